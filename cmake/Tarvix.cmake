@@ -1,0 +1,91 @@
+# Build conventions shared by every folder: where things are staged, how tests are declared.
+
+# The staged tree is what a person, ./tarvix run and the tests all use.
+set(TARVIX_STAGE_DIR ${CMAKE_BINARY_DIR}/stage)
+set(TARVIX_CLIENT_ROOT ${TARVIX_STAGE_DIR}/tarvix)
+# The client takes its installation root as its own folder less the last four characters,
+# so its programs and libraries live in a three-character folder.
+set(TARVIX_CLIENT_BIN ${TARVIX_CLIENT_ROOT}/bin)
+set(TARVIX_CLIENT_PACKAGE ${TARVIX_CLIENT_ROOT}/Package)
+set(TARVIX_SERVER_DIR ${TARVIX_STAGE_DIR}/server)
+
+# Qt pieces are looked up once, here, so every folder sees the same targets.
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTOUIC OFF)
+set(CMAKE_AUTORCC ON)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Test)
+
+# tarvix_stage(<target> CLIENT_BIN|CLIENT_PACKAGE|CLIENT_ROOT|SERVER)
+# Puts a program or shared library where the installed system expects it and lets it
+# find its siblings relative to itself.
+function(tarvix_stage target where)
+  if(where STREQUAL "CLIENT_BIN")
+    set(dir ${TARVIX_CLIENT_BIN})
+    set(rpath "$ORIGIN")
+  elseif(where STREQUAL "CLIENT_PACKAGE")
+    set(dir ${TARVIX_CLIENT_PACKAGE})
+    set(rpath "$ORIGIN/../bin")
+  elseif(where STREQUAL "CLIENT_ROOT")
+    set(dir ${TARVIX_CLIENT_ROOT})
+    set(rpath "$ORIGIN/bin")
+  elseif(where STREQUAL "SERVER")
+    set(dir ${TARVIX_SERVER_DIR})
+    set(rpath "$ORIGIN")
+  else()
+    message(FATAL_ERROR "tarvix_stage: unknown place ${where}")
+  endif()
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${dir}
+    LIBRARY_OUTPUT_DIRECTORY ${dir}
+    BUILD_RPATH "${rpath}"
+    INSTALL_RPATH "${rpath}")
+endfunction()
+
+# tarvix_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest program; every test case becomes its own CTest test so ctest -j spreads them.
+function(tarvix_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    TARVIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TARVIX_STAGE_DIR="${TARVIX_STAGE_DIR}"
+    TARVIX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+# tarvix_qt_pch(<target>): precompiled Qt headers for widget-heavy targets.
+function(tarvix_qt_pch target)
+  target_precompile_headers(${target} PRIVATE <QtWidgets> <QtCore> <QtGui>)
+endfunction()
+
+# tarvix_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(tarvix_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# Files laid into the staged tree as they are (settings templates, SQL, pages, images).
+# Each deliverable keeps them in its own 'stage/' folder, mirrored into the staged tree.
+function(tarvix_stage_static_files)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/stage ${CMAKE_SOURCE_DIR}/stage/*)
+  set(outputs)
+  foreach(f ${files})
+    if(f MATCHES "(^|/)\\.keep$")
+      get_filename_component(d ${f} DIRECTORY)
+      file(MAKE_DIRECTORY ${TARVIX_STAGE_DIR}/${d})
+      continue()
+    endif()
+    add_custom_command(OUTPUT ${TARVIX_STAGE_DIR}/${f}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/stage/${f} ${TARVIX_STAGE_DIR}/${f}
+      DEPENDS ${CMAKE_SOURCE_DIR}/stage/${f})
+    list(APPEND outputs ${TARVIX_STAGE_DIR}/${f})
+  endforeach()
+  add_custom_target(stage_files ALL DEPENDS ${outputs})
+endfunction()
