@@ -172,6 +172,9 @@ bool isValidUtf8(std::string_view text)
 
 Conversion readGb18030File(const std::filesystem::path& file)
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        throw TextFileError(describe("无法读取文件：", file, EISDIR));
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw TextFileError(describe("无法读取文件：", file, errno));

@@ -117,14 +117,6 @@ void StringList::remove(std::size_t index)
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void StringList::exchange(std::size_t a, std::size_t b)
-{
-    checkIndex(a, items_.size());
-    checkIndex(b, items_.size());
-    refuseWhenSorted("exchanging lines");
-    std::swap(items_[a], items_[b]);
-}
-
 long StringList::indexOf(std::string_view text) const
 {
     if (sorted_) {

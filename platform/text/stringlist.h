@@ -44,7 +44,6 @@ public:
     std::size_t add(std::string text, std::any object = {});
     void insert(std::size_t index, std::string text, std::any object = {}); // refused on a sorted list
     void remove(std::size_t index);
-    void exchange(std::size_t a, std::size_t b); // refused on a sorted list
 
     // -1 when not found.
     long indexOf(std::string_view text) const;

@@ -101,6 +101,7 @@ TEST(Encoding, FilesRoundTripAndReportFailures)
     EXPECT_EQ(bom.badSequences, 1u);
 
     EXPECT_THROW(readGb18030File(dir / "missing.txt"), TextFileError);
+    EXPECT_THROW(readGb18030File(dir), TextFileError);
     EXPECT_THROW(writeGb18030File(dir / "no-such-folder" / "x.txt", "x"), TextFileError);
     try {
         readGb18030File(dir / "missing.txt");
