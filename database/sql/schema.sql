@@ -288,8 +288,8 @@ CREATE TABLE Sys_RecordDelete (
   vTableName     VARCHAR(100) COLLATE NOCASE,
   vTableDetail   VARCHAR(100) COLLATE NOCASE,
   iKeyvalue      INTEGER,
-  vValue         TEXT COLLATE NOCASE,
-  vValueDetail   TEXT COLLATE NOCASE,
+  vValue         VARCHAR(65535) COLLATE NOCASE,
+  vValueDetail   VARCHAR(65535) COLLATE NOCASE,
   vUserName      VARCHAR(50) COLLATE NOCASE,
   dDeleteDate    DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))
 );
@@ -434,7 +434,7 @@ CREATE INDEX IX_Doc_FTP_Owner ON Doc_FTP (vMainKind, iCustomerNo);
 CREATE TABLE Sys_ViewSource (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
   vViewName      VARCHAR(128) COLLATE NOCASE NOT NULL,
-  vSource        TEXT
+  vSource        VARCHAR(65535) COLLATE NOCASE
 );
 CREATE UNIQUE INDEX UX_Sys_ViewSource_Name ON Sys_ViewSource (vViewName);
 
@@ -590,6 +590,7 @@ CREATE TABLE Cust_PhoneBook (
 CREATE INDEX IX_Cust_PhoneBook_Contact ON Cust_PhoneBook (iContactNo, iRowNo);
 CREATE INDEX IX_Cust_PhoneBook_Party ON Cust_PhoneBook (iCustomerNo, vContact);
 
+-- Follow-ups are edited by the approval editor, so they carry the approval columns.
 CREATE TABLE Cust_Record (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
   vType          VARCHAR(50) COLLATE NOCASE,
@@ -603,6 +604,10 @@ CREATE TABLE Cust_Record (
   vContact       VARCHAR(50) COLLATE NOCASE,
   vTopic         VARCHAR(200) COLLATE NOCASE,
   vText          VARCHAR(4000) COLLATE NOCASE,
+  vSignState     VARCHAR(20) COLLATE NOCASE,
+  vSigner        VARCHAR(50) COLLATE NOCASE,
+  dSignDate      DATETIME,
+  vSignUsers     VARCHAR(1000) COLLATE NOCASE,
   vOwner         VARCHAR(50) COLLATE NOCASE,
   bShare         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bShare IN (0, 1)),
   vAllowedUsers  VARCHAR(4000) COLLATE NOCASE,
