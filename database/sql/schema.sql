@@ -13,6 +13,8 @@
 -- The integer key (iNo, iUserNo, iCustomerNo, iContactNo) is always the first column and is
 -- AUTOINCREMENT, so a deleted key is never issued again (audit and deletion rows refer to it).
 -- vGroupID has no '' default on purpose: charindex('', x) must not grant a user row to everybody.
+-- Role codes are one letter and one digit: role lists run codes together and are split every
+-- two characters.
 
 -- Metadata and administration ------------------------------------------------------------
 
@@ -88,7 +90,7 @@ CREATE INDEX IX_Sys_MenuManage_Code ON Sys_MenuManage (vCode);
 
 CREATE TABLE Sys_Group (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vGroupID       VARCHAR(2) COLLATE NOCASE,
+  vGroupID       VARCHAR(2) COLLATE NOCASE CHECK (vGroupID IS NULL OR upper(vGroupID) GLOB '[A-Z][0-9]'),
   vGroupName     VARCHAR(50) COLLATE NOCASE NOT NULL,
   vDescript      VARCHAR(200) COLLATE NOCASE,
   vAllowedUsers  VARCHAR(4000) COLLATE NOCASE,
@@ -101,7 +103,7 @@ CREATE TABLE Sys_SystemUser (
   iUserNo        INTEGER PRIMARY KEY AUTOINCREMENT,
   vUserName      VARCHAR(50) COLLATE NOCASE NOT NULL,
   vName          VARCHAR(50) COLLATE NOCASE,
-  vPassword      VARCHAR(50) COLLATE NOCASE,
+  vPassword      VARCHAR(50) COLLATE BINARY,  -- passwords keep their letter case
   vDepartCode    VARCHAR(20) COLLATE NOCASE,
   vDepartment    VARCHAR(100) COLLATE NOCASE,
   vGroup         VARCHAR(200) COLLATE NOCASE,

@@ -74,6 +74,9 @@ TEST_F(ServerFolder, FreshFolderGetsTheSeededDatabase)
     EXPECT_EQ(admin[0][1].asText(), "A0");
     EXPECT_EQ(admin[0][2].asText(), "admin");
     EXPECT_EQ(admin[0][3].asInteger(), 0);
+    // passwords compare with their letter case, unlike every other text
+    EXPECT_EQ(scalar(*db, "SELECT count(*) FROM Sys_SystemUser WHERE vUserName = 'admin' AND vPassword = 'ADMIN'")
+                  .asInteger(), 0);
     EXPECT_EQ(scalar(*db, "SELECT vGroupName FROM Sys_Group WHERE vGroupID = 'a0'").asText(), "系统管理员");
     EXPECT_EQ(scalar(*db, "SELECT count(*) FROM Sys_SystemUser WHERE vUserName = 'sales' AND vGroup = 'B1'")
                   .asInteger(), 1);
@@ -235,6 +238,7 @@ TEST_F(ServerFolder, ColumnDefaultsAndRules)
     for (const char *bad : {"INSERT INTO Sys_Group (vGroupID, vGroupName) VALUES ('C1', '系统管理员')",  // name taken
                             "INSERT INTO Sys_SystemUser (vUserName) VALUES ('Admin')",                 // login taken
                             "INSERT INTO Cust_Customer (vCustomerName, bShare) VALUES ('x', 2)",       // flag 0/1
+                            "INSERT INTO Sys_Group (vGroupID, vGroupName) VALUES ('AB1', 'x')",        // role code shape
                             "INSERT INTO Sys_UserProperties (vUserCode, vPropertyCode) VALUES ('', 'p')"})
         EXPECT_THROW(db->execute(bad), tarvix::db::DbError) << bad;
 }
@@ -273,8 +277,10 @@ TEST_F(ServerFolder, EveryColumnFollowsItsTypeLetter)
             case 'd': EXPECT_EQ(type, "DATETIME") << name << "." << col; break;
             case 'v':
                 EXPECT_TRUE(std::regex_match(type, std::regex(R"(VARCHAR\(\d+\))"))) << name << "." << col;
-                EXPECT_TRUE(std::regex_search(sql, std::regex("\\b" + col + R"(\s+VARCHAR\(\d+\) COLLATE NOCASE)")))
-                    << name << "." << col << " must ignore case";
+                if (col != "vPassword") {
+                    EXPECT_TRUE(std::regex_search(sql, std::regex("\\b" + col + R"(\s+VARCHAR\(\d+\) COLLATE NOCASE)")))
+                        << name << "." << col << " must ignore case";
+                }
                 break;
             default: ADD_FAILURE() << name << "." << col << " has no type letter";
             }
