@@ -67,7 +67,9 @@ bool createDatabaseIfMissing(const ConnectionSettings &settings)
         throw DbError(DbError::Kind::Usage,
                       "creating a " + settings.type + " database is not available; use DBTYPE=SQLite");
     const std::filesystem::path file(settings.path);
-    if (std::filesystem::exists(file))
+    // An empty file (a failed copy, a touch) holds no database: SQLite would open it as one
+    // without tables.
+    if (std::filesystem::exists(file) && std::filesystem::file_size(file) > 0)
         return false;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path());
@@ -84,7 +86,7 @@ bool createDatabaseIfMissing(const ConnectionSettings &settings)
         connection->execute(seedSql());
         transaction.commit();
         connection.reset();  // closing checkpoints the write-ahead log into the file
-        std::filesystem::rename(side, file);
+        std::filesystem::rename(side, file);  // replaces an empty file
     } catch (...) {
         removeDatabaseFiles(side);
         throw;

@@ -26,10 +26,10 @@ std::filesystem::path databasePath(const std::filesystem::path &serverFolder);
 tarvix::db::ConnectionSettings databaseSettings(const std::filesystem::path &serverFolder,
                                                 DatabaseType type = DatabaseType::SQLite);
 
-// Creates the database from the schema and the demo seed when its file is missing: all in one
-// transaction on a side file that is renamed into place only when complete, so a failed or
-// interrupted creation never leaves a half-made database that a later start would take as
-// existing. Returns true when it created the database.
+// Creates the database from the schema and the demo seed when its file is missing or empty:
+// all in one transaction on a side file that is renamed into place only when complete, so a
+// failed or interrupted creation never leaves a half-made database that a later start would
+// take as existing. Returns true when it created the database.
 bool createDatabaseIfMissing(const tarvix::db::ConnectionSettings &settings);
 
 // createDatabaseIfMissing, then a connection to the database.

@@ -106,6 +106,14 @@ TEST_F(ServerFolder, LeftoverOfAnInterruptedCreationIsReplaced)
     EXPECT_EQ(scalar(*open(), "SELECT count(*) FROM Sys_SystemUser WHERE vUserName = 'admin'").asInteger(), 1);
 }
 
+TEST_F(ServerFolder, EmptyFileIsTakenAsMissing)
+{
+    std::filesystem::create_directories(folder_ / "Data");
+    std::ofstream(folder_ / "Data" / "Tarvix_Express.db").flush();
+    EXPECT_TRUE(createDatabaseIfMissing(databaseSettings(folder_)));
+    EXPECT_EQ(scalar(*open(), "SELECT count(*) FROM Sys_SystemUser WHERE vUserName = 'admin'").asInteger(), 1);
+}
+
 TEST(DatabaseType, ChosenByDbTypeText)
 {
     EXPECT_EQ(databaseTypeFromName(""), DatabaseType::SQLite);
