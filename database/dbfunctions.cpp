@@ -1,10 +1,10 @@
 #include "database/dbfunctions.h"
 
+#include "platform/text/encoding.h"
+
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <iconv.h>
 #include <stdexcept>
 #include <vector>
 
@@ -45,47 +45,6 @@ std::string_view trimmed(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
-}
-
-// UTF-8 to GB18030, skipping input bytes iconv cannot read. One converter per thread, since
-// the function runs inside queries on several pooled connections at once.
-std::string toGb18030(std::string_view utf8)
-{
-    struct Converter {
-        iconv_t cd = iconv_open("GB18030", "UTF-8");
-        ~Converter()
-        {
-            if (cd != reinterpret_cast<iconv_t>(-1))
-                iconv_close(cd);
-        }
-    };
-    thread_local Converter converter;
-    if (converter.cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("strToPY: GB18030 conversion is not available");
-
-    iconv(converter.cd, nullptr, nullptr, nullptr, nullptr);
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char *in = const_cast<char *>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char *outPtr = out.data();
-    std::size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(converter.cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
-            break;
-        if (errno == E2BIG) {
-            const std::size_t used = static_cast<std::size_t>(outPtr - out.data());
-            out.resize(out.size() * 2);
-            outPtr = out.data() + used;
-            outLeft = out.size() - used;
-        } else {
-            // EILSEQ or EINVAL: a byte that starts no (complete) character.
-            ++in;
-            --inLeft;
-            iconv(converter.cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    out.resize(static_cast<std::size_t>(outPtr - out.data()));
-    return out;
 }
 
 struct Boundary {
@@ -204,7 +163,8 @@ int depControl(std::string_view departCode, std::string_view controlDepart)
 
 std::string strToPY(std::string_view utf8)
 {
-    const std::string gbk = toGb18030(utf8);
+    // Invalid UTF-8 arrives as U+FFFD, which has no GBK code and so gives nothing.
+    const std::string gbk = tarvix::text::toGb18030(utf8);
     std::string initials;
     for (std::size_t i = 0; i < gbk.size();) {
         const auto first = static_cast<unsigned char>(gbk[i]);
