@@ -457,7 +457,15 @@ private:
                 if (text) {
                     for (std::size_t q : pluses)
                         t_[q].text = "||";
+                    // A joined text is no column, so it would compare case-sensitively; the
+                    // database compares texts without regard to case.
+                    const std::size_t last = operands.back().second;
+                    t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                              {symbol(")", ""), word("COLLATE"), word("NOCASE")});
+                    t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(ls), symbol("(", t_[ls].lead));
+                    t_[ls + 1].lead.clear();
                     changed = true;
+                    break;
                 }
                 k = pluses.back();
             }

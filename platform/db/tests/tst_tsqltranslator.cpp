@@ -53,28 +53,28 @@ const Golden kGolden[] = {
 
     // '+' between texts
     {"concatenation", "Select vFileName from Sys_Filebase Where vFileName + vExt= 'A\\B.rpt'",
-     "Select vFileName from Sys_Filebase Where vFileName || vExt= 'A\\B.rpt'"},
+     "Select vFileName from Sys_Filebase Where (vFileName || vExt) COLLATE NOCASE= 'A\\B.rpt'"},
     {"concatenation", "SELECT COUNT(*) FROM Sys_FileBase WHERE vFileName + vExt = 'a.st_x' AND vFileName + vExt <> 'b.st_x'",
-     "SELECT COUNT(*) FROM Sys_FileBase WHERE vFileName || vExt = 'a.st_x' AND vFileName || vExt <> 'b.st_x'"},
+     "SELECT COUNT(*) FROM Sys_FileBase WHERE (vFileName || vExt) COLLATE NOCASE = 'a.st_x' AND (vFileName || vExt) COLLATE NOCASE <> 'b.st_x'"},
     {"concatenation with a literal first",
      "select vFileName, vDescription from Sys_FileBase where vExt='.st_Cust' and (bShare=1 or vOwner='li' or "
      "charindex(';li;',';'+ vAllowedUsers)>0 ) order by vFileName",
      "select vFileName, vDescription from Sys_FileBase where vExt='.st_Cust' and (bShare=1 or vOwner='li' or "
-     "charindex(';li;',';'|| vAllowedUsers)>0 ) order by vFileName"},
+     "charindex(';li;',(';'|| vAllowedUsers) COLLATE NOCASE)>0 ) order by vFileName"},
     {"concatenation chain", " Select vRelationName+'='+vApplink + '|' + vKeyField  From Sys_ReportRelation ",
-     "Select vRelationName||'='||vApplink || '|' || vKeyField From Sys_ReportRelation"},
+     "Select (vRelationName||'='||vApplink || '|' || vKeyField) COLLATE NOCASE From Sys_ReportRelation"},
     {"concatenation in SET", " Update Cust_Customer Set vAllowedUsers =  vAllowedUsers +',li,' Where iCustomerNo in (1,2 )",
-     "Update Cust_Customer Set vAllowedUsers = vAllowedUsers ||',li,' Where iCustomerNo in (1,2 )"},
+     "Update Cust_Customer Set vAllowedUsers = (vAllowedUsers ||',li,') COLLATE NOCASE Where iCustomerNo in (1,2 )"},
     {"concatenation, dbo. and charindex",
      "select vDictTableName,vDictTableCaption from Dic_DictEditor WHERE (bShare=1 or charindex(',li,',','+vAllowedUsers "
      "+',')>0 or dbo.intersectstr(vAllowedGroups,'B1' )>0) ORDER BY vDictTableCaption",
-     "select vDictTableName,vDictTableCaption from Dic_DictEditor WHERE (bShare=1 or charindex(',li,',','||vAllowedUsers "
-     "||',')>0 or intersectstr(vAllowedGroups,'B1' )>0) ORDER BY vDictTableCaption"},
+     "select vDictTableName,vDictTableCaption from Dic_DictEditor WHERE (bShare=1 or charindex(',li,',(','||vAllowedUsers "
+     "||',') COLLATE NOCASE)>0 or intersectstr(vAllowedGroups,'B1' )>0) ORDER BY vDictTableCaption"},
     {"integer addition stays", "select iA + 1, iB+iC from T", "select iA + 1, iB+iC from T"},
-    {"qualified text column", "select A.vX + ',' from T A", "select A.vX || ',' from T A"},
-    {"text function operand", "select replace(vName,'a','b') + iNo from T", "select replace(vName,'a','b') || iNo from T"},
+    {"qualified text column", "select A.vX + ',' from T A", "select (A.vX || ',') COLLATE NOCASE from T A"},
+    {"text function operand", "select replace(vName,'a','b') + iNo from T", "select (replace(vName,'a','b') || iNo) COLLATE NOCASE from T"},
     {"parameter with concatenation", "Update Sys_Filebase set imgFileData = :x where vFileName + vExt= 'a.rpt'",
-     "Update Sys_Filebase set imgFileData = :x where vFileName || vExt= 'a.rpt'"},
+     "Update Sys_Filebase set imgFileData = :x where (vFileName || vExt) COLLATE NOCASE= 'a.rpt'"},
 
     // literals, comments and names are never rewritten inside
     {"literal protection", "select 'a+b', '[x]', 'it''s', '-- x', 'top 1', 'GetDate()', 'dbo.f(' from T",
@@ -175,7 +175,7 @@ const Golden kGolden[] = {
 
     // DELETE T, TRUNCATE
     {"delete without from", "delete sys_FileBase where vFileName+vExt='A\\B.rpt'",
-     "delete FROM sys_FileBase where vFileName||vExt='A\\B.rpt'"},
+     "delete FROM sys_FileBase where (vFileName||vExt) COLLATE NOCASE='A\\B.rpt'"},
     {"truncate", "truncate table Sys_Log",
      "DELETE FROM Sys_Log; DELETE FROM sqlite_sequence WHERE name = 'Sys_Log' COLLATE NOCASE"},
 
