@@ -44,6 +44,12 @@ INSERT INTO Sys_ReceiptNoSetting (vReceiptName, vTableName, vMark, vTime, vLink,
                                   vGenDate, iCurrentValue) VALUES
   ('客户', 'Cust_Customer', 'KH', 'YYYYMM', '-', 3, '', 0);
 
+-- One approved-computers rule admitting every computer and user at any time; logins are refused
+-- on computers no registered rule admits, so narrow this rule rather than delete it.
+INSERT INTO Sys_Computer (vComputerName, vMacAddress, vUserName, vLimitTime, vLimitWeek,
+                          bRegistered, bAllUsers) VALUES
+  ('', '', '', '', '', 1, 1);
+
 INSERT INTO Dic_PhoneKind (vPhoneKind) VALUES ('手机'), ('办公电话'), ('住宅电话'), ('传真');
 
 INSERT INTO Dic_PositionRole (vType, vPositionRole) VALUES

@@ -111,10 +111,10 @@ std::optional<ResultSet> Executor::call(const ProcedureCall &c)
             return empty;
         }
     }
-    const ProcedureBody *body = procedures_ ? procedures_->find(name) : nullptr;
+    const ProcedureBody body = procedures_ ? procedures_->resolve(name) : ProcedureBody();
     if (!body)
         throw DbError(DbError::Kind::Procedure, "no procedure " + name);
-    return (*body)(connection_, c.arguments);
+    return body(connection_, c.arguments);
 }
 
 } // namespace tarvix::db

@@ -61,6 +61,18 @@ const ProcedureBody *ProcedureRegistry::find(std::string_view name) const
     return it == byKey_.end() ? nullptr : &it->second.second;
 }
 
+void ProcedureRegistry::setFallback(Fallback fallback)
+{
+    fallback_ = std::move(fallback);
+}
+
+ProcedureBody ProcedureRegistry::resolve(std::string_view name) const
+{
+    if (const ProcedureBody *body = find(name))
+        return *body;
+    return fallback_ ? fallback_(name) : ProcedureBody();
+}
+
 std::vector<std::string> ProcedureRegistry::names() const
 {
     std::vector<std::string> r;

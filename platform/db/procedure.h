@@ -45,12 +45,21 @@ using ProcedureBody = std::function<std::optional<ResultSet>(Connection &, const
 // Procedures by name, looked up without regard to case.
 class ProcedureRegistry {
 public:
+    // Answers procedures whose names are data (not known when the registry is filled): an empty
+    // body when it has none of that name.
+    using Fallback = std::function<ProcedureBody(std::string_view name)>;
+
     void add(std::string name, ProcedureBody body);
     const ProcedureBody *find(std::string_view name) const;
     std::vector<std::string> names() const;
 
+    void setFallback(Fallback fallback);
+    // A registered procedure, else the fallback's; empty when neither has one.
+    ProcedureBody resolve(std::string_view name) const;
+
 private:
     std::map<std::string, std::pair<std::string, ProcedureBody>> byKey_;  // lower-case key -> spelling, body
+    Fallback fallback_;
 };
 
 } // namespace tarvix::db

@@ -1,0 +1,273 @@
+#include "database/userlogin.h"
+
+#include "platform/db/dberror.h"
+#include "platform/text/textcompare.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+namespace tarvix::database {
+
+using tarvix::db::FieldType;
+using tarvix::db::ResultSet;
+using tarvix::db::Value;
+
+namespace {
+
+std::string normalizedMac(std::string_view mac)
+{
+    std::string r;
+    for (unsigned char c : mac)
+        if (std::isalnum(c))
+            r += static_cast<char>(std::toupper(c));
+    return r;
+}
+
+std::string trimmed(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+bool listHolds(std::string_view list, std::string_view user)
+{
+    std::string item;
+    auto flush = [&] {
+        bool hit = !item.empty() && tarvix::text::sameText(item, user);
+        item.clear();
+        return hit;
+    };
+    for (char c : list) {
+        if (c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+            if (flush())
+                return true;
+        } else {
+            item += c;
+        }
+    }
+    return flush();
+}
+
+// Minutes of the day for "h:mm" / "hh:mm"; nullopt when it is not one.
+std::optional<int> clockMinutes(std::string_view s)
+{
+    const auto colon = s.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 2 || s.size() - colon != 3)
+        return std::nullopt;
+    int h = 0, m = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (i == colon)
+            continue;
+        if (!std::isdigit(static_cast<unsigned char>(s[i])))
+            return std::nullopt;
+        (i < colon ? h : m) = (i < colon ? h : m) * 10 + (s[i] - '0');
+    }
+    if (h > 24 || m > 59 || (h == 24 && m != 0))
+        return std::nullopt;
+    return h * 60 + m;
+}
+
+// nullopt for a text that is no time limit.
+std::optional<bool> withinTime(std::string_view limit, int minute)
+{
+    bool inside = false;
+    std::string range;
+    std::vector<std::string> ranges;
+    for (char c : std::string(limit) + ",") {
+        if (c == ',' || c == ';') {
+            if (!trimmed(range).empty())
+                ranges.push_back(trimmed(range));
+            range.clear();
+        } else {
+            range += c;
+        }
+    }
+    for (const auto &r : ranges) {
+        const auto dash = r.find('-');
+        if (dash == std::string::npos)
+            return std::nullopt;
+        auto from = clockMinutes(trimmed(std::string_view(r).substr(0, dash)));
+        auto to = clockMinutes(trimmed(std::string_view(r).substr(dash + 1)));
+        if (!from || !to)
+            return std::nullopt;
+        if (*from <= *to ? (minute >= *from && minute <= *to) : (minute >= *from || minute <= *to))
+            inside = true;
+    }
+    return inside;
+}
+
+// Days named by a week limit as a bit set (bit 1 Monday … bit 7 Sunday); nullopt when the text
+// holds something else.
+std::optional<unsigned> weekDays(std::string_view limit)
+{
+    static const std::array<std::pair<std::string_view, int>, 22> words{{
+        {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}, {"6", 6}, {"7", 7}, {"0", 7},
+        {"一", 1}, {"二", 2}, {"三", 3}, {"四", 4}, {"五", 5}, {"六", 6}, {"日", 7}, {"天", 7},
+        {"星期", 0}, {"周", 0}, {"、", 0}, {"，", 0}, {"；", 0}, {"至", -1},
+    }};
+    unsigned days = 0;
+    int previous = 0;  // last day read, for a span
+    bool span = false;
+    std::size_t i = 0;
+    while (i < limit.size()) {
+        const char c = limit[i];
+        if (c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        if (c == '-') {
+            if (previous == 0 || span)
+                return std::nullopt;
+            span = true;
+            ++i;
+            continue;
+        }
+        int meaning = -2;
+        for (const auto &[word, day] : words)
+            if (limit.substr(i, word.size()) == word) {
+                meaning = day;
+                i += word.size();
+                break;
+            }
+        if (meaning == -2)
+            return std::nullopt;
+        if (meaning == -1) {
+            if (previous == 0 || span)
+                return std::nullopt;
+            span = true;
+        } else if (meaning > 0) {
+            if (span) {
+                for (int d = previous; d != meaning; d = d % 7 + 1)
+                    days |= 1u << d;
+                span = false;
+            }
+            days |= 1u << meaning;
+            previous = meaning;
+        }
+    }
+    if (span)
+        return std::nullopt;
+    return days;
+}
+
+int isoWeekday(tarvix::text::DateTime now)
+{
+    const auto day = static_cast<long long>(std::floor(now));  // day 0 is a Saturday
+    return static_cast<int>(((day + 5) % 7 + 7) % 7) + 1;
+}
+
+} // namespace
+
+std::string computerRefusal(const std::vector<ComputerRule> &rules, std::string_view user,
+                            std::string_view computer, std::string_view macAddress,
+                            tarvix::text::DateTime now)
+{
+    const std::string name(computer);
+    const std::string mac = normalizedMac(macAddress);
+    const auto parts = tarvix::text::decodeDateTime(now);
+    const int minute = parts.hour * 60 + parts.minute;
+    const int weekday = isoWeekday(now);
+
+    // The refusal of the rule that came closest to admitting: later stages name a better reason.
+    int stage = 0;
+    std::string refusal = "计算机 " + name + "（MAC地址 " + std::string(macAddress) + "）未注册，不允许登录！";
+    auto note = [&](int reached, std::string text) {
+        if (reached > stage) {
+            stage = reached;
+            refusal = std::move(text);
+        }
+    };
+    for (const auto &rule : rules) {
+        if (!rule.registered)
+            continue;
+        if (!trimmed(rule.computerName).empty() && !tarvix::text::sameText(trimmed(rule.computerName), name))
+            continue;
+        if (!normalizedMac(rule.macAddress).empty() && normalizedMac(rule.macAddress) != mac)
+            continue;
+        if (!rule.allUsers && !listHolds(rule.userNames, user)) {
+            note(1, "用户 " + std::string(user) + " 不允许在计算机 " + name + " 上登录！");
+            continue;
+        }
+        if (!trimmed(rule.limitWeek).empty()) {
+            const auto days = weekDays(rule.limitWeek);
+            if (!days) {
+                note(2, "计算机注册的星期限制格式错误: " + rule.limitWeek);
+                continue;
+            }
+            if (!(*days & (1u << weekday))) {
+                note(3, "计算机 " + name + " 今天不允许登录（星期限制: " + rule.limitWeek + "）！");
+                continue;
+            }
+        }
+        if (!trimmed(rule.limitTime).empty()) {
+            const auto inside = withinTime(rule.limitTime, minute);
+            if (!inside) {
+                note(4, "计算机注册的时间限制格式错误: " + rule.limitTime);
+                continue;
+            }
+            if (!*inside) {
+                note(5, "计算机 " + name + " 当前时间不允许登录（时间限制: " + rule.limitTime + "）！");
+                continue;
+            }
+        }
+        return {};
+    }
+    return refusal;
+}
+
+std::optional<ResultSet> SP_Sys_UserLogin(tarvix::db::Connection &connection,
+                                          const std::vector<tarvix::db::ProcedureArgument> &arguments,
+                                          const ProcedureClock &clock)
+{
+    const ProcedureArguments args("SP_Sys_UserLogin", arguments, {"UserName", "Password", "ComputerName", "MacAddress"});
+    const std::string user = args.text(0);
+
+    tarvix::db::Transaction transaction(connection, false);
+    auto account = runSql(connection,
+                          "select iUserNo, vUserName, vName, vPassword, vDepartCode, vDepartment, vGroup, "
+                          "vControlDepart, vKey, vPosition, vTel, vMobile, vMail, bIsUse "
+                          "from Sys_SystemUser where vUserName = :user",
+                          {{"user", Value(user)}});
+
+    std::string refusal;
+    if (account->rows.empty()) {
+        refusal = "用户 " + user + " 不存在！";
+    } else {
+        const auto &row = account->rows.front();
+        if (row[account->columnIndex("vPassword")].asText() != args.text(1)) {
+            refusal = "密码错误！";
+        } else if (row[account->columnIndex("bIsUse")].asInteger() == 1) {
+            refusal = "用户 " + user + " 已被冻结，不允许登录！";
+        } else {
+            auto stored = runSql(connection,
+                                 "select vComputerName, vMacAddress, vUserName, vLimitTime, vLimitWeek, "
+                                 "bRegistered, bAllUsers from Sys_Computer where bRegistered = 1 order by iNo");
+            std::vector<ComputerRule> rules;
+            for (const auto &r : stored->rows)
+                rules.push_back({r[0].asText(), r[1].asText(), r[2].asText(), r[3].asText(), r[4].asText(),
+                                 r[5].asInteger() != 0, r[6].asInteger() != 0});
+            refusal = computerRefusal(rules, row[account->columnIndex("vUserName")].asText(), args.text(2),
+                                      args.text(3), clock());
+        }
+    }
+    transaction.commit();
+
+    ResultSet result;
+    result.columns.push_back(resultColumn("Result", FieldType::Boolean));
+    result.columns.push_back(resultColumn("Msg", FieldType::Text, 200));
+    result.columns.insert(result.columns.end(), account->columns.begin(), account->columns.end());
+    std::vector<Value> row{Value(refusal.empty() ? 1 : 0), Value(refusal)};
+    if (refusal.empty())
+        row.insert(row.end(), account->rows.front().begin(), account->rows.front().end());
+    else
+        row.resize(result.columns.size());
+    result.rows.push_back(std::move(row));
+    return result;
+}
+
+} // namespace tarvix::database
