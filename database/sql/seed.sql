@@ -1,0 +1,89 @@
+-- Demo data for a new database. Applied together with the schema in one transaction.
+-- Demo logins (change the passwords before real use):
+--   admin   / admin    系统管理员, role A0, department 01
+--   manager / manager  销售经理, role B0, department 02, manages department 02 and below
+--   sales   / sales    销售员,   role B1, department 0201
+
+-- Roles; A0 is the administrators' role.
+INSERT INTO Sys_Group (vGroupID, vGroupName, vDescript, vAllowedUsers, iCustCount) VALUES
+  ('A0', '系统管理员', '全部功能与数据', ',admin,', 0),
+  ('B0', '销售经理', '管理本部门及下级部门的客户', ',manager,', 0),
+  ('B1', '销售人员', '管理自己的客户', ',sales,', 500);
+
+INSERT INTO Dic_Department (vCode, vDepartment, vManager, vSuperior) VALUES
+  ('01', '总经办', 'admin', 'admin'),
+  ('02', '销售部', 'manager', 'admin'),
+  ('0201', '销售一部', 'manager', 'manager'),
+  ('0202', '销售二部', 'manager', 'manager'),
+  ('03', '财务部', 'admin', 'admin');
+
+INSERT INTO Sys_SystemUser (vUserName, vName, vPassword, vDepartCode, vDepartment, vGroup,
+                            vControlDepart, bIsUse, vPosition, vMobile, vMail) VALUES
+  ('admin', '系统管理员', 'admin', '01', '总经办', 'A0', '01;02;03', 0, '管理员', '', ''),
+  ('manager', '李经理', 'manager', '02', '销售部', 'B0', '02', 0, '销售经理', '13800000001', ''),
+  ('sales', '张销售', 'sales', '0201', '销售一部', 'B1', '', 0, '销售员', '13800000002', '');
+
+-- Options read by the clients, each with the value its readers assume when it is missing.
+INSERT INTO Sys_Options (vKeyName, vKeyValue, vUserID) VALUES
+  ('CustomMenu', '否', 'admin'),
+  ('ShowAlartMsg', '是', 'admin'),
+  ('PageSizeItems', '', 'admin'),
+  ('AutoTaskCount', '否', 'admin'),
+  ('DeleteAfterTrans', '否', 'admin'),
+  ('TransRecord', '否', 'admin'),
+  ('TransDate', '否', 'admin'),
+  ('SMSType', 'DB', 'admin'),
+  ('SMSControl', '否', 'admin'),
+  ('SMSCharControl', '500', 'admin'),
+  ('SMSOrgAddr', '', 'admin'),
+  ('WebSite', '', 'admin'),
+  ('CompanyName', '', 'admin'),
+  ('City', '', 'admin');
+
+INSERT INTO Sys_ReceiptNoSetting (vReceiptName, vTableName, vMark, vTime, vLink, iLength,
+                                  vGenDate, iCurrentValue) VALUES
+  ('客户', 'Cust_Customer', 'KH', 'YYYYMM', '-', 3, '', 0);
+
+INSERT INTO Dic_PhoneKind (vPhoneKind) VALUES ('手机'), ('办公电话'), ('住宅电话'), ('传真');
+
+INSERT INTO Dic_PositionRole (vType, vPositionRole) VALUES
+  ('客户', '决策人;采购;技术;财务'),
+  ('供应商', '销售;技术;财务');
+
+INSERT INTO Cust_Channel (vCustomerName) VALUES ('直销'), ('代理商'), ('网络');
+
+INSERT INTO Cust_Customer (vCustomerName, vShortName, vCustomerKind, vIndustry, vSource, vTel,
+                           vAddress, vMobile, vProvince, vCity, vOwner, bShare,
+                           vAllowedUsers, vCreator, dCreateDate) VALUES
+  ('北京华天科技有限公司', '华天科技', '重要客户', '软件', '展会', '010-62000001',
+   '北京市海淀区中关村大街1号', '13900000001', '北京', '北京', 'sales', 0, NULL, 'sales',
+   '2026-01-05 09:30:00'),
+  ('上海东方贸易有限公司', '东方贸易', '普通客户', '贸易', '网络', '021-58000002',
+   '上海市浦东新区世纪大道2号', '13900000002', '上海', '上海', 'sales', 0, ',manager,', 'sales',
+   '2026-02-10 14:00:00'),
+  ('广州南方制造厂', '南方制造', '潜在客户', '制造', '电话', '020-83000003',
+   '广州市天河区体育西路3号', '13900000003', '广东', '广州', 'manager', 1, NULL, 'manager',
+   '2026-03-15 10:15:00'),
+  ('深圳海峡电子有限公司', '海峡电子', '重要客户', '电子', '介绍', '0755-26000004',
+   '深圳市南山区科技园4号', '13900000004', '广东', '深圳', 'admin', 0, NULL, 'admin',
+   '2026-04-20 16:45:00');
+
+INSERT INTO Cust_Supplier (vCustomerName, vShortName, vCustomerKind, vTel, vCity, vProductType,
+                           vOwner, bShare, vCreator, dCreateDate) VALUES
+  ('杭州西湖包装材料有限公司', '西湖包装', '包装', '0571-87000005', '杭州', '包装材料;', 'manager',
+   1, 'manager', '2026-01-12 11:00:00');
+
+INSERT INTO Cust_Contacts (vType, iCustomerNo, vContact, vSex, vPositionRole, vDepartment,
+                           vPosition, bFirst, vMobile, vOwner, vCreator) VALUES
+  ('客户', 1, '王明', '男', '决策人', '总经理办公室', '总经理', 1, '13700000001', 'sales', 'sales'),
+  ('客户', 2, '陈丽', '女', '采购', '采购部', '采购经理', 1, '13700000002', 'sales', 'sales');
+
+INSERT INTO Cust_PhoneBook (iContactNo, vContact, iCustomerNo, iRowNo, vPhoneKind, vPhoneNumber)
+VALUES
+  (1, '王明', 1, 1, '手机', '13700000001'),
+  (2, '陈丽', 2, 1, '手机', '13700000002');
+
+INSERT INTO Cust_Record (vType, iCustomerNo, vCustomerName, dDate, vUserName, vSeller, vContact,
+                         vTopic, vText, vOwner, vCreator, dCreateDate) VALUES
+  ('客户', 1, '北京华天科技有限公司', '2026-01-06 10:00:00', 'sales', 'sales', '王明', '首次拜访',
+   '介绍产品，客户有意向。', 'sales', 'sales', '2026-01-06 10:05:00');

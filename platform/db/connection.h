@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/db/value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvix::db {
+
+class Connection;
+
+// Field types as callers see them, whatever the backend stores.
+enum class FieldType { Text, Integer, Float, Boolean, DateTime, Blob };
+
+// One result column. `name` is the label as the statement or the schema spells it.
+struct ColumnInfo {
+    std::string name;
+    FieldType type = FieldType::Text;
+    int size = 0;                  // declared text size (VARCHAR(n)), 0 when none
+    bool required = false;         // NOT NULL in the table behind the column
+    bool autoIncrement = false;    // identity key of its table
+    bool typeDeclared = false;     // type came from the schema, not from a fallback
+    std::string declaredType;      // as the schema wrote it, empty for expressions
+    std::string table;             // origin table, empty for expressions
+};
+
+// A compiled statement. Parameters are numbered from 1; columns from 0.
+class Statement {
+public:
+    virtual ~Statement() = default;
+
+    virtual void bind(int index, const Value &value) = 0;
+    virtual void bind(std::string_view name, const Value &value) = 0;  // ":x" style; an unknown name is an error
+    virtual int parameterCount() const = 0;
+    virtual std::string parameterName(int index) const = 0;            // with its leading ':' ; empty when positional
+
+    // Runs to the next row; false when done. Errors raise DbError.
+    virtual bool step() = 0;
+    virtual void reset() = 0;
+
+    virtual int columnCount() const = 0;
+    // Metadata from the schema only; ResultSet adds the fallbacks for untyped columns.
+    virtual ColumnInfo column(int index) const = 0;
+    virtual Value value(int index) const = 0;
+
+    virtual const std::string &sql() const = 0;
+};
+
+// The body of a scalar SQL function implemented in C++. It gets the connection it runs on
+// (so it may read tables) and its arguments; it throws DbError (or any std::exception) to fail
+// the statement with that message.
+using ScalarBody = std::function<Value(Connection &connection, std::span<const Value> arguments)>;
+
+struct ScalarFunction {
+    std::string name;          // as called in SQL; calls match it without regard to case
+    int argumentCount = -1;    // -1 = any number
+    bool deterministic = true;
+    ScalarBody body;
+};
+
+// Where and how to open a database. The same settings (with their functions) are used for every
+// connection a pool creates, so functions exist on every connection.
+struct ConnectionSettings {
+    std::string type = "SQLite";           // "SQLite"; other backends are added beside it
+    std::string path;                       // SQLite: database file (":memory:" for tests)
+    int busyTimeoutMs = 10000;              // how long a locked database is waited for
+    bool createIfMissing = true;
+    std::vector<ScalarFunction> functions;  // installed on each connection after the T-SQL built-ins
+};
+
+enum class Dialect { SQLite, PostgreSQL };
+
+// One database connection. It is used by one thread at a time: a call from a second thread while
+// another is inside a call fails with DbError::Kind::Usage instead of corrupting state.
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    virtual Dialect dialect() const = 0;
+    virtual const ConnectionSettings &settings() const = 0;
+
+    virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
+    // Runs statements without results (several, separated by ';', are allowed).
+    virtual void execute(std::string_view sql) = 0;
+
+    virtual void registerFunction(const ScalarFunction &function) = 0;
+
+    // Transactions nest: the outermost begins/commits, inner ones are savepoints.
+    virtual void begin(bool forWriting) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+    virtual std::int64_t lastInsertId() const = 0;
+    virtual std::int64_t changes() const = 0;
+
+    // A consistent copy of the whole database into a new file, taken while others keep working.
+    virtual void backupTo(const std::string &path) = 0;
+};
+
+// RAII transaction: rolls back unless committed.
+class Transaction {
+public:
+    Transaction(Connection &connection, bool forWriting);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &connection_;
+    bool open_ = true;
+};
+
+// Opens a connection of the kind named in settings.type (matched without regard to case).
+std::unique_ptr<Connection> openConnection(const ConnectionSettings &settings);
+
+} // namespace tarvix::db

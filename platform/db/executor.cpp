@@ -1,0 +1,120 @@
+#include "platform/db/executor.h"
+
+#include "platform/db/dberror.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarvix::db {
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+void bindAll(Statement &s, const NamedValues &parameters)
+{
+    for (int i = 1; i <= s.parameterCount(); ++i) {
+        std::string name = s.parameterName(i);
+        if (name.empty())
+            throw DbError(DbError::Kind::Usage, "positional parameter in: " + s.sql());
+        name.erase(0, 1);
+        auto it = std::find_if(parameters.begin(), parameters.end(), [&](const auto &p) {
+            return sameName(p.first, name) || sameName(p.first, ":" + name);
+        });
+        if (it == parameters.end())
+            throw DbError(DbError::Kind::Usage, "no value for parameter :" + name);
+        s.bind(i, it->second);
+    }
+}
+
+} // namespace
+
+Executor::Executor(Connection &connection, TranslationCache &cache, const ProcedureRegistry *procedures)
+    : connection_(connection), cache_(cache), procedures_(procedures)
+{
+}
+
+std::optional<ResultSet> Executor::query(std::string_view tsql, const NamedValues &parameters)
+{
+    return run(tsql, parameters);
+}
+
+std::int64_t Executor::execute(std::string_view tsql, const NamedValues &parameters)
+{
+    run(tsql, parameters);
+    return connection_.changes();
+}
+
+std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues &parameters)
+{
+    const auto translation = cache_.translate(tsql);
+    const auto &statements = translation->statements;
+    if (statements.empty())
+        throw DbError(DbError::Kind::Usage, "empty statement");
+
+    // One plain SELECT needs no transaction; anything else runs all-or-nothing.
+    const bool single = statements.size() == 1 && !statements[0].isProcedure() && statements[0].returnsRows();
+    std::optional<Transaction> tx;
+    if (!single)
+        tx.emplace(connection_, true);
+
+    std::optional<ResultSet> last;
+    for (const auto &s : statements) {
+        if (s.isProcedure()) {
+            if (auto r = call(*s.call))
+                last = std::move(r);
+            continue;
+        }
+        auto st = connection_.prepare(s.sql);
+        bindAll(*st, parameters);
+        if (st->columnCount() > 0) {
+            std::function<std::unique_ptr<Statement>()> probe;
+            if (!s.probeSql.empty())
+                probe = [&] {
+                    auto p = connection_.prepare(s.probeSql);
+                    bindAll(*p, parameters);
+                    return p;
+                };
+            last = readResult(*st, probe);
+        } else {
+            while (st->step()) {
+            }
+        }
+    }
+    if (tx)
+        tx->commit();
+    return last;
+}
+
+std::optional<ResultSet> Executor::call(const ProcedureCall &c)
+{
+    std::string name = c.name;
+    if (c.lookup) {
+        auto st = connection_.prepare("SELECT " + c.lookup->column + " FROM sys_nav WHERE vDep = ?");
+        st->bind(1, Value(c.lookup->department));
+        if (st->step())
+            name = st->value(0).asText();
+        if (name.empty()) {
+            ResultSet empty;
+            ColumnInfo col;
+            std::string label = c.lookup->emptyLabel;
+            if (label.size() >= 2 && label.front() == '"')
+                label = label.substr(1, label.size() - 2);
+            col.name = label;
+            empty.columns.push_back(col);
+            empty.rows.push_back({Value()});
+            return empty;
+        }
+    }
+    const ProcedureBody *body = procedures_ ? procedures_->find(name) : nullptr;
+    if (!body)
+        throw DbError(DbError::Kind::Procedure, "no procedure " + name);
+    return (*body)(connection_, c.arguments);
+}
+
+} // namespace tarvix::db

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/connection.h"
+#include "platform/db/procedure.h"
+#include "platform/db/resultset.h"
+#include "platform/db/translationcache.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvix::db {
+
+using NamedValues = std::vector<std::pair<std::string, Value>>;  // ":x" parameters by name
+
+// Runs the system's T-SQL texts on a connection: translates (through the cache), runs every
+// statement of a batch in one transaction (all or nothing) and dispatches procedure calls.
+class Executor {
+public:
+    Executor(Connection &connection, TranslationCache &cache, const ProcedureRegistry *procedures = nullptr);
+
+    // The last result set the text produced; none when no statement returns rows.
+    std::optional<ResultSet> query(std::string_view tsql, const NamedValues &parameters = {});
+    // Rows changed by the last statement.
+    std::int64_t execute(std::string_view tsql, const NamedValues &parameters = {});
+
+private:
+    std::optional<ResultSet> run(std::string_view tsql, const NamedValues &parameters);
+    std::optional<ResultSet> call(const ProcedureCall &call);
+
+    Connection &connection_;
+    TranslationCache &cache_;
+    const ProcedureRegistry *procedures_;
+};
+
+} // namespace tarvix::db

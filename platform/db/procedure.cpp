@@ -1,0 +1,72 @@
+#include "platform/db/procedure.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarvix::db {
+
+namespace {
+
+std::string lower(std::string_view s)
+{
+    std::string r(s);
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::tolower(c); });
+    return r;
+}
+
+std::string literal(const Value &v)
+{
+    if (v.isNull())
+        return "NULL";
+    if (!v.isText())
+        return v.asText();
+    std::string r = "'";
+    for (char c : v.asText()) {
+        r += c;
+        if (c == '\'')
+            r += '\'';
+    }
+    return r + "'";
+}
+
+} // namespace
+
+std::string ProcedureCall::text() const
+{
+    std::string r;
+    if (lookup) {
+        r = "declare @p varchar(20) select @p=" + lookup->column + " from sys_nav where vDep=" + literal(Value(lookup->department)) +
+            " if (@p is null or @p='') select null as " + lookup->emptyLabel + " else exec @p";
+    } else {
+        r = "EXEC " + name;
+    }
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        r += i ? ", " : " ";
+        if (!arguments[i].name.empty())
+            r += "@" + arguments[i].name + "=";
+        r += literal(arguments[i].value);
+    }
+    return r;
+}
+
+void ProcedureRegistry::add(std::string name, ProcedureBody body)
+{
+    std::string key = lower(name);
+    byKey_[key] = {std::move(name), std::move(body)};
+}
+
+const ProcedureBody *ProcedureRegistry::find(std::string_view name) const
+{
+    auto it = byKey_.find(lower(name));
+    return it == byKey_.end() ? nullptr : &it->second.second;
+}
+
+std::vector<std::string> ProcedureRegistry::names() const
+{
+    std::vector<std::string> r;
+    for (const auto &[key, entry] : byKey_)
+        r.push_back(entry.first);
+    return r;
+}
+
+} // namespace tarvix::db

@@ -1,0 +1,376 @@
+#include "platform/db/sqliteconnection.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/resultset.h"
+#include "platform/db/tsqlfunctions.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarvix::db {
+
+namespace {
+
+class GuardScope {
+public:
+    explicit GuardScope(ThreadGuard &g) : g_(g) { g_.enter(); }
+    ~GuardScope() { g_.leave(); }
+
+private:
+    ThreadGuard &g_;
+};
+
+Value fromSqlite(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return Value(std::string(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB: {
+        auto *p = static_cast<const std::uint8_t *>(sqlite3_value_blob(v));
+        return Value(Blob(p, p + sqlite3_value_bytes(v)));
+    }
+    default:
+        return Value();
+    }
+}
+
+struct FunctionData {
+    SqliteConnection *connection;
+    ScalarBody body;
+};
+
+void callFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *data = static_cast<FunctionData *>(sqlite3_user_data(ctx));
+    std::vector<Value> args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        args.push_back(fromSqlite(argv[i]));
+    try {
+        Value r = data->body(*data->connection, args);
+        if (r.isNull())
+            sqlite3_result_null(ctx);
+        else if (r.isInteger())
+            sqlite3_result_int64(ctx, r.asInteger());
+        else if (r.isFloat())
+            sqlite3_result_double(ctx, r.asFloat());
+        else if (r.isText()) {
+            const std::string s = r.asText();
+            sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        } else {
+            const Blob &b = r.asBlob();
+            sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        }
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(SqliteConnection &c, sqlite3_stmt *s, std::string sql) : c_(c), s_(s), sql_(std::move(sql)) {}
+    ~SqliteStatement() override { sqlite3_finalize(s_); }
+
+    void bind(int index, const Value &v) override
+    {
+        GuardScope g(c_.guard());
+        int rc;
+        if (v.isNull())
+            rc = sqlite3_bind_null(s_, index);
+        else if (v.isInteger())
+            rc = sqlite3_bind_int64(s_, index, v.asInteger());
+        else if (v.isFloat())
+            rc = sqlite3_bind_double(s_, index, v.asFloat());
+        else if (v.isText()) {
+            const std::string t = v.asText();
+            rc = sqlite3_bind_text(s_, index, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        } else
+            rc = sqlite3_bind_blob(s_, index, v.asBlob().data(), static_cast<int>(v.asBlob().size()), SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK)
+            c_.raise(rc, "bind parameter " + std::to_string(index));
+    }
+
+    void bind(std::string_view name, const Value &v) override
+    {
+        std::string n(name);
+        if (n.empty() || (n[0] != ':' && n[0] != '@' && n[0] != '$'))
+            n = ":" + n;
+        int index = sqlite3_bind_parameter_index(s_, n.c_str());
+        if (index == 0)
+            throw DbError(DbError::Kind::Usage, "no parameter " + n + " in: " + sql_);
+        bind(index, v);
+    }
+
+    int parameterCount() const override { return sqlite3_bind_parameter_count(s_); }
+    std::string parameterName(int index) const override
+    {
+        const char *n = sqlite3_bind_parameter_name(s_, index);
+        return n ? n : "";
+    }
+
+    bool step() override
+    {
+        GuardScope g(c_.guard());
+        int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        sqlite3_reset(s_);
+        c_.raise(rc, sql_);
+    }
+
+    void reset() override
+    {
+        GuardScope g(c_.guard());
+        sqlite3_reset(s_);
+    }
+
+    int columnCount() const override { return sqlite3_column_count(s_); }
+
+    ColumnInfo column(int index) const override
+    {
+        ColumnInfo info;
+        if (const char *n = sqlite3_column_name(s_, index))
+            info.name = n;
+        if (const char *d = sqlite3_column_decltype(s_, index)) {
+            info.declaredType = d;
+            info.typeDeclared = fieldTypeFromDeclared(info.declaredType, info.type, info.size);
+        }
+        const char *table = sqlite3_column_table_name(s_, index);
+        const char *origin = sqlite3_column_origin_name(s_, index);
+        const char *dbName = sqlite3_column_database_name(s_, index);
+        if (table && origin) {
+            info.table = table;
+            int notNull = 0, primaryKey = 0, autoInc = 0;
+            if (sqlite3_table_column_metadata(c_.handle(), dbName, table, origin, nullptr, nullptr, &notNull, &primaryKey,
+                                              &autoInc) == SQLITE_OK) {
+                info.required = notNull != 0;
+                info.autoIncrement = autoInc != 0;
+            }
+        }
+        return info;
+    }
+
+    Value value(int index) const override { return fromSqlite(sqlite3_column_value(s_, index)); }
+    const std::string &sql() const override { return sql_; }
+
+private:
+    SqliteConnection &c_;
+    sqlite3_stmt *s_;
+    std::string sql_;
+};
+
+} // namespace
+
+void ThreadGuard::enter()
+{
+    const auto me = std::this_thread::get_id();
+    if (owner_.load() == me) {
+        ++depth_;
+        return;
+    }
+    std::thread::id none;
+    if (!owner_.compare_exchange_strong(none, me))
+        throw DbError(DbError::Kind::Usage, "database connection is in use by another thread");
+    depth_ = 1;
+}
+
+void ThreadGuard::leave()
+{
+    if (--depth_ == 0)
+        owner_.store(std::thread::id{});
+}
+
+SqliteConnection::SqliteConnection(const ConnectionSettings &settings) : settings_(settings)
+{
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    if (settings.createIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(settings.path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(DbError::Kind::Database, "cannot open database " + settings.path + ": " + msg);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(db_, settings.busyTimeoutMs);
+    try {
+        execute("PRAGMA journal_mode=WAL");
+        execute("PRAGMA foreign_keys=ON");
+        for (const auto &f : tsqlBuiltinFunctions())
+            registerFunction(f);
+        for (const auto &f : settings.functions)
+            registerFunction(f);
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    if (db_) {
+        if (depth_ > 0)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+}
+
+void SqliteConnection::raise(int rc, const std::string &context) const
+{
+    const int primary = rc & 0xff;
+    const bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    std::string msg = sqlite3_errmsg(db_);
+    if (msg == "not an error" || msg.empty())
+        msg = sqlite3_errstr(rc);
+    throw DbError(busy ? DbError::Kind::Busy : DbError::Kind::Database, msg + " [" + context + "]");
+}
+
+std::unique_ptr<Statement> SqliteConnection::prepare(std::string_view sql)
+{
+    GuardScope g(guard_);
+    sqlite3_stmt *s = nullptr;
+    const char *tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &s, &tail);
+    if (rc != SQLITE_OK)
+        raise(rc, std::string(sql));
+    if (!s)
+        throw DbError(DbError::Kind::Usage, "empty statement");
+    const std::string_view rest(tail, sql.data() + sql.size() - tail);
+    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+        sqlite3_finalize(s);
+        throw DbError(DbError::Kind::Usage, "prepare takes one statement: " + std::string(sql));
+    }
+    return std::make_unique<SqliteStatement>(*this, s, std::string(sql));
+}
+
+void SqliteConnection::execute(std::string_view sql)
+{
+    GuardScope g(guard_);
+    const std::string text(sql);
+    char *err = nullptr;
+    int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        const int primary = rc & 0xff;
+        throw DbError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? DbError::Kind::Busy : DbError::Kind::Database,
+                      msg + " [" + text + "]");
+    }
+}
+
+void SqliteConnection::registerFunction(const ScalarFunction &function)
+{
+    GuardScope g(guard_);
+    auto *data = new FunctionData{this, function.body};
+    int flags = SQLITE_UTF8 | (function.deterministic ? SQLITE_DETERMINISTIC : 0);
+    int rc = sqlite3_create_function_v2(db_, function.name.c_str(), function.argumentCount, flags, data, callFunction,
+                                        nullptr, nullptr, [](void *p) { delete static_cast<FunctionData *>(p); });
+    if (rc != SQLITE_OK)
+        raise(rc, "register function " + function.name);
+}
+
+void SqliteConnection::begin(bool forWriting)
+{
+    if (depth_ == 0)
+        execute(forWriting ? "BEGIN IMMEDIATE" : "BEGIN");
+    else
+        execute("SAVEPOINT tx" + std::to_string(depth_));
+    ++depth_;
+}
+
+void SqliteConnection::commit()
+{
+    if (depth_ == 0)
+        throw DbError(DbError::Kind::Usage, "commit without a transaction");
+    if (depth_ == 1)
+        execute("COMMIT");
+    else
+        execute("RELEASE tx" + std::to_string(depth_ - 1));
+    --depth_;
+}
+
+void SqliteConnection::rollback()
+{
+    if (depth_ == 0)
+        throw DbError(DbError::Kind::Usage, "rollback without a transaction");
+    --depth_;
+    if (depth_ == 0) {
+        // A failed statement may already have ended the transaction.
+        if (!sqlite3_get_autocommit(db_))
+            execute("ROLLBACK");
+    } else {
+        const std::string sp = "tx" + std::to_string(depth_);
+        execute("ROLLBACK TO " + sp + "; RELEASE " + sp);
+    }
+}
+
+std::int64_t SqliteConnection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); }
+
+void SqliteConnection::backupTo(const std::string &path)
+{
+    GuardScope g(guard_);
+    sqlite3 *dest = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(dest);
+        throw DbError(DbError::Kind::Database, "cannot create backup file " + path);
+    }
+    sqlite3_backup *b = sqlite3_backup_init(dest, "main", db_, "main");
+    if (!b) {
+        std::string msg = sqlite3_errmsg(dest);
+        sqlite3_close(dest);
+        throw DbError(DbError::Kind::Database, "backup to " + path + " failed: " + msg);
+    }
+    rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    std::string msg = sqlite3_errmsg(dest);
+    sqlite3_close(dest);
+    if (rc != SQLITE_DONE)
+        throw DbError((rc & 0xff) == SQLITE_BUSY ? DbError::Kind::Busy : DbError::Kind::Database,
+                      "backup to " + path + " failed: " + msg);
+}
+
+Transaction::Transaction(Connection &connection, bool forWriting) : connection_(connection)
+{
+    connection_.begin(forWriting);
+}
+
+Transaction::~Transaction()
+{
+    if (open_) {
+        try {
+            connection_.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    connection_.commit();
+    open_ = false;
+}
+
+std::unique_ptr<Connection> openConnection(const ConnectionSettings &settings)
+{
+    std::string type = settings.type;
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (type.empty() || type == "sqlite")
+        return std::make_unique<SqliteConnection>(settings);
+    throw DbError(DbError::Kind::Usage, "database type " + settings.type + " is not available in this build");
+}
+
+} // namespace tarvix::db

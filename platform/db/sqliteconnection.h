@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+struct sqlite3;
+
+namespace tarvix::db {
+
+// Catches two threads inside one connection at the same time; the owning thread may re-enter
+// (a scalar function reading tables runs inside the statement that called it).
+class ThreadGuard {
+public:
+    void enter();
+    void leave();
+
+private:
+    std::atomic<std::thread::id> owner_{};
+    int depth_ = 0;
+};
+
+// SQLite: WAL journal, busy timeout, foreign keys on, double-quoted strings off (a misspelt
+// quoted name fails instead of turning into a text value), the T-SQL built-ins installed.
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const ConnectionSettings &settings);
+    ~SqliteConnection() override;
+
+    Dialect dialect() const override { return Dialect::SQLite; }
+    const ConnectionSettings &settings() const override { return settings_; }
+
+    std::unique_ptr<Statement> prepare(std::string_view sql) override;
+    void execute(std::string_view sql) override;
+    void registerFunction(const ScalarFunction &function) override;
+
+    void begin(bool forWriting) override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return depth_ > 0; }
+
+    std::int64_t lastInsertId() const override;
+    std::int64_t changes() const override;
+    void backupTo(const std::string &path) override;
+
+    sqlite3 *handle() const { return db_; }
+    ThreadGuard &guard() { return guard_; }
+    [[noreturn]] void raise(int rc, const std::string &context) const;
+
+private:
+    ConnectionSettings settings_;
+    sqlite3 *db_ = nullptr;
+    ThreadGuard guard_;
+    int depth_ = 0;
+};
+
+} // namespace tarvix::db

@@ -1,0 +1,39 @@
+#include "platform/db/translationcache.h"
+
+namespace tarvix::db {
+
+TranslationCache::TranslationCache(std::size_t capacity, TranslatorOptions options)
+    : capacity_(capacity == 0 ? 1 : capacity), options_(std::move(options))
+{
+}
+
+std::shared_ptr<const Translation> TranslationCache::translate(std::string_view tsql)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = index_.find(tsql); it != index_.end()) {
+            order_.splice(order_.begin(), order_, it->second);
+            return it->second->second;
+        }
+    }
+    // Translate outside the lock; a race only translates the same text twice.
+    auto translation = std::make_shared<const Translation>(translateTsql(tsql, options_));
+    std::lock_guard lock(mutex_);
+    if (auto it = index_.find(tsql); it != index_.end())
+        return it->second->second;
+    order_.emplace_front(std::string(tsql), translation);
+    index_.emplace(order_.front().first, order_.begin());
+    while (order_.size() > capacity_) {
+        index_.erase(order_.back().first);
+        order_.pop_back();
+    }
+    return translation;
+}
+
+std::size_t TranslationCache::size() const
+{
+    std::lock_guard lock(mutex_);
+    return order_.size();
+}
+
+} // namespace tarvix::db

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/db/procedure.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvix::db {
+
+struct TranslatorOptions {
+    // The server's query runner removes double quotes from client query texts; done here only
+    // outside string literals and comments, so values and passwords keep theirs.
+    bool stripDoubleQuotes = false;
+    // Functions registered on the connection besides the T-SQL built-ins (lower case), so calls
+    // to them are accepted. Calls to any other unknown function are refused.
+    std::set<std::string> extraFunctions;
+};
+
+// One statement ready for SQLite, or a procedure call for the procedure registry.
+struct TranslatedStatement {
+    std::string sql;                    // empty for a procedure call
+    std::string probeSql;               // for "TOP 0" probes: the same query with LIMIT 1
+    std::optional<ProcedureCall> call;
+
+    bool isProcedure() const { return call.has_value(); }
+    bool returnsRows() const;           // SELECT-like text
+};
+
+// A whole T-SQL text: statements in order, run in one transaction.
+struct Translation {
+    std::vector<TranslatedStatement> statements;
+    std::string text() const;           // statements joined by ";\n"; translating it again gives the same
+};
+
+// Turns the system's T-SQL (SQL Server dialect) into SQLite SQL. Literals, comments and quoted
+// names are never rewritten inside. Anything it does not support raises TranslationError naming
+// the construct and its offset.
+Translation translateTsql(std::string_view tsql, const TranslatorOptions &options = {});
+
+// Removes '"' outside string literals and comments.
+std::string stripDoubleQuotesOutsideLiterals(std::string_view text);
+
+// Functions known without options: the SQLite ones the system's texts use and the T-SQL built-ins.
+bool isKnownFunction(std::string_view lowerName);
+
+} // namespace tarvix::db
