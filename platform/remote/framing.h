@@ -1,0 +1,25 @@
+#pragma once
+
+// The body framing of our own encoding: one header byte, then the payload as it is (0x10) or
+// its 4-byte big-endian length and a zlib stream that inflates to exactly that length (0x11).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/remote/limits.h"
+
+namespace tarvix::remote {
+
+inline constexpr std::uint8_t kPlainHeader = 0x10;
+inline constexpr std::uint8_t kDeflatedHeader = 0x11;
+// Payloads from this size up are sent compressed.
+inline constexpr std::size_t kCompressFrom = 1024;
+
+// Turns a buffer whose first byte is reserved for the header into a finished body.
+std::string finishFrame(std::string buffer);
+
+// The payload of a body; a compressed one is inflated into storage. Throws DecodeError.
+std::string_view openFrame(std::string_view body, std::string& storage, const DecodeLimits& limits);
+
+}  // namespace tarvix::remote

@@ -1,0 +1,25 @@
+#pragma once
+
+// Our own encoding (Content-Type application/x-msgpack): MessagePack inside the body framing.
+// Value kinds map to MessagePack types; DateTime, Array, Error and Currency are ext types 1-4.
+
+#include <string>
+#include <string_view>
+
+#include "platform/remote/limits.h"
+#include "platform/remote/remotecall.h"
+#include "platform/remote/value.h"
+
+namespace tarvix::remote {
+
+inline constexpr std::string_view kMsgPackContentType = "application/x-msgpack";
+
+enum class ExtType : std::int8_t { DateTime = 1, Array = 2, Error = 3, Currency = 4 };
+
+std::string encodeMsgPackValue(const Value& value);
+Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits = {});
+
+std::string encodeMsgPackCall(const Call& call);
+Call decodeMsgPackCall(std::string_view body, const DecodeLimits& limits = {});
+
+}  // namespace tarvix::remote

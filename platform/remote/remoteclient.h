@@ -1,0 +1,92 @@
+#pragma once
+
+// The client's remote call: connect on demand, post one call, wait for its one value while the
+// caller's event loop keeps running, and turn every failure into the texts the user sees.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/remote/limits.h"
+#include "platform/remote/remotecall.h"
+#include "platform/remote/value.h"
+
+namespace httplib {
+class Client;
+}
+
+namespace tarvix::remote {
+
+// Appended to the function name; an Error value's own message is raised unchanged.
+inline constexpr char kTimeoutText[] = ": 连接服务器超时或网络中断.";
+inline constexpr char kNotAnsweredText[] = ": 不能成功连接到服务器.";
+inline constexpr char kNullText[] = ": 无法返回数据.";
+inline constexpr char kWrongKindText[] = ": 服务器返回错误的数据类型.";
+
+class RemoteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ClientOptions {
+  std::chrono::milliseconds connectTimeout{10'000};
+  std::chrono::milliseconds wait{15'000};  // the whole call, re-posts included
+  int reposts = 2;                          // after a connection lost mid-call
+  Encoding encoding = Encoding::MsgPack;
+  DecodeLimits limits{.maxBody = std::size_t{1} << 30};
+};
+
+enum class Outcome {
+  Answered,     // a value arrived (it may be Null or an Error)
+  TimedOut,     // no reply within the wait
+  NotAnswered,  // no connection, or it was lost more often than re-posting allows
+  BadReply,     // a reply that is not 200 or does not decode
+};
+
+struct Reply {
+  Outcome outcome = Outcome::NotAnswered;
+  Value value;
+  std::string detail;  // what went wrong, for logs
+};
+
+class RemoteClient {
+ public:
+  RemoteClient(std::string host, int port, ClientOptions options = {});
+  ~RemoteClient();
+  RemoteClient(const RemoteClient&) = delete;
+  RemoteClient& operator=(const RemoteClient&) = delete;
+
+  // Takes effect with the next call.
+  void setServer(std::string host, int port);
+  // Called again and again while a call waits, so the caller can keep its event loop running.
+  void setWaitHook(std::function<void()> hook);
+  void setSession(std::string session);
+  std::string session() const;
+
+  Reply post(const std::string& function, const Record& params);
+  // Returns the reply value when it has the expected kind (Integer also takes LargeInt);
+  // otherwise throws RemoteError with the user's text.
+  Value call(const std::string& function, const Record& params, Kind expected);
+
+ private:
+  struct Pending;
+  std::shared_ptr<httplib::Client> channel();
+  void reapFinished();
+
+  mutable std::mutex mutex_;
+  std::string host_;
+  int port_;
+  ClientOptions options_;
+  std::function<void()> hook_;
+  std::string session_;
+  std::shared_ptr<httplib::Client> channel_;
+  // Calls given up on: their threads end by their own time-outs and are joined later.
+  std::vector<std::pair<std::thread, std::shared_ptr<Pending>>> abandoned_;
+};
+
+}  // namespace tarvix::remote

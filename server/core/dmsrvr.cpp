@@ -1,0 +1,141 @@
+#include "server/core/dmsrvr.h"
+
+#include "platform/db/dberror.h"
+#include "platform/text/datetime.h"
+#include "server/core/remotedataset.h"
+#include "server/core/statementtext.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+namespace tarvix::server {
+
+namespace {
+
+// The database's own functions must be known to the translator, or calls to them are refused.
+db::TranslatorOptions translatorOptions(const db::ConnectionSettings& settings)
+{
+    db::TranslatorOptions options;
+    for (const db::ScalarFunction& f : settings.functions) {
+        std::string name = f.name;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        options.extraFunctions.insert(std::move(name));
+    }
+    return options;
+}
+
+} // namespace
+
+TdmSrvr::TdmSrvr(std::filesystem::path programFolder, db::ConnectionSettings settings,
+                 const db::ProcedureRegistry* procedures)
+    : pool_(settings)
+    , translations_(2048, translatorOptions(settings))
+    , procedures_(procedures)
+    , namedSql_(std::move(programFolder))
+{
+}
+
+void TdmSrvr::log(const std::string& line) const
+{
+    if (log_)
+        log_(line);
+    else
+        std::cerr << text::formatDateTime(text::now()) << ' ' << line << std::endl;
+}
+
+void TdmSrvr::logFailure(std::string_view what, std::string_view statement) const
+{
+    log("语句执行失败：" + std::string(what) + "；语句：" + std::string(statement));
+}
+
+db::Executor TdmSrvr::executor(db::Connection& connection)
+{
+    return db::Executor(connection, translations_, procedures_);
+}
+
+bool TdmSrvr::MayWrite(std::string_view statement)
+{
+    try {
+        const auto translation = translations_.translate(statement);
+        return std::any_of(translation->statements.begin(), translation->statements.end(),
+                           [](const db::TranslatedStatement& s) { return s.isProcedure() || !s.returnsRows(); });
+    } catch (const std::exception&) {
+        return false; // it will not run either
+    }
+}
+
+std::optional<db::ResultSet> TdmSrvr::OpenAdoQuery(db::Connection& connection, std::string_view statement)
+{
+    const std::string text = RemoveDoubleQuotes(statement);
+    try {
+        auto result = executor(connection).query(text);
+        if (!result)
+            logFailure("语句没有返回数据集", text);
+        return result;
+    } catch (const std::exception& e) {
+        logFailure(e.what(), text);
+        return std::nullopt;
+    }
+}
+
+std::optional<db::ResultSet> TdmSrvr::OpenQuery(std::string_view statement)
+{
+    const std::string text = RemoveDoubleQuotes(statement);
+    std::unique_lock<std::mutex> gate;
+    if (MayWrite(text))
+        gate = LockWrites();
+    auto loan = pool_.LockConnection();
+    return OpenAdoQuery(*loan, text);
+}
+
+std::optional<remote::DataSet> TdmSrvr::QueryToRtcDataSet(std::string_view statement)
+{
+    const auto result = OpenQuery(statement);
+    if (!result)
+        return std::nullopt;
+    return ToRemoteDataSet(*result);
+}
+
+bool TdmSrvr::ExecSQL(std::string_view statement, const db::NamedValues& parameters)
+{
+    auto gate = LockWrites();
+    auto loan = pool_.LockConnection();
+    executor(*loan).execute(statement, parameters);
+    return true;
+}
+
+db::ResultSet TdmSrvr::QueryRows(std::string_view statement)
+{
+    std::unique_lock<std::mutex> gate;
+    if (MayWrite(statement))
+        gate = LockWrites();
+    auto loan = pool_.LockConnection();
+    auto result = executor(*loan).query(statement);
+    if (!result)
+        throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集：" + std::string(statement));
+    return std::move(*result);
+}
+
+std::string TdmSrvr::NativeSource(std::string_view statement)
+{
+    const auto translation = translations_.translate(RemoveDoubleQuotes(statement));
+    const auto& statements = translation->statements;
+    if (statements.size() != 1 || statements[0].isProcedure() || !statements[0].returnsRows())
+        throw db::DbError(db::DbError::Kind::Usage, "分页只能用于单个查询语句：" + std::string(statement));
+    return statements[0].sql;
+}
+
+std::optional<db::ResultSet> TdmSrvr::OpenNative(std::string_view sql)
+{
+    auto loan = pool_.LockConnection();
+    try {
+        auto st = loan->prepare(sql);
+        return db::readResult(*st);
+    } catch (const std::exception& e) {
+        logFailure(e.what(), sql);
+        return std::nullopt;
+    }
+}
+
+} // namespace tarvix::server

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+
+namespace tarvix::server {
+
+// Statements kept as files SQL/<function>.sql below the program folder, read once and kept
+// until ClearMem. Safe to use from any number of threads.
+class NamedSqlCache {
+public:
+    explicit NamedSqlCache(std::filesystem::path programFolder);
+
+    const std::filesystem::path& programFolder() const { return programFolder_; }
+
+    // The named statement of a function. Without a file: "SELECT * FROM " + table (not kept,
+    // so a file added later is found), or "" without a table. Throws ServerError for a
+    // function name that is not a plain file name, or a file that cannot be read.
+    std::string GetGlobalSQL(std::string_view functionName, std::string_view tableName);
+
+    void ClearMem();
+
+    // Number of kept statements.
+    std::size_t size() const;
+
+    // File lines to one statement: trimmed, empty and "--" lines dropped, each kept line
+    // followed by one blank.
+    static std::string joinStatementLines(std::string_view fileText);
+
+private:
+    struct NameLess {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
+    std::filesystem::path programFolder_;
+    mutable std::shared_mutex mutex_;
+    std::map<std::string, std::string, NameLess> statements_;
+    // Raised by ClearMem so a file read that raced with it is not kept.
+    std::uint64_t generation_ = 0;
+};
+
+} // namespace tarvix::server

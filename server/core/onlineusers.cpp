@@ -1,0 +1,49 @@
+#include "server/core/onlineusers.h"
+
+#include "platform/text/textcompare.h"
+
+namespace tarvix::server {
+
+namespace {
+constexpr double kKeepDays = 300.0 / 86400.0;
+}
+
+bool OnlineUserList::NameLess::operator()(std::string_view a, std::string_view b) const
+{
+    return text::compareText(a, b) < 0;
+}
+
+void OnlineUserList::SetOnlineUser(std::string_view userName, text::DateTime now)
+{
+    if (userName.empty())
+        return;
+    std::lock_guard lock(mutex_);
+    if (auto it = users_.find(userName); it != users_.end())
+        it->second = now;
+    else
+        users_.emplace(std::string(userName), now);
+}
+
+void OnlineUserList::ClearOnlineUser(text::DateTime now)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(users_, [&](const auto& entry) { return entry.second < now - kKeepDays; });
+}
+
+std::vector<OnlineUserList::Entry> OnlineUserList::entries() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Entry> out;
+    out.reserve(users_.size());
+    for (const auto& [name, time] : users_)
+        out.push_back({name, time});
+    return out;
+}
+
+bool OnlineUserList::empty() const
+{
+    std::lock_guard lock(mutex_);
+    return users_.empty();
+}
+
+} // namespace tarvix::server

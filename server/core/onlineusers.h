@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/text/datetime.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvix::server {
+
+// Users seen recently: name and the time of their last call. Names compare without regard to
+// letter case. Safe from any thread.
+class OnlineUserList {
+public:
+    struct Entry {
+        std::string userName;
+        text::DateTime lastSeen;
+    };
+
+    // Adds the user or renews the time; an empty name is nobody and is not kept.
+    void SetOnlineUser(std::string_view userName, text::DateTime now = text::now());
+    // Drops every entry not seen in the last 300 s.
+    void ClearOnlineUser(text::DateTime now = text::now());
+
+    std::vector<Entry> entries() const; // in name order
+    bool empty() const;
+
+private:
+    struct NameLess {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
+    mutable std::mutex mutex_;
+    std::map<std::string, text::DateTime, NameLess> users_;
+};
+
+} // namespace tarvix::server

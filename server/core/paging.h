@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarvix::server {
+
+// The paging and counting statements the server writes itself. They use only row_number() with
+// an ORDER BY, derived tables with aliases and plain comparisons, so the same text runs on
+// every backend; the source statement must already be in the backend's dialect.
+
+// A sort column or expression of columns ("iNo", "a.vName, iNo DESC", "isnull(dDate, dCreateDate)").
+// Answers it trimmed; throws ServerError for anything else (quotes, ';', comments, subqueries,
+// unbalanced brackets, an empty text).
+std::string ValidateOrderField(std::string_view orderField);
+
+// " ASC", " DESC" or empty, letter case and surrounding blanks aside. Answers the canonical form;
+// throws ServerError for anything else.
+std::string ValidateOrderType(std::string_view orderType);
+
+// Rows startId + 1 .. startId + recordCount of the source filtered by the condition (none when
+// empty), ordered, with their number in the extra column "Row_numberID". Validates the order
+// and refuses negative bounds.
+std::string PageStatement(std::string_view source, std::string_view condition, std::string_view orderField,
+                          std::string_view orderType, std::int64_t startId, std::int64_t recordCount);
+
+// One row, one column: how many rows of the source satisfy the condition (all when empty).
+std::string CountStatement(std::string_view source, std::string_view condition);
+
+} // namespace tarvix::server

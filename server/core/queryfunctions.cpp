@@ -1,0 +1,144 @@
+#include "server/core/queryfunctions.h"
+
+#include "platform/db/dberror.h"
+#include "server/core/dmsrvr.h"
+#include "server/core/paging.h"
+#include "server/core/remotedataset.h"
+#include "server/core/servererror.h"
+
+#include <limits>
+
+namespace tarvix::server {
+
+namespace {
+
+using remote::CallContext;
+using remote::Params;
+using remote::Value;
+
+int int32Param(const Params& p, std::string_view name)
+{
+    const std::int64_t v = p.integer(name);
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        throw ServerError("参数超出整数范围：" + std::string(name));
+    return static_cast<int>(v);
+}
+
+Value dataSetOrNull(std::optional<remote::DataSet> data)
+{
+    return data ? Value(std::move(*data)) : Value();
+}
+
+// One page of a client source, Null when any statement fails. The order is checked first, so
+// a refused order is an Error rather than an empty reply.
+std::optional<remote::DataSet> openPage(TdmSrvr& dm, const std::string& source, const std::string& orderField,
+                                        const std::string& orderType, std::int64_t startId, std::int64_t recordCount)
+{
+    const std::string order = ValidateOrderField(orderField);
+    const std::string type = ValidateOrderType(orderType);
+    std::string native;
+    try {
+        native = dm.NativeSource(source);
+    } catch (const db::DbError& e) {
+        dm.log("语句执行失败：" + std::string(e.what()) + "；语句：" + source);
+        return std::nullopt;
+    }
+    const auto rows = dm.OpenNative(PageStatement(native, "", order, type, startId, recordCount));
+    if (!rows)
+        return std::nullopt;
+    return ToRemoteDataSet(*rows);
+}
+
+// The named source with the client's condition, still in T-SQL.
+std::string filtered(const std::string& source, const std::string& condition)
+{
+    if (condition.find_first_not_of(" \t\r\n") == std::string::npos)
+        return source;
+    return "SELECT * FROM (" + source + ") a WHERE " + condition;
+}
+
+std::int64_t countRows(TdmSrvr& dm, const std::string& source)
+{
+    std::string native;
+    try {
+        native = dm.NativeSource(source);
+    } catch (const db::DbError& e) {
+        dm.log("语句执行失败：" + std::string(e.what()) + "；语句：" + source);
+        return 0;
+    }
+    const auto rows = dm.OpenNative(CountStatement(native, ""));
+    if (!rows || rows->rows.empty() || rows->rows.front().empty())
+        return 0;
+    return rows->rows.front().front().asInteger();
+}
+
+} // namespace
+
+void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
+{
+    group.add("GetRemoteQuery", {"Qry"}, [&dm](const Params& p, CallContext&) {
+        std::string qry = p.text("Qry");
+        dm.ExpandSQLMacro(qry);
+        return dataSetOrNull(dm.QueryToRtcDataSet(qry));
+    });
+
+    group.add("GetRemoteExec", {"Qry"}, [&dm](const Params& p, CallContext&) {
+        std::string qry = p.text("Qry");
+        dm.ExpandSQLMacro(qry);
+        return Value(dm.ExecSQL(qry));
+    });
+
+    group.add("GetPageQuery", {"Qry", "OrderField", "OrderType", "StartID", "RecordCount"},
+              [&dm](const Params& p, CallContext&) {
+                  return dataSetOrNull(openPage(dm, p.text("Qry"), p.text("OrderField"), p.text("OrderType"),
+                                                int32Param(p, "StartID"), int32Param(p, "RecordCount")));
+              });
+
+    group.add("GetPageQueryEx",
+              {"FunctionName", "TableName", "UserName", "Group", "DepartCode", "ControlDepart", "OrderField",
+               "OrderType", "Params", "StartID", "RecordCount"},
+              [&dm](const Params& p, CallContext&) {
+                  dm.onlineUsers().SetOnlineUser(p.text("UserName"));
+                  const std::string named = dm.GetMacroSQL({p.text("FunctionName"), p.text("TableName"), p.text("UserName"),
+                                                            p.text("Group"), p.text("DepartCode"), p.text("ControlDepart")});
+                  const std::string source = filtered(named, p.text("Params"));
+                  const int startId = int32Param(p, "StartID");
+                  const int recordCount = int32Param(p, "RecordCount");
+                  // Checked before counting, so a refused order costs no query.
+                  ValidateOrderField(p.text("OrderField"));
+                  ValidateOrderType(p.text("OrderType"));
+                  const std::int64_t total = startId == 0 ? countRows(dm, source) : 0;
+                  remote::Record reply;
+                  if (auto page = openPage(dm, source, p.text("OrderField"), p.text("OrderType"), startId, recordCount))
+                      reply.set("1", std::move(*page));
+                  reply.set("2", Value(total));
+                  return Value(std::move(reply));
+              });
+
+    group.add("GetText", {"Qry"}, [&dm](const Params& p, CallContext&) {
+        const auto rows = dm.OpenQuery(p.text("Qry"));
+        if (!rows)
+            return Value();
+        if (rows->rows.empty() || rows->rows.front().empty())
+            return Value("");
+        return Value(rows->rows.front().front().asText());
+    });
+
+    group.add("LoadStreamComm", {"Qry"}, [&dm](const Params& p, CallContext&) {
+        const db::ResultSet rows = dm.QueryRows(p.text("Qry"));
+        if (rows.rows.empty() || rows.rows.front().empty())
+            return Value(remote::Bytes{});
+        const db::Value& cell = rows.rows.front().front();
+        if (cell.isBlob())
+            return Value(remote::Bytes(cell.asBlob()));
+        const std::string text = cell.asText();
+        return Value(remote::Bytes(text.begin(), text.end()));
+    });
+
+    group.add("SaveStreamComm", {"Qry", "sImgField"}, [&dm](const Params& p, CallContext&) {
+        const remote::Bytes bytes = p.bytes("sImgField");
+        return Value(dm.ExecSQL(p.text("Qry"), {{"x", db::Value(db::Blob(bytes.begin(), bytes.end()))}}));
+    });
+}
+
+} // namespace tarvix::server

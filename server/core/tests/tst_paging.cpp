@@ -1,0 +1,151 @@
+#include "server/core/paging.h"
+#include "server/core/servererror.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+using namespace tarvix::server;
+
+namespace {
+
+// Runs the composed statements on a real engine: table Item(iNo 1..100, vName, iGroup = iNo % 3).
+class PagingTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+        exec("CREATE TABLE Item(iNo INTEGER PRIMARY KEY, vName TEXT, iGroup INTEGER)");
+        for (int i = 1; i <= 100; ++i)
+            exec("INSERT INTO Item VALUES(" + std::to_string(i) + ", 'n" + std::to_string(1000 - i) + "', "
+                 + std::to_string(i % 3) + ")");
+    }
+    void TearDown() override { sqlite3_close(db_); }
+
+    void exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+    // Rows of the first and last column as integers.
+    std::vector<std::pair<long long, long long>> rows(const std::string& sql)
+    {
+        std::vector<std::pair<long long, long long>> out;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db_);
+        if (!stmt)
+            return out;
+        const int last = sqlite3_column_count(stmt) - 1;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            out.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, last));
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+    std::vector<std::string> columns(const std::string& sql)
+    {
+        std::vector<std::string> names;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+        for (int i = 0; stmt && i < sqlite3_column_count(stmt); ++i)
+            names.emplace_back(sqlite3_column_name(stmt, i));
+        sqlite3_finalize(stmt);
+        return names;
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(PagingTest, StartTwentyCountTwentyGivesRowsTwentyOneToForty)
+{
+    const auto page = rows(PageStatement("select * from Item", "", "iNo", " ASC", 20, 20));
+    ASSERT_EQ(page.size(), 20u);
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        EXPECT_EQ(page[i].first, static_cast<long long>(21 + i));  // iNo
+        EXPECT_EQ(page[i].second, static_cast<long long>(21 + i)); // Row_numberID
+    }
+    EXPECT_EQ(columns(PageStatement("select * from Item", "", "iNo", "", 0, 1)),
+              (std::vector<std::string>{"iNo", "vName", "iGroup", "Row_numberID"}));
+}
+
+struct PageCase {
+    const char* name;
+    std::string condition;
+    std::string orderField;
+    std::string orderType;
+    long long startId;
+    long long recordCount;
+    std::vector<long long> keys;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+class PageCompositionTest : public PagingTest, public testing::WithParamInterface<PageCase> {};
+
+TEST_P(PageCompositionTest, PageHoldsExactlyTheRequestedRowsInOrder)
+{
+    const PageCase& c = GetParam();
+    std::vector<long long> keys;
+    for (const auto& r : rows(PageStatement("select * from Item", c.condition, c.orderField, c.orderType, c.startId, c.recordCount)))
+        keys.push_back(r.first);
+    EXPECT_EQ(keys, c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageCompositionTest,
+    testing::Values(
+        PageCase{"Descending", "", "iNo", " DESC", 0, 3, {100, 99, 98}},
+        PageCase{"ByOtherColumn", "", "vName", " asc", 0, 2, {100, 99}},
+        PageCase{"WithCondition", " 1=1  AND iGroup = 0", "iNo", " ASC", 2, 3, {9, 12, 15}},
+        PageCase{"PastTheEnd", "", "iNo", "", 98, 10, {99, 100}},
+        PageCase{"BeyondAll", "", "iNo", "", 200, 10, {}},
+        PageCase{"NoRowsAsked", "", "iNo", "", 0, 0, {}},
+        PageCase{"ExpressionOrder", "", "iGroup, iNo DESC", "", 0, 3, {99, 96, 93}},
+        PageCase{"HugeBounds", "", "iNo", "", 2147483647, 2147483647, {}}),
+    [](const testing::TestParamInfo<PageCase>& info) { return info.param.name; });
+
+TEST_F(PagingTest, CountHonoursTheCondition)
+{
+    EXPECT_EQ(rows(CountStatement("select * from Item", " 1=1 AND iGroup = 1")).at(0).first, 34);
+    EXPECT_EQ(rows(CountStatement("select * from Item", "")).at(0).first, 100);
+}
+
+TEST(PagingValidation, OrderFieldsOfIdentifiersAreAccepted)
+{
+    for (const char* field : {"iNo", " a.iNo ", "[v Name]", "vName, iNo", "isnull(dEditDate, dCreateDate)", "客户编号",
+                              "vName DESC, iNo", "t.[iNo]", "1", "getdate()"})
+        EXPECT_NO_THROW(ValidateOrderField(field)) << field;
+    EXPECT_EQ(ValidateOrderField("  iNo \t"), "iNo");
+}
+
+TEST(PagingValidation, OrderFieldsThatCouldChangeTheStatementAreRefused)
+{
+    for (const char* field : {"", "  ", "iNo; drop table Customer", "iNo) a) t --", "iNo -- x", "iNo /* x */",
+                              "'x'", "\"iNo\"", "(select 1)", "iNo union select 1", "iNo)", "(iNo", "[a]b]",
+                              "[a'b]", "1a", "iNo = 1", "iNo + 1", "`iNo`", "iNo\x01"}) {
+        try {
+            ValidateOrderField(field);
+            ADD_FAILURE() << "accepted: " << field;
+        } catch (const ServerError& e) {
+            EXPECT_NE(std::string(e.what()).find("排序字段无效"), std::string::npos);
+        }
+    }
+}
+
+TEST(PagingValidation, OrderTypeIsAscDescOrEmpty)
+{
+    EXPECT_EQ(ValidateOrderType(" ASC"), " ASC");
+    EXPECT_EQ(ValidateOrderType("desc "), " DESC");
+    EXPECT_EQ(ValidateOrderType(" DESC"), " DESC");
+    EXPECT_EQ(ValidateOrderType(""), "");
+    EXPECT_EQ(ValidateOrderType("  "), "");
+    for (const char* type : {"DESC; drop table x", "DESCENDING", "ASC,", " DESC --", "1"})
+        EXPECT_THROW(ValidateOrderType(type), ServerError) << type;
+}
+
+TEST(PagingValidation, NegativeBoundsAreRefused)
+{
+    EXPECT_THROW(PageStatement("select 1", "", "iNo", "", -1, 10), ServerError);
+    EXPECT_THROW(PageStatement("select 1", "", "iNo", "", 0, -10), ServerError);
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// The query functions over real HTTP on loopback against a real database file.
+
+#include "server/testing/testserver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <string>
+
+using namespace tarvix;
+using remote::Kind;
+using remote::Outcome;
+using remote::Record;
+using remote::Value;
+using server::test::TestServer;
+
+namespace {
+
+class QueryFunctionsTest : public testing::Test {
+protected:
+    // Sys_Log rows 1..60: user 用户<n>, operation 查询 for even n, 修改 for odd n.
+    void addLogRows()
+    {
+        std::string sql;
+        for (int i = 1; i <= 60; ++i)
+            sql += "insert into Sys_Log(vLogUserName, vOperation, dDate) values ('用户" + std::to_string(i) + "', '"
+                + (i % 2 ? "修改" : "查询") + "', '2026-03-05 10:00:00');\n";
+        server_.exec(sql);
+    }
+
+    Value answer(const std::string& function, const Record& params)
+    {
+        const remote::Reply reply = server_.call(function, params);
+        EXPECT_EQ(reply.outcome, Outcome::Answered) << reply.detail;
+        return reply.value;
+    }
+
+    bool logged(std::string_view part) const
+    {
+        const auto lines = server_.logLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+
+    static Record pageEx(const std::string& function, int startId, int recordCount, const std::string& params = " 1=1 ")
+    {
+        return Record{{"FunctionName", function}, {"TableName", "Sys_Log"}, {"UserName", "张三"}, {"Group", "A1"},
+                      {"DepartCode", "01"}, {"ControlDepart", "01"}, {"OrderField", "iNo"}, {"OrderType", " ASC"},
+                      {"Params", params}, {"StartID", startId}, {"RecordCount", recordCount}};
+    }
+
+    static std::vector<std::int64_t> column(const remote::DataSet& data, std::string_view name)
+    {
+        std::vector<std::int64_t> out;
+        const int index = data.fieldIndex(name);
+        for (std::size_t r = 0; index >= 0 && r < data.rowCount(); ++r)
+            out.push_back(data.cell(r, index).asInteger());
+        return out;
+    }
+
+    static std::vector<std::int64_t> range(std::int64_t from, std::int64_t to)
+    {
+        std::vector<std::int64_t> out;
+        for (std::int64_t i = from; i <= to; ++i)
+            out.push_back(i);
+        return out;
+    }
+
+    TestServer server_;
+};
+
+TEST_F(QueryFunctionsTest, PageQueryReturnsRowsTwentyOneToForty)
+{
+    addLogRows();
+    const Value page = answer("GetPageQuery", {{"Qry", "select iNo, vLogUserName, dDate from Sys_Log"}, {"OrderField", "iNo"},
+                                               {"OrderType", " DESC"}, {"StartID", 20}, {"RecordCount", 20}});
+    ASSERT_EQ(page.kind(), Kind::DataSet);
+    const remote::DataSet& data = page.asDataSet();
+    std::vector<std::int64_t> descending = range(21, 40);
+    for (auto& v : descending)
+        v = 61 - v;
+    EXPECT_EQ(column(data, "iNo"), descending);
+    EXPECT_EQ(column(data, "Row_numberID"), range(21, 40));
+    EXPECT_EQ(data.fields().back().name, "Row_numberID");
+    EXPECT_EQ(data.cell(0, data.fieldIndex("vLogUserName")).asText(), "用户40");
+    EXPECT_EQ(data.cell(0, data.fieldIndex("dDate")).kind(), Kind::DateTime);
+}
+
+TEST_F(QueryFunctionsTest, PageQueryWithNamedSqlCountsOnlyOnTheFirstPage)
+{
+    addLogRows();
+    // A comment line and blank-padded lines, as people write them.
+    server_.addSqlFile("系统.操作日志", "-- operations of everybody but the caller\r\n"
+                                        "   select iNo, vLogUserName, vOperation   \r\n"
+                                        "\r\n"
+                                        "  from Sys_Log where vLogUserName <> '[%UserName%]'  \r\n");
+    server_.exec("insert into Sys_Log(vLogUserName, vOperation) values ('张三', '查询')");
+
+    const Value first = answer("GetPageQueryEx", pageEx("系统.操作日志", 0, 10, " 1=1  AND vOperation = '查询'"));
+    ASSERT_EQ(first.kind(), Kind::Record);
+    EXPECT_EQ(first.asRecord()["2"].asInteger(), 30); // 张三's own row is not counted
+    EXPECT_EQ(column(first.asRecord()["1"].asDataSet(), "iNo"), (std::vector<std::int64_t>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
+
+    const Value later = answer("GetPageQueryEx", pageEx("系统.操作日志", 5, 3, " 1=1  AND vOperation = '查询'"));
+    ASSERT_EQ(later.kind(), Kind::Record);
+    EXPECT_EQ(later.asRecord()["2"].asInteger(), 0);
+    EXPECT_EQ(column(later.asRecord()["1"].asDataSet(), "iNo"), (std::vector<std::int64_t>{12, 14, 16}));
+
+    const auto users = server_.dm().onlineUsers().entries();
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].userName, "张三");
+}
+
+TEST_F(QueryFunctionsTest, PageQueryExWithoutNamedFileUsesTheTable)
+{
+    addLogRows();
+    const Value reply = answer("GetPageQueryEx", pageEx("没有文件的功能", 0, 5));
+    ASSERT_EQ(reply.kind(), Kind::Record);
+    EXPECT_EQ(reply.asRecord()["2"].asInteger(), 60);
+    EXPECT_EQ(column(reply.asRecord()["1"].asDataSet(), "iNo"), range(1, 5));
+}
+
+TEST_F(QueryFunctionsTest, FailingPageLeavesOutThePageAndLogsTheDatabaseMessage)
+{
+    const Value reply = answer("GetPageQueryEx", pageEx("没有文件的功能", 0, 5, " NoSuchColumn = 1 "));
+    ASSERT_EQ(reply.kind(), Kind::Record);
+    EXPECT_FALSE(reply.asRecord().contains("1"));
+    EXPECT_EQ(reply.asRecord()["2"].asInteger(), 0);
+    EXPECT_TRUE(logged("NoSuchColumn"));
+
+    EXPECT_TRUE(answer("GetPageQuery", {{"Qry", "select * from NoSuchTable"}, {"OrderField", "iNo"}, {"StartID", 0},
+                                        {"RecordCount", 5}}).isNull());
+}
+
+TEST_F(QueryFunctionsTest, SortOrderThatCouldChangeTheStatementIsRefused)
+{
+    Record bad = pageEx("x", 0, 5);
+    bad.set("OrderField", "iNo) a) t; delete from Sys_Log --");
+    const Value reply = answer("GetPageQueryEx", bad);
+    ASSERT_TRUE(reply.isError());
+    EXPECT_NE(reply.errorMessage().find("排序字段无效"), std::string::npos);
+
+    const Value type = answer("GetPageQuery", {{"Qry", "select * from Sys_Log"}, {"OrderField", "iNo"},
+                                               {"OrderType", " DESC; drop table Sys_Log"}, {"RecordCount", 5}});
+    ASSERT_TRUE(type.isError());
+    EXPECT_NE(type.errorMessage().find("排序方式无效"), std::string::npos);
+}
+
+TEST_F(QueryFunctionsTest, DoubleQuotesAreRemovedOutsideLiteralsOnly)
+{
+    server_.exec("insert into Sys_Log(vLogUserName, vOperation) values ('李四', 'say \"hi\"')");
+    const Value reply = answer("GetRemoteQuery", {{"Qry", "select \"vLogUserName\", vOperation from \"Sys_Log\" where vOperation = 'say \"hi\"'"}});
+    ASSERT_EQ(reply.kind(), Kind::DataSet);
+    ASSERT_EQ(reply.asDataSet().rowCount(), 1u);
+    EXPECT_EQ(reply.asDataSet().cell(0, 0).asText(), "李四");
+    EXPECT_EQ(reply.asDataSet().cell(0, 1).asText(), "say \"hi\"");
+}
+
+TEST_F(QueryFunctionsTest, MacroBlockWithoutNamedFileBecomesSelectFromTable)
+{
+    addLogRows();
+    const Value reply = answer("GetRemoteQuery",
+        {{"Qry", "select count(*) as n from ([$FunctionName=没有文件的功能\r\nTable=Sys_Log\r\nUserName=张三\r\nGroup=A1\r\n"
+                 "DepartCode=01\r\nControlDepart=01$]) a where vOperation = '查询'"}});
+    ASSERT_EQ(reply.kind(), Kind::DataSet);
+    EXPECT_EQ(reply.asDataSet().cell(0, 0).asInteger(), 30);
+
+    const Value shortBlock = answer("GetRemoteQuery", {{"Qry", "select * from ([$FunctionName=x\r\nTable=Sys_Log$]) a"}});
+    EXPECT_TRUE(shortBlock.isError());
+}
+
+TEST_F(QueryFunctionsTest, NamedStatementIsKeptUntilClearMem)
+{
+    const std::string qry = "select * from ([$FunctionName=Numbers\r\nTable=\r\nUserName=\r\nGroup=\r\nDepartCode=\r\nControlDepart=$]) a";
+    server_.addSqlFile("NUMBERS", "select 1 as n");
+    EXPECT_EQ(answer("GetRemoteQuery", {{"Qry", qry}}).asDataSet().cell(0, 0).asInteger(), 1);
+    server_.addSqlFile("NUMBERS", "select 2 as n");
+    EXPECT_EQ(answer("GetRemoteQuery", {{"Qry", qry}}).asDataSet().cell(0, 0).asInteger(), 1);
+    server_.dm().namedSql().ClearMem();
+    EXPECT_EQ(answer("GetRemoteQuery", {{"Qry", qry}}).asDataSet().cell(0, 0).asInteger(), 2);
+}
+
+TEST_F(QueryFunctionsTest, FailingQueryAnswersNullAndLogsTheDatabaseMessage)
+{
+    EXPECT_TRUE(answer("GetRemoteQuery", {{"Qry", "select * from NoSuchTable"}}).isNull());
+    EXPECT_TRUE(logged("NoSuchTable"));
+    EXPECT_TRUE(answer("GetText", {{"Qry", "select * from NoSuchTable"}}).isNull());
+}
+
+TEST_F(QueryFunctionsTest, BytesAndNullsTravelAsTheyAre)
+{
+    const remote::Bytes bytes{0x00, 0xFF, 0x00, 0x41, 0x80};
+    server_.exec("insert into Sys_FileBase(vFileName, vExt, vOwner) values ('报表', '.rpt', null)");
+    EXPECT_EQ(answer("SaveStreamComm", {{"Qry", "update Sys_FileBase set imgFileData = :x where vFileName = '报表'"},
+                                        {"sImgField", bytes}}),
+              Value(true));
+    EXPECT_EQ(answer("LoadStreamComm", {{"Qry", "select imgFileData from Sys_FileBase where vFileName = '报表'"}}), Value(bytes));
+
+    const Value reply = answer("GetRemoteQuery", {{"Qry", "select iNo, vFileName, vOwner, vDescription, bShare, imgFileData from Sys_FileBase"}});
+    ASSERT_EQ(reply.kind(), Kind::DataSet);
+    const remote::DataSet& data = reply.asDataSet();
+    ASSERT_EQ(data.rowCount(), 1u);
+    EXPECT_TRUE(data.cell(0, data.fieldIndex("vOwner")).isNull());
+    EXPECT_EQ(data.cell(0, data.fieldIndex("imgFileData")), Value(bytes));
+    EXPECT_EQ(data.cell(0, data.fieldIndex("bShare")), Value(false));
+
+    const remote::FieldDef& name = data.fields().at(data.fieldIndex("vFileName"));
+    EXPECT_EQ(name.type, remote::FieldType::String);
+    EXPECT_EQ(name.size, 255);
+    EXPECT_TRUE(name.required);
+    EXPECT_EQ(data.fields().at(data.fieldIndex("imgFileData")).type, remote::FieldType::Blob);
+    EXPECT_EQ(data.fields().at(data.fieldIndex("bShare")).type, remote::FieldType::Boolean);
+}
+
+TEST_F(QueryFunctionsTest, ExecAndTextReplies)
+{
+    EXPECT_EQ(answer("GetRemoteExec", {{"Qry", "insert into Sys_Log(vLogUserName) values ('王五')"}}), Value(true));
+    EXPECT_EQ(answer("GetText", {{"Qry", "select vLogUserName from Sys_Log where vLogUserName = '王五'"}}), Value("王五"));
+    EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Sys_Log"}}), Value("1"));
+
+    const Value failed = answer("GetRemoteExec", {{"Qry", "insert into NoSuchTable values (1)"}});
+    ASSERT_TRUE(failed.isError());
+    EXPECT_NE(failed.errorMessage().find("NoSuchTable"), std::string::npos);
+}
+
+TEST_F(QueryFunctionsTest, UnregisteredFunctionsAnswerAnError)
+{
+    EXPECT_TRUE(answer("RemoteLogout", {{"UserName", "张三"}}).isError());
+    EXPECT_TRUE(answer("SendSMS", {}).isError());
+}
+
+TEST_F(QueryFunctionsTest, ReadersRunWhileAWriterHoldsTheGate)
+{
+    addLogRows();
+    std::future<remote::Reply> write;
+    {
+        auto gate = server_.dm().LockWrites();
+        write = std::async(std::launch::async, [port = server_.port()] {
+            remote::RemoteClient c("127.0.0.1", port);
+            return c.post("GetRemoteExec", {{"Qry", "delete from Sys_Log"}});
+        });
+        const Value read = answer("GetRemoteQuery", {{"Qry", "select count(*) from Sys_Log"}});
+        ASSERT_EQ(read.kind(), Kind::DataSet);
+        EXPECT_EQ(read.asDataSet().cell(0, 0).asInteger(), 60);
+        EXPECT_NE(write.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    }
+    EXPECT_EQ(write.get().value, Value(true));
+    EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Sys_Log"}}), Value("0"));
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "server/testing/testserver.h"
+
+#include "database/databasefile.h"
+#include "platform/text/encoding.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace tarvix::server::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path makeFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "tarvix_server_XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::system_error(errno, std::generic_category(), "cannot make a temporary folder");
+    return pattern;
+}
+
+void writeText(const fs::path& file, std::string_view utf8Text)
+{
+    fs::create_directories(file.parent_path());
+    if (!text::writeGb18030File(file, utf8Text))
+        throw std::invalid_argument("text is not valid UTF-8: " + file.string());
+}
+
+} // namespace
+
+TestServer::TestServer(const db::ProcedureRegistry* procedures)
+    : folder_(makeFolder())
+{
+    try {
+        ServerCoreSettings settings;
+        settings.programFolder = folder_;
+        settings.database = database::databaseSettings(folder_);
+        settings.host = "127.0.0.1";
+        settings.port = 0;
+        settings.casher = "测试账套";
+        database::createDatabaseIfMissing(settings.database);
+        fs::create_directories(folder_ / "SQL");
+        core_ = std::make_unique<ServerCore>(std::move(settings), procedures);
+        auto keep = [this](const std::string& line) {
+            std::lock_guard lock(logMutex_);
+            log_.push_back(line);
+        };
+        core_->dm().setLogSink(keep);
+        core_->setInfoObserver(keep);
+        port_ = core_->start();
+    } catch (...) {
+        core_.reset();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        throw;
+    }
+}
+
+TestServer::~TestServer()
+{
+    client_.reset();
+    core_.reset();
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+void TestServer::exec(std::string_view tsql)
+{
+    core_->dm().ExecSQL(tsql);
+}
+
+void TestServer::addSqlFile(std::string_view functionName, std::string_view utf8Text)
+{
+    writeText(folder_ / "SQL" / (std::string(functionName) + ".sql"), utf8Text);
+}
+
+void TestServer::addIniFile(std::string_view fileName, std::string_view utf8Text)
+{
+    writeText(folder_ / "Ini" / std::string(fileName), utf8Text);
+}
+
+std::vector<std::string> TestServer::logLines() const
+{
+    std::lock_guard lock(logMutex_);
+    return log_;
+}
+
+remote::RemoteClient& TestServer::client()
+{
+    if (!client_)
+        client_ = std::make_unique<remote::RemoteClient>("127.0.0.1", port_);
+    return *client_;
+}
+
+remote::Reply TestServer::call(const std::string& function, const remote::Record& params)
+{
+    return client().post(function, params);
+}
+
+} // namespace tarvix::server::test

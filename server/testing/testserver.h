@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/db/procedure.h"
+#include "platform/remote/remoteclient.h"
+#include "server/core/servercore.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvix::server::test {
+
+// The real server core listening on a free 127.0.0.1 port over a fresh database in a temporary
+// program folder of its own, removed again on destruction. Hooks put rows, named SQL files and
+// Ini texts in place; client() calls it over real HTTP.
+class TestServer {
+public:
+    // procedures: reached by "Exec" statements; must outlive the server.
+    explicit TestServer(const db::ProcedureRegistry* procedures = nullptr);
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    int port() const { return port_; }
+    ServerCore& core() { return *core_; }
+    TdmSrvr& dm() { return core_->dm(); }
+
+    // Runs T-SQL on the database (rows for a test, a table of its own).
+    void exec(std::string_view tsql);
+    // SQL/<functionName>.sql, written in GB18030 as the server reads it.
+    void addSqlFile(std::string_view functionName, std::string_view utf8Text);
+    // Ini/<fileName>, written in GB18030.
+    void addIniFile(std::string_view fileName, std::string_view utf8Text);
+
+    // Lines the server logged (database messages of failed statements, info lines).
+    std::vector<std::string> logLines() const;
+
+    // A client of this server, made on first use.
+    remote::RemoteClient& client();
+    // One call through the client; the raw reply, whatever its kind.
+    remote::Reply call(const std::string& function, const remote::Record& params = {});
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<ServerCore> core_;
+    std::unique_ptr<remote::RemoteClient> client_;
+    int port_ = 0;
+    mutable std::mutex logMutex_;
+    std::vector<std::string> log_;
+};
+
+} // namespace tarvix::server::test
