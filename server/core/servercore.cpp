@@ -1,6 +1,7 @@
 #include "server/core/servercore.h"
 
 #include "platform/text/datetime.h"
+#include "server/core/loginfunction.h"
 #include "server/core/queryfunctions.h"
 
 namespace tarvix::server {
@@ -8,8 +9,11 @@ namespace tarvix::server {
 ServerCore::ServerCore(ServerCoreSettings settings, const db::ProcedureRegistry* procedures)
     : settings_(std::move(settings))
     , dm_(settings_.programFolder, settings_.database, procedures)
+    , posting_(dm_)
 {
     RegisterQueryFunctions(functions_, dm_);
+    RegisterPostingFunctions(functions_, posting_, dm_);
+    RegisterLoginFunction(functions_, dm_);
 }
 
 ServerCore::~ServerCore()

@@ -5,6 +5,7 @@
 #include "platform/remote/functiongroup.h"
 #include "platform/remote/remoteserver.h"
 #include "server/core/dmsrvr.h"
+#include "server/core/posting.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -54,6 +55,7 @@ private:
 
     ServerCoreSettings settings_;
     TdmSrvr dm_;
+    TdmPosting posting_;
     remote::FunctionGroup functions_;
     mutable std::mutex mutex_;
     std::function<void(const std::string&)> infoObserver_;
