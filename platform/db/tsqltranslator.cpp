@@ -143,7 +143,10 @@ const std::set<std::string> &dateParts()
 
 class StatementTranslator {
 public:
-    StatementTranslator(Toks toks, const TranslatorOptions &options) : t_(std::move(toks)), options_(options) {}
+    StatementTranslator(Toks toks, const TranslatorOptions &options, std::string_view source)
+        : t_(std::move(toks)), options_(options), source_(source)
+    {
+    }
 
     void run(std::vector<TranslatedStatement> &out)
     {
@@ -158,8 +161,23 @@ public:
             truncate(out);
             return;
         }
-        if (!isAny(first, {"select", "insert", "update", "delete", "with", "create", "drop"}) && !first.isSymbol("("))
+        if (!isAny(first, {"select", "insert", "update", "delete", "with", "create", "drop", "alter"}) && !first.isSymbol("("))
             throw TranslationError("statement " + first.text, first.offset);
+        std::string viewName, viewSource;
+        if (t_.size() > 3 && isAny(first, {"create", "alter"}) && t_[1].is("view")) {
+            std::size_t n = 2;
+            if (t_[n].is("dbo") && n + 2 < t_.size() && t_[n + 1].isSymbol("."))
+                n += 2;
+            viewName = t_[n].name;
+            viewSource = std::string(source_.substr(first.offset, t_.back().end - first.offset));
+            if (first.is("alter")) {
+                // SQLite cannot alter a view: replace it.
+                TranslatedStatement drop;
+                drop.sql = "DROP VIEW IF EXISTS " + t_[n].text;
+                out.push_back(std::move(drop));
+                t_[0].text = "CREATE";
+            }
+        }
         checkRefused();
         stripDbo();
         functions();
@@ -173,6 +191,8 @@ public:
 
         TranslatedStatement s;
         s.sql = text(t_);
+        s.viewName = std::move(viewName);
+        s.viewSource = std::move(viewSource);
         if (zeroProbe) {
             Toks probe = t_;
             for (std::size_t k = 0; k + 1 < probe.size(); ++k)
@@ -733,6 +753,8 @@ public:
                                     at < t.size() ? t[at].offset : t.back().offset);
         };
         while (k < t.size()) {
+            if (args.empty() && t[k].isSymbol(";") && k + 1 == t.size())
+                break;
             ProcedureArgument a;
             if (t[k].kind == Kind::Variable && k + 1 < t.size() && t[k + 1].isSymbol("=")) {
                 a.name = t[k].text.substr(1);
@@ -797,6 +819,7 @@ private:
 
     Toks t_;
     const TranslatorOptions &options_;
+    std::string_view source_;
 };
 
 // The navigation batch, recognised whole:
@@ -1025,7 +1048,7 @@ Translation translateTsql(std::string_view tsql, const TranslatorOptions &option
     for (auto &statement : splitStatements(all)) {
         if (isAny(statement[0], {"declare", "if"}))
             throw TranslationError(lower(statement[0].text) + " outside the navigation batch", statement[0].offset);
-        StatementTranslator(std::move(statement), options).run(result.statements);
+        StatementTranslator(std::move(statement), options, source).run(result.statements);
     }
     return result;
 }

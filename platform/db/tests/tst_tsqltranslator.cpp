@@ -179,6 +179,14 @@ const Golden kGolden[] = {
     {"truncate", "truncate table Sys_Log",
      "DELETE FROM Sys_Log; DELETE FROM sqlite_sequence WHERE name = 'Sys_Log' COLLATE NOCASE"},
 
+    // views written in T-SQL on the report script page
+    {"create view",
+     "CREATE VIEW View_SQLCube_A AS select isnull(vName,'无') as 名称, vFileName + vExt as 文件 from Sys_FileBase",
+     "CREATE VIEW View_SQLCube_A AS select ifnull(vName,'无') as 名称, (vFileName || vExt) COLLATE NOCASE as 文件 from "
+     "Sys_FileBase"},
+    {"alter view", "ALTER VIEW dbo.View_SQLCube_A AS select top 5 vName from T",
+     "DROP VIEW IF EXISTS View_SQLCube_A; CREATE VIEW View_SQLCube_A AS select vName from T LIMIT 5"},
+
     // WITH ROLLUP, the two report shapes
     {"rollup (summary)",
      "Select isnull(客户,'合计') as 客户,sum(金额) as [金额.合计#金额], sum( case when 月份='01' then 金额 else 0 end ) as "
@@ -222,6 +230,16 @@ TEST(Translation, ZeroRowProbeCarriesItsOneRowTwin)
     EXPECT_TRUE(translateTsql("select top 1 * from T").statements[0].probeSql.empty());
 }
 
+TEST(Translation, ViewsKeepTheirTsqlForTheCatalogue)
+{
+    const std::string text = "CREATE VIEW [View_SQLCube_A] AS select N'x' + vName as a from T -- note";
+    const auto t = translateTsql(text);
+    ASSERT_EQ(t.statements.size(), 1u);
+    EXPECT_EQ(t.statements[0].viewName, "View_SQLCube_A");
+    EXPECT_EQ(t.statements[0].viewSource, "CREATE VIEW [View_SQLCube_A] AS select N'x' + vName as a from T");
+    EXPECT_TRUE(translateTsql("select * from T").statements[0].viewName.empty());
+}
+
 TEST(Translation, DoubleQuotesAreStrippedOnlyOutsideLiterals)
 {
     TranslatorOptions strip;
@@ -257,6 +275,7 @@ TEST(Translation, ExecBecomesAProcedureCallWithLiteralArguments)
          {{"", Value("客户")}, {"", Value("Cust_Customer")}, {"", Value("你好")}, {"", Value(-1)}, {"", Value(0)},
           {"", Value("1,2")}, {"", Value("li")}}},
         {"Exec CheckUserData 'wang';", "CheckUserData", {{"", Value("wang")}}},
+        {"exec RefreshCounts;", "RefreshCounts", {}},
         {"execute dbo.Report @from = '2024-01-01', @n = NULL", "Report", {{"from", Value("2024-01-01")}, {"n", Value()}}},
     };
     for (const auto &c : calls) {
