@@ -318,6 +318,8 @@ private:
     // Operand ending at e (inclusive): its first index, or npos.
     std::size_t operandStart(std::size_t e) const
     {
+        if (e >= 2 && nameLike(t_[e]) && t_[e - 1].is("collate"))
+            return operandStart(e - 2);
         const Token &x = t_[e];
         if (x.isSymbol(")")) {
             std::size_t o = openOf(t_, e);
@@ -350,8 +352,16 @@ private:
         return std::string::npos;
     }
 
-    // Operand starting at s: its last index, or npos.
+    // Operand starting at s, with a COLLATE after it: its last index, or npos.
     std::size_t operandEnd(std::size_t s) const
+    {
+        std::size_t e = bareOperandEnd(s);
+        while (e != std::string::npos && e + 2 < t_.size() && t_[e + 1].is("collate") && nameLike(t_[e + 2]))
+            e += 2;
+        return e;
+    }
+
+    std::size_t bareOperandEnd(std::size_t s) const
     {
         if (s >= t_.size())
             return std::string::npos;
@@ -395,6 +405,8 @@ private:
         const Token &x = t_[s];
         if (x.isSymbol("-") || x.isSymbol("+"))
             return false;
+        if (e >= s + 2 && t_[e - 1].is("collate"))
+            return true;  // only texts have a collation
         if (s == e)
             return x.kind == Kind::String || (nameLike(x) && textColumnName(x.name));
         if (x.isSymbol("(")) {
@@ -680,6 +692,16 @@ private:
                 refuse("WITH ROLLUP over several columns", k);
 
         const Toks list(t_.begin() + 1, t_.begin() + static_cast<std::ptrdiff_t>(from));
+        // The total row must be an aggregate: "*" or a list without sums would repeat detail rows.
+        bool aggregate = false;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (list[k].isSymbol("*") && d[k + 1] == 0 && (k == 0 || list[k - 1].isSymbol(",")))
+                refuse(shape, k + 1);
+            if (k + 1 < list.size() && list[k + 1].isSymbol("(") && isAny(list[k], {"sum", "count", "avg", "min", "max", "total"}))
+                aggregate = true;
+        }
+        if (!aggregate)
+            refuse(shape, 1);
         const Toks source(t_.begin() + static_cast<std::ptrdiff_t>(from), t_.begin() + static_cast<std::ptrdiff_t>(group));
         // The total row: every use of the grouping expression in the list becomes NULL, but not
         // an alias (after AS or right after an expression) nor a qualifier or function name.

@@ -73,6 +73,8 @@ const Golden kGolden[] = {
     {"integer addition stays", "select iA + 1, iB+iC from T", "select iA + 1, iB+iC from T"},
     {"qualified text column", "select A.vX + ',' from T A", "select (A.vX || ',') COLLATE NOCASE from T A"},
     {"text function operand", "select replace(vName,'a','b') + iNo from T", "select (replace(vName,'a','b') || iNo) COLLATE NOCASE from T"},
+    {"joined group joined again", "select (vA + 'x') + iB from T",
+     "select (((vA || 'x') COLLATE NOCASE) || iB) COLLATE NOCASE from T"},
     {"parameter with concatenation", "Update Sys_Filebase set imgFileData = :x where vFileName + vExt= 'a.rpt'",
      "Update Sys_Filebase set imgFileData = :x where (vFileName || vExt) COLLATE NOCASE= 'a.rpt'"},
 
@@ -338,6 +340,8 @@ const Refusal kRefusals[] = {
     {"select * from T with (nolock)", "table hint"},
     {"select vName, iA, count(*) from T group by vName, iA with rollup", "several columns"},
     {"select vName, count(*) from T group by vName with rollup having count(*) > 1", "WITH ROLLUP in this shape"},
+    {"select * from T group by vName with rollup", "WITH ROLLUP in this shape"},
+    {"select vName from T group by vName with rollup", "WITH ROLLUP in this shape"},
     {"declare @x int select @x = 1", "DECLARE outside the navigation batch"},
     {"select 1 if (1=1) select 2", "if outside the navigation batch"},
     {"select * from T where DateDiff(fortnight, dDate, GetDate()) = 0", "DateDiff date part fortnight"},
