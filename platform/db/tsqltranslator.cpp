@@ -436,7 +436,7 @@ private:
         if (x.kind == Kind::Word && t_[s + 1].isSymbol("(")) {
             const std::string n = lower(x.text);
             if (isAny(x, {"replace", "ltrim", "rtrim", "trim", "upper", "lower", "substr", "substring", "left", "right",
-                          "char", "strtopy", "groupdate", "getdate", "printf", "quote", "hex", "group_concat"}))
+                          "char", "strtopy", "groupdate", "printf", "quote", "hex", "group_concat"}))
                 return true;
             if (isAny(x, {"ifnull", "isnull", "coalesce", "nullif", "max", "min"})) {
                 int depth = 0;
@@ -486,6 +486,17 @@ private:
                     continue;
                 const bool text = std::any_of(operands.begin(), operands.end(),
                                               [&](const auto &o) { return textOperand(o.first, o.second); });
+                if (!text) {
+                    // T-SQL adds days to a date; SQLite would add to the number it reads from the text.
+                    for (const auto &[os, oe] : operands) {
+                        const Token &last = t_[oe];
+                        const bool dateName = os == oe || t_[os + 1].isSymbol(".");
+                        if ((dateName && nameLike(last) && last.name.size() > 1 && last.name[0] == 'd' &&
+                             std::isupper(static_cast<unsigned char>(last.name[1]))) ||
+                            (t_[os].is("getdate") && oe == os + 2))
+                            refuse("date arithmetic with +", pluses.front());
+                    }
+                }
                 if (text) {
                     for (std::size_t q : pluses)
                         t_[q].text = "||";

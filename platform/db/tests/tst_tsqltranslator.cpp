@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <thread>
 
 using namespace tarvix::db;
 
@@ -342,6 +344,8 @@ const Refusal kRefusals[] = {
     {"select vName, count(*) from T group by vName with rollup having count(*) > 1", "WITH ROLLUP in this shape"},
     {"select * from T group by vName with rollup", "WITH ROLLUP in this shape"},
     {"select vName from T group by vName with rollup", "WITH ROLLUP in this shape"},
+    {"select * from Cust_Record where dRemindDate + 1 > GetDate()", "date arithmetic with +"},
+    {"select GetDate() + 7", "date arithmetic with +"},
     {"declare @x int select @x = 1", "DECLARE outside the navigation batch"},
     {"select 1 if (1=1) select 2", "if outside the navigation batch"},
     {"select * from T where DateDiff(fortnight, dDate, GetDate()) = 0", "DateDiff date part fortnight"},
@@ -382,6 +386,27 @@ TEST(Translation, FunctionsRegisteredBesideTheBuiltInsAreAccepted)
     TranslatorOptions options;
     options.extraFunctions = {"removecode"};
     EXPECT_NO_THROW(translateTsql("select removecode(vAllowedGroups, 'B1') from T", options));
+}
+
+TEST(TranslationCache, SharedByManyThreadsGivesEachTextItsOwnTranslation)
+{
+    TranslationCache cache(8);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int n = 0; n < 8; ++n)
+        threads.emplace_back([&, n] {
+            for (int i = 0; i < 500; ++i) {
+                const int v = (i * 7 + n) % 20;  // more texts than the cache holds
+                const std::string tsql = "select top " + std::to_string(v) + " vName from T";
+                const std::string expected = "select vName from T LIMIT " + std::to_string(v);
+                if (cache.translate(tsql)->text() != expected)
+                    ++wrong;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LE(cache.size(), 8u);
 }
 
 TEST(TranslationCache, KeepsTheMostRecentTextsUpToItsCapacity)
