@@ -1022,8 +1022,6 @@ std::string Translation::text() const
     return r;
 }
 
-bool isKnownFunction(std::string_view lowerName) { return knownFunctions().count(std::string(lowerName)) != 0; }
-
 std::string stripDoubleQuotesOutsideLiterals(std::string_view s)
 {
     std::string r;

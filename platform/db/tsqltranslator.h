@@ -46,7 +46,4 @@ Translation translateTsql(std::string_view tsql, const TranslatorOptions &option
 // Removes '"' outside string literals and comments.
 std::string stripDoubleQuotesOutsideLiterals(std::string_view text);
 
-// Functions known without options: the SQLite ones the system's texts use and the T-SQL built-ins.
-bool isKnownFunction(std::string_view lowerName);
-
 } // namespace tarvix::db
