@@ -51,14 +51,13 @@ public:
 
     void add(std::string name, ProcedureBody body);
     const ProcedureBody *find(std::string_view name) const;
-    std::vector<std::string> names() const;
 
     void setFallback(Fallback fallback);
     // A registered procedure, else the fallback's; empty when neither has one.
     ProcedureBody resolve(std::string_view name) const;
 
 private:
-    std::map<std::string, std::pair<std::string, ProcedureBody>> byKey_;  // lower-case key -> spelling, body
+    std::map<std::string, ProcedureBody> byKey_;  // by lower-case name
     Fallback fallback_;
 };
 
