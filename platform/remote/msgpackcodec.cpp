@@ -18,8 +18,9 @@ struct StringBuffer {
   std::string data;
   void write(const char* p, std::size_t n) { data.append(p, n); }
 };
-using Packer = msgpack::packer<StringBuffer>;
+using FramePacker = msgpack::packer<FrameWriter>;
 
+template <typename Packer>
 void packBigEndian64Ext(Packer& pk, ExtType type, std::int64_t v) {
   char bytes[8];
   const auto u = static_cast<std::uint64_t>(v);
@@ -28,13 +29,16 @@ void packBigEndian64Ext(Packer& pk, ExtType type, std::int64_t v) {
   pk.pack_ext_body(bytes, 8);
 }
 
+template <typename Packer>
 void packText(Packer& pk, std::string_view s) {
   pk.pack_str(static_cast<std::uint32_t>(s.size()));
   pk.pack_str_body(s.data(), static_cast<std::uint32_t>(s.size()));
 }
 
+template <typename Packer>
 void packValue(Packer& pk, const Value& v);
 
+template <typename Packer>
 void packCell(Packer& pk, const Value& v) {
   switch (v.kind()) {
     case Kind::Array:
@@ -47,6 +51,7 @@ void packCell(Packer& pk, const Value& v) {
   }
 }
 
+template <typename Packer>
 void packValue(Packer& pk, const Value& v) {
   switch (v.kind()) {
     case Kind::Null: pk.pack_nil(); break;
@@ -65,7 +70,7 @@ void packValue(Packer& pk, const Value& v) {
     }
     case Kind::Array: {
       StringBuffer inner;
-      Packer ipk(inner);
+      msgpack::packer<StringBuffer> ipk(inner);
       const Array& a = v.asArray();
       ipk.pack_array(static_cast<std::uint32_t>(a.size()));
       for (const Value& e : a) packValue(ipk, e);
@@ -329,19 +334,13 @@ class Reader {
   const DecodeLimits& limits_;
 };
 
-std::string newBuffer() {
-  std::string s;
-  s.push_back('\0');  // header byte, set by finishFrame
-  return s;
-}
-
 }  // namespace
 
 std::string encodeMsgPackValue(const Value& value) {
-  StringBuffer buf{newBuffer()};
-  Packer pk(buf);
+  FrameWriter frame;
+  FramePacker pk(frame);
   packValue(pk, value);
-  return finishFrame(std::move(buf.data));
+  return frame.finish();
 }
 
 Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits) {
@@ -353,8 +352,8 @@ Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits) {
 }
 
 std::string encodeMsgPackCall(const Call& call) {
-  StringBuffer buf{newBuffer()};
-  Packer pk(buf);
+  FrameWriter frame;
+  FramePacker pk(frame);
   pk.pack_map(2);
   packText(pk, "f");
   packText(pk, call.function);
@@ -364,7 +363,7 @@ std::string encodeMsgPackCall(const Call& call) {
     packText(pk, name);
     packValue(pk, v);
   }
-  return finishFrame(std::move(buf.data));
+  return frame.finish();
 }
 
 Call decodeMsgPackCall(std::string_view body, const DecodeLimits& limits) {
