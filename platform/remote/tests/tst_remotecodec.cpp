@@ -140,6 +140,11 @@ TEST(MsgPackEncoding, BytesAreTheDocumentedOnes) {
   EXPECT_EQ(encodeMsgPackValue(Value(Currency{10000})), std::string("\x10\xd7\x04\0\0\0\0\0\0\x27\x10", 11));
   // Error: ext 3 holding the UTF-8 message.
   EXPECT_EQ(encodeMsgPackValue(Value::error("ab")), std::string("\x10\xd5\x03" "ab", 5));
+  EXPECT_EQ(encodeMsgPackValue(Value(true)), "\x10\xc3");
+  // DataSet: [[[name, type, size, required]], [[cells]]].
+  DataSet d({{"iNo", FieldType::Integer, 0, false}});
+  d.appendRow({Value(7)});
+  EXPECT_EQ(encodeMsgPackValue(Value(d)), std::string("\x10\x92\x91\x94\xa3iNo\xa7Integer\x00\xc2\x91\x91\x07", 21));
   // Call: {"f": name, "p": {...}}.
   Call c;
   c.function = "ClearMem";
