@@ -18,7 +18,21 @@ struct StringBuffer {
   std::string data;
   void write(const char* p, std::size_t n) { data.append(p, n); }
 };
-using FramePacker = msgpack::packer<FrameWriter>;
+// The library's packer, plus a float 64 that stays a float: the packer writes whole-numbered
+// doubles as integers, which would turn a Float 2.0 into an Integer on the other side.
+template <typename Buffer>
+struct Out : msgpack::packer<Buffer> {
+  explicit Out(Buffer& b) : msgpack::packer<Buffer>(b), buffer(b) {}
+  void float64(double d) {
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    char bytes[9];
+    bytes[0] = static_cast<char>(0xcb);
+    for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
+    buffer.write(bytes, 9);
+  }
+  Buffer& buffer;
+};
+using FramePacker = Out<FrameWriter>;
 
 template <typename Packer>
 void packBigEndian64Ext(Packer& pk, ExtType type, std::int64_t v) {
@@ -58,7 +72,7 @@ void packValue(Packer& pk, const Value& v) {
     case Kind::Boolean: v.asBoolean() ? pk.pack_true() : pk.pack_false(); break;
     case Kind::Integer:
     case Kind::LargeInt: pk.pack_int64(v.asInteger()); break;
-    case Kind::Float: pk.pack_double(v.asFloat()); break;
+    case Kind::Float: pk.float64(v.asFloat()); break;
     case Kind::Currency: packBigEndian64Ext(pk, ExtType::Currency, v.asCurrency().units); break;
     case Kind::DateTime: packBigEndian64Ext(pk, ExtType::DateTime, v.asDateTime().ms); break;
     case Kind::Text: packText(pk, v.asText()); break;
@@ -70,7 +84,7 @@ void packValue(Packer& pk, const Value& v) {
     }
     case Kind::Array: {
       StringBuffer inner;
-      msgpack::packer<StringBuffer> ipk(inner);
+      Out<StringBuffer> ipk(inner);
       const Array& a = v.asArray();
       ipk.pack_array(static_cast<std::uint32_t>(a.size()));
       for (const Value& e : a) packValue(ipk, e);

@@ -37,7 +37,7 @@ DataSet everyFieldType() {
     }
     switch (type) {
       case FieldType::Boolean: return Value(row == 0);
-      case FieldType::Float: return Value(row == 0 ? 0.1 : -2.5e300);
+      case FieldType::Float: return Value(row == 0 ? 1.0 : -2.5e300);
       case FieldType::LargeInt: return Value(std::int64_t{row == 0 ? -(1LL << 40) : std::numeric_limits<std::int64_t>::max()});
       case FieldType::Blob:
       case FieldType::Graphic:
@@ -75,6 +75,7 @@ std::vector<Case> valueCases() {
       {"large int", Value(std::int64_t{1} << 40)},
       {"int64 min", Value(std::numeric_limits<std::int64_t>::min())},
       {"float", Value(3.141592653589793)},
+      {"whole-numbered float", Value(2.0)},
       {"currency", Value(Currency{-123456789}), false},
       {"zero date-time", Value(DateTime{0})},
       {"date-time", Value(DateTime{kSomeDay})},
