@@ -10,38 +10,72 @@ namespace {
 // Fast level: the wire is usually a LAN or loopback, where time matters more than bytes.
 constexpr int kLevel = Z_BEST_SPEED;
 constexpr std::size_t kMaxDeclared = 256u << 20;
-
-std::string deflatePayload(std::string_view payload) {
-  z_stream z{};
-  if (deflateInit(&z, kLevel) != Z_OK) throw std::runtime_error("zlib: cannot start compression");
-  std::string out(5 + deflateBound(&z, static_cast<uLong>(payload.size())), '\0');
-  const auto n = static_cast<std::uint32_t>(payload.size());
-  out[0] = static_cast<char>(kDeflatedHeader);
-  out[1] = static_cast<char>(n >> 24);
-  out[2] = static_cast<char>(n >> 16);
-  out[3] = static_cast<char>(n >> 8);
-  out[4] = static_cast<char>(n);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(payload.data()));
-  z.avail_in = static_cast<uInt>(payload.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data() + 5);
-  z.avail_out = static_cast<uInt>(out.size() - 5);
-  const int rc = deflate(&z, Z_FINISH);
-  const std::size_t produced = z.total_out;
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw std::runtime_error("zlib: compression failed");
-  out.resize(5 + produced);
-  return out;
-}
+constexpr std::size_t kStageSize = 64u << 10;
+// deflate cannot expand more than about 1032:1, so a declared length beyond that is a lie
+// and is not worth allocating for.
+constexpr std::size_t kMaxRatio = 1032;
 }  // namespace
 
-std::string finishFrame(std::string buffer) {
-  const std::size_t payload = buffer.size() - 1;
-  if (payload < kCompressFrom) {
-    buffer[0] = static_cast<char>(kPlainHeader);
-    return buffer;
+FrameWriter::FrameWriter() { stage_.reserve(kStageSize + 256); }
+
+FrameWriter::~FrameWriter() {
+  if (z_) {
+    deflateEnd(static_cast<z_stream*>(z_));
+    delete static_cast<z_stream*>(z_);
   }
-  if (payload > kMaxDeclared) throw std::length_error("message larger than 256 MiB");
-  return deflatePayload(std::string_view(buffer).substr(1));
+}
+
+void FrameWriter::write(const char* data, std::size_t size) {
+  total_ += size;
+  stage_.append(data, size);
+  if (stage_.size() >= kStageSize) deflateStage(false);
+}
+
+void FrameWriter::deflateStage(bool last) {
+  if (!z_) {
+    auto* z = new z_stream{};
+    if (deflateInit(z, kLevel) != Z_OK) {
+      delete z;
+      throw std::runtime_error("zlib: cannot start compression");
+    }
+    z_ = z;
+    out_.assign(5, '\0');
+    out_[0] = static_cast<char>(kDeflatedHeader);
+  }
+  auto* z = static_cast<z_stream*>(z_);
+  z->next_in = reinterpret_cast<Bytef*>(stage_.data());
+  z->avail_in = static_cast<uInt>(stage_.size());
+  const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+  while (true) {
+    const std::size_t used = 5 + z->total_out;
+    if (out_.size() - used < 16384) out_.resize(std::max<std::size_t>(out_.size() * 2, used + 65536));
+    z->next_out = reinterpret_cast<Bytef*>(out_.data() + used);
+    z->avail_out = static_cast<uInt>(out_.size() - used);
+    const int rc = deflate(z, flush);
+    if (rc == Z_STREAM_END) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) throw std::runtime_error("zlib: compression failed");
+    if (!last && z->avail_in == 0) break;
+  }
+  stage_.clear();
+}
+
+std::string FrameWriter::finish() {
+  if (!z_ && total_ < kCompressFrom) {
+    std::string body;
+    body.reserve(1 + stage_.size());
+    body.push_back(static_cast<char>(kPlainHeader));
+    body += stage_;
+    return body;
+  }
+  if (total_ > kMaxDeclared) throw std::length_error("message larger than 256 MiB");
+  deflateStage(true);
+  out_.resize(5 + static_cast<z_stream*>(z_)->total_out);
+  const auto n = static_cast<std::uint32_t>(total_);
+  out_[1] = static_cast<char>(n >> 24);
+  out_[2] = static_cast<char>(n >> 16);
+  out_[3] = static_cast<char>(n >> 8);
+  out_[4] = static_cast<char>(n);
+  return std::move(out_);
 }
 
 std::string_view openFrame(std::string_view body, std::string& storage, const DecodeLimits& limits) {
@@ -58,10 +92,10 @@ std::string_view openFrame(std::string_view body, std::string& storage, const De
   if (inflateInit(&z) != Z_OK) throw DecodeError("zlib: cannot start inflating");
   z.next_in = const_cast<Bytef*>(b + 5);
   z.avail_in = static_cast<uInt>(body.size() - 5);
-  // Grow with the actual output rather than trusting the declared length; one byte of slack
-  // shows a stream that runs past it.
+  // Trust the declared length only as far as the body could possibly inflate; one byte of
+  // slack shows a stream that runs past it.
   storage.clear();
-  storage.resize(std::min(declared + 1, std::max<std::size_t>(body.size() * 4, 64u << 10)));
+  storage.resize(std::min(declared, (body.size() - 5) * kMaxRatio + 64) + 1);
   int rc = Z_OK;
   while (true) {
     z.next_out = reinterpret_cast<Bytef*>(storage.data() + z.total_out);

@@ -16,8 +16,26 @@ inline constexpr std::uint8_t kDeflatedHeader = 0x11;
 // Payloads from this size up are sent compressed.
 inline constexpr std::size_t kCompressFrom = 1024;
 
-// Turns a buffer whose first byte is reserved for the header into a finished body.
-std::string finishFrame(std::string buffer);
+// Collects a payload and frames it, compressing as it goes once the payload is large, so a
+// big reply is never held uncompressed in full.
+class FrameWriter {
+ public:
+  FrameWriter();
+  ~FrameWriter();
+  FrameWriter(const FrameWriter&) = delete;
+  FrameWriter& operator=(const FrameWriter&) = delete;
+
+  void write(const char* data, std::size_t size);
+  std::string finish();
+
+ private:
+  void deflateStage(bool last);
+
+  std::string stage_;
+  std::string out_;
+  std::size_t total_ = 0;
+  void* z_ = nullptr;  // z_stream once compressing
+};
 
 // The payload of a body; a compressed one is inflated into storage. Throws DecodeError.
 std::string_view openFrame(std::string_view body, std::string& storage, const DecodeLimits& limits);

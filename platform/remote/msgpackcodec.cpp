@@ -18,8 +18,23 @@ struct StringBuffer {
   std::string data;
   void write(const char* p, std::size_t n) { data.append(p, n); }
 };
-using Packer = msgpack::packer<StringBuffer>;
+// The library's packer, plus a float 64 that stays a float: the packer writes whole-numbered
+// doubles as integers, which would turn a Float 2.0 into an Integer on the other side.
+template <typename Buffer>
+struct Out : msgpack::packer<Buffer> {
+  explicit Out(Buffer& b) : msgpack::packer<Buffer>(b), buffer(b) {}
+  void float64(double d) {
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    char bytes[9];
+    bytes[0] = static_cast<char>(0xcb);
+    for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
+    buffer.write(bytes, 9);
+  }
+  Buffer& buffer;
+};
+using FramePacker = Out<FrameWriter>;
 
+template <typename Packer>
 void packBigEndian64Ext(Packer& pk, ExtType type, std::int64_t v) {
   char bytes[8];
   const auto u = static_cast<std::uint64_t>(v);
@@ -28,13 +43,16 @@ void packBigEndian64Ext(Packer& pk, ExtType type, std::int64_t v) {
   pk.pack_ext_body(bytes, 8);
 }
 
+template <typename Packer>
 void packText(Packer& pk, std::string_view s) {
   pk.pack_str(static_cast<std::uint32_t>(s.size()));
   pk.pack_str_body(s.data(), static_cast<std::uint32_t>(s.size()));
 }
 
+template <typename Packer>
 void packValue(Packer& pk, const Value& v);
 
+template <typename Packer>
 void packCell(Packer& pk, const Value& v) {
   switch (v.kind()) {
     case Kind::Array:
@@ -47,13 +65,14 @@ void packCell(Packer& pk, const Value& v) {
   }
 }
 
+template <typename Packer>
 void packValue(Packer& pk, const Value& v) {
   switch (v.kind()) {
     case Kind::Null: pk.pack_nil(); break;
     case Kind::Boolean: v.asBoolean() ? pk.pack_true() : pk.pack_false(); break;
     case Kind::Integer:
     case Kind::LargeInt: pk.pack_int64(v.asInteger()); break;
-    case Kind::Float: pk.pack_double(v.asFloat()); break;
+    case Kind::Float: pk.float64(v.asFloat()); break;
     case Kind::Currency: packBigEndian64Ext(pk, ExtType::Currency, v.asCurrency().units); break;
     case Kind::DateTime: packBigEndian64Ext(pk, ExtType::DateTime, v.asDateTime().ms); break;
     case Kind::Text: packText(pk, v.asText()); break;
@@ -65,7 +84,7 @@ void packValue(Packer& pk, const Value& v) {
     }
     case Kind::Array: {
       StringBuffer inner;
-      Packer ipk(inner);
+      Out<StringBuffer> ipk(inner);
       const Array& a = v.asArray();
       ipk.pack_array(static_cast<std::uint32_t>(a.size()));
       for (const Value& e : a) packValue(ipk, e);
@@ -329,19 +348,13 @@ class Reader {
   const DecodeLimits& limits_;
 };
 
-std::string newBuffer() {
-  std::string s;
-  s.push_back('\0');  // header byte, set by finishFrame
-  return s;
-}
-
 }  // namespace
 
 std::string encodeMsgPackValue(const Value& value) {
-  StringBuffer buf{newBuffer()};
-  Packer pk(buf);
+  FrameWriter frame;
+  FramePacker pk(frame);
   packValue(pk, value);
-  return finishFrame(std::move(buf.data));
+  return frame.finish();
 }
 
 Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits) {
@@ -353,8 +366,8 @@ Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits) {
 }
 
 std::string encodeMsgPackCall(const Call& call) {
-  StringBuffer buf{newBuffer()};
-  Packer pk(buf);
+  FrameWriter frame;
+  FramePacker pk(frame);
   pk.pack_map(2);
   packText(pk, "f");
   packText(pk, call.function);
@@ -364,7 +377,7 @@ std::string encodeMsgPackCall(const Call& call) {
     packText(pk, name);
     packValue(pk, v);
   }
-  return finishFrame(std::move(buf.data));
+  return frame.finish();
 }
 
 Call decodeMsgPackCall(std::string_view body, const DecodeLimits& limits) {

@@ -77,6 +77,7 @@ std::shared_ptr<httplib::Client> RemoteClient::channel() {
     c->set_read_timeout(options_.wait + std::chrono::seconds(1));
     c->set_write_timeout(options_.wait + std::chrono::seconds(1));
     c->set_keep_alive(true);
+    c->set_tcp_nodelay(true);
     channel_ = std::move(c);
   }
   return channel_;

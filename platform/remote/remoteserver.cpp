@@ -43,6 +43,9 @@ int RemoteServer::start() {
   server->Options(".*", handler);
   server->set_payload_max_length(options_.limits.maxBody);
   server->set_keep_alive_max_count(1000);
+  server->set_keep_alive_timeout(options_.keepAliveSeconds);
+  // Replies are small and latency-bound; don't let Nagle wait for the peer's delayed ack.
+  server->set_tcp_nodelay(true);
   const std::size_t threads = options_.threads;
   server->new_task_queue = [this, threads] {
     auto* pool = new WorkerPool(threads, [this](int n) {
@@ -66,7 +69,13 @@ int RemoteServer::start() {
   }
   port_ = port;
   server_ = std::move(server);
-  listener_ = std::thread([s = server_.get()] { s->listen_after_bind(); });
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  listener_ = std::thread([s = server_.get(), ended] {
+    s->listen_after_bind();
+    *ended = true;
+  });
+  // A stop() before the loop runs would be lost, so wait until it does (a few microseconds).
+  while (!server_->is_running() && !*ended) std::this_thread::yield();
   return port_;
 }
 

@@ -25,6 +25,8 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;  // 0: any free port
   std::size_t threads = 16;
+  // How long an idle connection is kept; stop() waits at most this long for idle callers.
+  int keepAliveSeconds = 5;
   DecodeLimits limits;
 };
 

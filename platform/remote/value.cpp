@@ -1,7 +1,8 @@
 #include "platform/remote/value.h"
 
-#include <cmath>
 #include <limits>
+
+#include "platform/text/datetime.h"
 
 namespace tarvix::remote {
 
@@ -24,23 +25,16 @@ std::string_view kindName(Kind kind) {
   return "?";
 }
 
+namespace {
+constexpr std::chrono::local_days kWireEpoch{std::chrono::year{1899} / 12 / 30};
+}
+
 DateTime DateTime::fromDays(double days) {
-  if (!std::isfinite(days) || std::fabs(days) > 3.0e6) throw std::out_of_range("date-time out of range");
-  const double whole = std::trunc(days);
-  const double fraction = std::fabs(days - whole);
-  return DateTime{static_cast<std::int64_t>(whole) * msPerDay +
-                  static_cast<std::int64_t>(std::llround(fraction * msPerDay))};
+  return DateTime{(text::toLocalTime(days) - kWireEpoch).count()};
 }
 
 double DateTime::toDays() const {
-  std::int64_t day = ms / msPerDay;
-  std::int64_t time = ms % msPerDay;
-  if (time < 0) {
-    day -= 1;
-    time += msPerDay;
-  }
-  const double fraction = static_cast<double>(time) / msPerDay;
-  return day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
+  return text::fromLocalTime(text::LocalTimeMs{kWireEpoch} + std::chrono::milliseconds{ms});
 }
 
 Value::Value(Array a) : v_(Boxed<Array>(std::move(a))) {}

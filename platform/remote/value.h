@@ -44,8 +44,8 @@ struct DateTime {
   friend bool operator==(const DateTime&, const DateTime&) = default;
 
   static constexpr std::int64_t msPerDay = 86'400'000;
-  // Floating date-time: whole days since 1899-12-30 plus the time as a fraction; before that
-  // day the fraction still counts forwards from midnight (-1.25 is 1899-12-29 06:00).
+  // From and to the platform's floating date-time (days since 1899-12-30); both throw
+  // text::DateTimeError outside the years 1 to 9999.
   static DateTime fromDays(double days);
   double toDays() const;
 };

@@ -1,7 +1,5 @@
 #include "platform/remote/xmlrpccodec.h"
 
-#include <iconv.h>
-
 #include <pugixml.hpp>
 
 #include <cerrno>
@@ -9,7 +7,10 @@
 #include <cmath>
 #include <charconv>
 #include <cstdio>
+#include <chrono>
 #include <limits>
+
+#include "platform/text/encoding.h"
 
 namespace tarvix::remote {
 
@@ -17,47 +18,21 @@ namespace {
 
 [[noreturn]] void fail(const std::string& why) { throw DecodeError("XML-RPC: " + why); }
 
-// ---- calendar (proleptic Gregorian, days relative to 1970-01-01) ----
+// ---- date-time: wall-clock milliseconds from 1899-12-30 ----
 
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
-}
-
-const std::int64_t kEpochDays = daysFromCivil(1899, 12, 30);
+using namespace std::chrono;
+constexpr local_days kEpoch{year{1899} / 12 / 30};
 
 std::string formatDateTime(DateTime dt) {
-  std::int64_t days = dt.ms / DateTime::msPerDay;
-  std::int64_t rest = dt.ms % DateTime::msPerDay;
-  if (rest < 0) {
-    days -= 1;
-    rest += DateTime::msPerDay;
-  }
-  std::int64_t y;
-  unsigned m, d;
-  civilFromDays(days + kEpochDays, y, m, d);
-  const std::int64_t secs = rest / 1000;
+  const local_time<milliseconds> t = kEpoch + milliseconds{dt.ms};
+  const local_days day = floor<days>(t);
+  const year_month_day ymd{day};
+  const hh_mm_ss<seconds> hms{floor<seconds>(t - day)};
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%04lld%02u%02uT%02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
-                static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),
-                static_cast<long long>(secs % 60));
+  std::snprintf(buf, sizeof buf, "%04d%02u%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()));
   return buf;
 }
 
@@ -78,11 +53,12 @@ DateTime parseDateTime(std::string_view s) {
   if (digits.size() != 15 || digits[8] != 'T') fail("bad date-time");
   digits.erase(8, 1);
   if (digits.find_first_not_of("0123456789") != std::string::npos) fail("bad date-time");
-  const int y = std::stoi(digits.substr(0, 4)), mo = std::stoi(digits.substr(4, 2)), d = std::stoi(digits.substr(6, 2));
+  const year_month_day ymd{year{std::stoi(digits.substr(0, 4))}, month{static_cast<unsigned>(std::stoi(digits.substr(4, 2)))},
+                           day{static_cast<unsigned>(std::stoi(digits.substr(6, 2)))}};
   const int h = std::stoi(digits.substr(8, 2)), mi = std::stoi(digits.substr(10, 2)), sec = std::stoi(digits.substr(12, 2));
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59) fail("bad date-time");
-  const std::int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - kEpochDays;
-  return DateTime{days * DateTime::msPerDay + ((h * 60 + mi) * 60 + sec) * 1000LL + ms};
+  if (!ymd.ok() || h > 23 || mi > 59 || sec > 59) fail("bad date-time");
+  const auto dayCount = (local_days{ymd} - kEpoch).count();
+  return DateTime{dayCount * DateTime::msPerDay + ((h * 60 + mi) * 60 + sec) * 1000LL + ms};
 }
 
 // ---- base64 ----
@@ -495,18 +471,9 @@ std::string_view charsetOf(std::string_view contentType) {
 }
 
 std::string gbkToUtf8(std::string_view in) {
-  iconv_t cd = iconv_open("UTF-8", "GB18030");
-  if (cd == reinterpret_cast<iconv_t>(-1)) fail("no GB18030 converter");
-  std::string out(in.size() * 2 + 16, '\0');
-  char* src = const_cast<char*>(in.data());
-  std::size_t srcLeft = in.size();
-  char* dst = out.data();
-  std::size_t dstLeft = out.size();
-  const std::size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (rc == static_cast<std::size_t>(-1) || srcLeft != 0) fail("body is not valid GBK");
-  out.resize(out.size() - dstLeft);
-  return out;
+  text::Conversion c = text::gb18030ToUtf8(in);
+  if (!c.clean()) fail("body is not valid GBK");
+  return std::move(c.text);
 }
 
 struct Parsed {

@@ -37,7 +37,7 @@ DataSet everyFieldType() {
     }
     switch (type) {
       case FieldType::Boolean: return Value(row == 0);
-      case FieldType::Float: return Value(row == 0 ? 0.1 : -2.5e300);
+      case FieldType::Float: return Value(row == 0 ? 1.0 : -2.5e300);
       case FieldType::LargeInt: return Value(std::int64_t{row == 0 ? -(1LL << 40) : std::numeric_limits<std::int64_t>::max()});
       case FieldType::Blob:
       case FieldType::Graphic:
@@ -75,6 +75,7 @@ std::vector<Case> valueCases() {
       {"large int", Value(std::int64_t{1} << 40)},
       {"int64 min", Value(std::numeric_limits<std::int64_t>::min())},
       {"float", Value(3.141592653589793)},
+      {"whole-numbered float", Value(2.0)},
       {"currency", Value(Currency{-123456789}), false},
       {"zero date-time", Value(DateTime{0})},
       {"date-time", Value(DateTime{kSomeDay})},
@@ -140,6 +141,11 @@ TEST(MsgPackEncoding, BytesAreTheDocumentedOnes) {
   EXPECT_EQ(encodeMsgPackValue(Value(Currency{10000})), std::string("\x10\xd7\x04\0\0\0\0\0\0\x27\x10", 11));
   // Error: ext 3 holding the UTF-8 message.
   EXPECT_EQ(encodeMsgPackValue(Value::error("ab")), std::string("\x10\xd5\x03" "ab", 5));
+  EXPECT_EQ(encodeMsgPackValue(Value(true)), "\x10\xc3");
+  // DataSet: [[[name, type, size, required]], [[cells]]].
+  DataSet d({{"iNo", FieldType::Integer, 0, false}});
+  d.appendRow({Value(7)});
+  EXPECT_EQ(encodeMsgPackValue(Value(d)), std::string("\x10\x92\x91\x94\xa3iNo\xa7Integer\x00\xc2\x91\x91\x07", 21));
   // Call: {"f": name, "p": {...}}.
   Call c;
   c.function = "ClearMem";
