@@ -51,22 +51,13 @@ std::string ProcedureCall::text() const
 
 void ProcedureRegistry::add(std::string name, ProcedureBody body)
 {
-    std::string key = lower(name);
-    byKey_[key] = {std::move(name), std::move(body)};
+    byKey_[lower(name)] = std::move(body);
 }
 
 const ProcedureBody *ProcedureRegistry::find(std::string_view name) const
 {
     auto it = byKey_.find(lower(name));
-    return it == byKey_.end() ? nullptr : &it->second.second;
-}
-
-std::vector<std::string> ProcedureRegistry::names() const
-{
-    std::vector<std::string> r;
-    for (const auto &[key, entry] : byKey_)
-        r.push_back(entry.first);
-    return r;
+    return it == byKey_.end() ? nullptr : &it->second;
 }
 
 } // namespace tarvix::db

@@ -47,10 +47,9 @@ class ProcedureRegistry {
 public:
     void add(std::string name, ProcedureBody body);
     const ProcedureBody *find(std::string_view name) const;
-    std::vector<std::string> names() const;
 
 private:
-    std::map<std::string, std::pair<std::string, ProcedureBody>> byKey_;  // lower-case key -> spelling, body
+    std::map<std::string, ProcedureBody> byKey_;  // by lower-case name
 };
 
 } // namespace tarvix::db

@@ -203,6 +203,7 @@ std::vector<Token> lexTsql(std::string_view s)
                     t.text = op;
             i += t.text.size();
         }
+        t.end = i;
         out.push_back(std::move(t));
     }
 }

@@ -24,7 +24,8 @@ struct Token {
     std::string text;    // as written back: a [name] becomes a bare name or "name"
     std::string name;    // identifier content for Word/QuotedName, literal value for String
     std::string lead;
-    std::size_t offset = 0;
+    std::size_t offset = 0;   // where it starts in the text
+    std::size_t end = 0;      // one past its last character in the text
 
     bool is(std::string_view word) const;          // Word equal to `word` without regard to case
     bool isSymbol(std::string_view symbol) const { return kind == Kind::Symbol && text == symbol; }

@@ -143,7 +143,10 @@ const std::set<std::string> &dateParts()
 
 class StatementTranslator {
 public:
-    StatementTranslator(Toks toks, const TranslatorOptions &options) : t_(std::move(toks)), options_(options) {}
+    StatementTranslator(Toks toks, const TranslatorOptions &options, std::string_view source)
+        : t_(std::move(toks)), options_(options), source_(source)
+    {
+    }
 
     void run(std::vector<TranslatedStatement> &out)
     {
@@ -158,8 +161,23 @@ public:
             truncate(out);
             return;
         }
-        if (!isAny(first, {"select", "insert", "update", "delete", "with", "create", "drop"}) && !first.isSymbol("("))
+        if (!isAny(first, {"select", "insert", "update", "delete", "with", "create", "drop", "alter"}) && !first.isSymbol("("))
             throw TranslationError("statement " + first.text, first.offset);
+        std::string viewName, viewSource;
+        if (t_.size() > 3 && isAny(first, {"create", "alter"}) && t_[1].is("view")) {
+            std::size_t n = 2;
+            if (t_[n].is("dbo") && n + 2 < t_.size() && t_[n + 1].isSymbol("."))
+                n += 2;
+            viewName = t_[n].name;
+            viewSource = std::string(source_.substr(first.offset, t_.back().end - first.offset));
+            if (first.is("alter")) {
+                // SQLite cannot alter a view: replace it.
+                TranslatedStatement drop;
+                drop.sql = "DROP VIEW IF EXISTS " + t_[n].text;
+                out.push_back(std::move(drop));
+                t_[0].text = "CREATE";
+            }
+        }
         checkRefused();
         stripDbo();
         functions();
@@ -173,6 +191,8 @@ public:
 
         TranslatedStatement s;
         s.sql = text(t_);
+        s.viewName = std::move(viewName);
+        s.viewSource = std::move(viewSource);
         if (zeroProbe) {
             Toks probe = t_;
             for (std::size_t k = 0; k + 1 < probe.size(); ++k)
@@ -298,6 +318,8 @@ private:
     // Operand ending at e (inclusive): its first index, or npos.
     std::size_t operandStart(std::size_t e) const
     {
+        if (e >= 2 && nameLike(t_[e]) && t_[e - 1].is("collate"))
+            return operandStart(e - 2);
         const Token &x = t_[e];
         if (x.isSymbol(")")) {
             std::size_t o = openOf(t_, e);
@@ -330,8 +352,16 @@ private:
         return std::string::npos;
     }
 
-    // Operand starting at s: its last index, or npos.
+    // Operand starting at s, with a COLLATE after it: its last index, or npos.
     std::size_t operandEnd(std::size_t s) const
+    {
+        std::size_t e = bareOperandEnd(s);
+        while (e != std::string::npos && e + 2 < t_.size() && t_[e + 1].is("collate") && nameLike(t_[e + 2]))
+            e += 2;
+        return e;
+    }
+
+    std::size_t bareOperandEnd(std::size_t s) const
     {
         if (s >= t_.size())
             return std::string::npos;
@@ -375,6 +405,8 @@ private:
         const Token &x = t_[s];
         if (x.isSymbol("-") || x.isSymbol("+"))
             return false;
+        if (e >= s + 2 && t_[e - 1].is("collate"))
+            return true;  // only texts have a collation
         if (s == e)
             return x.kind == Kind::String || (nameLike(x) && textColumnName(x.name));
         if (x.isSymbol("(")) {
@@ -404,7 +436,7 @@ private:
         if (x.kind == Kind::Word && t_[s + 1].isSymbol("(")) {
             const std::string n = lower(x.text);
             if (isAny(x, {"replace", "ltrim", "rtrim", "trim", "upper", "lower", "substr", "substring", "left", "right",
-                          "char", "strtopy", "groupdate", "getdate", "printf", "quote", "hex", "group_concat"}))
+                          "char", "strtopy", "groupdate", "printf", "quote", "hex", "group_concat"}))
                 return true;
             if (isAny(x, {"ifnull", "isnull", "coalesce", "nullif", "max", "min"})) {
                 int depth = 0;
@@ -454,10 +486,29 @@ private:
                     continue;
                 const bool text = std::any_of(operands.begin(), operands.end(),
                                               [&](const auto &o) { return textOperand(o.first, o.second); });
+                if (!text) {
+                    // T-SQL adds days to a date; SQLite would add to the number it reads from the text.
+                    for (const auto &[os, oe] : operands) {
+                        const Token &last = t_[oe];
+                        const bool dateName = os == oe || t_[os + 1].isSymbol(".");
+                        if ((dateName && nameLike(last) && last.name.size() > 1 && last.name[0] == 'd' &&
+                             std::isupper(static_cast<unsigned char>(last.name[1]))) ||
+                            (t_[os].is("getdate") && oe == os + 2))
+                            refuse("date arithmetic with +", pluses.front());
+                    }
+                }
                 if (text) {
                     for (std::size_t q : pluses)
                         t_[q].text = "||";
+                    // A joined text is no column, so it would compare case-sensitively; the
+                    // database compares texts without regard to case.
+                    const std::size_t last = operands.back().second;
+                    t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                              {symbol(")", ""), word("COLLATE"), word("NOCASE")});
+                    t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(ls), symbol("(", t_[ls].lead));
+                    t_[ls + 1].lead.clear();
                     changed = true;
+                    break;
                 }
                 k = pluses.back();
             }
@@ -652,6 +703,16 @@ private:
                 refuse("WITH ROLLUP over several columns", k);
 
         const Toks list(t_.begin() + 1, t_.begin() + static_cast<std::ptrdiff_t>(from));
+        // The total row must be an aggregate: "*" or a list without sums would repeat detail rows.
+        bool aggregate = false;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (list[k].isSymbol("*") && d[k + 1] == 0 && (k == 0 || list[k - 1].isSymbol(",")))
+                refuse(shape, k + 1);
+            if (k + 1 < list.size() && list[k + 1].isSymbol("(") && isAny(list[k], {"sum", "count", "avg", "min", "max", "total"}))
+                aggregate = true;
+        }
+        if (!aggregate)
+            refuse(shape, 1);
         const Toks source(t_.begin() + static_cast<std::ptrdiff_t>(from), t_.begin() + static_cast<std::ptrdiff_t>(group));
         // The total row: every use of the grouping expression in the list becomes NULL, but not
         // an alias (after AS or right after an expression) nor a qualifier or function name.
@@ -725,6 +786,8 @@ public:
                                     at < t.size() ? t[at].offset : t.back().offset);
         };
         while (k < t.size()) {
+            if (args.empty() && t[k].isSymbol(";") && k + 1 == t.size())
+                break;
             ProcedureArgument a;
             if (t[k].kind == Kind::Variable && k + 1 < t.size() && t[k + 1].isSymbol("=")) {
                 a.name = t[k].text.substr(1);
@@ -789,6 +852,7 @@ private:
 
     Toks t_;
     const TranslatorOptions &options_;
+    std::string_view source_;
 };
 
 // The navigation batch, recognised whole:
@@ -958,8 +1022,6 @@ std::string Translation::text() const
     return r;
 }
 
-bool isKnownFunction(std::string_view lowerName) { return knownFunctions().count(std::string(lowerName)) != 0; }
-
 std::string stripDoubleQuotesOutsideLiterals(std::string_view s)
 {
     std::string r;
@@ -1017,7 +1079,7 @@ Translation translateTsql(std::string_view tsql, const TranslatorOptions &option
     for (auto &statement : splitStatements(all)) {
         if (isAny(statement[0], {"declare", "if"}))
             throw TranslationError(lower(statement[0].text) + " outside the navigation batch", statement[0].offset);
-        StatementTranslator(std::move(statement), options).run(result.statements);
+        StatementTranslator(std::move(statement), options, source).run(result.statements);
     }
     return result;
 }

@@ -23,6 +23,10 @@ struct TranslatedStatement {
     std::string sql;                    // empty for a procedure call
     std::string probeSql;               // for "TOP 0" probes: the same query with LIMIT 1
     std::optional<ProcedureCall> call;
+    // CREATE VIEW / ALTER VIEW: the view's name and its statement as written in T-SQL, for the
+    // server's catalogue behind sysobjects/syscomments (SQLite keeps only the translated text).
+    std::string viewName;
+    std::string viewSource;
 
     bool isProcedure() const { return call.has_value(); }
     bool returnsRows() const;           // SELECT-like text
@@ -36,13 +40,10 @@ struct Translation {
 
 // Turns the system's T-SQL (SQL Server dialect) into SQLite SQL. Literals, comments and quoted
 // names are never rewritten inside. Anything it does not support raises TranslationError naming
-// the construct and its offset.
+// the construct and its offset (in the text after double quotes were stripped, when they are).
 Translation translateTsql(std::string_view tsql, const TranslatorOptions &options = {});
 
 // Removes '"' outside string literals and comments.
 std::string stripDoubleQuotesOutsideLiterals(std::string_view text);
-
-// Functions known without options: the SQLite ones the system's texts use and the T-SQL built-ins.
-bool isKnownFunction(std::string_view lowerName);
 
 } // namespace tarvix::db

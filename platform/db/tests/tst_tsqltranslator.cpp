@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <thread>
 
 using namespace tarvix::db;
 
@@ -53,28 +55,30 @@ const Golden kGolden[] = {
 
     // '+' between texts
     {"concatenation", "Select vFileName from Sys_Filebase Where vFileName + vExt= 'A\\B.rpt'",
-     "Select vFileName from Sys_Filebase Where vFileName || vExt= 'A\\B.rpt'"},
+     "Select vFileName from Sys_Filebase Where (vFileName || vExt) COLLATE NOCASE= 'A\\B.rpt'"},
     {"concatenation", "SELECT COUNT(*) FROM Sys_FileBase WHERE vFileName + vExt = 'a.st_x' AND vFileName + vExt <> 'b.st_x'",
-     "SELECT COUNT(*) FROM Sys_FileBase WHERE vFileName || vExt = 'a.st_x' AND vFileName || vExt <> 'b.st_x'"},
+     "SELECT COUNT(*) FROM Sys_FileBase WHERE (vFileName || vExt) COLLATE NOCASE = 'a.st_x' AND (vFileName || vExt) COLLATE NOCASE <> 'b.st_x'"},
     {"concatenation with a literal first",
      "select vFileName, vDescription from Sys_FileBase where vExt='.st_Cust' and (bShare=1 or vOwner='li' or "
      "charindex(';li;',';'+ vAllowedUsers)>0 ) order by vFileName",
      "select vFileName, vDescription from Sys_FileBase where vExt='.st_Cust' and (bShare=1 or vOwner='li' or "
-     "charindex(';li;',';'|| vAllowedUsers)>0 ) order by vFileName"},
+     "charindex(';li;',(';'|| vAllowedUsers) COLLATE NOCASE)>0 ) order by vFileName"},
     {"concatenation chain", " Select vRelationName+'='+vApplink + '|' + vKeyField  From Sys_ReportRelation ",
-     "Select vRelationName||'='||vApplink || '|' || vKeyField From Sys_ReportRelation"},
+     "Select (vRelationName||'='||vApplink || '|' || vKeyField) COLLATE NOCASE From Sys_ReportRelation"},
     {"concatenation in SET", " Update Cust_Customer Set vAllowedUsers =  vAllowedUsers +',li,' Where iCustomerNo in (1,2 )",
-     "Update Cust_Customer Set vAllowedUsers = vAllowedUsers ||',li,' Where iCustomerNo in (1,2 )"},
+     "Update Cust_Customer Set vAllowedUsers = (vAllowedUsers ||',li,') COLLATE NOCASE Where iCustomerNo in (1,2 )"},
     {"concatenation, dbo. and charindex",
      "select vDictTableName,vDictTableCaption from Dic_DictEditor WHERE (bShare=1 or charindex(',li,',','+vAllowedUsers "
      "+',')>0 or dbo.intersectstr(vAllowedGroups,'B1' )>0) ORDER BY vDictTableCaption",
-     "select vDictTableName,vDictTableCaption from Dic_DictEditor WHERE (bShare=1 or charindex(',li,',','||vAllowedUsers "
-     "||',')>0 or intersectstr(vAllowedGroups,'B1' )>0) ORDER BY vDictTableCaption"},
+     "select vDictTableName,vDictTableCaption from Dic_DictEditor WHERE (bShare=1 or charindex(',li,',(','||vAllowedUsers "
+     "||',') COLLATE NOCASE)>0 or intersectstr(vAllowedGroups,'B1' )>0) ORDER BY vDictTableCaption"},
     {"integer addition stays", "select iA + 1, iB+iC from T", "select iA + 1, iB+iC from T"},
-    {"qualified text column", "select A.vX + ',' from T A", "select A.vX || ',' from T A"},
-    {"text function operand", "select replace(vName,'a','b') + iNo from T", "select replace(vName,'a','b') || iNo from T"},
+    {"qualified text column", "select A.vX + ',' from T A", "select (A.vX || ',') COLLATE NOCASE from T A"},
+    {"text function operand", "select replace(vName,'a','b') + iNo from T", "select (replace(vName,'a','b') || iNo) COLLATE NOCASE from T"},
+    {"joined group joined again", "select (vA + 'x') + iB from T",
+     "select (((vA || 'x') COLLATE NOCASE) || iB) COLLATE NOCASE from T"},
     {"parameter with concatenation", "Update Sys_Filebase set imgFileData = :x where vFileName + vExt= 'a.rpt'",
-     "Update Sys_Filebase set imgFileData = :x where vFileName || vExt= 'a.rpt'"},
+     "Update Sys_Filebase set imgFileData = :x where (vFileName || vExt) COLLATE NOCASE= 'a.rpt'"},
 
     // literals, comments and names are never rewritten inside
     {"literal protection", "select 'a+b', '[x]', 'it''s', '-- x', 'top 1', 'GetDate()', 'dbo.f(' from T",
@@ -175,9 +179,17 @@ const Golden kGolden[] = {
 
     // DELETE T, TRUNCATE
     {"delete without from", "delete sys_FileBase where vFileName+vExt='A\\B.rpt'",
-     "delete FROM sys_FileBase where vFileName||vExt='A\\B.rpt'"},
+     "delete FROM sys_FileBase where (vFileName||vExt) COLLATE NOCASE='A\\B.rpt'"},
     {"truncate", "truncate table Sys_Log",
      "DELETE FROM Sys_Log; DELETE FROM sqlite_sequence WHERE name = 'Sys_Log' COLLATE NOCASE"},
+
+    // views written in T-SQL on the report script page
+    {"create view",
+     "CREATE VIEW View_SQLCube_A AS select isnull(vName,'无') as 名称, vFileName + vExt as 文件 from Sys_FileBase",
+     "CREATE VIEW View_SQLCube_A AS select ifnull(vName,'无') as 名称, (vFileName || vExt) COLLATE NOCASE as 文件 from "
+     "Sys_FileBase"},
+    {"alter view", "ALTER VIEW dbo.View_SQLCube_A AS select top 5 vName from T",
+     "DROP VIEW IF EXISTS View_SQLCube_A; CREATE VIEW View_SQLCube_A AS select vName from T LIMIT 5"},
 
     // WITH ROLLUP, the two report shapes
     {"rollup (summary)",
@@ -222,6 +234,16 @@ TEST(Translation, ZeroRowProbeCarriesItsOneRowTwin)
     EXPECT_TRUE(translateTsql("select top 1 * from T").statements[0].probeSql.empty());
 }
 
+TEST(Translation, ViewsKeepTheirTsqlForTheCatalogue)
+{
+    const std::string text = "CREATE VIEW [View_SQLCube_A] AS select N'x' + vName as a from T -- note";
+    const auto t = translateTsql(text);
+    ASSERT_EQ(t.statements.size(), 1u);
+    EXPECT_EQ(t.statements[0].viewName, "View_SQLCube_A");
+    EXPECT_EQ(t.statements[0].viewSource, "CREATE VIEW [View_SQLCube_A] AS select N'x' + vName as a from T");
+    EXPECT_TRUE(translateTsql("select * from T").statements[0].viewName.empty());
+}
+
 TEST(Translation, DoubleQuotesAreStrippedOnlyOutsideLiterals)
 {
     TranslatorOptions strip;
@@ -257,6 +279,7 @@ TEST(Translation, ExecBecomesAProcedureCallWithLiteralArguments)
          {{"", Value("客户")}, {"", Value("Cust_Customer")}, {"", Value("你好")}, {"", Value(-1)}, {"", Value(0)},
           {"", Value("1,2")}, {"", Value("li")}}},
         {"Exec CheckUserData 'wang';", "CheckUserData", {{"", Value("wang")}}},
+        {"exec RefreshCounts;", "RefreshCounts", {}},
         {"execute dbo.Report @from = '2024-01-01', @n = NULL", "Report", {{"from", Value("2024-01-01")}, {"n", Value()}}},
     };
     for (const auto &c : calls) {
@@ -319,6 +342,10 @@ const Refusal kRefusals[] = {
     {"select * from T with (nolock)", "table hint"},
     {"select vName, iA, count(*) from T group by vName, iA with rollup", "several columns"},
     {"select vName, count(*) from T group by vName with rollup having count(*) > 1", "WITH ROLLUP in this shape"},
+    {"select * from T group by vName with rollup", "WITH ROLLUP in this shape"},
+    {"select vName from T group by vName with rollup", "WITH ROLLUP in this shape"},
+    {"select * from Cust_Record where dRemindDate + 1 > GetDate()", "date arithmetic with +"},
+    {"select GetDate() + 7", "date arithmetic with +"},
     {"declare @x int select @x = 1", "DECLARE outside the navigation batch"},
     {"select 1 if (1=1) select 2", "if outside the navigation batch"},
     {"select * from T where DateDiff(fortnight, dDate, GetDate()) = 0", "DateDiff date part fortnight"},
@@ -359,6 +386,27 @@ TEST(Translation, FunctionsRegisteredBesideTheBuiltInsAreAccepted)
     TranslatorOptions options;
     options.extraFunctions = {"removecode"};
     EXPECT_NO_THROW(translateTsql("select removecode(vAllowedGroups, 'B1') from T", options));
+}
+
+TEST(TranslationCache, SharedByManyThreadsGivesEachTextItsOwnTranslation)
+{
+    TranslationCache cache(8);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int n = 0; n < 8; ++n)
+        threads.emplace_back([&, n] {
+            for (int i = 0; i < 500; ++i) {
+                const int v = (i * 7 + n) % 20;  // more texts than the cache holds
+                const std::string tsql = "select top " + std::to_string(v) + " vName from T";
+                const std::string expected = "select vName from T LIMIT " + std::to_string(v);
+                if (cache.translate(tsql)->text() != expected)
+                    ++wrong;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LE(cache.size(), 8u);
 }
 
 TEST(TranslationCache, KeepsTheMostRecentTextsUpToItsCapacity)
