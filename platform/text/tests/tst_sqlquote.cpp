@@ -1,0 +1,37 @@
+#include "platform/text/sqlquote.h"
+
+#include <gtest/gtest.h>
+
+using tarvix::text::quoted;
+
+TEST(SqlQuote, DoublesEveryInnerQuote)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", "''"},
+        {"a'b", "'a''b'"},
+        {"'", "''''"},
+        {"''x'", "'''''x'''"},
+        {"客户'名", "'客户''名'"},
+        {"a\"b;--", "'a\"b;--'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quoted(c.in), c.out) << c.in;
+}
+
+TEST(SqlQuote, KeepsEmbeddedNul)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(quoted("a\0'b"s), "'a\0''b'"s);
+}
+
+TEST(SqlQuote, UnqualifiedCallsNeverReachStdQuoted)
+{
+    const std::string s = "O'Brien";
+    const std::string_view v = s;
+    EXPECT_EQ(quoted(s), "'O''Brien'");
+    EXPECT_EQ(quoted(v), "'O''Brien'");
+    EXPECT_EQ(quoted(s.c_str()), "'O''Brien'");
+}
