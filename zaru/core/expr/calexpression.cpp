@@ -200,7 +200,9 @@ std::unique_ptr<TToken> TCalExpression::Operate(const TToken& left, const TToken
     case otMinus: v = a - b; break;
     case otMultiply: v = a * b; break;
     case otDivide: v = b == 0 ? 0 : a / b; break;
-    default: throw FormulaError{kIllegal};
+    default:
+      // Not an arithmetic operator: the result carries the error flag and ends the evaluation.
+      return std::make_unique<TToken>("", otOpnd, order, flags | CONST_DATAINFO_ISERROR);
   }
   return std::make_unique<TToken>(exprtext::FloatToStr(v), otOpnd, order, flags & ~CONST_DATAINFO_ISSTRING);
 }
@@ -212,6 +214,7 @@ std::unique_ptr<TToken> TCalExpression::FuncOp(const TToken& function, std::vect
     texts.push_back(p->Text());
     order = std::max(order, p->Order());
   }
+  if (!FExpression) throw EExpressionError("无法找到的函数" + function.Text());
   std::uint32_t dataInfo = 0;
   std::string otherInfo;
   std::string value = FExpression->GetFunctionValue(function.Text(), texts, dataInfo, otherInfo);
@@ -289,7 +292,9 @@ std::string TCalExpression::ReducedExp() {
         if (op->Kind() != otComma) {
           auto right = popOperand();
           auto left = popOperand();
-          FOperands.push_back(Operate(*left, *op, *right));
+          auto result = Operate(*left, *op, *right);
+          if (result->DataInfo() & CONST_DATAINFO_ISERROR) throw FormulaError{kIllegal};
+          FOperands.push_back(std::move(result));
         }
         if (Debug) traceStep();
       } else {

@@ -70,6 +70,7 @@ class ZARU_EXPORT TCalExpression {
   // Data-info flags of the last result.
   std::uint32_t ResultDataInfo() const { return FResultDataInfo; }
 
+  // A non-arithmetic operator gives an operand flagged CONST_DATAINFO_ISERROR.
   std::unique_ptr<TToken> Operate(const TToken& left, const TToken& op, const TToken& right);
   std::unique_ptr<TToken> FuncOp(const TToken& function, std::vector<std::unique_ptr<TToken>> params);
 

@@ -1,38 +1,14 @@
 #include "zaru/core/expr/exprdate.h"
 
-#include <chrono>
-#include <cmath>
+#include "platform/text/datetime.h"
+
+#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <stdexcept>
 
 namespace exprdate {
 
 namespace {
-// Days from 0001-01-01 style civil arithmetic (proleptic Gregorian), relative to 1970-01-01.
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void civilFromDays(long long z, int& y, int& m, int& d) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long yy = static_cast<long long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yy + (m <= 2));
-}
-
-const long long kEpoch = daysFromCivil(1899, 12, 30);
 
 bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -194,7 +170,11 @@ void format(std::string& out, std::string_view f, const Parts& p, int depth) {
 }  // namespace
 
 bool IsValidDate(int year, int month, int day) {
-  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+  tarvix::text::DateTimeParts p;
+  p.year = year;
+  p.month = month;
+  p.day = day;
+  return tarvix::text::isValidDateTime(p);
 }
 
 int DaysInMonth(int year, int month) {
@@ -207,51 +187,44 @@ TDateTime EncodeDate(int year, int month, int day) {
   if (!IsValidDate(year, month, day))
     throw std::invalid_argument("无效的日期: " + std::to_string(year) + "-" + std::to_string(month) + "-" +
                                 std::to_string(day));
-  return static_cast<TDateTime>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-                                kEpoch);
+  return tarvix::text::encodeDate(year, month, day);
 }
 
 void DecodeDate(TDateTime value, int& year, int& month, int& day) {
-  civilFromDays(static_cast<long long>(std::floor(value)) + kEpoch, year, month, day);
+  const tarvix::text::DateTimeParts p = tarvix::text::decodeDateTime(value);
+  year = p.year;
+  month = p.month;
+  day = p.day;
 }
 
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec) {
-  long long ms = std::llround((value - std::floor(value)) * 86400000.0);
-  if (ms >= 86400000) ms = 86399999;
-  hour = static_cast<int>(ms / 3600000);
-  minute = static_cast<int>(ms / 60000 % 60);
-  second = static_cast<int>(ms / 1000 % 60);
-  msec = static_cast<int>(ms % 1000);
+  const tarvix::text::DateTimeParts p = tarvix::text::decodeDateTime(value);
+  hour = p.hour;
+  minute = p.minute;
+  second = p.second;
+  msec = p.millisecond;
 }
 
 TDateTime IncMonth(TDateTime value, int months) {
-  int y, m, d;
-  DecodeDate(value, y, m, d);
-  long long total = static_cast<long long>(y) * 12 + (m - 1) + months;
-  long long ny = total >= 0 ? total / 12 : (total - 11) / 12;
-  int nm = static_cast<int>(total - ny * 12) + 1;
-  if (ny < 1 || ny > 9999) throw std::invalid_argument("无效的日期: 年份超出范围");
-  int nd = std::min(d, DaysInMonth(static_cast<int>(ny), nm));
-  double time = value - std::floor(value);
-  return EncodeDate(static_cast<int>(ny), nm, nd) + time;
+  tarvix::text::DateTimeParts p = tarvix::text::decodeDateTime(value);
+  const long long total = static_cast<long long>(p.year) * 12 + (p.month - 1) + months;
+  const long long year = total >= 0 ? total / 12 : (total - 11) / 12;
+  if (year < 1 || year > 9999) throw std::invalid_argument("无效的日期: 年份超出范围");
+  p.year = static_cast<int>(year);
+  p.month = static_cast<int>(total - year * 12) + 1;
+  p.day = std::min(p.day, DaysInMonth(p.year, p.month));
+  return tarvix::text::encodeDateTime(p);
 }
 
-TDateTime Now() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::system_clock::now().time_since_epoch()).count() % 1000;
-  return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-         (local.tm_hour * 3600000.0 + local.tm_min * 60000.0 + local.tm_sec * 1000.0 + static_cast<double>(ms)) /
-             86400000.0;
-}
+TDateTime Now() { return tarvix::text::now(); }
+
+TDateTime DateOf(TDateTime value) { return tarvix::text::dateOf(value); }
 
 std::string FormatDateTime(std::string_view format, TDateTime value) {
   Parts p{};
   DecodeDate(value, p.year, p.month, p.day);
   DecodeTime(value, p.hour, p.minute, p.second, p.msec);
-  long long days = static_cast<long long>(std::floor(value));
+  const long long days = static_cast<long long>(DateOf(value));
   // 1899-12-30 was a Saturday.
   p.weekday = static_cast<int>(((days + 6) % 7 + 7) % 7);
   std::string out;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Date-times of the formulas: days since 1899-12-30, the fraction being the time of day.
+// Date-times of the formulas: the platform's days since 1899-12-30, plus the richer format
+// language the formula function FormatDateTime offers (month and day names, am/pm, c, t).
 
 #include "zaru/core/zaru_global.h"
 
@@ -21,6 +22,8 @@ ZARU_EXPORT void DecodeTime(TDateTime value, int& hour, int& minute, int& second
 ZARU_EXPORT TDateTime IncMonth(TDateTime value, int months);
 // The local date and time now.
 ZARU_EXPORT TDateTime Now();
+// The whole-day part.
+ZARU_EXPORT TDateTime DateOf(TDateTime value);
 
 // The platform's pattern language: y yy yyyy, m mm mmm mmmm, d dd ddd dddd ddddd dddddd, h hh, n nn,
 // s ss, z zzz, t tt, c, am/pm a/p ampm, "/" and ":" as the separators, quoted texts; "m" right

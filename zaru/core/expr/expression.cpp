@@ -1,5 +1,6 @@
 #include "zaru/core/expr/expression.h"
 
+#include "platform/text/encoding.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/expr/calexpression.h"
 #include "zaru/core/expr/expression_v1.h"
@@ -55,7 +56,7 @@ std::unique_ptr<pugi::xml_document> loadRemarks(const std::string& file) {
   std::size_t q = head.find("ENCODING=");
   if (q != std::string::npos) {
     std::string enc = head.substr(q + 10, 8);
-    if (enc.rfind("GB", 0) == 0) bytes = exprtext::Gb18030ToUtf8(bytes);
+    if (enc.rfind("GB", 0) == 0) bytes = tarvix::text::fromGb18030(bytes);
   }
   auto doc = std::make_unique<pugi::xml_document>();
   if (!doc->load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8)) return nullptr;
@@ -106,7 +107,7 @@ HRESULT TExpression::GetValue(const QString& Expression, const QString& /*Reserv
   });
 }
 
-HRESULT TExpression::TransStrToList(const char* Str, std::vector<std::string>& List) noexcept {
+HRESULT TExpression::TransStrToList(const char* Str, tarvix::text::StringList& List) noexcept {
   return GuardedBody([&] { PropertiesStrToStrsInOrder(Str ? Str : "", List); });
 }
 
@@ -240,7 +241,7 @@ void TExpression::LoadFunctionRemarks(TFunctionObject& function) const {
 
 std::string TExpression::GetCode(const std::string& text) { return text.substr(0, text.find('(')); }
 
-void TExpression::PropertiesStrToStrsInOrder(const std::string& text, std::vector<std::string>& list) {
+void TExpression::PropertiesStrToStrsInOrder(const std::string& text, tarvix::text::StringList& list) {
   list.clear();
   std::vector<std::string> items;
   std::string item;
@@ -257,19 +258,18 @@ void TExpression::PropertiesStrToStrsInOrder(const std::string& text, std::vecto
   if (!item.empty()) items.push_back(item);
   auto nameLength = [](const std::string& s) { return s.substr(0, s.find('=')).size(); };
   for (const std::string& it : items) {
-    auto pos = std::find_if(list.begin(), list.end(),
-                            [&](const std::string& existing) { return nameLength(existing) >= nameLength(it); });
+    std::size_t pos = 0;
+    while (pos < list.count() && nameLength(list[pos]) < nameLength(it)) ++pos;
     list.insert(pos, it);
   }
 }
 
-void TExpression::SetExpressionParam(std::string& expression, const std::vector<std::string>& list) {
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    std::size_t eq = it->find('=');
-    std::string name = it->substr(0, eq);
+void TExpression::SetExpressionParam(std::string& expression, const tarvix::text::StringList& list) {
+  for (std::size_t i = list.count(); i-- > 0;) {
+    const std::string name = list.nameAt(i);
     // A nameless pair would match everywhere.
-    if (eq == std::string::npos || name.empty()) continue;
-    expression = exprtext::ReplaceTextIgnoreCase(expression, name, it->substr(eq + 1));
+    if (name.empty()) continue;
+    expression = exprtext::ReplaceTextIgnoreCase(expression, name, list.valueFromIndex(i));
   }
 }
 
@@ -291,7 +291,7 @@ void TExpression::SetClock(std::function<exprdate::TDateTime()> clock) {
   FClock = clock ? std::move(clock) : [] { return exprdate::Now(); };
 }
 
-exprdate::TDateTime TExpression::Today() const { return std::floor(FClock()); }
+exprdate::TDateTime TExpression::Today() const { return exprdate::DateOf(FClock()); }
 
 exprdate::TDateTime TExpression::MyStrToDateTime(const std::string& text) const {
   if (CharCount(text) <= 3) return Today();

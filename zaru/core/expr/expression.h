@@ -67,7 +67,7 @@ class ZARU_EXPORT TExpression final : public IExpress {
 
   // IExpress
   HRESULT GetValue(const QString& Expression, const QString& Reserved, QString& Result) noexcept override;
-  HRESULT TransStrToList(const char* Str, std::vector<std::string>& List) noexcept override;
+  HRESULT TransStrToList(const char* Str, tarvix::text::StringList& List) noexcept override;
   HRESULT ShowFormulaEditor(const QString& Title, const QString& Expression, QString& NewExpression,
                             std::int32_t& ModalResult) noexcept override;
   HRESULT RegisterExFunc(const QString& Name, TFunctionProc Func, std::int32_t ParamCount,
@@ -104,8 +104,8 @@ class ZARU_EXPORT TExpression final : public IExpress {
 
   static bool Func_Match(const std::string& name, const std::string& code);
   static std::string GetCode(const std::string& text);
-  static void PropertiesStrToStrsInOrder(const std::string& text, std::vector<std::string>& list);
-  static void SetExpressionParam(std::string& expression, const std::vector<std::string>& list);
+  static void PropertiesStrToStrsInOrder(const std::string& text, tarvix::text::StringList& list);
+  static void SetExpressionParam(std::string& expression, const tarvix::text::StringList& list);
   static bool IsNumber(const std::string& text);
   static bool IsString(const std::string& text);
   static bool IsValue(const std::string& text);

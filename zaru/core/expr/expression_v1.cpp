@@ -132,7 +132,7 @@ HRESULT TExpression_V1::QueryInterface(const TGUID& iid, void** obj) noexcept {
 
 HRESULT TExpression_V1::GetValue(const QString& Expression, const QString& Reserved, QString& Result) noexcept {
   return GuardedBody([&] {
-    std::vector<std::string> params;
+    tarvix::text::StringList params;
     TExpression::PropertiesStrToStrsInOrder(Reserved.toStdString(), params);
     std::string text = Expression.toStdString();
     TExpression::SetExpressionParam(text, params);
@@ -148,7 +148,7 @@ HRESULT TExpression_V1::GetValue(const QString& Expression, const QString& Reser
   });
 }
 
-HRESULT TExpression_V1::TransStrToList(const char* Str, std::vector<std::string>& List) noexcept {
+HRESULT TExpression_V1::TransStrToList(const char* Str, tarvix::text::StringList& List) noexcept {
   return GuardedBody([&] { TExpression::PropertiesStrToStrsInOrder(Str ? Str : "", List); });
 }
 

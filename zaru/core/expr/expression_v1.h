@@ -23,7 +23,7 @@ class ZARU_EXPORT TExpression_V1 final : public IExpress {
   // Reserved carries the parameters as "name=value;name=value"; a formula that cannot be computed
   // shows one message and gives 0.
   HRESULT GetValue(const QString& Expression, const QString& Reserved, QString& Result) noexcept override;
-  HRESULT TransStrToList(const char* Str, std::vector<std::string>& List) noexcept override;
+  HRESULT TransStrToList(const char* Str, tarvix::text::StringList& List) noexcept override;
   HRESULT ShowFormulaEditor(const QString& Title, const QString& Expression, QString& NewExpression,
                             std::int32_t& ModalResult) noexcept override;
   HRESULT RegisterExFunc(const QString& Name, TFunctionProc Func, std::int32_t ParamCount,

@@ -1,6 +1,7 @@
 #include "zaru/core/expr/exprtext.h"
 
-#include <iconv.h>
+#include "platform/text/encoding.h"
+#include "platform/text/textcompare.h"
 
 #include <algorithm>
 #include <cctype>
@@ -155,7 +156,7 @@ std::string UpperCase(std::string_view text) {
   return s;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
+bool SameText(std::string_view a, std::string_view b) { return tarvix::text::sameText(a, b); }
 
 namespace {
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -185,37 +186,8 @@ std::string CopyChars(std::string_view text, int index, int count) {
   return std::string(text.substr(pos, end - pos));
 }
 
-namespace {
-std::string convert(std::string_view text, const char* to, const char* from) {
-  bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return std::string(text);
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
-  // Neither direction grows a character past twice its size, plus a 4-byte character's slack.
-  std::string out(text.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
-  char* o = out.data();
-  std::size_t outLeft = out.size();
-  while (inLeft > 0) {
-    if (iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1)) {
-      // A malformed byte is kept as it is rather than dropping the rest.
-      if (outLeft == 0) break;
-      *o++ = *in++;
-      --outLeft;
-      --inLeft;
-    }
-  }
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
-}  // namespace
-
-std::string Gb18030ToUtf8(std::string_view bytes) { return convert(bytes, "UTF-8", "GB18030"); }
-
 int CompareGbk(std::string_view a, std::string_view b) {
-  std::string ga = convert(a, "GB18030", "UTF-8"), gb = convert(b, "GB18030", "UTF-8");
+  const std::string ga = tarvix::text::toGb18030(a), gb = tarvix::text::toGb18030(b);
   // Unsigned byte order, as the stored texts compare.
   int c = std::char_traits<char>::compare(ga.data(), gb.data(), std::min(ga.size(), gb.size()));
   if (c != 0) return c < 0 ? -1 : 1;

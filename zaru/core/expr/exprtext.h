@@ -39,7 +39,6 @@ ZARU_EXPORT std::string CopyChars(std::string_view text, int index, int count);
 // Orders texts by their GBK bytes (the order stored data and older formulas rely on). Characters
 // outside GBK fall back to their GB18030 bytes.
 ZARU_EXPORT int CompareGbk(std::string_view a, std::string_view b);
-ZARU_EXPORT std::string Gb18030ToUtf8(std::string_view bytes);
 
 // Replaces every occurrence of `from` (letter case ignored) by `to`.
 ZARU_EXPORT std::string ReplaceTextIgnoreCase(std::string_view text, std::string_view from, std::string_view to);

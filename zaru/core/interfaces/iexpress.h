@@ -2,6 +2,7 @@
 
 // The expression evaluator as other modules reach it (handed out by the host services).
 
+#include "platform/text/stringlist.h"
 #include "zaru/core/interfaces/iinterface.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ class ZARU_EXPORT IExpress : public IInterface {
 
   virtual HRESULT GetValue(const QString& Expression, const QString& Reserved, QString& Result) noexcept = 0;
   // Str is zero-terminated UTF-8.
-  virtual HRESULT TransStrToList(const char* Str, std::vector<std::string>& List) noexcept = 0;
+  virtual HRESULT TransStrToList(const char* Str, tarvix::text::StringList& List) noexcept = 0;
   virtual HRESULT ShowFormulaEditor(const QString& Title, const QString& Expression, QString& NewExpression,
                                     std::int32_t& ModalResult) noexcept = 0;
   virtual HRESULT RegisterExFunc(const QString& Name, TFunctionProc Func, std::int32_t ParamCount,

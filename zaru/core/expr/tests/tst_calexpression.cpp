@@ -99,6 +99,21 @@ TEST(PrecedenceTable, ExactlyAsPublished) {
   EXPECT_EQ(TToken("+", otPlus, 1).CalcPRI(TToken("1", otOpnd, 2)), "");
 }
 
+TEST_F(CalExpressionTest, OperateOnNonArithmeticOperatorIsAnError) {
+  TCalExpression calc("", &registry);
+  auto r = calc.Operate(TToken("1", otOpnd, 1), TToken("(", otLeftPh, 2), TToken("2", otOpnd, 3));
+  EXPECT_NE(r->DataInfo() & CONST_DATAINFO_ISERROR, 0u);
+  auto sum = calc.Operate(TToken("a", otOpnd, 1, CONST_DATAINFO_ISSTRING | 4), TToken("+", otPlus, 2),
+                          TToken("b", otOpnd, 5));
+  EXPECT_EQ(sum->Text(), "ab");
+  EXPECT_EQ(sum->DataInfo(), CONST_DATAINFO_ISSTRING | 4);
+  EXPECT_EQ(sum->Order(), 5);
+  auto product = calc.Operate(TToken("2", otOpnd, 1, CONST_DATAINFO_ISSTRING), TToken("*", otMultiply, 2),
+                              TToken("3", otOpnd, 3, 4));
+  EXPECT_EQ(product->Text(), "6");
+  EXPECT_EQ(product->DataInfo(), 4u);  // union of the inputs, marked as a number
+}
+
 TEST_F(CalExpressionTest, DebugTraceShowsEachReduction) {
   TCalExpression calc("1+2*3", &registry);
   calc.Debug = true;
@@ -152,6 +167,25 @@ TEST_F(CalExpressionTest, RandomOperatorStringsNeverCrash) {
     ASSERT_NO_THROW(value = calc.ReducedExp()) << text;
     if (value.empty()) {
       EXPECT_FALSE(calc.ErrorText().empty()) << "'" << text << "'";
+    }
+  }
+}
+
+// With function names and texts in the mix a function may refuse its arguments, which reaches
+// the caller as an error; anything else must still end in a value or "".
+TEST_F(CalExpressionTest, RandomCallsEndInAValueOrAnError) {
+  const std::vector<std::string> pieces = {"MAX", "SubString", "Today", "IF", "(", ")", ",", "-", "+",
+                                           "*",   "/",         "1",     "0.5", "\"a\"", "#", " ", "\""};
+  std::mt19937 rng(1899);
+  std::uniform_int_distribution<std::size_t> len(0, 12), pick(0, pieces.size() - 1);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (std::size_t n = len(rng); n > 0; --n) text += pieces[pick(rng)];
+    TCalExpression calc(text, &registry);
+    try {
+      calc.ReducedExp();
+    } catch (const std::invalid_argument&) {
+    } catch (const EExpressionError&) {
     }
   }
 }

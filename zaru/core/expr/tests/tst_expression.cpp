@@ -190,14 +190,14 @@ TEST_F(ExpressionTest, DateTextForms) {
 }
 
 TEST(PropertyList, OrderedByNameLengthAndReplacedLongestFirst) {
-  std::vector<std::string> list;
+  tarvix::text::StringList list;
   TExpression::PropertiesStrToStrsInOrder("AB=3;A=2;ABC='x;y';", list);
-  EXPECT_EQ(list, (std::vector<std::string>{"A=2", "AB=3", "ABC='x;y'"}));
+  EXPECT_EQ(list.strings(), (std::vector<std::string>{"A=2", "AB=3", "ABC='x;y'"}));
   std::string formula = "ab*a+abc";
   TExpression::SetExpressionParam(formula, list);
   EXPECT_EQ(formula, "3*2+'x;y'");
   std::string untouched = "a+b";
-  TExpression::SetExpressionParam(untouched, {"=5", "novalue"});
+  TExpression::SetExpressionParam(untouched, tarvix::text::StringList{"=5", "novalue"});
   EXPECT_EQ(untouched, "a+b");
 }
 
@@ -311,9 +311,9 @@ TEST_F(ExpressInterfaceTest, PluginRegistersAndWithdrawsAFunction) {
   GuardedCheck(express->UnRegisterExFunc("Twice", "两次"));
   EXPECT_FALSE(registry.IsFunction("Twice"));
 
-  std::vector<std::string> list{"stale"};
+  tarvix::text::StringList list{"stale"};
   GuardedCheck(express->TransStrToList("AB=1;A=2", list));
-  EXPECT_EQ(list, (std::vector<std::string>{"A=2", "AB=1"}));
+  EXPECT_EQ(list.strings(), (std::vector<std::string>{"A=2", "AB=1"}));
 }
 
 TEST(ExpressionSingleton, OneInstanceWithBuiltins) {
