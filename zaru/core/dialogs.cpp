@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFont>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 #include <iostream>
 #include <utility>
@@ -45,6 +45,12 @@ int showWindow(const TMessageDialogRequest& r) {
     return mrNone;
   }
   QMessageBox box;
+  box.setFont(QFont("微软雅黑", 12));
+  // The client's own look: light grey face, pale buttons with a blue frame and amber hover.
+  box.setStyleSheet(
+      "QMessageBox { background-color: #E1E1E1; }"
+      "QPushButton { background-color: #F4F4F0; border: 1px solid #6A8DF4; padding: 4px 12px; }"
+      "QPushButton:hover { border-color: #FFC73C; }");
   std::string caption = DialogTypeCaption(r.DlgType);
   box.setWindowTitle(caption.empty() ? QApplication::applicationName() : QString::fromStdString(caption));
   switch (r.DlgType) {

@@ -81,7 +81,7 @@ TFormulaEditorFm::TFormulaEditorFm(QWidget* parent) : QDialog(parent) {
   right->addWidget(pnlParams, 1);
   lblParamGnsm = labelled("参数: ", "lblParamGnsm");
   panes->addLayout(right, 1);
-  root->addLayout(panes, 1);
+  root->addLayout(panes, 3);
 
   auto* group = new QGroupBox("表达式", this);
   auto* groupLayout = new QHBoxLayout(group);
@@ -96,7 +96,7 @@ TFormulaEditorFm::TFormulaEditorFm(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(insert);
   for (const char* op : {"+", "-", "*", "/"}) buttons->addWidget(addOperatorButton(group, op));
   groupLayout->addLayout(buttons);
-  root->addWidget(group);
+  root->addWidget(group, 2);
 
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
