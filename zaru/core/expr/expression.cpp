@@ -18,7 +18,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 using exprtext::CharCount;
 using exprtext::FloatToStr;
@@ -52,12 +51,12 @@ std::unique_ptr<pugi::xml_document> loadRemarks(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return nullptr;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string head = UpperCase(bytes.substr(0, std::min<std::size_t>(bytes.size(), 200)));
-  std::size_t q = head.find("ENCODING=");
-  if (q != std::string::npos) {
-    std::string enc = head.substr(q + 10, 8);
-    if (enc.rfind("GB", 0) == 0) bytes = tarvix::text::fromGb18030(bytes);
-  }
+  // Declared as a GB encoding, or not UTF-8 at all (saved by an older tool without a declaration).
+  const std::string head = UpperCase(bytes.substr(0, std::min<std::size_t>(bytes.size(), 200)));
+  const std::string declaration = head.rfind("<?XML", 0) == 0 ? head.substr(0, head.find("?>")) : "";
+  const bool declaredGb = declaration.find("ENCODING") != std::string::npos &&
+                          (declaration.find("\"GB") != std::string::npos || declaration.find("'GB") != std::string::npos);
+  if (declaredGb || !tarvix::text::isValidUtf8(bytes)) bytes = tarvix::text::fromGb18030(bytes);
   auto doc = std::make_unique<pugi::xml_document>();
   if (!doc->load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8)) return nullptr;
   return doc;

@@ -216,7 +216,7 @@ TEST(ExpressionStatics, Classifiers) {
   EXPECT_EQ(TExpression::GetDataType(0), dtNumberic);
 }
 
-TEST(FunctionRemarks, ReadFromAGbkFile) {
+TEST(FunctionRemarks, ReadFromGbkAndUtf8Files) {
   TExpression registry(TARVIX_TEST_DATA_DIR "/FuncRem.xml");
   TFunctionObject* max = registry.GetFunctionObject("MAX(最大值)");
   EXPECT_EQ(max->FuncGnsm, "取两个数中较大的一个");
@@ -230,6 +230,9 @@ TEST(FunctionRemarks, ReadFromAGbkFile) {
   EXPECT_EQ(today->FuncGnsm, "今天的日期");
   EXPECT_TRUE(today->Params.empty());
   EXPECT_EQ(registry.GetFunctionObject("MIN(最小值)")->FuncGnsm, "");
+
+  TExpression utf8(TARVIX_TEST_DATA_DIR "/FuncRemUtf8.xml");
+  EXPECT_EQ(utf8.GetFunctionObject("MIN(最小值)")->FuncGnsm, "取两个数中较小的一个");
 
   TExpression missing(TARVIX_TEST_DATA_DIR "/none.xml");
   EXPECT_EQ(missing.GetFunctionObject("MAX(最大值)")->FuncGnsm, "");
