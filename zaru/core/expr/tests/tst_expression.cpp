@@ -319,6 +319,21 @@ TEST_F(ExpressInterfaceTest, PluginRegistersAndWithdrawsAFunction) {
   EXPECT_EQ(list.strings(), (std::vector<std::string>{"A=2", "AB=1"}));
 }
 
+// The descriptions shipped beside the program cover every built-in and its parameters.
+TEST(FunctionRemarks, ShippedFileDescribesEveryBuiltin) {
+  TExpression registry(TARVIX_SOURCE_DIR "/stage/tarvix/bin/FuncRem.xml");
+  std::vector<std::string> entries;
+  registry.GetFunctionList(entries);
+  for (const std::string& entry : entries) {
+    TFunctionObject* f = registry.GetFunctionObject(entry);
+    EXPECT_FALSE(f->FuncGnsm.empty()) << entry;
+    for (const auto& p : f->Params) {
+      EXPECT_FALSE(p->Name.empty()) << entry;
+      EXPECT_TRUE(p->ControlType == "文本" || p->ControlType == "数值") << entry;
+    }
+  }
+}
+
 TEST(ExpressionSingleton, OneInstanceWithBuiltins) {
   TExpression* a = TExpression::GetInstance();
   EXPECT_EQ(a, TExpression::GetInstance());
