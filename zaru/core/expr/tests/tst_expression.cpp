@@ -189,6 +189,30 @@ TEST_F(ExpressionTest, DateTextForms) {
   EXPECT_THROW(registry.MyStrToDateTime("2023-13-01"), EExpressionError);
 }
 
+TEST(DateFormat, PatternLanguage) {
+  // Tuesday 5 March 2024, 14:07:09.045
+  const double t = exprdate::EncodeDate(2024, 3, 5) + (14 * 3600000.0 + 7 * 60000.0 + 9045.0) / 86400000.0;
+  const std::pair<const char*, const char*> cases[] = {
+      {"yyyy-mm-dd hh:nn:ss", "2024-03-05 14:07:09"},
+      {"yy/m/d", "24-3-5"},
+      {"h:m", "14:7"},  // m right after an hour is minutes
+      {"hh:mm:ss.zzz", "14:07:09.045"},
+      {"mmm mmmm", "3月 三月"},
+      {"ddd dddd", "周二 星期二"},
+      {"ddddd", "2024-03-05"},
+      {"dddddd", "2024年3月5日"},
+      {"h am/pm", "2 pm"},
+      {"hh a/p", "02 p"},
+      {"ampm h", "下午 2"},
+      {"'yyyy' \"mm\" yyyy", "yyyy mm 2024"},
+      {"c", "2024-03-05 14:07:09"},
+      {"t", "14:07"},
+      {"", "2024-03-05 14:07:09"},
+  };
+  for (auto [format, text] : cases) EXPECT_EQ(exprdate::FormatDateTime(format, t), text) << format;
+  EXPECT_EQ(exprdate::FormatDateTime("c", exprdate::EncodeDate(2024, 3, 5)), "2024-03-05");
+}
+
 TEST(PropertyList, OrderedByNameLengthAndReplacedLongestFirst) {
   tarvix::text::StringList list;
   TExpression::PropertiesStrToStrsInOrder("AB=3;A=2;ABC='x;y';", list);
