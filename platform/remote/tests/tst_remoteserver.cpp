@@ -269,6 +269,29 @@ TEST(LoopbackClient, StoppedServerIsNotAnswered) {
   EXPECT_EQ(raise(c, "GetRemoteCasher", Kind::Text), "GetRemoteCasher: 不能成功连接到服务器.");
 }
 
+TEST(LoopbackServer, ListensAgainOnTheSamePortAfterStop) {
+  FunctionGroup group;
+  group.add("ClearMem", {}, [](const Params&, CallContext&) { return Value(true); });
+  RemoteServer first(group);
+  const int port = first.start();
+  {
+    RemoteClient c("127.0.0.1", port);
+    EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
+  }
+  first.stop();
+  EXPECT_FALSE(first.isListening());
+  ServerOptions same;
+  same.port = port;
+  RemoteServer second(group, same);
+  ASSERT_EQ(second.start(), port);
+  EXPECT_TRUE(second.isListening());
+  RemoteClient c("127.0.0.1", port);
+  EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
+  // A busy port is an error the caller sees, not a silent failure.
+  RemoteServer third(group, same);
+  EXPECT_THROW(third.start(), std::runtime_error);
+}
+
 TEST(LoopbackClient, BadRepliesAreTheWrongDataType) {
   // First an undecodable body, then a good body under a failure status.
   std::atomic<int> calls{0};
