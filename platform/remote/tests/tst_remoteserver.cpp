@@ -260,6 +260,15 @@ TEST_F(Loopback, SlowReplyTimesOutWhileTheHookRuns) {
   EXPECT_EQ(c.call("Slow", {}, Kind::Boolean), Value(true));
 }
 
+TEST_F(Loopback, HookThatThrowsEndsTheCallCleanly) {
+  RemoteClient c = client();
+  c.setWaitHook([] { throw std::runtime_error("window closed"); });
+  EXPECT_THROW(c.call("Slow", {}, Kind::Boolean), std::runtime_error);
+  c.setWaitHook(nullptr);
+  slow.open();
+  EXPECT_EQ(c.call("Slow", {}, Kind::Boolean), Value(true));
+}
+
 TEST(LoopbackClient, StoppedServerIsNotAnswered) {
   FunctionGroup group;
   RemoteServer server(group);
