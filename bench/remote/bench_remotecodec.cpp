@@ -40,6 +40,7 @@ const Value& bigResult() {
 }
 
 void BM_MsgPackEncode(benchmark::State& state) {
+  bigResult();  // built outside the timed loop
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string body = encodeMsgPackValue(bigResult());
@@ -57,6 +58,7 @@ void BM_MsgPackDecode(benchmark::State& state) {
 BENCHMARK(BM_MsgPackDecode)->Unit(benchmark::kMillisecond);
 
 void BM_XmlRpcEncode(benchmark::State& state) {
+  bigResult();
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string body = encodeXmlRpcResponse(bigResult());

@@ -11,6 +11,7 @@ namespace {
 constexpr int kLevel = Z_BEST_SPEED;
 constexpr std::size_t kMaxDeclared = 256u << 20;
 constexpr std::size_t kStageSize = 64u << 10;
+constexpr char kTooLarge[] = "数据超过256 MiB，无法传送";
 // deflate cannot expand more than about 1032:1, so a declared length beyond that is a lie
 // and is not worth allocating for.
 constexpr std::size_t kMaxRatio = 1032;
@@ -27,6 +28,7 @@ FrameWriter::~FrameWriter() {
 
 void FrameWriter::write(const char* data, std::size_t size) {
   total_ += size;
+  if (total_ > kMaxDeclared) throw std::length_error(kTooLarge);
   stage_.append(data, size);
   if (stage_.size() >= kStageSize) deflateStage(false);
 }
@@ -67,7 +69,6 @@ std::string FrameWriter::finish() {
     body += stage_;
     return body;
   }
-  if (total_ > kMaxDeclared) throw std::length_error("message larger than 256 MiB");
   deflateStage(true);
   out_.resize(5 + static_cast<z_stream*>(z_)->total_out);
   const auto n = static_cast<std::uint32_t>(total_);

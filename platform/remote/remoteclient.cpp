@@ -123,7 +123,7 @@ Reply RemoteClient::post(const std::string& function, const Record& params) {
     bool answered = false;
     int status = 0;
     std::string replyBody, replyType, replySession, error;
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = 0; !pending->cancelled; ++attempt) {
       auto res = client->Post(kRemotePath, headers, *body, contentType);
       if (res) {
         answered = true;
@@ -152,25 +152,36 @@ Reply RemoteClient::post(const std::string& function, const Record& params) {
     std::lock_guard lock(mutex_);
     hook = hook_;
   }
+  // Gives the call up: cuts the request in flight; the thread ends and is joined later.
+  const auto abandon = [&] {
+    pending->cancelled = true;
+    client->stop();
+    std::lock_guard self(mutex_);
+    if (channel_ == client) channel_.reset();
+    abandoned_.emplace_back(std::move(worker), pending);
+  };
   std::unique_lock lock(pending->mutex);
-  while (!pending->done && Clock::now() < deadline) {
-    if (hook) {
-      lock.unlock();
-      hook();
-      lock.lock();
-      pending->done_cv.wait_until(lock, std::min(deadline, Clock::now() + kHookInterval), [&] { return pending->done; });
-    } else {
-      pending->done_cv.wait_until(lock, deadline, [&] { return pending->done; });
+  try {
+    while (!pending->done && Clock::now() < deadline) {
+      if (hook) {
+        lock.unlock();
+        hook();
+        lock.lock();
+        pending->done_cv.wait_until(lock, std::min(deadline, Clock::now() + kHookInterval), [&] { return pending->done; });
+      } else {
+        pending->done_cv.wait_until(lock, deadline, [&] { return pending->done; });
+      }
     }
+  } catch (...) {
+    // The hook threw: the call is over for the caller, who gets the hook's exception.
+    if (lock.owns_lock()) lock.unlock();
+    abandon();
+    throw;
   }
   Reply reply;
   if (!pending->done) {
     lock.unlock();
-    pending->cancelled = true;
-    client->stop();  // cuts the request in flight; the thread ends and is joined later
-    std::lock_guard self(mutex_);
-    if (channel_ == client) channel_.reset();
-    abandoned_.emplace_back(std::move(worker), pending);
+    abandon();
     reply.outcome = Outcome::TimedOut;
     reply.detail = "no reply within the wait";
     return reply;

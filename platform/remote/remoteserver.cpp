@@ -1,5 +1,7 @@
 #include "platform/remote/remoteserver.h"
 
+#include <sys/socket.h>
+
 #include <stdexcept>
 
 #include "platform/remote/msgpackcodec.h"
@@ -42,6 +44,12 @@ int RemoteServer::start() {
   server->Delete(".*", handler);
   server->Options(".*", handler);
   server->set_payload_max_length(options_.limits.maxBody);
+  // The library's default also sets SO_REUSEPORT, which lets a second server bind the same
+  // port and silently take half of the calls. Address reuse alone still allows a quick restart.
+  server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server->set_keep_alive_max_count(1000);
   server->set_keep_alive_timeout(options_.keepAliveSeconds);
   // Replies are small and latency-bound; don't let Nagle wait for the peer's delayed ack.

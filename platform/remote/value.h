@@ -169,4 +169,5 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 
 }  // namespace tarvix::remote
 
+// Values hold datasets, so whoever uses a Value gets the complete DataSet too.
 #include "platform/remote/dataset.h"

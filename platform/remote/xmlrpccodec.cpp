@@ -328,7 +328,8 @@ class Decoder {
     if (type == "string") return Value(textOf(typed));
     if (type == "int" || type == "i4" || type == "i8" || type == "i2" || type == "i1") return Value(parseInt(textOf(typed)));
     if (type == "boolean") {
-      const std::string_view t = trim(textOf(typed));
+      const std::string text = textOf(typed);
+      const std::string_view t = trim(text);
       if (t == "1" || t == "true") return Value(true);
       if (t == "0" || t == "false") return Value(false);
       fail("bad boolean");

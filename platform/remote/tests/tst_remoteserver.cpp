@@ -260,6 +260,15 @@ TEST_F(Loopback, SlowReplyTimesOutWhileTheHookRuns) {
   EXPECT_EQ(c.call("Slow", {}, Kind::Boolean), Value(true));
 }
 
+TEST_F(Loopback, HookThatThrowsEndsTheCallCleanly) {
+  RemoteClient c = client();
+  c.setWaitHook([] { throw std::runtime_error("window closed"); });
+  EXPECT_THROW(c.call("Slow", {}, Kind::Boolean), std::runtime_error);
+  c.setWaitHook(nullptr);
+  slow.open();
+  EXPECT_EQ(c.call("Slow", {}, Kind::Boolean), Value(true));
+}
+
 TEST(LoopbackClient, StoppedServerIsNotAnswered) {
   FunctionGroup group;
   RemoteServer server(group);
@@ -267,6 +276,29 @@ TEST(LoopbackClient, StoppedServerIsNotAnswered) {
   server.stop();
   RemoteClient c("127.0.0.1", port);
   EXPECT_EQ(raise(c, "GetRemoteCasher", Kind::Text), "GetRemoteCasher: 不能成功连接到服务器.");
+}
+
+TEST(LoopbackServer, ListensAgainOnTheSamePortAfterStop) {
+  FunctionGroup group;
+  group.add("ClearMem", {}, [](const Params&, CallContext&) { return Value(true); });
+  RemoteServer first(group);
+  const int port = first.start();
+  {
+    RemoteClient c("127.0.0.1", port);
+    EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
+  }
+  first.stop();
+  EXPECT_FALSE(first.isListening());
+  ServerOptions same;
+  same.port = port;
+  RemoteServer second(group, same);
+  ASSERT_EQ(second.start(), port);
+  EXPECT_TRUE(second.isListening());
+  RemoteClient c("127.0.0.1", port);
+  EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
+  // A busy port is an error the caller sees, not a silent failure.
+  RemoteServer third(group, same);
+  EXPECT_THROW(third.start(), std::runtime_error);
 }
 
 TEST(LoopbackClient, BadRepliesAreTheWrongDataType) {
