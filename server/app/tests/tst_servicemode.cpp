@@ -1,0 +1,160 @@
+// The server program run headless, as a child process in a program folder of its own.
+
+#include "platform/remote/remoteclient.h"
+#include "platform/text/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tarvix;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A loopback socket holding a free port; closed when the port is handed on.
+struct PortHolder {
+    PortHolder()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd, 1);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+    }
+    ~PortHolder() { release(); }
+    void release()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    int fd = -1;
+    int port = 0;
+};
+
+// The program copied into a fresh folder with a Setup.ini of the given port; its standard error
+// is read line by line.
+class ServerProcess {
+public:
+    explicit ServerProcess(int port)
+        : folder_(fs::path(testing::TempDir()) / ("tarvix_service_" + std::to_string(::getpid()) + "_" +
+                                                  testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::copy_file(TARVIX_SERVER_PROGRAM, folder_ / "TarvixServiceExpress");
+        text::writeGb18030File(folder_ / "Setup.ini",
+                               "[CONN]\r\nSERVERPORT=" + std::to_string(port) + "\r\nCASHER=演示账套\r\nTHREADS=4\r\n");
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], 2);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            const std::string program = (folder_ / "TarvixServiceExpress").string();
+            ::execl(program.c_str(), program.c_str(), "--service", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        err_ = ::fdopen(fds[0], "r");
+    }
+    ~ServerProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (err_)
+            ::fclose(err_);
+        fs::remove_all(folder_);
+    }
+
+    // The next line of standard error; "" at its end.
+    std::string line()
+    {
+        char* buffer = nullptr;
+        size_t size = 0;
+        const ssize_t n = ::getline(&buffer, &size, err_);
+        std::string text = n > 0 ? std::string(buffer, n) : std::string();
+        ::free(buffer);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+    // Reads lines until one starts with the prefix; false when the output ends first.
+    bool waitFor(const std::string& prefix)
+    {
+        for (std::string l = line(); !l.empty(); l = line()) {
+            seen_.push_back(l);
+            if (l.rfind(prefix, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+    int signalAndWait(int sig)
+    {
+        ::kill(pid_, sig);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const fs::path& folder() const { return folder_; }
+    const std::vector<std::string>& seen() const { return seen_; }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
+    FILE* err_ = nullptr;
+    std::vector<std::string> seen_;
+};
+
+} // namespace
+
+TEST(ServiceMode, CreatesTheDatabaseListensAndStopsOnTerm)
+{
+    PortHolder holder;
+    const int port = holder.port;
+    holder.release();
+    ServerProcess server(port);
+    ASSERT_TRUE(server.waitFor("启动："));
+    ASSERT_TRUE(server.waitFor("账套："));
+    EXPECT_EQ(server.seen().back(), "账套：演示账套");
+    EXPECT_TRUE(fs::exists(server.folder() / "Data" / "Tarvix_Express.db"));
+
+    {
+        remote::RemoteClient client("127.0.0.1", port);
+        const auto login = client.call(
+            "RemoteLogin", {{"UserName", "admin"}, {"Password", "admin"}, {"Computer", "pc"}, {"MacAddress", ""}},
+            remote::Kind::Record);
+        EXPECT_TRUE(login.asRecord()["1"].asBoolean());
+    }
+
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+    EXPECT_TRUE(server.waitFor("停止："));
+}
+
+TEST(ServiceMode, WaitsForATakenPortAndStillStopsOnTerm)
+{
+    PortHolder holder; // keeps the port taken for the whole test
+    ServerProcess server(holder.port);
+    // The new database's line, then the refusal to bind; no start line.
+    for (int i = 0; i < 2; ++i) {
+        const std::string l = server.line();
+        EXPECT_FALSE(l.empty());
+        EXPECT_EQ(l.rfind("启动：", 0), std::string::npos) << l;
+    }
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvix::server {
+
+// Setup.ini beside the server program (GB18030). Missing keys, or a missing file, give the
+// defaults below; the database user is always "sa" and DBUSER is written but never read.
+struct ServerSettings {
+    std::string server = "127.0.0.1";
+    std::string dbPassword = "1";
+    int port = 20800;
+    std::string casher;            // account-set display name
+    std::string dbType = "SQLite"; // our addition: the database backend
+    int threads = 16;              // our addition: worker threads of the listener
+    bool backupStart = false;
+    std::vector<std::string> backupTimes{"01:00"};
+    std::string backupPath;
+
+    static ServerSettings load(const std::filesystem::path& file);
+    // Keeps whatever else the file holds; the file is readable by its owner only (it holds the
+    // database password). Throws text::TextFileError when it cannot be written.
+    void save(const std::filesystem::path& file) const;
+};
+
+inline constexpr const char* kSetupIniName = "Setup.ini";
+inline constexpr const char* kDatabaseUser = "sa";
+inline constexpr const char* kDatabaseName = "Tarvix_Express";
+
+} // namespace tarvix::server
