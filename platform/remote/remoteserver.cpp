@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/remote/msgpackcodec.h"
@@ -54,9 +55,11 @@ int RemoteServer::start() {
   server->set_keep_alive_timeout(options_.keepAliveSeconds);
   // Replies are small and latency-bound; don't let Nagle wait for the peer's delayed ack.
   server->set_tcp_nodelay(true);
-  const std::size_t threads = options_.threads;
-  server->new_task_queue = [this, threads] {
-    auto* pool = new WorkerPool(threads, [this](int n) {
+  calls_ = std::make_unique<std::counting_semaphore<>>(
+      static_cast<std::ptrdiff_t>(std::max<std::size_t>(options_.threads, 1)));
+  const std::size_t connections = std::max(options_.maxConnections, options_.threads);
+  server->new_task_queue = [this, connections] {
+    auto* pool = new WorkerPool(connections, [this](int n) {
       std::function<void(int)> observer;
       {
         std::lock_guard lock(mutex_);
@@ -112,6 +115,11 @@ int RemoteServer::activeConnections() const {
 }
 
 void RemoteServer::route(const httplib::Request& req, httplib::Response& res) {
+  calls_->acquire();
+  struct Release {
+    std::counting_semaphore<>& calls;
+    ~Release() { calls.release(); }
+  } release{*calls_};
   const std::string path = upper(req.path);
   if (path == kRemotePath) {
     if (req.method != "POST") {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 
@@ -24,7 +25,8 @@ inline constexpr char kRemotePath[] = "/REMOTEQUERY";
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;  // 0: any free port
-  std::size_t threads = 16;
+  std::size_t threads = 16;  // calls worked on at once; the others wait their turn
+  std::size_t maxConnections = 1024;  // connections served at once, each on a thread of its own
   // How long an idle connection is kept; stop() waits at most this long for idle callers.
   int keepAliveSeconds = 5;
   DecodeLimits limits;
@@ -64,6 +66,7 @@ class RemoteServer {
   std::unique_ptr<httplib::Server> server_;
   std::thread listener_;
   WorkerPool* pool_ = nullptr;  // owned by the HTTP server while it listens
+  std::unique_ptr<std::counting_semaphore<>> calls_;
   int port_ = 0;
 };
 

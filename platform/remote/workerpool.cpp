@@ -2,11 +2,8 @@
 
 namespace tarvix::remote {
 
-WorkerPool::WorkerPool(std::size_t threads, std::function<void(int)> onCount) : onCount_(std::move(onCount)) {
-  if (threads == 0) threads = 1;
-  threads_.reserve(threads);
-  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
-}
+WorkerPool::WorkerPool(std::size_t maxThreads, std::function<void(int)> onCount)
+    : maxThreads_(maxThreads == 0 ? 1 : maxThreads), onCount_(std::move(onCount)) {}
 
 WorkerPool::~WorkerPool() { shutdown(); }
 
@@ -20,6 +17,7 @@ void WorkerPool::enqueue(std::function<void()> fn) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(fn));
+    if (!stopping_ && idle_ < queue_.size() && threads_.size() < maxThreads_) threads_.emplace_back([this] { work(); });
   }
   ready_.notify_one();
 }
@@ -31,8 +29,10 @@ void WorkerPool::shutdown() {
     stopping_ = true;
   }
   ready_.notify_all();
+  // No thread is started once stopping, so the list is stable here.
   for (std::thread& t : threads_)
     if (t.joinable()) t.join();
+  std::lock_guard lock(mutex_);
   threads_.clear();
 }
 
@@ -41,7 +41,9 @@ void WorkerPool::work() {
     std::function<void()> fn;
     {
       std::unique_lock lock(mutex_);
+      ++idle_;
       ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
       if (queue_.empty()) return;
       fn = std::move(queue_.front());
       queue_.pop_front();

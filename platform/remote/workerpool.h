@@ -1,7 +1,10 @@
 #pragma once
 
-// The server's worker threads. The HTTP layer hands over one task per accepted connection
-// and the task lasts as long as the connection, so counting tasks counts connections exactly.
+// The server's connection threads. The HTTP layer hands over one task per accepted connection
+// and the task lasts as long as the connection (keep-alive included), so counting tasks counts
+// connections exactly. Threads are started as connections need them, up to a maximum, and kept
+// for later connections: a fixed small pool would leave every client beyond its size waiting
+// until some idle keep-alive connection times out.
 
 #include <httplib.h>
 
@@ -18,7 +21,7 @@ namespace tarvix::remote {
 class WorkerPool : public httplib::TaskQueue {
  public:
   // onCount is told the new number of open connections after each change.
-  WorkerPool(std::size_t threads, std::function<void(int)> onCount);
+  WorkerPool(std::size_t maxThreads, std::function<void(int)> onCount);
   ~WorkerPool() override;
 
   void enqueue(std::function<void()> fn) override;
@@ -31,6 +34,8 @@ class WorkerPool : public httplib::TaskQueue {
   void work();
   void changed(int delta);
 
+  std::size_t maxThreads_;
+  std::size_t idle_ = 0;
   std::function<void(int)> onCount_;
   std::atomic<int> connections_{0};
   std::mutex mutex_;

@@ -94,7 +94,7 @@ int runServiceMode(const std::filesystem::path& programFolder)
         for (;;) {
             const int sig = waitSignal(signals, -1);
             if (sig == SIGHUP) {
-                server.dm().namedSql().ClearMem();
+                server.clearCaches();
                 continue;
             }
             server.stop();

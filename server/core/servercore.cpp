@@ -3,6 +3,7 @@
 #include "platform/text/datetime.h"
 #include "server/core/loginfunction.h"
 #include "server/core/queryfunctions.h"
+#include "server/core/serverfunctions.h"
 
 namespace tarvix::server {
 
@@ -14,6 +15,25 @@ ServerCore::ServerCore(ServerCoreSettings settings, const db::ProcedureRegistry*
     RegisterQueryFunctions(functions_, dm_);
     RegisterPostingFunctions(functions_, posting_, dm_);
     RegisterLoginFunction(functions_, dm_);
+    RegisterServerFunctions(
+        functions_, [this] { return casher(); }, [this] { clearCaches(); });
+}
+
+std::string ServerCore::casher() const
+{
+    std::lock_guard lock(mutex_);
+    return settings_.casher;
+}
+
+void ServerCore::setCasher(std::string casher)
+{
+    std::lock_guard lock(mutex_);
+    settings_.casher = std::move(casher);
+}
+
+void ServerCore::clearCaches()
+{
+    dm_.namedSql().ClearMem();
 }
 
 ServerCore::~ServerCore()
@@ -65,7 +85,7 @@ void ServerCore::stop()
         return;
     server_->stop();
     server_.reset();
-    dm_.namedSql().ClearMem();
+    clearCaches();
     info("停止：" + text::formatDateTime(text::now()));
 }
 

@@ -47,6 +47,11 @@ public:
     // Stops listening after the calls in progress; the named statements are read afresh afterwards.
     void stop();
     bool isListening() const;
+    // The account set shown to clients; a change takes effect at the next call.
+    std::string casher() const;
+    void setCasher(std::string casher);
+    // Empties the named-SQL cache (ClearMem, the refresh button, SIGHUP, stopping).
+    void clearCaches();
     int port() const;
     int activeConnections() const;
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <thread>
 
 #include "platform/remote/msgpackcodec.h"
@@ -222,6 +223,41 @@ TEST_F(Loopback, WorkersServeCallsInParallel) {
   t.join();
   EXPECT_EQ(fromA, Value(true));
   EXPECT_EQ(fromB, Value(true));
+}
+
+// Idle keep-alive connections of other clients must not hold back a client beyond the number of
+// call threads, and no more calls than that run at once.
+TEST(LoopbackServer, MoreClientsThanCallThreadsAreServedAtOnce) {
+  FunctionGroup group;
+  std::atomic<int> running{0}, highest{0};
+  group.add("Count", {}, [&](const Params&, CallContext&) {
+    const int now = ++running;
+    int seen = highest.load();
+    while (now > seen && !highest.compare_exchange_weak(seen, now)) {}
+    std::this_thread::yield();
+    --running;
+    return Value(true);
+  });
+  ServerOptions options;
+  options.threads = 2;
+  RemoteServer server(group, options);
+  const int port = server.start();
+  ClientOptions o;
+  o.wait = 2s;  // well under the server's keep-alive time-out
+  std::vector<std::unique_ptr<RemoteClient>> clients;
+  for (int i = 0; i < 6; ++i) {
+    clients.push_back(std::make_unique<RemoteClient>("127.0.0.1", port, o));
+    EXPECT_EQ(clients.back()->call("Count", {}, Kind::Boolean), Value(true)) << "client " << i;
+  }
+  std::vector<std::thread> callers;
+  for (auto& c : clients)
+    callers.emplace_back([&c] {
+      for (int i = 0; i < 20; ++i) EXPECT_EQ(c->call("Count", {}, Kind::Boolean), Value(true));
+    });
+  for (auto& t : callers) t.join();
+  EXPECT_LE(highest.load(), 2);
+  clients.clear();
+  server.stop();
 }
 
 TEST_F(Loopback, ConnectionCountFollowsConnectAndClose) {

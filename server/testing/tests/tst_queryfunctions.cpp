@@ -1,5 +1,6 @@
 // The query functions over real HTTP on loopback against a real database file.
 
+#include "platform/text/datetime.h"
 #include "server/testing/testserver.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +177,38 @@ TEST_F(QueryFunctionsTest, NamedStatementIsKeptUntilClearMem)
     EXPECT_EQ(answer("GetRemoteQuery", {{"Qry", qry}}).asDataSet().cell(0, 0).asInteger(), 1);
     server_.addSqlFile("NUMBERS", "select 2 as n");
     EXPECT_EQ(answer("GetRemoteQuery", {{"Qry", qry}}).asDataSet().cell(0, 0).asInteger(), 1);
-    server_.dm().namedSql().ClearMem();
+    EXPECT_EQ(answer("ClearMem", {}), Value(true));
     EXPECT_EQ(answer("GetRemoteQuery", {{"Qry", qry}}).asDataSet().cell(0, 0).asInteger(), 2);
+}
+
+TEST_F(QueryFunctionsTest, AccountSetAndServerDate)
+{
+    EXPECT_EQ(answer("GetRemoteCasher", {}), Value("DBName=Tarvix_Express;Casher=测试账套"));
+    server_.core().setCasher("新账套");
+    EXPECT_EQ(answer("GetRemoteCasher", {}), Value("DBName=Tarvix_Express;Casher=新账套"));
+
+    const double before = text::now();
+    const Value date = answer("GetServerDate", {});
+    ASSERT_EQ(date.kind(), Kind::DateTime);
+    EXPECT_GE(date.asDateTime().toDays(), before - 1e-6);
+    EXPECT_LE(date.asDateTime().toDays(), text::now() + 1e-6);
+}
+
+TEST_F(QueryFunctionsTest, TheLoanAfterTheLastFreeConnectionIsRefused)
+{
+    std::vector<database::TDemoConnectionPool::Loan> loans;
+    for (int i = 0; i < database::TDemoConnectionPool::MaxConnCount; ++i)
+        loans.push_back(server_.dm().pool().LockConnection());
+    // The refused loan is not a failing statement: both functions answer the Error.
+    const Value query = answer("GetRemoteQuery", {{"Qry", "select 1"}});
+    ASSERT_TRUE(query.isError());
+    EXPECT_NE(query.errorMessage().find("超出连接数量限制"), std::string::npos);
+    const Value exec = answer("GetRemoteExec", {{"Qry", "delete from Sys_Log"}});
+    ASSERT_TRUE(exec.isError());
+    EXPECT_NE(exec.errorMessage().find("超出连接数量限制"), std::string::npos);
+
+    loans.pop_back();
+    EXPECT_EQ(answer("GetRemoteQuery", {{"Qry", "select 1"}}).asDataSet().cell(0, 0).asInteger(), 1);
 }
 
 TEST_F(QueryFunctionsTest, FailingQueryAnswersNullAndLogsTheDatabaseMessage)

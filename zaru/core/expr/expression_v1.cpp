@@ -163,7 +163,7 @@ HRESULT TExpression_V1::RegisterExFunc(const QString&, TFunctionProc, std::int32
 HRESULT TExpression_V1::UnRegisterExFunc(const QString&, const QString&) noexcept { return S_OK; }
 
 void TExpression_V1::RegisterFunction(const std::string& name, const std::string& caption, TFunctionProc function) {
-  std::string key = UpperCase(name + "(" + caption + ")");
+  std::string key = UpperCase(name) + "(" + caption + ")";
   for (FunctionEntry& e : FFunctions) {
     if (e.key == key) {
       e.function = std::move(function);
@@ -180,9 +180,16 @@ void TExpression_V1::RegisterParam(const std::string& owner, const std::string& 
 
 void TExpression_V1::GetParamList(const std::string& owner, std::vector<std::string>& list) const {
   list.clear();
-  const std::string prefix = UpperCase(owner) + ".";
-  for (const std::string& p : FParams)
-    if (p.rfind(prefix, 0) == 0) list.push_back(p.substr(prefix.size()));
+  // Entries are matched by containing the owner's name, as the older evaluator always did.
+  const std::string upperOwner = UpperCase(owner);
+  for (const std::string& p : FParams) {
+    const auto at = p.find(upperOwner);
+    if (at == std::string::npos) continue;
+    std::string entry = p;
+    const bool dot = at + upperOwner.size() < p.size() && p[at + upperOwner.size()] == '.';
+    entry.erase(at, upperOwner.size() + (dot ? 1 : 0));
+    list.push_back(entry);
+  }
 }
 
 void TExpression_V1::GetFunctionList(std::vector<std::string>& list) const {

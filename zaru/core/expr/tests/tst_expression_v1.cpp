@@ -67,13 +67,15 @@ TEST_F(ExpressionV1Test, BadFormulaGivesZeroAndOneMessage) {
 TEST_F(ExpressionV1Test, RegistryLists) {
   v1.RegisterFunction("Rate", "汇率", nullptr);
   v1.RegisterFunction("rate", "汇率", nullptr);
+  v1.RegisterFunction("fx", "Spot rate", nullptr);
   v1.RegisterParam("Order", "Qty", "数量");
   v1.RegisterParam("ORDER", "qty", "数量");
   v1.RegisterParam("Order", "Price", "单价");
   v1.RegisterParam("Item", "Qty", "数量");
   std::vector<std::string> list;
   v1.GetFunctionList(list);
-  EXPECT_EQ(list, std::vector<std::string>{"RATE(汇率)"});
+  // Only the name is upper-cased; the caption stays as given.
+  EXPECT_EQ(list, (std::vector<std::string>{"RATE(汇率)", "FX(Spot rate)"}));
   v1.GetParamList("order", list);
   EXPECT_EQ(list, (std::vector<std::string>{"QTY(数量)", "PRICE(单价)"}));
 
@@ -84,7 +86,7 @@ TEST_F(ExpressionV1Test, RegistryLists) {
   EXPECT_EQ(v1.RegisterExFunc("X", nullptr, 0, ""), S_OK);
   EXPECT_EQ(v1.UnRegisterExFunc("X", ""), S_OK);
   v1.GetFunctionList(list);
-  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.size(), 2u);
   void* obj = nullptr;
   EXPECT_EQ(v1.QueryInterface(IExpress::IID, &obj), S_OK);
   EXPECT_EQ(v1.QueryInterface(MakeGUID("{71041C3C-11E2-49EE-8081-0204B5E05A81}"), &obj), E_NOINTERFACE);
