@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
+#include <thread>
 
 using namespace tarvix;
 using remote::Kind;
@@ -107,3 +109,24 @@ TEST_F(ProcedureCallsTest, NavigationBatch)
 }
 
 } // namespace
+
+TEST_F(ProcedureCallsTest, ConcurrentClientsNeverShareAReceiptNumber)
+{
+    constexpr int kClients = 8, kCalls = 50;
+    std::vector<std::vector<std::string>> numbers(kClients);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([this, c, &numbers] {
+            remote::RemoteClient client("127.0.0.1", server_.port());
+            for (int i = 0; i < kCalls; ++i) {
+                const Value reply = client.call("GetRemoteQuery", {{"Qry", "EXEC GetReceiptNo '客户'"}}, Kind::DataSet);
+                numbers[c].push_back(reply.asDataSet().cell(0, 0).asText());
+            }
+        });
+    for (auto& t : clients)
+        t.join();
+    std::set<std::string> distinct;
+    for (const auto& list : numbers)
+        distinct.insert(list.begin(), list.end());
+    EXPECT_EQ(distinct.size(), std::size_t{kClients * kCalls});
+}

@@ -1,0 +1,68 @@
+"""Calls the real server program through Python's standard XML-RPC client, each function with one
+struct of named parameters, as docs/protocol.md tells a client in another language to do."""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import xmlrpc.client
+
+program = sys.argv[1]
+folder = tempfile.mkdtemp(prefix="tarvix_xmlrpc_")
+with socket.socket() as s:
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+shutil.copy(program, os.path.join(folder, "TarvixServiceExpress"))
+with open(os.path.join(folder, "Setup.ini"), "wb") as f:
+    f.write(f"[CONN]\r\nSERVERPORT={port}\r\nCASHER=演示账套\r\n".encode("gb18030"))
+
+server_process = subprocess.Popen([os.path.join(folder, "TarvixServiceExpress"), "--service"],
+                                  stderr=subprocess.PIPE, text=True)
+try:
+    for line in server_process.stderr:
+        if line.startswith("启动："):
+            break
+    else:
+        raise AssertionError("the server did not start")
+    s = xmlrpc.client.ServerProxy(f"http://127.0.0.1:{port}/REMOTEQUERY", allow_none=True)
+
+    assert s.GetRemoteCasher({}) == "DBName=Tarvix_Express;Casher=演示账套"
+    assert isinstance(s.GetServerDate({}), xmlrpc.client.DateTime)
+
+    login = s.RemoteLogin({"UserName": "ADMIN", "Password": "admin", "ComputerName": "pc", "MacAddress": ""})
+    assert login["1"] is True and login["2"] == "", login
+    user = dict(zip((f["name"] for f in login["3"]["/dsfields"]), login["3"]["/dsrows"][0]))
+    assert user["vUserName"] == "admin" and user["vGroup"] == "A0", user
+    refused = s.RemoteLogin({"UserName": "admin", "Password": "wrong", "ComputerName": "pc", "MacAddress": ""})
+    assert refused["1"] is False and refused["2"], refused
+
+    # A record written with a dataset parameter, then read back by page.
+    row = {"/dsfields": [{"name": "iNo", "type": "AutoInc", "size": 0, "req": False},
+                         {"name": "vLogUserName", "type": "String", "size": 50, "req": False},
+                         {"name": "vOperation", "type": "String", "size": 50, "req": False}],
+           "/dsrows": [[None, "张三", "查询"]]}
+    for _ in range(25):
+        assert s.DoPost({"Dataset": row, "TableName": "Sys_Log", "KeyField": "iNo", "Multi": False,
+                         "Editor": "admin"}) is True
+    page = s.GetPageQueryEx({"FunctionName": "日志", "TableName": "Sys_Log", "UserName": "admin", "Group": "A0",
+                             "DepartCode": "01", "ControlDepart": "01", "OrderField": "iNo", "OrderType": " DESC",
+                             "Params": " vLogUserName = '张三' ", "StartID": 0, "RecordCount": 20})
+    assert page["2"] == 25 and len(page["1"]["/dsrows"]) == 20, page["2"]
+    names = [f["name"] for f in page["1"]["/dsfields"]]
+    assert "Row_numberID" in names and "vOperation" in names, names
+
+    rows = s.GetRemoteQuery({"Qry": "select count(*) as n from Sys_Log where vOperation = '查询'"})
+    assert rows["/dsrows"] == [[25]], rows
+    assert s.GetRemoteQuery({"Qry": "select * from NoSuchTable"}) is None
+    try:
+        s.GetRemoteExec({"Qry": "delete from NoSuchTable"})
+        raise AssertionError("a failing statement did not fail")
+    except xmlrpc.client.Fault as fault:
+        assert fault.faultCode == 1 and "NoSuchTable" in fault.faultString, fault
+    s("close")()
+finally:
+    server_process.terminate()
+    server_process.wait(timeout=20)
+    shutil.rmtree(folder, ignore_errors=True)
+print("ok")
