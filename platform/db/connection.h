@@ -101,6 +101,9 @@ public:
 
     // A consistent copy of the whole database into a new file, taken while others keep working.
     virtual void backupTo(const std::string &path) = 0;
+
+    // While on, every statement that would change the database fails instead.
+    virtual void setQueryOnly(bool on) = 0;
 };
 
 // RAII transaction: rolls back unless committed.

@@ -319,6 +319,11 @@ void SqliteConnection::rollback()
 std::int64_t SqliteConnection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); }
 
+void SqliteConnection::setQueryOnly(bool on)
+{
+    execute(on ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0");
+}
+
 void SqliteConnection::backupTo(const std::string &path)
 {
     GuardScope g(guard_);

@@ -65,6 +65,12 @@ bool isBelow(const fs::path& path, const fs::path& root)
 
 } // namespace
 
+bool isPlainFileName(std::string_view name)
+{
+    return !name.empty() && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos
+        && name != "." && name != "..";
+}
+
 PathResolver::PathResolver(fs::path root, Scope scope)
     : root_(std::move(root))
     , scope_(scope)

@@ -37,4 +37,8 @@ private:
     Scope scope_;
 };
 
+// A bare file name: not empty, no separator, drive colon or NUL, not "." or "..". Names that
+// arrive from callers and become file names below a fixed folder must pass this.
+bool isPlainFileName(std::string_view name);
+
 } // namespace tarvix::text

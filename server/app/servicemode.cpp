@@ -71,6 +71,7 @@ int runServiceMode(const std::filesystem::path& programFolder)
         core.port = settings.port;
         core.threads = settings.threads > 0 ? static_cast<std::size_t>(settings.threads) : 16;
         core.casher = settings.casher;
+        core.queryPageRemote = settings.queryPageRemote;
         if (database::createDatabaseIfMissing(core.database))
             log("新建数据库：" + core.database.path);
 
@@ -78,6 +79,7 @@ int runServiceMode(const std::filesystem::path& programFolder)
             database::systemProcedures({.navFolder = programFolder / "Proc"});
         ServerCore server(std::move(core), &procedures);
         server.setInfoObserver(log);
+        server.setBackupSettings({settings.backupStart, settings.backupTimes, settings.backupPath});
         server.dm().setLogSink(log);
 
         for (;;) {

@@ -117,6 +117,20 @@ db::ResultSet TdmSrvr::QueryRows(std::string_view statement)
     return std::move(*result);
 }
 
+db::ResultSet TdmSrvr::QueryReadOnly(std::string_view statement)
+{
+    auto loan = pool_.LockConnection();
+    struct QueryOnly {
+        db::Connection& connection;
+        explicit QueryOnly(db::Connection& c) : connection(c) { connection.setQueryOnly(true); }
+        ~QueryOnly() { connection.setQueryOnly(false); }
+    } guard(*loan);
+    auto result = executor(*loan).query(statement);
+    if (!result)
+        throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集：" + std::string(statement));
+    return std::move(*result);
+}
+
 std::string TdmSrvr::NativeSource(std::string_view statement)
 {
     const auto translation = translations_.translate(RemoveDoubleQuotes(statement));

@@ -67,6 +67,10 @@ public:
     std::string GetMacroSQL(const MacroValues& values) { return server::GetMacroSQL(namedSql_, values); }
     bool ExpandSQLMacro(std::string& statement) { return server::ExpandSQLMacro(namedSql_, statement); }
 
+    // The rows of a T-SQL query run on a connection that refuses every change, so a page open to
+    // browsers cannot alter data. The database error is raised as DbError.
+    db::ResultSet QueryReadOnly(std::string_view statement);
+
     // Whether the translated text changes data or calls a procedure.
     bool MayWrite(std::string_view statement);
 

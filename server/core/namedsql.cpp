@@ -28,9 +28,7 @@ std::string_view trimmed(std::string_view s)
 // The name becomes a file name: anything that could point elsewhere is refused.
 void checkFunctionName(std::string_view name)
 {
-    const bool bad = name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos
-        || name == "." || name == "..";
-    if (bad)
+    if (!name.empty() && !text::isPlainFileName(name))
         throw ServerError("功能名称无效：" + std::string(name));
 }
 

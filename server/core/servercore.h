@@ -5,7 +5,12 @@
 #include "platform/remote/functiongroup.h"
 #include "platform/remote/remoteserver.h"
 #include "server/core/dmsrvr.h"
+#include "server/core/globaldatasets.h"
+#include "server/core/initexts.h"
+#include "server/core/minutetasks.h"
 #include "server/core/posting.h"
+#include "server/core/querypage.h"
+#include "server/core/usermessages.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tarvix::server {
 
@@ -23,6 +29,14 @@ struct ServerCoreSettings {
     int port = 20800; // 0: any free port
     std::size_t threads = 16;
     std::string casher; // account-set name shown in the info lines
+    bool queryPageRemote = false; // the query page also answers other machines
+};
+
+// Scheduled backups: on or off, the "hh:mm" times, the folder.
+struct BackupSettings {
+    bool enabled = false;
+    std::vector<std::string> times;
+    std::filesystem::path folder;
 };
 
 // The headless application server: data module, function group and HTTP listener, driven alike
@@ -50,8 +64,19 @@ public:
     // The account set shown to clients; a change takes effect at the next call.
     std::string casher() const;
     void setCasher(std::string casher);
-    // Empties the named-SQL cache (ClearMem, the refresh button, SIGHUP, stopping).
+    // Empties the named-SQL and Ini text caches (ClearMem, the refresh button, SIGHUP, stopping).
     void clearCaches();
+
+    void setBackupSettings(BackupSettings backup);
+    // Deletes the backups of 31 days ago, then backs the database up now. On failure the
+    // reason is logged with "连接失败！" and returned in error.
+    bool backupNow(std::string& error);
+
+    IniTextCache& iniTexts() { return iniTexts_; }
+    UserMessages& messages() { return messages_; }
+    GlobalDatasets& globalData() { return globalData_; }
+    // The minute's work, driven by the timer while listening; tests drive it with their clock.
+    MinuteTasks& minuteTasks() { return minuteTasks_; }
     int port() const;
     int activeConnections() const;
 
@@ -65,6 +90,13 @@ private:
     mutable std::mutex mutex_;
     std::function<void(const std::string&)> infoObserver_;
     std::function<void(int)> connectionObserver_;
+    BackupSettings backup_;
+    IniTextCache iniTexts_;
+    UserMessages messages_;
+    GlobalDatasets globalData_;
+    QueryPage queryPage_;
+    MinuteTasks minuteTasks_;
+    MinuteTimer minuteTimer_;
     std::unique_ptr<remote::RemoteServer> server_;
 };
 

@@ -7,12 +7,23 @@
 
 namespace tarvix::server {
 
+class GlobalDatasets;
+class IniTextCache;
 class TdmSrvr;
+class UserMessages;
 
-// Adds the functions that answer from the server's own state: GetRemoteCasher (the database name
-// and the account set given by casher at each call), GetServerDate and ClearMem (clear runs
-// whatever empties the server's caches). Both callbacks are called from worker threads.
-void RegisterServerFunctions(remote::FunctionGroup& group, std::function<std::string()> casher,
-                             std::function<void()> clear);
+// What the functions answering from the server's own state work on; all must outlive the group.
+struct ServerState {
+    TdmSrvr& dm;
+    IniTextCache& iniTexts;
+    UserMessages& messages;
+    GlobalDatasets& globalData;
+    std::function<std::string()> casher; // the account set, asked at each call
+    std::function<void()> clear;         // empties the server's caches
+};
+
+// Adds GetRemoteCasher, GetServerDate, ClearMem, GetIniText, GetUserMsg, DelUserMsg,
+// GetGlobalData and GetCustomData. The callbacks are called from worker threads.
+void RegisterServerFunctions(remote::FunctionGroup& group, ServerState state);
 
 } // namespace tarvix::server

@@ -42,6 +42,7 @@ ServerSettings ServerSettings::load(const std::filesystem::path& file)
     if (ini.valueExists("BACKUP", "TIME"))
         s.backupTimes = splitTimes(ini.readString("BACKUP", "TIME", ""));
     s.backupPath = ini.readString("BACKUP", "PATH", s.backupPath);
+    s.queryPageRemote = ini.readBool("QUERY", "REMOTE", s.queryPageRemote);
     return s;
 }
 

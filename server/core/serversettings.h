@@ -18,6 +18,7 @@ struct ServerSettings {
     bool backupStart = false;
     std::vector<std::string> backupTimes{"01:00"};
     std::string backupPath;
+    bool queryPageRemote = false; // our addition, [QUERY] REMOTE: the query page answers other machines
 
     static ServerSettings load(const std::filesystem::path& file);
     // Keeps whatever else the file holds; the file is readable by its owner only (it holds the

@@ -81,6 +81,11 @@ void TestServer::addIniFile(std::string_view fileName, std::string_view utf8Text
     writeText(folder_ / "Ini" / std::string(fileName), utf8Text);
 }
 
+void TestServer::addCacheFile(std::string_view fileName, std::string_view utf8Text)
+{
+    writeText(folder_ / "Cache" / std::string(fileName), utf8Text);
+}
+
 std::vector<std::string> TestServer::logLines() const
 {
     std::lock_guard lock(logMutex_);

@@ -34,6 +34,9 @@ public:
     void addSqlFile(std::string_view functionName, std::string_view utf8Text);
     // Ini/<fileName>, written in GB18030.
     void addIniFile(std::string_view fileName, std::string_view utf8Text);
+    // Cache/<fileName>, written in GB18030; read when listening starts, or by the test through
+    // core().globalData().RefreshGlobalDataset().
+    void addCacheFile(std::string_view fileName, std::string_view utf8Text);
 
     // Lines the server logged (database messages of failed statements, info lines).
     std::vector<std::string> logLines() const;
