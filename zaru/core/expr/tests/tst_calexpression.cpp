@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <locale>
 #include <random>
 
 namespace {
@@ -66,6 +68,25 @@ TEST_F(CalExpressionTest, FormulaTable) {
       EXPECT_EQ((calc.ResultDataInfo() & CONST_DATAINFO_ISSTRING) != 0, c.isText) << c.formula;
     }
   }
+}
+
+// A process whose locale writes decimal commas still writes and reads results with ".", so a
+// result carried into the next formula keeps its value.
+TEST_F(CalExpressionTest, DecimalCommaLocaleDoesNotChangeNumbers) {
+  struct Comma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  const std::locale previousCpp = std::locale::global(std::locale(std::locale::classic(), new Comma));
+  const std::string previousC = std::setlocale(LC_NUMERIC, nullptr);
+  const bool haveCommaC = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  TCalExpression half("5/2", &registry);
+  const std::string first = half.ReducedExp();
+  TCalExpression next(first + "*2", &registry);
+  const std::string second = next.ReducedExp();
+  std::setlocale(LC_NUMERIC, previousC.c_str());
+  std::locale::global(previousCpp);
+  EXPECT_EQ(first, "2.5") << (haveCommaC ? "with a decimal-comma C locale" : "");
+  EXPECT_EQ(second, "5");
 }
 
 TEST_F(CalExpressionTest, QuotedFormulaKeepsItsQuotes) {
