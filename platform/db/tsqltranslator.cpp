@@ -1022,37 +1022,42 @@ std::string Translation::text() const
     return r;
 }
 
-std::string stripDoubleQuotesOutsideLiterals(std::string_view s)
+std::string stripDoubleQuotes(std::string_view s)
 {
     std::string r;
     r.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const char c = s[i];
-        if (c == '\'') {
-            std::size_t e = i + 1;
-            while (e < s.size()) {
-                if (s[e] == '\'') {
-                    if (e + 1 < s.size() && s[e + 1] == '\'') {
-                        e += 2;
-                        continue;
-                    }
-                    ++e;
-                    break;
-                }
+    std::size_t i = 0;
+    auto copyTo = [&](std::size_t end) {
+        r.append(s.substr(i, end - i));
+        i = end;
+    };
+    // End of the part opened at i and closed by `close`, where a doubled closer stays inside
+    // ('it''s', [a]]b]); the rest of the text when it is never closed.
+    auto closedAt = [&](char close) {
+        for (std::size_t e = i + 1; e < s.size(); ++e) {
+            if (s[e] != close)
+                continue;
+            if (e + 1 < s.size() && s[e + 1] == close) {
                 ++e;
+                continue;
             }
-            r.append(s.substr(i, e - i));
-            i = e;
-        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-            std::size_t e = s.find('\n', i);
-            e = e == std::string_view::npos ? s.size() : e;
-            r.append(s.substr(i, e - i));
-            i = e;
-        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-            std::size_t e = s.find("*/", i + 2);
-            e = e == std::string_view::npos ? s.size() : e + 2;
-            r.append(s.substr(i, e - i));
-            i = e;
+            return e + 1;
+        }
+        return s.size();
+    };
+    while (i < s.size()) {
+        const char c = s[i];
+        const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+        if (c == '\'') {
+            copyTo(closedAt('\''));
+        } else if (c == '[') {
+            copyTo(closedAt(']'));
+        } else if (c == '-' && next == '-') {
+            const std::size_t e = s.find('\n', i);
+            copyTo(e == std::string_view::npos ? s.size() : e);
+        } else if (c == '/' && next == '*') {
+            const std::size_t e = s.find("*/", i + 2);
+            copyTo(e == std::string_view::npos ? s.size() : e + 2);
         } else {
             if (c != '"')
                 r += c;
@@ -1064,7 +1069,7 @@ std::string stripDoubleQuotesOutsideLiterals(std::string_view s)
 
 Translation translateTsql(std::string_view tsql, const TranslatorOptions &options)
 {
-    const std::string source = options.stripDoubleQuotes ? stripDoubleQuotesOutsideLiterals(tsql) : std::string(tsql);
+    const std::string source = options.stripDoubleQuotes ? stripDoubleQuotes(tsql) : std::string(tsql);
     Toks all = lexTsql(source);
     all.pop_back();  // End: trailing blanks and comments
     Translation result;

@@ -244,12 +244,33 @@ TEST(Translation, ViewsKeepTheirTsqlForTheCatalogue)
     EXPECT_TRUE(translateTsql("select * from T").statements[0].viewName.empty());
 }
 
-TEST(Translation, DoubleQuotesAreStrippedOnlyOutsideLiterals)
+struct QuoteCase {
+    const char *what;
+    std::string text;
+    std::string stripped;
+};
+
+TEST(Translation, DoubleQuotesAreStrippedOnlyOutsideLiteralsNamesAndComments)
 {
+    const QuoteCase cases[] = {
+        {"quoted names", R"(select "iNo", "vName" from "Customer")", "select iNo, vName from Customer"},
+        {"password literal", R"(select "vName" from T where vPassword='a"b')", R"(select vName from T where vPassword='a"b')"},
+        {"doubled apostrophe", R"(select 'it''s "ok"', "a")", R"(select 'it''s "ok"', a)"},
+        {"national literal", R"(select N'"中文"' "b")", R"(select N'"中文"' b)"},
+        {"bracketed name", R"(select [it's "x"], "y" from t)", R"(select [it's "x"], y from t)"},
+        {"doubled bracket", R"(select [a]]"b], "c")", R"(select [a]]"b], c)"},
+        {"line comment", "select \"a\" -- don't \"keep\"\n, \"b\"", "select a -- don't \"keep\"\n, b"},
+        {"block comment", "select /* don't \" */ \"a\"", "select /* don't \" */ a"},
+        {"unterminated literal", R"(select 'abc "d)", R"(select 'abc "d)"},
+        {"empty", "", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(stripDoubleQuotes(c.text), c.stripped) << c.what;
+
     TranslatorOptions strip;
     strip.stripDoubleQuotes = true;
-    const auto out = translateTsql("select \"vName\" from T where vPassword='a\"b' -- \"c\"", strip).text();
-    EXPECT_EQ(tokens(out), tokens("select vName from T where vPassword='a\"b'"));
+    EXPECT_EQ(tokens(translateTsql("select \"vName\" from T where vPassword='a\"b'", strip).text()),
+              tokens("select vName from T where vPassword='a\"b'"));
     // Without the option a double-quoted name stays a quoted name.
     EXPECT_EQ(tokens(translateTsql("select \"vName\" from T").text()), tokens("select \"vName\" from T"));
 }
