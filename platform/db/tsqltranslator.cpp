@@ -161,6 +161,10 @@ public:
             truncate(out);
             return;
         }
+        if (first.is("drop") && t_.size() > 1 && t_[1].is("view")) {
+            dropViews(out);
+            return;
+        }
         if (!isAny(first, {"select", "insert", "update", "delete", "with", "create", "drop", "alter"}) && !first.isSymbol("("))
             throw TranslationError("statement " + first.text, first.offset);
         std::string viewName, viewSource;
@@ -191,6 +195,8 @@ public:
 
         TranslatedStatement s;
         s.sql = text(t_);
+        if (!viewName.empty())
+            s.viewChange = TranslatedStatement::ViewChange::Defined;
         s.viewName = std::move(viewName);
         s.viewSource = std::move(viewSource);
         if (zeroProbe) {
@@ -772,6 +778,36 @@ private:
         TranslatedStatement seq;
         seq.sql = "DELETE FROM sqlite_sequence WHERE name = " + stringLiteral(t_[2].name, "").text + " COLLATE NOCASE";
         out.push_back(seq);
+    }
+
+    // ---- DROP VIEW [IF EXISTS] a, b ----------------------------------------------------------
+
+    // One statement a view, as SQLite drops one view at a time.
+    void dropViews(std::vector<TranslatedStatement> &out)
+    {
+        const char *shape = "DROP VIEW in this shape";
+        std::string head = "DROP VIEW ";
+        std::size_t k = 2;
+        if (k + 1 < t_.size() && t_[k].is("if") && t_[k + 1].is("exists")) {
+            head += "IF EXISTS ";
+            k += 2;
+        }
+        while (true) {
+            if (k + 2 < t_.size() && t_[k].is("dbo") && t_[k + 1].isSymbol("."))
+                k += 2;
+            if (k >= t_.size() || !nameLike(t_[k]) || (t_[k].kind == Kind::Word && isSqlKeyword(t_[k].text)))
+                refuse(shape, k);
+            TranslatedStatement s;
+            s.sql = head + t_[k].text;
+            s.viewChange = TranslatedStatement::ViewChange::Dropped;
+            s.viewName = t_[k].name;
+            out.push_back(std::move(s));
+            if (++k == t_.size())
+                return;
+            if (!t_[k].isSymbol(","))
+                refuse(shape, k);
+            ++k;
+        }
     }
 
     // ---- EXEC name literal, ... ---------------------------------------------------------------

@@ -22,8 +22,11 @@ struct TranslatedStatement {
     std::string sql;                    // empty for a procedure call
     std::string probeSql;               // for "TOP 0" probes: the same query with LIMIT 1
     std::optional<ProcedureCall> call;
-    // CREATE VIEW / ALTER VIEW: the view's name and its statement as written in T-SQL, for the
-    // server's catalogue behind sysobjects/syscomments (SQLite keeps only the translated text).
+    // CREATE VIEW and ALTER VIEW define a view, DROP VIEW drops one: its name and, when defined,
+    // its statement as written in T-SQL, for the database's catalogue behind sysobjects and
+    // syscomments (SQLite keeps only the translated text).
+    enum class ViewChange { None, Defined, Dropped };
+    ViewChange viewChange = ViewChange::None;
     std::string viewName;
     std::string viewSource;
 
