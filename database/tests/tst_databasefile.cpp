@@ -85,10 +85,12 @@ TEST_F(ServerFolder, FreshFolderGetsTheSeededDatabase)
 
     for (const char *option : {"CustomMenu", "ShowAlartMsg", "PageSizeItems", "AutoTaskCount",
                                "DeleteAfterTrans", "TransRecord", "TransDate", "SMSType", "SMSControl",
-                               "SMSCharControl", "SMSOrgAddr", "WebSite", "CompanyName", "City"})
+                               "SMSCharControl", "SMSOrgAddr", "WebSite", "CompanyName", "City", "CompanyCustomerNo",
+                               "CompanyCustomerName", "ActionRights"})
         EXPECT_EQ(scalar(*db, std::string("SELECT count(*) FROM Sys_Options WHERE vKeyName = '") +
                                   option + "'").asInteger(), 1) << option;
     EXPECT_EQ(scalar(*db, "SELECT vKeyValue FROM Sys_Options WHERE vKeyName = 'ShowAlartMsg'").asText(), "是");
+    EXPECT_EQ(scalar(*db, "SELECT vKeyValue FROM Sys_Options WHERE vKeyName = 'CompanyCustomerNo'").asText(), "0");
     EXPECT_GT(scalar(*db, "SELECT count(*) FROM Cust_Customer").asInteger(), 0);
     EXPECT_GT(scalar(*db, "SELECT count(*) FROM Dic_Department").asInteger(), 0);
 }
