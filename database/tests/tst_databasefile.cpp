@@ -204,7 +204,8 @@ TEST_F(ServerFolder, ViewsMadeThroughTheExecutorAnswerTheReportsCatalogueQueries
     tarvix::db::Executor executor(*db, cache);
     // The report wizard's list of views and the cube's view source, as the report plug-in asks.
     auto reportViews = [&] {
-        const auto result = executor.query(" select Name from sysobjects where xtype='V' and name like 'View_SQLCube_%' ");
+        const auto result =
+            executor.query(" select Name from sysobjects where xtype='V' and name like 'View_SQLCube_%' ");
         std::vector<std::string> names;
         for (const auto &row : result.value().rows)
             names.push_back(row.at(0).asText());
@@ -238,7 +239,9 @@ TEST_F(ServerFolder, ViewsMadeThroughTheExecutorAnswerTheReportsCatalogueQueries
     executor.execute("DROP VIEW view_sqlcube_owners");
     EXPECT_TRUE(reportViews().empty());
     EXPECT_EQ(viewSource("View_SQLCube_Owners"), "(none)");
-    EXPECT_EQ(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'view' AND name LIKE 'View_SQLCube%'").asInteger(), 0);
+    EXPECT_EQ(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'view' AND name LIKE 'View_SQLCube%'")
+                  .asInteger(),
+              0);
 }
 
 struct ColumnCase {
