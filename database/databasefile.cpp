@@ -58,6 +58,10 @@ ConnectionSettings databaseSettings(const std::filesystem::path &serverFolder, D
     if (type == DatabaseType::SQLite)
         settings.path = databasePath(serverFolder).string();
     settings.functions = databaseFunctions();
+    // Sys_ViewSource is what the sysobjects and syscomments views of the schema read.
+    settings.viewCatalogue.record = "INSERT INTO Sys_ViewSource (vViewName, vSource) VALUES (:name, :source) "
+                                    "ON CONFLICT (vViewName) DO UPDATE SET vSource = excluded.vSource";
+    settings.viewCatalogue.remove = "DELETE FROM Sys_ViewSource WHERE vViewName = :name";
     return settings;
 }
 

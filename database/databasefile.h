@@ -22,7 +22,8 @@ std::string databaseTypeName(DatabaseType type);
 std::filesystem::path databasePath(const std::filesystem::path &serverFolder);
 
 // Settings for every connection to the system's database, with the database functions
-// installed on each connection.
+// installed on each connection and the views made through the executor recorded for the
+// catalogue views.
 tarvix::db::ConnectionSettings databaseSettings(const std::filesystem::path &serverFolder,
                                                 DatabaseType type = DatabaseType::SQLite);
 

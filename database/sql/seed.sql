@@ -38,7 +38,15 @@ INSERT INTO Sys_Options (vKeyName, vKeyValue, vUserID) VALUES
   ('SMSOrgAddr', '', 'admin'),
   ('WebSite', '', 'admin'),
   ('CompanyName', '', 'admin'),
-  ('City', '', 'admin');
+  ('City', '', 'admin'),
+  -- The own company as a party: its Cust_Customer number (0 = not entered) and name.
+  ('CompanyCustomerNo', '0', 'admin'),
+  ('CompanyCustomerName', '', 'admin');
+
+-- The action columns of the rights console, name=caption: the names are the toolbar hints the
+-- record windows test against a user's granted actions. Without them nothing could be granted.
+INSERT INTO Sys_Options (vKeyName, vKeyValue, vUserID) VALUES
+  ('ActionRights', 'Insert=新增;Edit=修改;Delete=删除;Print=打印', 'admin');
 
 INSERT INTO Sys_ReceiptNoSetting (vReceiptName, vTableName, vMark, vTime, vLink, iLength,
                                   vGenDate, iCurrentValue) VALUES

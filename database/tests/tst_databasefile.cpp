@@ -2,6 +2,8 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/executor.h"
+#include "platform/db/translationcache.h"
 
 #include <gtest/gtest.h>
 
@@ -83,10 +85,12 @@ TEST_F(ServerFolder, FreshFolderGetsTheSeededDatabase)
 
     for (const char *option : {"CustomMenu", "ShowAlartMsg", "PageSizeItems", "AutoTaskCount",
                                "DeleteAfterTrans", "TransRecord", "TransDate", "SMSType", "SMSControl",
-                               "SMSCharControl", "SMSOrgAddr", "WebSite", "CompanyName", "City"})
+                               "SMSCharControl", "SMSOrgAddr", "WebSite", "CompanyName", "City", "CompanyCustomerNo",
+                               "CompanyCustomerName", "ActionRights"})
         EXPECT_EQ(scalar(*db, std::string("SELECT count(*) FROM Sys_Options WHERE vKeyName = '") +
                                   option + "'").asInteger(), 1) << option;
     EXPECT_EQ(scalar(*db, "SELECT vKeyValue FROM Sys_Options WHERE vKeyName = 'ShowAlartMsg'").asText(), "是");
+    EXPECT_EQ(scalar(*db, "SELECT vKeyValue FROM Sys_Options WHERE vKeyName = 'CompanyCustomerNo'").asText(), "0");
     EXPECT_GT(scalar(*db, "SELECT count(*) FROM Cust_Customer").asInteger(), 0);
     EXPECT_GT(scalar(*db, "SELECT count(*) FROM Dic_Department").asInteger(), 0);
 }
@@ -193,18 +197,51 @@ TEST_F(ServerFolder, FunctionSettingsViewWritesThroughToFunctions)
     EXPECT_EQ(scalar(*db, "SELECT count(*) FROM Sys_Functions").asInteger(), 0);
 }
 
-TEST_F(ServerFolder, CatalogueViewsAnswerReportViewSources)
+TEST_F(ServerFolder, ViewsMadeThroughTheExecutorAnswerTheReportsCatalogueQueries)
 {
     auto db = open();
-    db->execute("INSERT INTO Sys_ViewSource (vViewName, vSource) VALUES "
-                "('View_SQLCube_Sales', 'CREATE VIEW View_SQLCube_Sales AS SELECT vOwner AS 业务员 FROM Cust_Customer'), "
-                "('View_Other', 'CREATE VIEW View_Other AS SELECT 1 AS x')");
-    EXPECT_EQ(scalar(*db, "SELECT t.text FROM sysobjects a INNER JOIN syscomments t ON a.id = t.id "
-                          "WHERE a.xtype = 'v' AND a.name = 'view_sqlcube_sales'").asText(),
-              "CREATE VIEW View_SQLCube_Sales AS SELECT vOwner AS 业务员 FROM Cust_Customer");
-    const Rows names = query(*db, " select Name from sysobjects where xtype='V' and name like 'View_SQLCube_%' ");
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names[0][0].asText(), "View_SQLCube_Sales");
+    tarvix::db::TranslationCache cache;
+    tarvix::db::Executor executor(*db, cache);
+    // The report wizard's list of views and the cube's view source, as the report plug-in asks.
+    auto reportViews = [&] {
+        const auto result =
+            executor.query(" select Name from sysobjects where xtype='V' and name like 'View_SQLCube_%' ");
+        std::vector<std::string> names;
+        for (const auto &row : result.value().rows)
+            names.push_back(row.at(0).asText());
+        return names;
+    };
+    auto viewSource = [&](const std::string &name) {
+        const auto result = executor.query("SELECT t.text FROM sysobjects a INNER JOIN syscomments t ON a.id = t.id "
+                                           "WHERE a.xtype = 'v' AND a.name = '" + name + "'");
+        const auto &rows = result.value().rows;
+        return rows.empty() ? std::string("(none)") : rows.front().at(0).asText();
+    };
+
+    const std::string created = "CREATE VIEW View_SQLCube_Owners AS SELECT vOwner AS 业务员, vCustomerName + '/' + "
+                                "vShortName AS 客户 FROM Cust_Customer";
+    executor.execute(created);
+    EXPECT_EQ(reportViews(), std::vector<std::string>{"View_SQLCube_Owners"});
+    EXPECT_EQ(viewSource("View_SQLCube_Owners"), created);  // as written, not as SQLite keeps it
+    EXPECT_EQ(executor.query("select top 0 * from View_SQLCube_Owners")->columns.size(), 2u);
+
+    const std::string altered = "ALTER VIEW View_SQLCube_Owners AS SELECT vOwner AS 业务员 FROM Cust_Customer";
+    executor.execute(altered);
+    EXPECT_EQ(reportViews(), std::vector<std::string>{"View_SQLCube_Owners"});
+    EXPECT_EQ(viewSource("view_sqlcube_owners"), altered);
+
+    // A failing batch leaves neither the view nor its entry.
+    EXPECT_THROW(executor.execute("CREATE VIEW View_SQLCube_Broken AS SELECT vOwner FROM Cust_Customer; "
+                                  "insert into No_Such_Table values (1)"),
+                 std::exception);
+    EXPECT_EQ(reportViews(), std::vector<std::string>{"View_SQLCube_Owners"});
+
+    executor.execute("DROP VIEW view_sqlcube_owners");
+    EXPECT_TRUE(reportViews().empty());
+    EXPECT_EQ(viewSource("View_SQLCube_Owners"), "(none)");
+    EXPECT_EQ(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE type = 'view' AND name LIKE 'View_SQLCube%'")
+                  .asInteger(),
+              0);
 }
 
 struct ColumnCase {

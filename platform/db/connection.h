@@ -63,6 +63,14 @@ struct ScalarFunction {
     ScalarBody body;
 };
 
+// Native statements that keep the database's own record of the views made through the executor,
+// with their T-SQL as written: the backend keeps only the translated text, while catalogue queries
+// must answer the original. They run in the view statement's transaction. Empty: not recorded.
+struct ViewCatalogue {
+    std::string record;  // after CREATE or ALTER VIEW, binding :name and :source; replaces a row of that name
+    std::string remove;  // after DROP VIEW, binding :name
+};
+
 // Where and how to open a database. The same settings (with their functions) are used for every
 // connection a pool creates, so functions exist on every connection.
 struct ConnectionSettings {
@@ -71,6 +79,7 @@ struct ConnectionSettings {
     int busyTimeoutMs = 10000;              // how long a locked database is waited for
     bool createIfMissing = true;
     std::vector<ScalarFunction> functions;  // installed on each connection after the T-SQL built-ins
+    ViewCatalogue viewCatalogue;
 };
 
 enum class Dialect { SQLite, PostgreSQL };

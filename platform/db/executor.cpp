@@ -85,10 +85,25 @@ std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues 
             while (st->step()) {
             }
         }
+        if (s.viewChange != TranslatedStatement::ViewChange::None)
+            recordView(s);
     }
     if (tx)
         tx->commit();
     return last;
+}
+
+void Executor::recordView(const TranslatedStatement &s)
+{
+    const ViewCatalogue &catalogue = connection_.settings().viewCatalogue;
+    const std::string &sql =
+        s.viewChange == TranslatedStatement::ViewChange::Dropped ? catalogue.remove : catalogue.record;
+    if (sql.empty())
+        return;
+    auto st = connection_.prepare(sql);
+    bindAll(*st, {{"name", Value(s.viewName)}, {"source", Value(s.viewSource)}});
+    while (st->step()) {
+    }
 }
 
 std::optional<ResultSet> Executor::call(const ProcedureCall &c)

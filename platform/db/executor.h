@@ -15,7 +15,8 @@ namespace tarvix::db {
 using NamedValues = std::vector<std::pair<std::string, Value>>;  // ":x" parameters by name
 
 // Runs the system's T-SQL texts on a connection: translates (through the cache), runs every
-// statement of a batch in one transaction (all or nothing) and dispatches procedure calls.
+// statement of a batch in one transaction (all or nothing), dispatches procedure calls and keeps
+// the view catalogue of the connection's settings in step with the views made and dropped.
 class Executor {
 public:
     Executor(Connection &connection, TranslationCache &cache, const ProcedureRegistry *procedures = nullptr);
@@ -28,6 +29,7 @@ public:
 private:
     std::optional<ResultSet> run(std::string_view tsql, const NamedValues &parameters);
     std::optional<ResultSet> call(const ProcedureCall &call);
+    void recordView(const TranslatedStatement &statement);
 
     Connection &connection_;
     TranslationCache &cache_;

@@ -161,6 +161,10 @@ public:
             truncate(out);
             return;
         }
+        if (first.is("drop") && t_.size() > 1 && t_[1].is("view")) {
+            dropViews(out);
+            return;
+        }
         if (!isAny(first, {"select", "insert", "update", "delete", "with", "create", "drop", "alter"}) && !first.isSymbol("("))
             throw TranslationError("statement " + first.text, first.offset);
         std::string viewName, viewSource;
@@ -191,6 +195,8 @@ public:
 
         TranslatedStatement s;
         s.sql = text(t_);
+        if (!viewName.empty())
+            s.viewChange = TranslatedStatement::ViewChange::Defined;
         s.viewName = std::move(viewName);
         s.viewSource = std::move(viewSource);
         if (zeroProbe) {
@@ -774,6 +780,36 @@ private:
         out.push_back(seq);
     }
 
+    // ---- DROP VIEW [IF EXISTS] a, b ----------------------------------------------------------
+
+    // One statement a view, as SQLite drops one view at a time.
+    void dropViews(std::vector<TranslatedStatement> &out)
+    {
+        const char *shape = "DROP VIEW in this shape";
+        std::string head = "DROP VIEW ";
+        std::size_t k = 2;
+        if (k + 1 < t_.size() && t_[k].is("if") && t_[k + 1].is("exists")) {
+            head += "IF EXISTS ";
+            k += 2;
+        }
+        while (true) {
+            if (k + 2 < t_.size() && t_[k].is("dbo") && t_[k + 1].isSymbol("."))
+                k += 2;
+            if (k >= t_.size() || !nameLike(t_[k]) || (t_[k].kind == Kind::Word && isSqlKeyword(t_[k].text)))
+                refuse(shape, k);
+            TranslatedStatement s;
+            s.sql = head + t_[k].text;
+            s.viewChange = TranslatedStatement::ViewChange::Dropped;
+            s.viewName = t_[k].name;
+            out.push_back(std::move(s));
+            if (++k == t_.size())
+                return;
+            if (!t_[k].isSymbol(","))
+                refuse(shape, k);
+            ++k;
+        }
+    }
+
     // ---- EXEC name literal, ... ---------------------------------------------------------------
 
 public:
@@ -1022,37 +1058,42 @@ std::string Translation::text() const
     return r;
 }
 
-std::string stripDoubleQuotesOutsideLiterals(std::string_view s)
+std::string stripDoubleQuotes(std::string_view s)
 {
     std::string r;
     r.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const char c = s[i];
-        if (c == '\'') {
-            std::size_t e = i + 1;
-            while (e < s.size()) {
-                if (s[e] == '\'') {
-                    if (e + 1 < s.size() && s[e + 1] == '\'') {
-                        e += 2;
-                        continue;
-                    }
-                    ++e;
-                    break;
-                }
+    std::size_t i = 0;
+    auto copyTo = [&](std::size_t end) {
+        r.append(s.substr(i, end - i));
+        i = end;
+    };
+    // End of the part opened at i and closed by `close`, where a doubled closer stays inside
+    // ('it''s', [a]]b]); the rest of the text when it is never closed.
+    auto closedAt = [&](char close) {
+        for (std::size_t e = i + 1; e < s.size(); ++e) {
+            if (s[e] != close)
+                continue;
+            if (e + 1 < s.size() && s[e + 1] == close) {
                 ++e;
+                continue;
             }
-            r.append(s.substr(i, e - i));
-            i = e;
-        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-            std::size_t e = s.find('\n', i);
-            e = e == std::string_view::npos ? s.size() : e;
-            r.append(s.substr(i, e - i));
-            i = e;
-        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-            std::size_t e = s.find("*/", i + 2);
-            e = e == std::string_view::npos ? s.size() : e + 2;
-            r.append(s.substr(i, e - i));
-            i = e;
+            return e + 1;
+        }
+        return s.size();
+    };
+    while (i < s.size()) {
+        const char c = s[i];
+        const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+        if (c == '\'') {
+            copyTo(closedAt('\''));
+        } else if (c == '[') {
+            copyTo(closedAt(']'));
+        } else if (c == '-' && next == '-') {
+            const std::size_t e = s.find('\n', i);
+            copyTo(e == std::string_view::npos ? s.size() : e);
+        } else if (c == '/' && next == '*') {
+            const std::size_t e = s.find("*/", i + 2);
+            copyTo(e == std::string_view::npos ? s.size() : e + 2);
         } else {
             if (c != '"')
                 r += c;
@@ -1064,7 +1105,7 @@ std::string stripDoubleQuotesOutsideLiterals(std::string_view s)
 
 Translation translateTsql(std::string_view tsql, const TranslatorOptions &options)
 {
-    const std::string source = options.stripDoubleQuotes ? stripDoubleQuotesOutsideLiterals(tsql) : std::string(tsql);
+    const std::string source = options.stripDoubleQuotes ? stripDoubleQuotes(tsql) : std::string(tsql);
     Toks all = lexTsql(source);
     all.pop_back();  // End: trailing blanks and comments
     Translation result;

@@ -10,8 +10,7 @@
 namespace tarvix::db {
 
 struct TranslatorOptions {
-    // The server's query runner removes double quotes from client query texts; done here only
-    // outside string literals and comments, so values and passwords keep theirs.
+    // Runs stripDoubleQuotes (below) over the text before translating it.
     bool stripDoubleQuotes = false;
     // Functions registered on the connection besides the T-SQL built-ins (lower case), so calls
     // to them are accepted. Calls to any other unknown function are refused.
@@ -23,8 +22,11 @@ struct TranslatedStatement {
     std::string sql;                    // empty for a procedure call
     std::string probeSql;               // for "TOP 0" probes: the same query with LIMIT 1
     std::optional<ProcedureCall> call;
-    // CREATE VIEW / ALTER VIEW: the view's name and its statement as written in T-SQL, for the
-    // server's catalogue behind sysobjects/syscomments (SQLite keeps only the translated text).
+    // CREATE VIEW and ALTER VIEW define a view, DROP VIEW drops one: its name and, when defined,
+    // its statement as written in T-SQL, for the database's catalogue behind sysobjects and
+    // syscomments (SQLite keeps only the translated text).
+    enum class ViewChange { None, Defined, Dropped };
+    ViewChange viewChange = ViewChange::None;
     std::string viewName;
     std::string viewSource;
 
@@ -43,7 +45,9 @@ struct Translation {
 // the construct and its offset (in the text after double quotes were stripped, when they are).
 Translation translateTsql(std::string_view tsql, const TranslatorOptions &options = {});
 
-// Removes '"' outside string literals and comments.
-std::string stripDoubleQuotesOutsideLiterals(std::string_view text);
+// Removes the double quotes of a query text, as clients have always relied on the server doing,
+// but only outside string literals, [bracketed names] and comments: a quote inside a text value
+// (a password, a message) is data and stays.
+std::string stripDoubleQuotes(std::string_view text);
 
 } // namespace tarvix::db

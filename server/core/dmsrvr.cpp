@@ -1,9 +1,9 @@
 #include "server/core/dmsrvr.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/tsqltranslator.h"
 #include "platform/text/datetime.h"
 #include "server/core/remotedataset.h"
-#include "server/core/statementtext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,7 +67,7 @@ bool TdmSrvr::MayWrite(std::string_view statement)
 
 std::optional<db::ResultSet> TdmSrvr::OpenAdoQuery(db::Connection& connection, std::string_view statement)
 {
-    const std::string text = RemoveDoubleQuotes(statement);
+    const std::string text = db::stripDoubleQuotes(statement);
     try {
         auto result = executor(connection).query(text);
         if (!result)
@@ -81,7 +81,7 @@ std::optional<db::ResultSet> TdmSrvr::OpenAdoQuery(db::Connection& connection, s
 
 std::optional<db::ResultSet> TdmSrvr::OpenQuery(std::string_view statement)
 {
-    const std::string text = RemoveDoubleQuotes(statement);
+    const std::string text = db::stripDoubleQuotes(statement);
     std::unique_lock<std::mutex> gate;
     if (MayWrite(text))
         gate = LockWrites();
@@ -133,7 +133,7 @@ db::ResultSet TdmSrvr::QueryReadOnly(std::string_view statement)
 
 std::string TdmSrvr::NativeSource(std::string_view statement)
 {
-    const auto translation = translations_.translate(RemoveDoubleQuotes(statement));
+    const auto translation = translations_.translate(db::stripDoubleQuotes(statement));
     const auto& statements = translation->statements;
     if (statements.size() != 1 || statements[0].isProcedure() || !statements[0].returnsRows())
         throw db::DbError(db::DbError::Kind::Usage, "分页只能用于单个查询语句：" + std::string(statement));

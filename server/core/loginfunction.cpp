@@ -1,9 +1,9 @@
 #include "server/core/loginfunction.h"
 
+#include "platform/db/tsqltranslator.h"
 #include "platform/text/sqlquote.h"
 #include "server/core/dmsrvr.h"
 #include "server/core/remotedataset.h"
-#include "server/core/statementtext.h"
 
 namespace tarvix::server {
 
@@ -15,7 +15,7 @@ void RegisterLoginFunction(remote::FunctionGroup& group, TdmSrvr& dm)
                       "Exec SP_Sys_UserLogin " + text::quoted(p.text("UserName")) + "," +
                       text::quoted(p.text("Password")) + "," + text::quoted(p.text("ComputerName")) + "," +
                       text::quoted(p.text("MacAddress"));
-                  const db::ResultSet rows = dm.QueryRows(RemoveDoubleQuotes(statement));
+                  const db::ResultSet rows = dm.QueryRows(db::stripDoubleQuotes(statement));
                   bool accepted = false;
                   std::string refusal = "登录过程没有返回结果";
                   const int result = rows.columnIndex("Result");

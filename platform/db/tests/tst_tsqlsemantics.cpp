@@ -151,15 +151,39 @@ TEST_F(Semantics, GetdateComparesInLocalTime)
               (Rows{{"at once"}, {"an hour ago"}}));
 }
 
-TEST_F(Semantics, UpdateFromChangesOnlyTheListedRows)
+TEST_F(Semantics, UpdateFromChangesOnlyTheRowsSqlServerChanges)
 {
-    // Passed through unchanged, T and C are two tables and g and h would receive f's new value.
-    executor_->execute(" UPDATE Sys_Functions SET vAllowedUsers=B.vAllowedUsers  FROM Sys_Functions AS C,    (    SELECT "
-                       "A.vFunctionName,          Replace(A.vAllowedUsers, ',li,', ',') AS 'vAllowedUsers'     FROM "
-                       "Sys_Functions AS A     WHERE vAllowedUsers LIKE '%li%'   ) AS B  WHERE "
-                       "B.vFunctionName=C.vFunctionName   AND C.vAllowedUsers LIKE '%li%'  AND C.vFunctionName IN ('f')");
-    EXPECT_EQ(rows("select vFunctionName, vAllowedUsers from Sys_Functions order by iNo"),
-              (Rows{{"f", ",wang,"}, {"g", ",li,"}, {"h", ",wang,"}}));
+    struct UpdateCase {
+        const char *what;
+        const char *tsql;
+        const char *column;  // the column it rewrites
+        Rows expected;       // function name and column, in key order
+    };
+    // Passed through unchanged, T and C are two tables: every row of T would receive a B value.
+    const UpdateCase cases[] = {
+        {"rights save: li loses f only",
+         " UPDATE Sys_Functions SET vAllowedUsers=B.vAllowedUsers  FROM Sys_Functions AS C,    (    SELECT "
+         "A.vFunctionName,          Replace(A.vAllowedUsers, ',li,', ',') AS 'vAllowedUsers'     FROM "
+         "Sys_Functions AS A     WHERE vAllowedUsers LIKE '%li%'   ) AS B  WHERE "
+         "B.vFunctionName=C.vFunctionName   AND C.vAllowedUsers LIKE '%li%'  AND C.vFunctionName IN ('f')",
+         "vAllowedUsers",
+         {{"f", ",wang,"}, {"g", ",li,"}, {"h", ",wang,"}, {"i", "NULL"}, {"j", "NULL"}, {"k", "NULL"}, {"l", "NULL"}}},
+        // Role B1 deleted: only lists holding ",B1," change. Codes run together (f, g) are out of
+        // the text's reach on SQL Server as well.
+        {"role deletion: B1 leaves i and j",
+         " UPDATE Sys_Functions SET vAllowedGroups=B.vAllowedGroups  FROM Sys_Functions AS C,    (    SELECT "
+         "A.vFunctionName, Replace(A.vAllowedGroups, ',B1,', ',') AS 'vAllowedGroups'     FROM Sys_Functions AS A     "
+         "WHERE vAllowedGroups LIKE '%,B1,%'   ) AS B  WHERE B.vFunctionName=C.vFunctionName   AND C.vAllowedGroups "
+         "LIKE '%,B1,%'",
+         "vAllowedGroups",
+         {{"f", "B1C2"}, {"g", "B1"}, {"h", "C2"}, {"i", ",A0,"}, {"j", ",C2,"}, {"k", ",C2,"}, {"l", "NULL"}}},
+    };
+    for (const auto &c : cases) {
+        Transaction undo(*connection_, true);  // each case starts from the fixture
+        executor_->execute(c.tsql);
+        EXPECT_EQ(rows(std::string("select vFunctionName, ") + c.column + " from Sys_Functions order by iNo"), c.expected)
+            << c.what;
+    }
 }
 
 TEST_F(Semantics, DeleteWithoutFromAndTruncateResettingTheIdentity)

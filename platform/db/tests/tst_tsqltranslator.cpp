@@ -234,22 +234,73 @@ TEST(Translation, ZeroRowProbeCarriesItsOneRowTwin)
     EXPECT_TRUE(translateTsql("select top 1 * from T").statements[0].probeSql.empty());
 }
 
-TEST(Translation, ViewsKeepTheirTsqlForTheCatalogue)
+struct ViewCase {
+    const char *tsql;
+    const char *sqlite;  // statements joined by ";"
+    TranslatedStatement::ViewChange change;  // of the last statement
+    std::vector<std::string> names;           // of the statements that change the catalogue
+    const char *source;                       // of the last statement
+};
+
+TEST(Translation, ViewStatementsNameTheirViewForTheCatalogue)
 {
-    const std::string text = "CREATE VIEW [View_SQLCube_A] AS select N'x' + vName as a from T -- note";
-    const auto t = translateTsql(text);
-    ASSERT_EQ(t.statements.size(), 1u);
-    EXPECT_EQ(t.statements[0].viewName, "View_SQLCube_A");
-    EXPECT_EQ(t.statements[0].viewSource, "CREATE VIEW [View_SQLCube_A] AS select N'x' + vName as a from T");
-    EXPECT_TRUE(translateTsql("select * from T").statements[0].viewName.empty());
+    using Change = TranslatedStatement::ViewChange;
+    const ViewCase cases[] = {
+        {"CREATE VIEW [View_SQLCube_A] AS select N'x' + vName as a from T -- note",
+         "CREATE VIEW [View_SQLCube_A] AS select ('x' || vName) COLLATE NOCASE as a from T", Change::Defined,
+         {"View_SQLCube_A"}, "CREATE VIEW [View_SQLCube_A] AS select N'x' + vName as a from T"},
+        // SQLite cannot alter a view: it is dropped and made again, and only the new text counts.
+        {"alter view dbo.View_SQLCube_A as select vName from T",
+         "DROP VIEW IF EXISTS View_SQLCube_A; CREATE view View_SQLCube_A as select vName from T", Change::Defined,
+         {"View_SQLCube_A"}, "alter view dbo.View_SQLCube_A as select vName from T"},
+        {"DROP VIEW View_SQLCube_A", "DROP VIEW View_SQLCube_A", Change::Dropped, {"View_SQLCube_A"}, ""},
+        {"drop view if exists dbo.[View_SQLCube_A], View_B;",
+         "DROP VIEW IF EXISTS [View_SQLCube_A]; DROP VIEW IF EXISTS View_B", Change::Dropped,
+         {"View_SQLCube_A", "View_B"}, ""},
+        {"select * from T", "select * from T", Change::None, {}, ""},
+        {"drop table T", "drop table T", Change::None, {}, ""},
+    };
+    for (const auto &c : cases) {
+        const auto t = translateTsql(c.tsql);
+        EXPECT_EQ(tokens(t.text()), tokens(c.sqlite)) << c.tsql;
+        std::vector<std::string> names;
+        for (const auto &st : t.statements)
+            if (st.viewChange != Change::None)
+                names.push_back(st.viewName);
+        EXPECT_EQ(names, c.names) << c.tsql;
+        ASSERT_FALSE(t.statements.empty());
+        EXPECT_EQ(t.statements.back().viewChange, c.change) << c.tsql;
+        EXPECT_EQ(t.statements.back().viewSource, c.source) << c.tsql;
+    }
 }
 
-TEST(Translation, DoubleQuotesAreStrippedOnlyOutsideLiterals)
+struct QuoteCase {
+    const char *what;
+    std::string text;
+    std::string stripped;
+};
+
+TEST(Translation, DoubleQuotesAreStrippedOnlyOutsideLiteralsNamesAndComments)
 {
+    const QuoteCase cases[] = {
+        {"quoted names", R"(select "iNo", "vName" from "Customer")", "select iNo, vName from Customer"},
+        {"password literal", R"(select "vName" from T where vPassword='a"b')", R"(select vName from T where vPassword='a"b')"},
+        {"doubled apostrophe", R"(select 'it''s "ok"', "a")", R"(select 'it''s "ok"', a)"},
+        {"national literal", R"(select N'"中文"' "b")", R"(select N'"中文"' b)"},
+        {"bracketed name", R"(select [it's "x"], "y" from t)", R"(select [it's "x"], y from t)"},
+        {"doubled bracket", R"(select [a]]"b], "c")", R"(select [a]]"b], c)"},
+        {"line comment", "select \"a\" -- don't \"keep\"\n, \"b\"", "select a -- don't \"keep\"\n, b"},
+        {"block comment", "select /* don't \" */ \"a\"", "select /* don't \" */ a"},
+        {"unterminated literal", R"(select 'abc "d)", R"(select 'abc "d)"},
+        {"empty", "", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(stripDoubleQuotes(c.text), c.stripped) << c.what;
+
     TranslatorOptions strip;
     strip.stripDoubleQuotes = true;
-    const auto out = translateTsql("select \"vName\" from T where vPassword='a\"b' -- \"c\"", strip).text();
-    EXPECT_EQ(tokens(out), tokens("select vName from T where vPassword='a\"b'"));
+    EXPECT_EQ(tokens(translateTsql("select \"vName\" from T where vPassword='a\"b'", strip).text()),
+              tokens("select vName from T where vPassword='a\"b'"));
     // Without the option a double-quoted name stays a quoted name.
     EXPECT_EQ(tokens(translateTsql("select \"vName\" from T").text()), tokens("select \"vName\" from T"));
 }
@@ -352,6 +403,8 @@ const Refusal kRefusals[] = {
     {"BACKUP DATABASE Tarvix TO DISK = N'x.bak'", "statement BACKUP"},
     {"UPDATE T SET vName = 'x' FROM T JOIN U ON T.iNo = U.iNo", "target in a JOIN"},
     {"DELETE T FROM T JOIN U ON T.iNo = U.iNo", "second FROM"},
+    {"drop view View_A View_B", "DROP VIEW in this shape"},
+    {"drop view View_A,", "DROP VIEW in this shape"},
 };
 
 class Refused : public testing::TestWithParam<Refusal> {};

@@ -2,6 +2,7 @@
 #include "server/core/servererror.h"
 #include "server/core/sqlmacro.h"
 
+#include "platform/db/tsqltranslator.h"
 #include "platform/text/encoding.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,16 @@ TEST_F(NamedSqlTest, FileLinesAreTrimmedCommentsDroppedAndJoinedWithOneBlank)
                              "   -- indented comment\r\n");
     NamedSqlCache cache(folder_);
     EXPECT_EQ(cache.GetGlobalSQL("CustList", "Customer"), "select iNo, vName from Customer ");
+}
+
+TEST_F(NamedSqlTest, CommentAfterCodeRunsToTheEndOfTheJoinedStatement)
+{
+    writeSql("Inline.sql", "select iNo, vName -- who\r\nfrom Customer\r\nwhere vName like '%a--b%'\r\n");
+    NamedSqlCache cache(folder_);
+    const std::string joined = cache.GetGlobalSQL("Inline", "");
+    EXPECT_EQ(joined, "select iNo, vName -- who from Customer where vName like '%a--b%' ");
+    // What reaches the database: everything after the comment is gone (the README warns authors).
+    EXPECT_EQ(tarvix::db::translateTsql(joined).text(), "select iNo, vName");
 }
 
 TEST_F(NamedSqlTest, FileNameMatchesWithoutRegardToCaseAndChineseNamesWork)

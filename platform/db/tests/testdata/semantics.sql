@@ -27,8 +27,10 @@ VALUES ('late', '2024-03-05 23:00:00'), ('early', '2024-03-06 00:30:00'), ('end 
 
 CREATE TABLE Sys_Functions(iNo INTEGER PRIMARY KEY AUTOINCREMENT, vFunctionName VARCHAR(100) COLLATE NOCASE,
                            vAllowedUsers VARCHAR(400) COLLATE NOCASE, vAllowedGroups VARCHAR(200) COLLATE NOCASE);
+-- Role codes run together, as the rights console stores them (f, g, h), and between commas (i to l).
 INSERT INTO Sys_Functions(vFunctionName, vAllowedUsers, vAllowedGroups)
-VALUES ('f', ',li,wang,', 'B1C2'), ('g', ',li,', 'B1'), ('h', ',wang,', 'C2');
+VALUES ('f', ',li,wang,', 'B1C2'), ('g', ',li,', 'B1'), ('h', ',wang,', 'C2'), ('i', NULL, ',A0,B1,'),
+       ('j', NULL, ',B1,C2,'), ('k', NULL, ',C2,'), ('l', NULL, NULL);
 
 -- One sale without a customer: the NULL group next to the rollup total.
 CREATE TABLE Sales(iNo INTEGER PRIMARY KEY AUTOINCREMENT, vCustomer VARCHAR(40) COLLATE NOCASE, nAmount REAL);
