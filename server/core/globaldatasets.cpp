@@ -14,11 +14,6 @@ namespace tarvix::server {
 
 namespace fs = std::filesystem;
 
-bool GlobalDatasets::NameLess::operator()(std::string_view a, std::string_view b) const
-{
-    return text::compareText(a, b) < 0;
-}
-
 GlobalDatasets::GlobalDatasets(TdmSrvr& dm)
     : dm_(dm)
 {
@@ -41,7 +36,7 @@ void GlobalDatasets::RefreshGlobalDataset()
     }
     std::sort(files.begin(), files.end());
 
-    std::map<std::string, std::shared_ptr<const remote::DataSet>, NameLess> loaded;
+    std::map<std::string, std::shared_ptr<const remote::DataSet>, text::TextLess> loaded;
     for (const fs::path& file : files) {
         const auto source = text::readGb18030File(file);
         const std::string statement = NamedSqlCache::joinStatementLines(source.text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/remote/dataset.h"
+#include "platform/text/textcompare.h"
 
 #include <filesystem>
 #include <functional>
@@ -30,14 +31,10 @@ public:
     std::shared_ptr<const remote::DataSet> GetGlobalDataset(std::string_view name) const;
 
 private:
-    struct NameLess {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
 
     TdmSrvr& dm_;
     mutable std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<const remote::DataSet>, NameLess> datasets_;
+    std::map<std::string, std::shared_ptr<const remote::DataSet>, text::TextLess> datasets_;
 };
 
 } // namespace tarvix::server

@@ -29,11 +29,6 @@ std::string_view BuiltInSettingIni()
            "name=Tarvix.exe\r\n";
 }
 
-bool IniTextCache::NameLess::operator()(std::string_view a, std::string_view b) const
-{
-    return text::compareText(a, b) < 0;
-}
-
 IniTextCache::IniTextCache(fs::path iniFolder)
     : iniFolder_(std::move(iniFolder))
 {

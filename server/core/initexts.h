@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/inifile.h"
+#include "platform/text/textcompare.h"
 
 #include <filesystem>
 #include <map>
@@ -34,14 +35,10 @@ public:
     void ClearMem();
 
 private:
-    struct NameLess {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
 
     std::filesystem::path iniFolder_;
     mutable std::shared_mutex mutex_;
-    std::map<std::string, std::shared_ptr<const text::IniFile>, NameLess> files_;
+    std::map<std::string, std::shared_ptr<const text::IniFile>, text::TextLess> files_;
     std::uint64_t generation_ = 0; // raised by ClearMem so a racing read is not kept
 };
 

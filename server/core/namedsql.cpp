@@ -34,11 +34,6 @@ void checkFunctionName(std::string_view name)
 
 } // namespace
 
-bool NamedSqlCache::NameLess::operator()(std::string_view a, std::string_view b) const
-{
-    return text::compareText(a, b) < 0;
-}
-
 NamedSqlCache::NamedSqlCache(fs::path programFolder)
     : programFolder_(std::move(programFolder))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text/textcompare.h"
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -32,14 +33,10 @@ public:
     static std::string joinStatementLines(std::string_view fileText);
 
 private:
-    struct NameLess {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
 
     std::filesystem::path programFolder_;
     mutable std::shared_mutex mutex_;
-    std::map<std::string, std::string, NameLess> statements_;
+    std::map<std::string, std::string, text::TextLess> statements_;
     // Raised by ClearMem so a file read that raced with it is not kept.
     std::uint64_t generation_ = 0;
 };

@@ -8,11 +8,6 @@ namespace {
 constexpr double kKeepDays = 300.0 / 86400.0;
 }
 
-bool OnlineUserList::NameLess::operator()(std::string_view a, std::string_view b) const
-{
-    return text::compareText(a, b) < 0;
-}
-
 void OnlineUserList::SetOnlineUser(std::string_view userName, text::DateTime now)
 {
     if (userName.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/datetime.h"
+#include "platform/text/textcompare.h"
 
 #include <map>
 #include <mutex>
@@ -28,13 +29,9 @@ public:
     bool empty() const;
 
 private:
-    struct NameLess {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
 
     mutable std::mutex mutex_;
-    std::map<std::string, text::DateTime, NameLess> users_;
+    std::map<std::string, text::DateTime, text::TextLess> users_;
 };
 
 } // namespace tarvix::server
