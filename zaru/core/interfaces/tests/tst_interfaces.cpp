@@ -70,13 +70,11 @@ class IChildX : public IParentX {
   ~IChildX() = default;
 };
 
-class Thing final : public IChildX {
+class Thing final : public HostSingleton<IChildX> {
  public:
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
     return QueryInterfaceOf<IChildX>(this, iid, obj);
   }
-  std::int32_t _AddRef() noexcept override { return 999; }
-  std::int32_t _Release() noexcept override { return 1; }
   HRESULT Ping(std::int32_t& out) noexcept override {
     return GuardedBody([&] { out = 42; });
   }
