@@ -3,6 +3,7 @@
 // The process-wide formula service: the registry of formula functions, the built-ins, and the
 // IExpress that plug-ins reach.
 
+#include "platform/text/stringlist.h"
 #include "zaru/core/expr/exprdate.h"
 #include "zaru/core/expr/functionparam.h"
 #include "zaru/core/interfaces/iexpress.h"
@@ -48,7 +49,7 @@ class ZARU_EXPORT EExpressionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class ZARU_EXPORT TExpression final : public IExpress {
+class ZARU_EXPORT TExpression final : public HostSingleton<IExpress> {
  public:
   // The one registry of the process, created with the built-ins on first use, never freed. Its
   // function descriptions come from FuncRem.xml beside the program.
@@ -60,10 +61,8 @@ class ZARU_EXPORT TExpression final : public IExpress {
   TExpression(const TExpression&) = delete;
   TExpression& operator=(const TExpression&) = delete;
 
-  // IInterface: not reference counted.
+  // IInterface
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
-  std::int32_t _AddRef() noexcept override { return 999; }
-  std::int32_t _Release() noexcept override { return 1; }
 
   // IExpress
   HRESULT GetValue(const QString& Expression, const QString& Reserved, QString& Result) noexcept override;

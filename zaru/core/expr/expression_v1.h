@@ -3,6 +3,7 @@
 // The older IExpress: numbers only, parameters substituted by name, functions listed but not
 // computed. Kept so the library offers the same classes; the host hands out TExpression.
 
+#include "platform/text/stringlist.h"
 #include "zaru/core/interfaces/iexpress.h"
 #include "zaru/core/zaru_global.h"
 
@@ -10,15 +11,13 @@
 #include <string>
 #include <vector>
 
-class ZARU_EXPORT TExpression_V1 final : public IExpress {
+class ZARU_EXPORT TExpression_V1 final : public HostSingleton<IExpress> {
  public:
   static TExpression_V1* GetInstance();
   TExpression_V1();
   ~TExpression_V1();
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
-  std::int32_t _AddRef() noexcept override { return 999; }
-  std::int32_t _Release() noexcept override { return 1; }
 
   // Reserved carries the parameters as "name=value;name=value"; a formula that cannot be computed
   // shows one message and gives 0.

@@ -2,8 +2,8 @@
 
 // The expression evaluator as other modules reach it (handed out by the host services).
 
-#include "platform/text/stringlist.h"
 #include "zaru/core/interfaces/iinterface.h"
+#include "zaru/core/interfaces/platformtypes.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@
 // registration "FIELD*" that is "FIELD*", not the name written in the formula); ParaCount is the
 // index of the last passed parameter; Datas holds the parameter texts. ADataInfo arrives 0 and
 // receives the result's data-info flags.
-using TFunctionProc = std::function<std::string(const std::string& FunctionName, int ParaCount,
+using TFunctionProc = std::function<std::string(const std::string& FunctionName, std::int32_t ParaCount,
                                                 const std::vector<std::string>& Datas,
                                                 std::uint32_t& ADataInfo, std::string& strOtherInfo)>;
 
@@ -28,7 +28,7 @@ class ZARU_EXPORT IExpress : public IInterface {
 
   virtual HRESULT GetValue(const QString& Expression, const QString& Reserved, QString& Result) noexcept = 0;
   // Str is zero-terminated UTF-8.
-  virtual HRESULT TransStrToList(const char* Str, tarvix::text::StringList& List) noexcept = 0;
+  virtual HRESULT TransStrToList(const char* Str, TStringList& List) noexcept = 0;
   virtual HRESULT ShowFormulaEditor(const QString& Title, const QString& Expression, QString& NewExpression,
                                     std::int32_t& ModalResult) noexcept = 0;
   virtual HRESULT RegisterExFunc(const QString& Name, TFunctionProc Func, std::int32_t ParamCount,
@@ -38,6 +38,3 @@ class ZARU_EXPORT IExpress : public IInterface {
  protected:
   ~IExpress() = default;
 };
-
-static_assert(sizeof(IExpress) == sizeof(void*));
-static_assert(std::is_abstract_v<IExpress>);

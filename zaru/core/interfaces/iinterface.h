@@ -10,14 +10,23 @@
 // - Passing classes:
 //     native   ordinary C++ signatures (std::string is UTF-8, a wide string is QString,
 //              method values are std::function); only modules built against this Zaru call them.
-//     standard C types and text buffers.
+//     standard C types, text buffers, and std::string where the contract says string.
 //     guarded  noexcept, an HRESULT status; the declared result is a trailing out-parameter.
 //              The callee catches everything (GuardedBody) and stores the message; the caller
 //              turns a failure back into an exception with the message intact (GuardedCheck).
+//     In the signatures: Integer is std::int32_t, Boolean is bool, an input text buffer is
+//     const char* and an output one char* with its length. Platform objects (platformtypes.h)
+//     pass as pointers, except streams and string lists, which the callee fills: references.
+//     A standard operation whose result is a string or an interface hands it back in a trailing
+//     out-parameter `Result`.
 // - Text buffers: the caller passes the buffer's capacity in bytes in the length parameter. The
 //   callee never writes past it: it truncates at a character boundary, always terminates, and
 //   returns the full length needed (without the terminator) in the same parameter, so a caller
 //   can retry with enough room. See CopyToTextBuffer.
+// - References: an interface handed out (a QueryInterface answer, an interface result) carries one
+//   reference for the receiver, which InterfacePtr holds. The host singletons do not count
+//   (HostSingleton); forms and components implementing interfaces are freed by their owners and
+//   do not count either.
 
 #include "zaru/core/zaru_global.h"
 
@@ -27,6 +36,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 using HRESULT = std::int32_t;
 inline constexpr HRESULT S_OK = 0;
@@ -94,15 +104,67 @@ class ZARU_EXPORT IInterface {
 };
 using IUnknown = IInterface;
 
-static_assert(sizeof(IInterface) == sizeof(void*));
-static_assert(std::is_abstract_v<IInterface>);
+// An interface declared without a GUID of its own (it would see its parent's) cannot be asked
+// for; its parents still can.
+template <class I>
+concept HasIID = std::is_same_v<I, IInterface> || &I::IID != &I::Parent::IID;
+
+// One counted reference to an interface or an implementer.
+template <class I>
+class InterfacePtr {
+ public:
+  InterfacePtr() noexcept = default;
+  // Takes a reference of its own.
+  explicit InterfacePtr(I* p) noexcept : p_(p) {
+    if (p_) p_->_AddRef();
+  }
+  // Takes over a reference the caller already holds, such as a QueryInterface answer.
+  static InterfacePtr Adopt(I* p) noexcept {
+    InterfacePtr held;
+    held.p_ = p;
+    return held;
+  }
+  InterfacePtr(const InterfacePtr& other) noexcept : InterfacePtr(other.p_) {}
+  InterfacePtr(InterfacePtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  InterfacePtr& operator=(InterfacePtr other) noexcept {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+  ~InterfacePtr() { reset(); }
+
+  void reset() noexcept {
+    if (I* p = std::exchange(p_, nullptr)) p->_Release();
+  }
+  I* get() const noexcept { return p_; }
+  I* operator->() const noexcept { return p_; }
+  I& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  friend bool operator==(const InterfacePtr& a, const I* b) noexcept { return a.p_ == b; }
+
+ private:
+  I* p_ = nullptr;
+};
+
+// The objects that live for the whole process (the function registry, the expression evaluator,
+// the connection) answer the counting calls and are never freed through them.
+template <class I>
+class ZARU_EXPORT HostSingleton : public I {
+ public:
+  std::int32_t _AddRef() noexcept final { return 999; }
+  std::int32_t _Release() noexcept final { return 1; }
+
+ protected:
+  ~HostSingleton() = default;
+};
 
 namespace zaru_detail {
 template <class I, class Obj>
 bool MatchChain(Obj* self, const TGUID& iid, void** out) {
-  if (I::IID == iid) {
-    *out = static_cast<I*>(self);
-    return true;
+  if constexpr (HasIID<I>) {
+    if (I::IID == iid) {
+      *out = static_cast<I*>(self);
+      return true;
+    }
   }
   if constexpr (!std::is_same_v<I, IInterface>)
     return MatchChain<typename I::Parent>(static_cast<I*>(self), iid, out);
@@ -112,22 +174,23 @@ bool MatchChain(Obj* self, const TGUID& iid, void** out) {
 }  // namespace zaru_detail
 
 // QueryInterface for an implementer of the listed interfaces: each interface answers its own GUID
-// and those of its parents, the first listed winning. The caller of QueryInterface owns a reference
-// only where the implementer counts them; the helper leaves counting to the implementer.
+// and those of its parents, the first listed winning. An answer carries one reference (taken
+// through the implementer's _AddRef) for the caller.
 template <class... Interfaces, class Obj>
 HRESULT QueryInterfaceOf(Obj* self, const TGUID& iid, void** obj) noexcept {
   if (!obj) return E_POINTER;
   *obj = nullptr;
-  if ((zaru_detail::MatchChain<Interfaces>(self, iid, obj) || ...)) return S_OK;
-  return E_NOINTERFACE;
+  if (!(zaru_detail::MatchChain<Interfaces>(self, iid, obj) || ...)) return E_NOINTERFACE;
+  self->_AddRef();
+  return S_OK;
 }
 
-// Asks an object for an interface by the interface's own GUID.
-template <class I>
-I* Supports(IInterface* obj) noexcept {
+// Asks an object for an interface by the interface's own GUID; empty when it is not offered.
+template <HasIID I>
+InterfacePtr<I> Supports(IInterface* obj) noexcept {
   void* out = nullptr;
-  if (!obj || obj->QueryInterface(I::IID, &out) != S_OK) return nullptr;
-  return static_cast<I*>(out);
+  if (!obj || obj->QueryInterface(I::IID, &out) != S_OK) return {};
+  return InterfacePtr<I>::Adopt(static_cast<I*>(out));
 }
 
 // A guarded call failed inside the callee; the text is the callee's own message.
