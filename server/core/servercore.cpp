@@ -107,4 +107,13 @@ int ServerCore::activeConnections() const
     return server_ ? server_->activeConnections() : 0;
 }
 
+void ServerCore::applySettings(int port, std::string casher, db::ConnectionSettings database)
+{
+    std::lock_guard lock(mutex_);
+    settings_.port = port;
+    settings_.casher = std::move(casher);
+    dm_.pool().setSettings(database);
+    settings_.database = std::move(database);
+}
+
 } // namespace tarvix::server

@@ -50,6 +50,9 @@ public:
     // The account set shown to clients; a change takes effect at the next call.
     std::string casher() const;
     void setCasher(std::string casher);
+    // What the window applies before each start: the port and account set of the next start, and
+    // the database that connections lent from now on open (older idle ones are dropped).
+    void applySettings(int port, std::string casher, db::ConnectionSettings database);
     // Empties the named-SQL cache (ClearMem, the refresh button, SIGHUP, stopping).
     void clearCaches();
     int port() const;
