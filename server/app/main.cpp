@@ -3,8 +3,10 @@
 #include "server/app/modedecision.h"
 #include "server/app/servicemode.h"
 #include "server/app/systemdunit.h"
+#include "server/app/windowmode.h"
 
 #include <filesystem>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -33,6 +35,9 @@ int main(int argc, char** argv)
     }
     if (mode == ServerMode::Service)
         return runServiceMode(program.parent_path());
-    std::cerr << "用法：TarvixServiceExpress --service（无窗口运行，设置取自程序目录下的 Setup.ini）\n";
-    return 2;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::cerr << "没有图形显示，无法打开窗口：请以 --service 参数无窗口运行（设置取自程序目录下的 Setup.ini）\n";
+        return 2;
+    }
+    return runWindowMode(argc, argv, program, service);
 }
