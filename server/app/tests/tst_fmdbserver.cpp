@@ -63,7 +63,7 @@ int freePort()
 
 struct Window {
     explicit Window(QString systemctl = QStringLiteral("echo"), std::filesystem::path program = "/bin/echo")
-        : core((app(), CoreSettingsOf(ServerSettings{}, folder.path)))
+        : core(CoreSettingsOf(ServerSettings{}, folder.path))
         , window(core, {folder.path, std::move(program), ServiceIdentityOf("TarvixServiceExpress"), systemctl})
     {
     }
@@ -125,6 +125,7 @@ struct Window {
     void writeSetupIni(const std::string& text) { ASSERT_TRUE(text::writeGb18030File(folder.path / "Setup.ini", text)); }
     std::string setupIni() { return text::readGb18030File(folder.path / "Setup.ini").text; }
 
+    QApplication& application = app(); // before any widget
     ScratchFolder folder;
     ServerCore core;
     TFmDBServer window;
