@@ -1,31 +1,43 @@
 // TarvixServiceExpress: the application server program.
 
+#include "server/app/modedecision.h"
 #include "server/app/servicemode.h"
+#include "server/app/systemdunit.h"
+#include "server/app/windowmode.h"
 
 #include <filesystem>
+#include <cstdlib>
 #include <iostream>
-#include <string_view>
-#include <unistd.h>
 
 namespace {
 
-std::filesystem::path programFolder(const char* argv0)
+std::filesystem::path programFile(const char* argv0)
 {
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        self = std::filesystem::absolute(argv0);
-    return self.parent_path();
+    return ec ? std::filesystem::absolute(argv0) : self;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--service")
-            return tarvix::server::runServiceMode(programFolder(argv[0]));
+    using namespace tarvix::server;
+    const std::filesystem::path program = programFile(argv[0]);
+    const ServiceIdentity service = ServiceIdentityOf(GetAppName(program));
+    const SystemdHost systemd = LocalSystemd();
+    const ServerMode mode = InitServiceMode(service, CurrentModeFacts(argc, argv), SystemUnitLookup(systemd));
+    if (mode == ServerMode::Install || mode == ServerMode::Uninstall) {
+        const auto result = mode == ServerMode::Install ? InstallService(service, program, systemd)
+                                                        : UninstallService(service, systemd);
+        std::cerr << result.message << '\n';
+        return result.status;
     }
-    std::cerr << "用法：TarvixServiceExpress --service（无窗口运行，设置取自程序目录下的 Setup.ini）\n";
-    return 2;
+    if (mode == ServerMode::Service)
+        return runServiceMode(program.parent_path());
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::cerr << "没有图形显示，无法打开窗口：请以 --service 参数无窗口运行（设置取自程序目录下的 Setup.ini）\n";
+        return 2;
+    }
+    return runWindowMode(argc, argv, program, service);
 }

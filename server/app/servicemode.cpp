@@ -1,6 +1,7 @@
 #include "server/app/servicemode.h"
 
 #include "database/databasefile.h"
+#include "server/app/connectionsettings.h"
 #include "database/procedures.h"
 #include "server/core/servercore.h"
 #include "server/core/serversettings.h"
@@ -64,14 +65,7 @@ int runServiceMode(const std::filesystem::path& programFolder)
 
     try {
         const ServerSettings settings = ServerSettings::load(programFolder / kSetupIniName);
-        const auto type = database::databaseTypeFromName(settings.dbType);
-        ServerCoreSettings core;
-        core.programFolder = programFolder;
-        core.database = database::databaseSettings(programFolder, type);
-        core.port = settings.port;
-        core.threads = settings.threads > 0 ? static_cast<std::size_t>(settings.threads) : 16;
-        core.casher = settings.casher;
-        core.queryPageRemote = settings.queryPageRemote;
+        ServerCoreSettings core = CoreSettingsOf(settings, programFolder);
         if (database::createDatabaseIfMissing(core.database))
             log("新建数据库：" + core.database.path);
 

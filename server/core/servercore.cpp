@@ -17,7 +17,16 @@ ServerCore::ServerCore(ServerCoreSettings settings, const db::ProcedureRegistry*
     , messages_(dm_)
     , globalData_(dm_)
     , queryPage_(dm_, settings_.programFolder, settings_.queryPageRemote)
-    , minuteTasks_({.backup = [this](text::DateTime) { std::string error; backupNow(error); },
+    , minuteTasks_({.backup =
+                        [this](text::DateTime) {
+                            std::filesystem::path folder;
+                            {
+                                std::lock_guard lock(mutex_);
+                                folder = backup_.folder;
+                            }
+                            std::string error;
+                            backupNow(folder, error);
+                        },
                     .anyoneOnline = [this] { return !dm_.onlineUsers().empty(); },
                     .refreshMessages =
                         [this] {
@@ -66,13 +75,8 @@ void ServerCore::setBackupSettings(BackupSettings backup)
     backup_ = std::move(backup);
 }
 
-bool ServerCore::backupNow(std::string& error)
+bool ServerCore::backupNow(const std::filesystem::path& folder, std::string& error)
 {
-    std::filesystem::path folder;
-    {
-        std::lock_guard lock(mutex_);
-        folder = backup_.folder;
-    }
     try {
         const text::DateTime now = text::now();
         if (!folder.empty())
@@ -164,6 +168,15 @@ int ServerCore::activeConnections() const
 {
     std::lock_guard lock(mutex_);
     return server_ ? server_->activeConnections() : 0;
+}
+
+void ServerCore::applySettings(int port, std::string casher, db::ConnectionSettings database)
+{
+    std::lock_guard lock(mutex_);
+    settings_.port = port;
+    settings_.casher = std::move(casher);
+    dm_.pool().setSettings(database);
+    settings_.database = std::move(database);
 }
 
 } // namespace tarvix::server

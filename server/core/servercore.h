@@ -64,13 +64,16 @@ public:
     // The account set shown to clients; a change takes effect at the next call.
     std::string casher() const;
     void setCasher(std::string casher);
+    // What the window applies before each start: the port and account set of the next start, and
+    // the database that connections lent from now on open (older idle ones are dropped).
+    void applySettings(int port, std::string casher, db::ConnectionSettings database);
     // Empties the named-SQL and Ini text caches (ClearMem, the refresh button, SIGHUP, stopping).
     void clearCaches();
 
     void setBackupSettings(BackupSettings backup);
-    // Deletes the backups of 31 days ago, then backs the database up now. On failure the
-    // reason is logged with "连接失败！" and returned in error.
-    bool backupNow(std::string& error);
+    // Deletes the backups of 31 days ago in the folder, then backs the database up into it now.
+    // On failure the reason is logged with "连接失败！" and returned in error.
+    bool backupNow(const std::filesystem::path& folder, std::string& error);
 
     IniTextCache& iniTexts() { return iniTexts_; }
     UserMessages& messages() { return messages_; }

@@ -165,7 +165,6 @@ TEST_F(ServerStateTest, BackupIsAConsistentCopyWhileAWriterKeepsPosting)
 {
     const fs::path folder = server_.folder() / "backups";
     fs::create_directories(folder);
-    server_.core().setBackupSettings({true, {"01:00"}, folder});
 
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};
@@ -179,7 +178,7 @@ TEST_F(ServerStateTest, BackupIsAConsistentCopyWhileAWriterKeepsPosting)
     while (written < 20)
         std::this_thread::yield();
     std::string error;
-    const bool made = server_.core().backupNow(error);
+    const bool made = server_.core().backupNow(folder, error);
     const int afterBackup = written;
     stop = true;
     writer.join();
