@@ -8,40 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/datatypes/fieldtype.h"
 #include "platform/remote/value.h"
 
 namespace tarvix::remote {
 
-enum class FieldType : std::uint8_t {
-  String,
-  FixedChar,
-  WideString,
-  Memo,
-  SmallInt,
-  Integer,
-  LargeInt,
-  AutoInc,
-  Boolean,
-  Float,
-  Currency,
-  BCD,
-  Date,
-  Time,
-  DateTime,
-  Blob,
-  Graphic,
-  Bytes,
-  Variant,
-};
-
-std::string_view fieldTypeName(FieldType type);
-// Names compare without regard to case; an unknown name gives nothing.
-std::optional<FieldType> fieldTypeFromName(std::string_view name);
-
-// How a cell of a field is read and written by the client's conversion.
-enum class ValueClass : std::uint8_t { Text, Currency, DateTime, Other };
-ValueClass valueClassOf(FieldType type);
-bool isBlobType(FieldType type);
+// The field types and value classes are the platform's, shared with the client dataset.
+using tarvix::FieldType;
+using tarvix::fieldTypeFromName;
+using tarvix::fieldTypeName;
+using tarvix::isBlobType;
+using tarvix::ValueClass;
+using tarvix::valueClassOf;
 
 struct FieldDef {
   std::string name;

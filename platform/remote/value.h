@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/datatypes/currency.h"
+
 namespace tarvix::remote {
 
 enum class Kind : std::uint8_t {
@@ -32,11 +34,7 @@ enum class Kind : std::uint8_t {
 
 std::string_view kindName(Kind kind);
 
-// Fixed point with four decimals, as the database's money type.
-struct Currency {
-  std::int64_t units = 0;  // value x 10,000
-  friend bool operator==(const Currency&, const Currency&) = default;
-};
+using tarvix::Currency;
 
 // Wall-clock milliseconds since 1899-12-30 00:00, so the platform's zero date is 0.
 struct DateTime {

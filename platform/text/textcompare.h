@@ -19,4 +19,10 @@ struct TextLess {
 // The same with case kept: plain byte order.
 int compareStr(std::string_view a, std::string_view b);
 
+// Order of UTF-8 texts by their GBK bytes, the order stored data sorts in (Chinese by pinyin for
+// the common characters). Characters outside GBK fall back to their GB18030 bytes.
+int compareGbk(std::string_view a, std::string_view b);
+// The same with ASCII letters folded to upper case first.
+int compareGbkText(std::string_view a, std::string_view b);
+
 } // namespace tarvix::text

@@ -1,0 +1,657 @@
+#include "platform/dataset/fieldvalue.h"
+
+#include "platform/dataset/dataseterror.h"
+#include "platform/text/numbertext.h"
+#include "platform/text/textcompare.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace tarvix::dataset {
+
+namespace {
+
+using Kind = Variant::Kind;
+
+// Largest magnitude a double may have and still fit an int64 once rounded.
+constexpr double kInt64Limit = 9.2233720368547748e18;
+
+bool isTextType(FieldType type)
+{
+    return valueClassOf(type) == ValueClass::Text;
+}
+
+bool isIntegerType(FieldType type)
+{
+    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt
+        || type == FieldType::AutoInc;
+}
+
+bool isDateType(FieldType type)
+{
+    return valueClassOf(type) == ValueClass::DateTime;
+}
+
+std::string bytesAsText(const Bytes& b)
+{
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+std::string currencyText(Currency c)
+{
+    const bool negative = c.units < 0;
+    // Unsigned, so the most negative amount has a magnitude too.
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(c.units) : static_cast<std::uint64_t>(c.units);
+    std::string out = negative ? "-" : "";
+    out += std::to_string(magnitude / Currency::kScale);
+    std::string decimals = std::to_string(magnitude % Currency::kScale);
+    decimals.insert(0, 4 - decimals.size(), '0');
+    while (!decimals.empty() && decimals.back() == '0')
+        decimals.pop_back();
+    if (!decimals.empty()) {
+        out += '.';
+        out += decimals;
+    }
+    return out;
+}
+
+// Two decimals, rounded half away from zero, optionally with thousands separators.
+std::string currencyFixed(Currency c, bool grouped)
+{
+    const bool negative = c.units < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(c.units) : static_cast<std::uint64_t>(c.units);
+    const std::uint64_t cents = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
+    const std::string whole = std::to_string(cents / 100);
+    std::string out = negative && cents != 0 ? "-" : "";
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (grouped && i > 0 && (whole.size() - i) % 3 == 0)
+            out += ',';
+        out += whole[i];
+    }
+    out += cents % 100 < 10 ? ".0" : ".";
+    out += std::to_string(cents % 100);
+    return out;
+}
+
+std::string dateTimeText(FieldType type, text::DateTime value)
+{
+    switch (type) {
+    case FieldType::Date:
+        return text::formatDate(value);
+    case FieldType::Time:
+        return text::formatDateTime("hh:nn:ss", value);
+    default: {
+        const text::DateTimeParts p = text::decodeDateTime(value);
+        if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.millisecond == 0)
+            return text::formatDate(value);
+        return text::formatDateTime(value);
+    }
+    }
+}
+
+// Any value as a text for messages.
+std::string shown(const Variant& v)
+{
+    switch (v.kind()) {
+    case Kind::Null:
+        return "Null";
+    case Kind::Boolean:
+        return v.asBoolean() ? "True" : "False";
+    case Kind::Integer:
+        return std::to_string(v.asInteger());
+    case Kind::Float:
+        return text::formatFloat(v.asFloat());
+    case Kind::Currency:
+        return currencyText(v.asCurrency());
+    case Kind::DateTime:
+        try {
+            return dateTimeText(FieldType::DateTime, v.asDateTime());
+        } catch (const text::DateTimeError&) {
+            return text::formatFloat(v.asDateTime());
+        }
+    case Kind::Text:
+        return v.asText();
+    case Kind::Bytes:
+        return std::to_string(v.asBytes().size()).append("字节的二进制数据");
+    }
+    return {};
+}
+
+[[noreturn]] void notValid(const FieldDef& f, const Variant& v, const char* what)
+{
+    throw DataSetError("字段'" + f.name + "'的值'" + shown(v) + "'不是有效的" + what);
+}
+
+[[noreturn]] void notReadable(const FieldDef& f, const Variant& v, const char* what)
+{
+    throw DataSetError("字段'" + f.name + "'的值'" + shown(v) + "'不能读作" + what);
+}
+
+[[noreturn]] void outOfRange(const FieldDef& f, const Variant& v)
+{
+    throw DataSetError("字段'" + f.name + "'的值" + shown(v) + "超出范围");
+}
+
+// Round half to even, as the platform rounds a float into an integer.
+std::int64_t roundedInteger(const FieldDef& f, const Variant& v, double value)
+{
+    const double r = std::nearbyint(value);
+    if (!std::isfinite(r) || std::fabs(r) >= kInt64Limit)
+        outOfRange(f, v);
+    return static_cast<std::int64_t>(r);
+}
+
+std::int64_t currencyToInteger(Currency c)
+{
+    std::int64_t q = c.units / Currency::kScale;
+    const std::int64_t r = c.units % Currency::kScale;
+    const std::int64_t half = Currency::kScale / 2;
+    if (std::llabs(r) > half || (std::llabs(r) == half && (q & 1)))
+        q += c.units < 0 ? -1 : 1;
+    return q;
+}
+
+Currency currencyFromFloat(const FieldDef& f, const Variant& v, double value)
+{
+    const double units = std::round(value * Currency::kScale);
+    if (!std::isfinite(units) || std::fabs(units) >= kInt64Limit)
+        outOfRange(f, v);
+    return Currency{static_cast<std::int64_t>(units)};
+}
+
+Currency currencyFromInteger(const FieldDef& f, const Variant& v, std::int64_t value)
+{
+    if (value > std::numeric_limits<std::int64_t>::max() / Currency::kScale
+        || value < std::numeric_limits<std::int64_t>::min() / Currency::kScale)
+        outOfRange(f, v);
+    return Currency{value * Currency::kScale};
+}
+
+// The time of day of a date-time; before 1899-12-30 the fraction still counts forward.
+text::DateTime timeOf(text::DateTime value)
+{
+    return std::fabs(value - text::dateOf(value));
+}
+
+std::optional<text::DateTime> parseTime(std::string_view t)
+{
+    if (auto v = text::tryParseDateTime("1899-12-30 " + std::string(t)))
+        return v;
+    if (auto v = text::tryParseDateTime(t))
+        return timeOf(*v);
+    return std::nullopt;
+}
+
+std::optional<text::DateTime> parseForType(FieldType type, std::string_view t)
+{
+    if (type == FieldType::Time)
+        return parseTime(t);
+    if (auto v = text::tryParseDateTime(t))
+        return v;
+    if (type == FieldType::Date || type == FieldType::DateTime)
+        return std::nullopt;
+    return parseTime(t);
+}
+
+text::DateTime checkedDateTime(const FieldDef& f, const Variant& v, text::DateTime days)
+{
+    try {
+        text::decodeDateTime(days);
+    } catch (const text::DateTimeError&) {
+        outOfRange(f, v);
+    }
+    if (f.type == FieldType::Date)
+        return text::dateOf(days);
+    if (f.type == FieldType::Time)
+        return timeOf(days);
+    return days;
+}
+
+std::optional<bool> parseBoolean(std::string_view t)
+{
+    // A leading part of "True" or "False" in any case, as the platform's Boolean field reads text.
+    if (t.size() <= 5 && text::compareText(t, std::string_view("False").substr(0, t.size())) == 0)
+        return false;
+    if (t.size() <= 4 && text::compareText(t, std::string_view("True").substr(0, t.size())) == 0)
+        return true;
+    return std::nullopt;
+}
+
+// Length of a UTF-8 sequence from its lead byte; a stray byte counts alone.
+std::size_t sequenceLength(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC2)
+        return 2;
+    return 1;
+}
+
+// Cuts a text to the field's size without splitting a character.
+std::string fitted(const FieldDef& f, std::string text)
+{
+    // Neither measure exceeds the UTF-8 length, so a text that short always fits.
+    if (f.size <= 0 || f.type == FieldType::Memo || text.size() <= static_cast<std::size_t>(f.size))
+        return text;
+    const bool wide = f.type == FieldType::WideString;
+    std::size_t used = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t len = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        // GBK: ASCII one byte, anything else two (four for the few GB18030 adds beyond the BMP);
+        // UTF-16: one unit, two beyond the BMP.
+        const std::size_t cost = wide ? (len == 4 ? 2 : 1) : (len == 1 ? 1 : (len == 4 ? 4 : 2));
+        if (used + cost > static_cast<std::size_t>(f.size))
+            break;
+        used += cost;
+        i += len;
+    }
+    text.resize(i);
+    return text;
+}
+
+Variant toText(const FieldDef& f, const Variant& v)
+{
+    std::string text;
+    switch (v.kind()) {
+    case Kind::Text:
+        text = v.asText();
+        break;
+    case Kind::Bytes:
+        text = bytesAsText(v.asBytes());
+        break;
+    case Kind::DateTime:
+        text = dateTimeText(FieldType::DateTime, checkedDateTime({f.name, FieldType::DateTime}, v, v.asDateTime()));
+        break;
+    default:
+        text = shown(v);
+        break;
+    }
+    if (text.empty())
+        return {};
+    return Variant(fitted(f, std::move(text)));
+}
+
+Variant toInteger(const FieldDef& f, const Variant& v)
+{
+    std::int64_t i = 0;
+    switch (v.kind()) {
+    case Kind::Integer:
+        i = v.asInteger();
+        break;
+    case Kind::Boolean:
+        i = v.asBoolean() ? 1 : 0;
+        break;
+    case Kind::Float:
+        i = roundedInteger(f, v, v.asFloat());
+        break;
+    case Kind::Currency:
+        i = currencyToInteger(v.asCurrency());
+        break;
+    case Kind::Text: {
+        if (v.asText().empty())
+            return {};
+        const auto parsed = text::tryParseInteger(v.asText());
+        if (!parsed)
+            notValid(f, v, "整数");
+        i = *parsed;
+        break;
+    }
+    default:
+        notValid(f, v, "整数");
+    }
+    const bool fits = f.type == FieldType::SmallInt ? i >= -32768 && i <= 32767
+        : f.type == FieldType::LargeInt             ? true
+                                                    : i >= std::numeric_limits<std::int32_t>::min()
+                && i <= std::numeric_limits<std::int32_t>::max();
+    if (!fits)
+        outOfRange(f, v);
+    return Variant(i);
+}
+
+Variant toBoolean(const FieldDef& f, const Variant& v)
+{
+    switch (v.kind()) {
+    case Kind::Boolean:
+        return v;
+    case Kind::Integer:
+        return Variant(v.asInteger() != 0);
+    case Kind::Float:
+        return Variant(v.asFloat() != 0);
+    case Kind::Currency:
+        return Variant(v.asCurrency().units != 0);
+    case Kind::Text: {
+        if (v.asText().empty())
+            return {};
+        if (const auto b = parseBoolean(v.asText()))
+            return Variant(*b);
+        notValid(f, v, "逻辑值");
+    }
+    default:
+        notValid(f, v, "逻辑值");
+    }
+}
+
+Variant toFloat(const FieldDef& f, const Variant& v)
+{
+    double d = 0;
+    switch (v.kind()) {
+    case Kind::Float:
+        d = v.asFloat();
+        break;
+    case Kind::Integer:
+        d = static_cast<double>(v.asInteger());
+        break;
+    case Kind::Boolean:
+        d = v.asBoolean() ? 1 : 0;
+        break;
+    case Kind::Currency:
+        d = static_cast<double>(v.asCurrency().units) / Currency::kScale;
+        break;
+    case Kind::DateTime:
+        d = v.asDateTime();
+        break;
+    case Kind::Text: {
+        if (v.asText().empty())
+            return {};
+        const auto parsed = text::tryParseFloat(v.asText());
+        if (!parsed)
+            notValid(f, v, "数值");
+        d = *parsed;
+        break;
+    }
+    default:
+        notValid(f, v, "数值");
+    }
+    if (!std::isfinite(d))
+        outOfRange(f, v);
+    return Variant(d);
+}
+
+Variant toCurrency(const FieldDef& f, const Variant& v)
+{
+    switch (v.kind()) {
+    case Kind::Currency:
+        return v;
+    case Kind::Integer:
+        return Variant(currencyFromInteger(f, v, v.asInteger()));
+    case Kind::Boolean:
+        return Variant(Currency{v.asBoolean() ? Currency::kScale : 0});
+    case Kind::Float:
+        return Variant(currencyFromFloat(f, v, v.asFloat()));
+    case Kind::Text: {
+        if (v.asText().empty())
+            return {};
+        const auto parsed = text::tryParseFloat(v.asText());
+        if (!parsed)
+            notValid(f, v, "金额");
+        return Variant(currencyFromFloat(f, v, *parsed));
+    }
+    default:
+        notValid(f, v, "金额");
+    }
+}
+
+Variant toDateTime(const FieldDef& f, const Variant& v)
+{
+    double days = 0;
+    switch (v.kind()) {
+    case Kind::DateTime:
+        days = v.asDateTime();
+        break;
+    case Kind::Float:
+        days = v.asFloat();
+        break;
+    case Kind::Integer:
+        days = static_cast<double>(v.asInteger());
+        break;
+    case Kind::Text: {
+        if (v.asText().empty())
+            return {};
+        const auto parsed = parseForType(f.type, v.asText());
+        if (!parsed)
+            notValid(f, v, f.type == FieldType::Time ? "时间" : "日期时间");
+        days = *parsed;
+        break;
+    }
+    default:
+        notValid(f, v, "日期时间");
+    }
+    return Variant::dateTime(checkedDateTime(f, v, days));
+}
+
+Variant toBytes(const FieldDef& f, const Variant& v)
+{
+    switch (v.kind()) {
+    case Kind::Bytes:
+        return v.asBytes().empty() ? Variant() : v;
+    case Kind::Text: {
+        const std::string& t = v.asText();
+        if (t.empty())
+            return {};
+        const auto* p = reinterpret_cast<const std::uint8_t*>(t.data());
+        return Variant(Bytes(p, p + t.size()));
+    }
+    default:
+        notValid(f, v, "二进制数据");
+    }
+}
+
+} // namespace
+
+Variant toFieldValue(const FieldDef& f, const Variant& value)
+{
+    if (value.isNull())
+        return {};
+    if (isTextType(f.type))
+        return toText(f, value);
+    if (isIntegerType(f.type))
+        return toInteger(f, value);
+    if (isDateType(f.type))
+        return toDateTime(f, value);
+    if (isBlobType(f.type))
+        return toBytes(f, value);
+    switch (f.type) {
+    case FieldType::Boolean:
+        return toBoolean(f, value);
+    case FieldType::Float:
+        return toFloat(f, value);
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return toCurrency(f, value);
+    default:
+        throw DataSetError("字段'" + f.name + "'的类型" + std::string(fieldTypeName(f.type)) + "不能用于客户数据集");
+    }
+}
+
+std::string textOf(const FieldDef& f, const Variant& kept)
+{
+    switch (kept.kind()) {
+    case Kind::Null:
+        return {};
+    case Kind::Bytes:
+        return bytesAsText(kept.asBytes());
+    case Kind::DateTime:
+        return dateTimeText(f.type, kept.asDateTime());
+    default:
+        return shown(kept);
+    }
+}
+
+std::int64_t integerOf(const FieldDef& f, const Variant& kept)
+{
+    switch (kept.kind()) {
+    case Kind::Null:
+        return 0;
+    case Kind::Integer:
+        return kept.asInteger();
+    case Kind::Boolean:
+        return kept.asBoolean() ? 1 : 0;
+    case Kind::Float:
+        return roundedInteger(f, kept, kept.asFloat());
+    case Kind::Currency:
+        return currencyToInteger(kept.asCurrency());
+    case Kind::Text:
+        if (const auto parsed = text::tryParseInteger(kept.asText()))
+            return *parsed;
+        break;
+    default:
+        break;
+    }
+    notReadable(f, kept, "整数");
+}
+
+double floatOf(const FieldDef& f, const Variant& kept)
+{
+    switch (kept.kind()) {
+    case Kind::Null:
+        return 0;
+    case Kind::Integer:
+        return static_cast<double>(kept.asInteger());
+    case Kind::Boolean:
+        return kept.asBoolean() ? 1 : 0;
+    case Kind::Float:
+        return kept.asFloat();
+    case Kind::Currency:
+        return static_cast<double>(kept.asCurrency().units) / Currency::kScale;
+    case Kind::DateTime:
+        return kept.asDateTime();
+    case Kind::Text:
+        if (const auto parsed = text::tryParseFloat(kept.asText()))
+            return *parsed;
+        break;
+    default:
+        break;
+    }
+    notReadable(f, kept, "数值");
+}
+
+Currency currencyOf(const FieldDef& f, const Variant& kept)
+{
+    switch (kept.kind()) {
+    case Kind::Null:
+        return {};
+    case Kind::Currency:
+        return kept.asCurrency();
+    case Kind::Integer:
+        return currencyFromInteger(f, kept, kept.asInteger());
+    case Kind::Boolean:
+        return Currency{kept.asBoolean() ? Currency::kScale : 0};
+    case Kind::Float:
+        return currencyFromFloat(f, kept, kept.asFloat());
+    case Kind::Text:
+        if (const auto parsed = text::tryParseFloat(kept.asText()))
+            return currencyFromFloat(f, kept, *parsed);
+        break;
+    default:
+        break;
+    }
+    notReadable(f, kept, "金额");
+}
+
+bool booleanOf(const FieldDef& f, const Variant& kept)
+{
+    switch (kept.kind()) {
+    case Kind::Null:
+        return false;
+    case Kind::Boolean:
+        return kept.asBoolean();
+    case Kind::Integer:
+        return kept.asInteger() != 0;
+    case Kind::Float:
+        return kept.asFloat() != 0;
+    case Kind::Currency:
+        return kept.asCurrency().units != 0;
+    case Kind::Text: {
+        // As the platform's string field: true when it starts with T or Y.
+        const std::string& t = kept.asText();
+        return !t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y');
+    }
+    default:
+        notReadable(f, kept, "逻辑值");
+    }
+}
+
+text::DateTime dateTimeOf(const FieldDef& f, const Variant& kept)
+{
+    switch (kept.kind()) {
+    case Kind::Null:
+        return 0;
+    case Kind::DateTime:
+        return kept.asDateTime();
+    case Kind::Float:
+        return kept.asFloat();
+    case Kind::Integer:
+        return static_cast<double>(kept.asInteger());
+    case Kind::Text:
+        if (const auto parsed = parseForType(f.type, kept.asText()))
+            return *parsed;
+        break;
+    default:
+        break;
+    }
+    notReadable(f, kept, "日期时间");
+}
+
+Bytes bytesOf(const FieldDef& f, const Variant& kept)
+{
+    if (kept.kind() == Kind::Bytes)
+        return kept.asBytes();
+    const std::string t = textOf(f, kept);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(t.data());
+    return Bytes(p, p + t.size());
+}
+
+std::string displayTextOf(const FieldDef& f, const Variant& kept)
+{
+    if (isBlobType(f.type)) {
+        std::string label = f.type == FieldType::Blob ? "(BLOB)" : f.type == FieldType::Graphic ? "(GRAPHIC)" : "(BYTES)";
+        if (kept.isNull())
+            for (char& c : label)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return label;
+    }
+    if (f.type == FieldType::Currency && !kept.isNull()) {
+        std::string fixed = currencyFixed(kept.asCurrency(), true);
+        return "\xEF\xBF\xA5" + fixed; // ￥, the sign GBK Chinese Windows shows for money
+    }
+    return textOf(f, kept);
+}
+
+std::string editTextOf(const FieldDef& f, const Variant& kept)
+{
+    if (isBlobType(f.type))
+        return displayTextOf(f, kept);
+    if (f.type == FieldType::Currency && !kept.isNull())
+        return currencyFixed(kept.asCurrency(), false);
+    return textOf(f, kept);
+}
+
+int defaultDisplayWidth(const FieldDef& f)
+{
+    switch (f.type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+        return f.size > 0 ? f.size : 20;
+    case FieldType::SmallInt:
+        return 6;
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return 11;
+    case FieldType::LargeInt:
+        return 15;
+    case FieldType::Boolean:
+        return 5;
+    case FieldType::DateTime:
+        return 18;
+    default:
+        return 10;
+    }
+}
+
+} // namespace tarvix::dataset

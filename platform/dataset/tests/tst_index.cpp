@@ -1,0 +1,132 @@
+#include "customers.h"
+
+#include "platform/dataset/dataseterror.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvix;
+using namespace tarvix::dataset;
+using namespace tarvix::dataset::testing;
+
+using Keys = std::vector<int>;
+
+TEST(Index, OrdersBySeveralFieldsWithDescendingParts)
+{
+    const struct {
+        const char* what;
+        const char* fields;
+        IndexOptions options;
+        const char* descFields;
+        Keys keys;
+    } cases[] = {
+        {"city, then credit descending", "vCity;nCredit", {}, "nCredit", {6, 4, 3, 1, 5, 2}},
+        {"credit, null first", "nCredit", {}, "", {2, 6, 4, 5, 1, 3}},
+        {"credit descending, null last", "nCredit", {.descending = true}, "", {3, 1, 5, 4, 6, 2}},
+        {"all descending", "vCity;iNo", {.descending = true}, "", {2, 5, 3, 1, 4, 6}},
+        {"Chinese by pinyin, ASCII first, case kept", "vName", {}, "", {5, 6, 4, 2, 3, 1}},
+        {"case ignored", "vName", {.caseInsensitive = true}, "", {4, 5, 6, 2, 3, 1}},
+        {"amount", "mBalance", {}, "", {5, 3, 2, 6, 4, 1}},
+        {"date, then Boolean descending", "dCreated;bShare", {}, "BSHARE", {3, 6, 4, 1, 5, 2}},
+        {"names in any case with blanks", " VCITY ; ino ", {}, "", {6, 4, 1, 3, 5, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientDataSet ds;
+        makeCustomers(ds);
+        ds.addIndex("ix", c.fields, c.options, c.descFields);
+        ds.setIndexName("IX");
+        EXPECT_EQ(ds.indexName(), "ix");
+        EXPECT_EQ(keys(ds), c.keys);
+    }
+}
+
+TEST(Index, EqualKeysKeepTheOrderWithoutIndex)
+{
+    ClientDataSet ds;
+    ds.fieldDefs() = {{"iNo", FieldType::Integer}, {"vGroup", FieldType::String, 4}};
+    ds.createDataSet();
+    for (int i = 0; i < 300; ++i)
+        ds.appendRecord({i, std::string(1, static_cast<char>('a' + (i * 7) % 3))});
+    ds.setRecNo(100);
+    ds.insert(); // lands before record 99 in the order without index
+    ds.fieldByName("iNo").setAsInteger(-1);
+    ds.fieldByName("vGroup").setAsString("a");
+    ds.post();
+
+    std::vector<int> natural;
+    for (ds.first(); !ds.eof(); ds.next())
+        natural.push_back(currentKey(ds));
+    for (const char* fields : {"vGroup", "vGroup;vGroup"}) {
+        SCOPED_TRACE(fields);
+        ds.setIndexFieldNames(fields);
+        std::vector<int> sorted;
+        for (char group : {'a', 'b', 'c'})
+            for (int key : natural)
+                if (ds.lookup("iNo", {key}, "vGroup")->front() == Variant(std::string(1, group)))
+                    sorted.push_back(key);
+        std::vector<int> seen;
+        for (ds.first(); !ds.eof(); ds.next())
+            seen.push_back(currentKey(ds));
+        EXPECT_EQ(seen, sorted);
+    }
+}
+
+TEST(Index, IndexFieldNamesAndIndexNameReplaceEachOther)
+{
+    ClientDataSet ds;
+    makeCustomers(ds);
+    ds.addIndex("IXDvName", "vName", {.descending = true});
+    ds.setIndexName("IXDvName");
+    ds.setIndexFieldNames("iNo");
+    EXPECT_EQ(ds.indexName(), "");
+    EXPECT_EQ(keys(ds), (Keys{1, 2, 3, 4, 5, 6}));
+    ds.setIndexName("ixdvname");
+    EXPECT_EQ(ds.indexFieldNames(), "");
+    EXPECT_EQ(keys(ds), (Keys{1, 3, 2, 4, 6, 5}));
+}
+
+TEST(Index, SortingKeepsTheCurrentRecord)
+{
+    ClientDataSet ds;
+    makeCustomers(ds);
+    ds.setRecNo(3);
+    ds.setIndexFieldNames("vName");
+    EXPECT_EQ(currentKey(ds), 3);
+    EXPECT_EQ(ds.recNo(), 5);
+}
+
+TEST(Index, DefinitionsAreCheckedAndDeleted)
+{
+    ClientDataSet ds;
+    makeCustomers(ds);
+    EXPECT_THROW(ds.addIndex("bad", "nothing"), DataSetError);
+    EXPECT_THROW(ds.addIndex("", "iNo"), DataSetError);
+    EXPECT_THROW(ds.addIndex("none", ""), DataSetError);
+    ds.addIndex("byCity", "vCity");
+    EXPECT_THROW(ds.addIndex("BYCITY", "iNo"), DataSetError);
+    EXPECT_THROW(ds.setIndexName("missing"), DataSetError);
+    EXPECT_THROW(ds.setIndexFieldNames("iNo;nothing"), DataSetError);
+    EXPECT_EQ(ds.indexFieldNames(), "");
+
+    ds.setIndexName("byCity");
+    ds.deleteIndex("BYCITY");
+    EXPECT_EQ(ds.indexName(), "");
+    EXPECT_EQ(keys(ds), (Keys{1, 2, 3, 4, 5, 6})) << "back to the order without index";
+    EXPECT_THROW(ds.deleteIndex("byCity"), DataSetError);
+
+    // The grid's title sort: clear the definitions, add one, make it current.
+    ds.addIndex("IXAvCity", "vCity");
+    ds.setIndexName("IXAvCity");
+    ds.clearIndexDefs();
+    EXPECT_EQ(ds.indexName(), "");
+    EXPECT_TRUE(ds.indexDefs().empty());
+}
+
+TEST(Index, BinaryFieldsCannotBeSorted)
+{
+    ClientDataSet ds;
+    ds.fieldDefs() = {{"iNo", FieldType::Integer}, {"imgPhoto", FieldType::Graphic}};
+    ds.createDataSet();
+    EXPECT_THROW(ds.setIndexFieldNames("imgPhoto"), DataSetError);
+    EXPECT_THROW(ds.addIndex("ix", "imgPhoto"), DataSetError);
+}
