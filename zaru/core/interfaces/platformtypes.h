@@ -13,8 +13,7 @@ class QTreeWidgetItem;
 struct QMetaObject;
 
 namespace tarvix::dataset {
-class TDataSet;
-class TClientDataSet;
+class ClientDataSet;
 }  // namespace tarvix::dataset
 
 namespace tarvix::text {
@@ -22,8 +21,10 @@ class ByteStream;
 class StringList;
 }  // namespace tarvix::text
 
-using TDataSet = tarvix::dataset::TDataSet;
-using TClientDataSet = tarvix::dataset::TClientDataSet;
+// The platform's dataset and client dataset are one class here: every dataset the system
+// handles is an in-memory client dataset.
+using TDataSet = tarvix::dataset::ClientDataSet;
+using TClientDataSet = tarvix::dataset::ClientDataSet;
 
 // A memory stream: bytes with a position, which the blob and file-base operations rewind and fill.
 using TStream = tarvix::text::ByteStream;
