@@ -107,3 +107,11 @@ class ZARU_EXPORT IConnProvider : public IInterface {
  protected:
   ~IConnProvider() = default;
 };
+
+class IServicesInterface;
+
+// The provider library's one export, looked up by the name "CreateConnProvider": it answers a
+// new provider through the first parameter. The application object and the host services are
+// handed over for the provider's own use.
+using TCreateConnProviderFunc = void (*)(IConnProvider** Provider, QObject* Application,
+                                         IServicesInterface* Services);
