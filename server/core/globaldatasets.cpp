@@ -14,6 +14,43 @@ namespace tarvix::server {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+dataset::Variant variantOf(const remote::Value& value)
+{
+    switch (value.kind()) {
+    case remote::Kind::Boolean: return value.asBoolean();
+    case remote::Kind::Integer:
+    case remote::Kind::LargeInt: return value.asInteger();
+    case remote::Kind::Float: return value.asFloat();
+    case remote::Kind::Currency: return value.asCurrency();
+    case remote::Kind::DateTime: return dataset::Variant::dateTime(value.asDateTime().toDays());
+    case remote::Kind::Text: return value.asText();
+    case remote::Kind::Bytes: return value.asBytes();
+    default: return {};
+    }
+}
+
+} // namespace
+
+GlobalDatasets::Cached::Cached(remote::DataSet data)
+    : rows(std::move(data))
+{
+    auto& defs = filterable.fieldDefs();
+    for (const auto& f : rows.fields())
+        defs.push_back({f.name, f.type, 0, false}); // no size: nothing is cut
+    defs.push_back({"\x01row", FieldType::Integer, 0, false});
+    filterable.createDataSet();
+    std::vector<dataset::Variant> record;
+    for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+        record.clear();
+        for (const auto& cell : rows.rows()[r])
+            record.push_back(variantOf(cell));
+        record.emplace_back(static_cast<std::int64_t>(r));
+        filterable.appendRecord(record);
+    }
+}
+
 GlobalDatasets::GlobalDatasets(TdmSrvr& dm)
     : dm_(dm)
 {
@@ -36,12 +73,23 @@ void GlobalDatasets::RefreshGlobalDataset()
     }
     std::sort(files.begin(), files.end());
 
-    std::map<std::string, std::shared_ptr<const remote::DataSet>, text::TextLess> loaded;
+    std::map<std::string, std::shared_ptr<Cached>, text::TextLess> loaded;
     for (const fs::path& file : files) {
-        const auto source = text::readGb18030File(file);
-        const std::string statement = NamedSqlCache::joinStatementLines(source.text);
-        if (auto rows = dm_.OpenQuery(statement))
-            loaded[file.stem().string()] = std::make_shared<const remote::DataSet>(ToRemoteDataSet(*rows));
+        std::string statement;
+        try {
+            statement = NamedSqlCache::joinStatementLines(text::readGb18030File(file).text);
+        } catch (const text::TextFileError& e) {
+            dm_.log(e.what());
+            continue;
+        }
+        auto rows = dm_.OpenQuery(statement);
+        if (!rows)
+            continue;
+        try {
+            loaded[file.stem().string()] = std::make_shared<Cached>(ToRemoteDataSet(*rows));
+        } catch (const std::exception& e) {
+            dm_.log("缓存数据集不能载入：" + file.filename().string() + "：" + e.what());
+        }
     }
     std::lock_guard lock(mutex_);
     datasets_ = std::move(loaded);
@@ -53,11 +101,26 @@ void GlobalDatasets::ClearGlobalDataset()
     datasets_.clear();
 }
 
-std::shared_ptr<const remote::DataSet> GlobalDatasets::GetGlobalDataset(std::string_view name) const
+std::optional<remote::DataSet> GlobalDatasets::GetGlobalData(std::string_view name, std::string_view filter) const
 {
-    std::lock_guard lock(mutex_);
-    const auto it = datasets_.find(name);
-    return it == datasets_.end() ? nullptr : it->second;
+    std::shared_ptr<Cached> cached;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = datasets_.find(name);
+        if (it == datasets_.end())
+            return std::nullopt;
+        cached = it->second;
+    }
+    std::lock_guard lock(cached->mutex);
+    dataset::ClientDataSet& data = cached->filterable;
+    data.setFilter(filter);
+    data.setFiltered(true);
+    remote::DataSet reply(cached->rows.fields());
+    const dataset::Field& rowNo = data.field(data.fieldCount() - 1);
+    for (data.first(); !data.eof(); data.next())
+        reply.appendRow(cached->rows.rows()[static_cast<std::size_t>(rowNo.asInteger())]);
+    data.setFiltered(false);
+    return reply;
 }
 
 } // namespace tarvix::server

@@ -42,10 +42,10 @@ void RegisterServerFunctions(remote::FunctionGroup& group, ServerState state)
 
     group.add("GetGlobalData", {"ID", "Filter"}, [&globalData = state.globalData](const Params& p, CallContext&) {
         const std::string id = p.text("ID");
-        const auto data = globalData.GetGlobalDataset(id);
+        auto data = globalData.GetGlobalData(id, p.text("Filter"));
         if (!data)
             throw ServerError("没有名为" + id + "的全局数据集");
-        return Value(*data); // filtering comes with the client dataset's filter
+        return Value(std::move(*data));
     });
 
     group.add("GetCustomData", {"Action", "Dataset"}, [&texts = state.iniTexts](const Params& p, CallContext&) {

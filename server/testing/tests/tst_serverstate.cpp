@@ -128,6 +128,18 @@ TEST_F(ServerStateTest, CachedDatasetsLiveFromListeningStart)
     ASSERT_EQ(all.kind(), Kind::DataSet);
     EXPECT_EQ(all.asDataSet().rowCount(), 3u);
 
+    const Value some = answer("GetGlobalData", {{"ID", "users"}, {"Filter", "vUserName = 'ma*' OR vName = '系统管理员'"}});
+    ASSERT_EQ(some.kind(), Kind::DataSet);
+    ASSERT_EQ(some.asDataSet().rowCount(), 2u);
+    EXPECT_EQ(some.asDataSet().cell(0, 0), Value("admin"));
+    EXPECT_EQ(some.asDataSet().cell(1, 0), Value("manager"));
+    // The filter holds for that call only.
+    EXPECT_EQ(answer("GetGlobalData", {{"ID", "Users"}, {"Filter", ""}}).asDataSet().rowCount(), 3u);
+
+    const Value bad = answer("GetGlobalData", {{"ID", "Users"}, {"Filter", "vUserName = "}});
+    ASSERT_TRUE(bad.isError());
+    EXPECT_NE(bad.errorMessage().find("过滤"), std::string::npos) << bad.errorMessage();
+
     EXPECT_TRUE(answer("GetGlobalData", {{"ID", "Broken"}, {"Filter", ""}}).isError());
     EXPECT_TRUE(answer("GetGlobalData", {{"ID", "Nothing"}, {"Filter", ""}}).isError());
 }
