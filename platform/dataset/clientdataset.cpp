@@ -801,8 +801,7 @@ std::vector<std::uint32_t> ClientDataSet::buildView(const View& view)
                 records.push_back(slot);
     }
     if (!view.order.empty())
-        std::stable_sort(records.begin(), records.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return view.order.compare(store_, a, b) < 0; });
+        view.order.sort(store_, records, nullptr);
     return records;
 }
 
@@ -810,10 +809,7 @@ std::vector<std::uint32_t> ClientDataSet::reordered(const RecordOrder& order) co
 {
     // The visible records, already filtered; ties keep the order without index.
     std::vector<std::uint32_t> records = view_;
-    std::sort(records.begin(), records.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int c = order.empty() ? 0 : order.compare(store_, a, b);
-        return c < 0 || (c == 0 && rank_[a] < rank_[b]);
-    });
+    order.sort(store_, records, &rank_);
     return records;
 }
 

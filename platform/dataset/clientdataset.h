@@ -10,8 +10,8 @@
 //   prior() before the first sets Bof; an empty view has both. BeforeScroll fires on every move
 //   asked for, AfterScroll only when the cursor could move (next() at Eof fires BeforeScroll
 //   alone); locate() fires BeforeScroll, and AfterScroll when it finds the record.
-// - Moving, locating, looking up, appending, inserting and editing first leave a pending edit:
-//   a modified record is posted, an unmodified one cancelled.
+// - Moving, locating, looking up, appending, inserting, sorting and filtering first leave a
+//   pending edit: a modified record is posted, an unmodified one cancelled.
 // - append() and insert() fire BeforeInsert, BeforeScroll, OnNewRecord, AfterInsert,
 //   AfterScroll; values set in OnNewRecord do not count as changes. edit() on an empty view
 //   inserts. insert() puts the record before the current one, append() after the last (in the
@@ -35,8 +35,8 @@
 //   options) chosen by indexName, or an ascending order given by indexFieldNames; setting one
 //   clears the other. Sorting is stable: equal keys keep the order without index. Texts sort in
 //   GBK byte order (Chinese by pinyin), numbers and dates by value, null first.
-// - Changing the index keeps the current record; changing the filter goes to the first record.
-//   Neither fires scroll events, so a grid that sorts fires AfterScroll itself.
+// - Changing the index keeps the current record; changing the filter in force goes to the first
+//   record. Neither fires scroll events, so a grid that sorts fires AfterScroll itself.
 // - Bookmarks name records, not positions: they survive sorting and filtering, and turn invalid
 //   when their record is deleted or the data is replaced.
 // - Data links are muted while controls are disabled; the outermost enableControls() sends

@@ -153,14 +153,13 @@ DataSetFileContent readDataSetFile(const std::filesystem::path& file)
     if (stream.bad())
         throw DataSetError("无法读取数据集文件'" + file.string() + "'");
 
-    Reader check(data, file);
     if (data.size() < kMagic.size() + sizeof(std::uint64_t) || std::string_view(data).substr(0, kMagic.size()) != kMagic)
         throw DataSetError("文件'" + file.string() + "'不是数据集文件");
     const std::string_view body = std::string_view(data).substr(0, data.size() - sizeof(std::uint64_t));
     std::uint64_t stored;
     std::memcpy(&stored, data.data() + body.size(), sizeof stored);
     if (stored != fnv1a(body))
-        check.damaged("校验和不符");
+        throw DataSetError("数据集文件'" + file.string() + "'已损坏：校验和不符");
 
     Reader in(body.substr(kMagic.size()), file);
     DataSetFileContent content;

@@ -25,8 +25,9 @@ struct FilterOptions {
 // decimals, the comparisons = <> < > <= >=, IS NULL and IS NOT NULL, AND, OR, NOT and
 // parentheses; keywords in any case. A text literal ending in '*' compared with = or <> matches
 // every text that starts with the rest. A literal compared with a field is read as the field's
-// type, so dates are written as 'yyyy-mm-dd' or 'yyyy-mm-dd hh:nn:ss'. Any comparison with a
-// null value is false. An empty text accepts every record.
+// type, so dates are written as 'yyyy-mm-dd' or 'yyyy-mm-dd hh:nn:ss'. A text field without
+// value compares as empty text (the dataset keeps empty text as null); any other comparison with
+// a null value is false. An empty text accepts every record.
 class FilterExpression {
 public:
     // Throws FilterError naming the position of the first fault.

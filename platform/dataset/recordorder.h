@@ -43,6 +43,9 @@ public:
 
     bool empty() const { return keys_.empty(); }
     int compare(const RecordStore& store, std::uint32_t a, std::uint32_t b) const;
+    // Sorts the slots; equal keys keep the order `rank` gives them (slot -> place), or their
+    // present order without one.
+    void sort(const RecordStore& store, std::vector<std::uint32_t>& slots, const std::vector<std::uint32_t>* rank) const;
 
 private:
     struct Key {

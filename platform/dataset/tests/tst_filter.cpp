@@ -226,3 +226,22 @@ TEST(Filter, ACachedDatasetServesFilteredViews)
     EXPECT_EQ(serve("iNo > 4 AND vName='O''Neil' "), (Keys{6}));
     EXPECT_EQ(cached.recordCount(), 6);
 }
+
+TEST(Filter, AHandlerFailingOnAPostedRecordLeavesItStoredAndInSight)
+{
+    ClientDataSet ds;
+    makeCustomers(ds);
+    ds.onFilterRecord = [](ClientDataSet& d, bool&) {
+        if (d.fieldByName("vName").asString() == "坏")
+            throw DataSetError("过滤处理出错");
+    };
+    ds.setFiltered(true);
+    ds.setRecNo(2);
+    ds.edit();
+    ds.fieldByName("vName").setAsString("坏");
+    EXPECT_THROW(ds.post(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.fieldByName("vName").asString(), "坏");
+    EXPECT_EQ(currentKey(ds), 2);
+    EXPECT_EQ(ds.recordCount(), 6);
+}

@@ -2,7 +2,11 @@
 
 #include "platform/dataset/dataseterror.h"
 
+#include "platform/text/textcompare.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tarvix;
 using namespace tarvix::dataset;
@@ -129,4 +133,82 @@ TEST(Index, BinaryFieldsCannotBeSorted)
     ds.createDataSet();
     EXPECT_THROW(ds.setIndexFieldNames("imgPhoto"), DataSetError);
     EXPECT_THROW(ds.addIndex("ix", "imgPhoto"), DataSetError);
+}
+
+TEST(Index, AgreesWithAPlainStableSortOnRandomData)
+{
+    // Texts share long prefixes, so the sort's shortcut on leading bytes is often not enough,
+    // and some end in zero bytes, which the shortcut pads with.
+    const std::string pieces[] = {"张", "李", "a", "B", "长的共同前缀长的共同前缀", std::string(1, '\0'), "z"};
+    std::uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    ClientDataSet ds;
+    ds.fieldDefs() = {{"iNo", FieldType::Integer}, {"vText", FieldType::Memo}, {"nValue", FieldType::Float},
+        {"iGroup", FieldType::Integer}};
+    ds.createDataSet();
+    for (int i = 0; i < 3000; ++i) {
+        std::string t;
+        for (std::uint32_t n = next() % 5; n > 0; --n)
+            t += pieces[next() % 7];
+        const Variant value = next() % 9 == 0 ? Variant() : Variant(static_cast<double>(next() % 50) - 25.5);
+        const Variant group = next() % 7 == 0 ? Variant() : Variant(static_cast<int>(next() % 4) - 2);
+        ds.appendRecord({i, t, value, group});
+    }
+
+    struct Row {
+        int key;
+        Variant text, value, group;
+    };
+    std::vector<Row> natural;
+    for (ds.first(); !ds.eof(); ds.next())
+        natural.push_back({currentKey(ds), ds.fieldByName("vText").asVariant(), ds.fieldByName("nValue").asVariant(),
+            ds.fieldByName("iGroup").asVariant()});
+
+    auto order = [](const Variant& a, const Variant& b, bool caseInsensitive) {
+        if (a.isNull() || b.isNull())
+            return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+        if (a.kind() == Variant::Kind::Text)
+            return caseInsensitive ? text::compareGbkText(a.asText(), b.asText()) : text::compareGbk(a.asText(), b.asText());
+        const double x = a.kind() == Variant::Kind::Float ? a.asFloat() : static_cast<double>(a.asInteger());
+        const double y = b.kind() == Variant::Kind::Float ? b.asFloat() : static_cast<double>(b.asInteger());
+        return x < y ? -1 : (y < x ? 1 : 0);
+    };
+    const struct {
+        const char* fields;
+        IndexOptions options;
+        const char* descFields;
+        std::vector<Variant Row::*> members;
+        std::vector<bool> descending;
+    } cases[] = {
+        {"vText", {}, "", {&Row::text}, {false}},
+        {"vText", {.descending = true}, "", {&Row::text}, {true}},
+        {"vText", {.caseInsensitive = true}, "", {&Row::text}, {false}},
+        {"vText;nValue", {}, "vText", {&Row::text, &Row::value}, {true, false}},
+        {"nValue", {}, "", {&Row::value}, {false}},
+        {"iGroup;vText", {}, "iGroup", {&Row::group, &Row::text}, {true, false}},
+        {"iGroup", {.descending = true}, "", {&Row::group}, {true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fields) + (c.options.descending ? " desc" : "") + " " + c.descFields);
+        std::vector<Row> expected = natural;
+        std::stable_sort(expected.begin(), expected.end(), [&](const Row& a, const Row& b) {
+            for (std::size_t k = 0; k < c.members.size(); ++k) {
+                const int o = order(a.*c.members[k], b.*c.members[k], c.options.caseInsensitive);
+                if (o != 0)
+                    return c.descending[k] ? o > 0 : o < 0;
+            }
+            return false;
+        });
+        std::vector<int> expectedKeys;
+        for (const Row& r : expected)
+            expectedKeys.push_back(r.key);
+        ds.clearIndexDefs();
+        ds.addIndex("ix", c.fields, c.options, c.descFields);
+        ds.setIndexName("ix");
+        EXPECT_EQ(keys(ds), expectedKeys);
+        ds.setIndexName("");
+    }
 }
