@@ -6,13 +6,62 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <iostream>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace tarvix::server {
 
+namespace {
+
+// The session ending (SIGTERM, or SIGINT from a terminal) closes the program as "&退出服务"
+// would, stopping the listener and saving Setup.ini; SIGHUP empties the caches. The signals are
+// blocked before any thread starts and read on the window's thread.
+class ControlSignals {
+public:
+    ControlSignals()
+    {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGTERM);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+        fd_ = ::signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    ~ControlSignals()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    void watch(ServerCore& core)
+    {
+        if (fd_ < 0)
+            return;
+        auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [this, &core] {
+            signalfd_siginfo info{};
+            while (::read(fd_, &info, sizeof info) == sizeof info) {
+                if (info.ssi_signo == SIGHUP)
+                    core.clearCaches();
+                else
+                    QCoreApplication::exit(0); // not quit(): the window refuses close events while it lives on in the tray
+            }
+        });
+    }
+
+private:
+    sigset_t set_;
+    int fd_ = -1;
+};
+
+} // namespace
+
 int runWindowMode(int argc, char** argv, const std::filesystem::path& programFile, const ServiceIdentity& service)
 {
+    ControlSignals controlSignals;
     QApplication app(argc, argv);
     // The window lives on in the tray while hidden, and closing a message must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -26,6 +75,7 @@ int runWindowMode(int argc, char** argv, const std::filesystem::path& programFil
             return core.backupNow(backupFolder, error);
         });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TFmDBServer::releaseOnQuit);
+        controlSignals.watch(core);
         window.show();
         return app.exec();
     } catch (const std::exception& e) {

@@ -8,9 +8,11 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tarvix;
@@ -47,15 +49,17 @@ struct PortHolder {
 // is read line by line.
 class ServerProcess {
 public:
-    explicit ServerProcess(int port)
+    // port 0: no Setup.ini; window: started without "--service" (offscreen in the tests).
+    explicit ServerProcess(int port, bool window = false)
         : folder_(fs::path(testing::TempDir()) / ("tarvix_service_" + std::to_string(::getpid()) + "_" +
                                                   testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         fs::copy_file(TARVIX_SERVER_PROGRAM, folder_ / "TarvixServiceExpress");
-        text::writeGb18030File(folder_ / "Setup.ini",
-                               "[CONN]\r\nSERVERPORT=" + std::to_string(port) + "\r\nCASHER=演示账套\r\nTHREADS=4\r\n");
+        if (port != 0)
+            text::writeGb18030File(folder_ / "Setup.ini",
+                                   "[CONN]\r\nSERVERPORT=" + std::to_string(port) + "\r\nCASHER=演示账套\r\nTHREADS=4\r\n");
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
         pid_ = ::fork();
@@ -64,7 +68,10 @@ public:
             ::close(fds[0]);
             ::close(fds[1]);
             const std::string program = (folder_ / "TarvixServiceExpress").string();
-            ::execl(program.c_str(), program.c_str(), "--service", static_cast<char*>(nullptr));
+            if (window)
+                ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            else
+                ::execl(program.c_str(), program.c_str(), "--service", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -110,6 +117,16 @@ public:
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Whether the process blocks SIGTERM yet, so a SIGTERM reaches its own handling.
+    bool blocksTerm() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigBlk:", 0) == 0)
+                return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        return false;
     }
     const fs::path& folder() const { return folder_; }
     const std::vector<std::string>& seen() const { return seen_; }
@@ -157,4 +174,15 @@ TEST(ServiceMode, WaitsForATakenPortAndStillStopsOnTerm)
         EXPECT_EQ(l.rfind("启动：", 0), std::string::npos) << l;
     }
     EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+}
+
+TEST(WindowMode, TheSessionEndingStopsAndSavesTheSettings)
+{
+    ServerProcess server(0, true);
+    while (!server.blocksTerm())
+        std::this_thread::yield();
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+    // Setup.ini did not exist: saving on the way out wrote the window's settings.
+    const auto saved = text::readGb18030File(server.folder() / "Setup.ini").text;
+    EXPECT_NE(saved.find("SERVERPORT=20800"), std::string::npos) << saved;
 }
