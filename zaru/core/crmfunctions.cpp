@@ -57,8 +57,7 @@ bool TCRMFunctions::RegisterFunction(const std::string& FunctionName, TClass For
   return AddHost(std::make_unique<TCRMFunction>(*this, FunctionName, FormClass), Order);
 }
 
-bool TCRMFunctions::RegisterQuery(const std::string& FunctionName, const std::string& Query,
-                                  const std::string& Order) {
+bool TCRMFunctions::RegisterQuery(const std::string& FunctionName, const std::string& Query, const std::string& Order) {
   return AddHost(std::make_unique<TCRMQuery>(*this, FunctionName, Query), Order);
 }
 

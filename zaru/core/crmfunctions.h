@@ -161,8 +161,7 @@ class ZARU_EXPORT TCRMFunctions final : public HostSingleton<IServicesInterface>
   void GetConnection(const char* ConnName, InterfacePtr<IConnection>& Result) override;
   void RegisterMenuItem(const char* MenuCaption, const char* Href, TObject* obj) override;
   // -1: no such function; -2: it has no open form; -3: the form takes no requests.
-  std::int32_t Request(const char* FunctionName, const char* Param1, const char* Param2,
-                       std::int32_t& Value) override;
+  std::int32_t Request(const char* FunctionName, const char* Param1, const char* Param2, std::int32_t& Value) override;
   bool RegisterDLLMDIForm(const char* FunctionName, TClass FormClass, TObject* APlugIn) override;
   void Call(const char* FunctionName) override;
   void HelpDemo(const char* Caption) override;

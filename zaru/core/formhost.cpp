@@ -80,8 +80,8 @@ TForm* CreateFormOf(TClass cls) {
 }
 
 void AdoptApplicationForm(TForm* form) {
-  const std::string wanted = form->objectName().isEmpty() ? std::string(form->metaObject()->className())
-                                                          : form->objectName().toStdString();
+  const std::string wanted =
+      form->objectName().isEmpty() ? std::string(form->metaObject()->className()) : form->objectName().toStdString();
   std::string name = wanted;
   for (int n = 1; FindApplicationForm(name); ++n) name = wanted + "_" + std::to_string(n);
   form->setObjectName(QString::fromStdString(name));

@@ -1,6 +1,5 @@
 #include "zaru/core/functionkinds.h"
 
-#include "platform/text/textcompare.h"
 #include "zaru/core/advtabsheet.h"
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/crmfunctions_p.h"
@@ -126,8 +125,7 @@ void TCRMAbstractor::PushHistory(const std::string& Params) {
   FRegistry.PushCommandHistory(*this, {FFunctionName, GetAttribValue("AppLink") + "?" + Params});
 }
 
-void TCRMAbstractor::WriteLog(const std::string& Caption, const std::string& Operation,
-                              const std::string& Text) const {
+void TCRMAbstractor::WriteLog(const std::string& Caption, const std::string& Operation, const std::string& Text) const {
   FRegistry.WriteLog(Caption, Operation, FFunctionName, Text);
 }
 
@@ -273,9 +271,7 @@ void TCRMTabSheet::AppLinkExecute(TObject* Sender, const std::string& Params) {
 TDLLClass::TDLLClass(TCRMFunctions& Registry, std::string FunctionName, TClass AClass, TObject* PlugIn)
     : TCRMAbstractor(Registry, std::move(FunctionName), PlugIn), FClass(AClass) {}
 
-void TDLLClass::Execute() {
-  throw ECRMFunctionError("“" + GetFunctionName() + "”只能通过链接打开");
-}
+void TDLLClass::Execute() { throw ECRMFunctionError("“" + GetFunctionName() + "”只能通过链接打开"); }
 
 void TDLLClass::AppLinkExecute(TObject* Sender, const std::string& Params) {
   if (const TDLLClassExecuteProc& run = RegistryCallbacks().DLLClassExecuteProc)
@@ -432,8 +428,7 @@ void TDLLTabSheet::AppLinkExecute(TObject* Sender, const std::string& Params) {
 
 // ---- TDLLOptionFrame
 
-TDLLOptionFrame::TDLLOptionFrame(TCRMFunctions& Registry, std::string FunctionName, TClass FrameClass,
-                                 TObject* PlugIn)
+TDLLOptionFrame::TDLLOptionFrame(TCRMFunctions& Registry, std::string FunctionName, TClass FrameClass, TObject* PlugIn)
     : TCRMAbstractor(Registry, std::move(FunctionName), PlugIn), FFrameClass(FrameClass) {}
 
 void TDLLOptionFrame::Execute() {

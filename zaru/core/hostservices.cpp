@@ -212,8 +212,7 @@ bool TCRMFunctions::CheckFunctionName(const char* FunctionName) {
   return check && check(std::string(TextOf(FunctionName)));
 }
 
-void TCRMFunctions::RegisterObserver(const char* ASubjectName, TComponent* AObj,
-                                     TObserverUpdateProcedure AProcedure) {
+void TCRMFunctions::RegisterObserver(const char* ASubjectName, TComponent* AObj, TObserverUpdateProcedure AProcedure) {
   if (const TRegisterObserverProc& add = RegistryCallbacks().RegisterObserverProc)
     add(std::string(TextOf(ASubjectName)), AObj, std::move(AProcedure));
 }
@@ -253,8 +252,8 @@ void TCRMFunctions::GetReceiptNoSetting(const char* ReceiptName, char* Mark, cha
     get(ReceiptName, Mark, Time, Length, CurrentValue, Count1, Count2, Count3, Count4);
 }
 
-void TCRMFunctions::SetReceiptNoSetting(const char* ReceiptName, const char* Mark, const char* Time,
-                                        const char* Length, const char* CurrentValue) {
+void TCRMFunctions::SetReceiptNoSetting(const char* ReceiptName, const char* Mark, const char* Time, const char* Length,
+                                        const char* CurrentValue) {
   if (const TSetReceiptNoSettingProc& set = RegistryCallbacks().SetReceiptNoSettingProc)
     set(ReceiptName, Mark, Time, Length, CurrentValue);
 }

@@ -26,9 +26,8 @@ IInterface* FirstInterface(QObject* obj) {
 IInterface* InterfaceOf(TObject* obj) {
   if (!obj) return nullptr;
   return FirstInterface<IInterface, ICRMApplink, IExecuteObject, IWGCFormInterface, IWGCClassInterface,
-                        TWGCTabSheetInterface, ICRMModalFormCanLoad, IFunctionRequest, IFunctionExecute,
-                        IPagedForm, ICRMTabSheet, IOptionFrame, ITaskEditor, IVisitedHistory,
-                        IGlobalRecordsetFrame, ICanReportOut, ICanReportOutEx, IReport, IReportEx, IExpress,
-                        IServicesInterface, IClientInterface, IZelvoClientInterface, IConnection, IConnProvider,
-                        IICDriver>(obj);
+                        TWGCTabSheetInterface, ICRMModalFormCanLoad, IFunctionRequest, IFunctionExecute, IPagedForm,
+                        ICRMTabSheet, IOptionFrame, ITaskEditor, IVisitedHistory, IGlobalRecordsetFrame, ICanReportOut,
+                        ICanReportOutEx, IReport, IReportEx, IExpress, IServicesInterface, IClientInterface,
+                        IZelvoClientInterface, IConnection, IConnProvider, IICDriver>(obj);
 }

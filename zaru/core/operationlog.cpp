@@ -11,8 +11,7 @@
 using tarvix::text::quoted;
 
 void TLogManage::AddMessage(IConnection* Connection, const std::string& WindowsName, const std::string& Operation,
-                            const std::string& UserName, const std::string& FunctionName,
-                            const std::string& AppLink) {
+                            const std::string& UserName, const std::string& FunctionName, const std::string& AppLink) {
   if (!Connection) return;
   try {
     const std::string computer = QSysInfo::machineHostName().toStdString();
@@ -28,8 +27,8 @@ std::string TLogManage::InsertStatement(const std::string& WindowsName, const st
                                         const std::string& AppLink) {
   return "insert into Sys_Log( vWindowsName, vOperation, vComputerName, vComputerIP, vLogUserName, vFunctionName "
          ",vApplink ) values(" +
-         quoted(WindowsName) + "," + quoted(Operation) + "," + quoted(ComputerName) + "," + quoted(ComputerIP) +
-         "," + quoted(UserName) + "," + quoted(FunctionName) + "," + quoted(AppLink) + " )";
+         quoted(WindowsName) + "," + quoted(Operation) + "," + quoted(ComputerName) + "," + quoted(ComputerIP) + "," +
+         quoted(UserName) + "," + quoted(FunctionName) + "," + quoted(AppLink) + " )";
 }
 
 std::string TLogManage::NameToIP(const std::string& HostName) {

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 struct ZARU_EXPORT TRegistrySettings {
-  bool Dialect = false;  // label captions of new forms are replaced through DialectList
-  bool Log = false;      // openings and closings of function windows go to Sys_Log
+  bool Dialect = false;                  // label captions of new forms are replaced through DialectList
+  bool Log = false;                      // openings and closings of function windows go to Sys_Log
   tarvix::text::StringList DialectList;  // caption=replacement lines, read only while Dialect is on
 
   // Folder and file names match in any letter case. A missing or unreadable file leaves both

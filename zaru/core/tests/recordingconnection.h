@@ -37,8 +37,8 @@ class RecordingConnection final : public HostSingleton<IConnection> {
                      std::int32_t) override {
     return false;
   }
-  bool OpenPageQueryEx(TClientDataSet*, const std::string&, const std::string&, const std::string&,
-                       const std::string&, const std::string&, std::int32_t, std::int32_t, std::int32_t&) override {
+  bool OpenPageQueryEx(TClientDataSet*, const std::string&, const std::string&, const std::string&, const std::string&,
+                       const std::string&, std::int32_t, std::int32_t, std::int32_t&) override {
     return false;
   }
   void RefreshQuery(TClientDataSet*, const std::string&) override {}
@@ -68,8 +68,8 @@ class RecordingConnection final : public HostSingleton<IConnection> {
   bool DoPost(TDataSet*, const char*, const char*, bool) override { return false; }
   bool DeleteWithLog(TDataSet*, const char*, const char*) override { return false; }
   std::int32_t DoDeleteEx(const char*, const char*, const char*, const char*, std::int32_t) override { return 0; }
-  std::int32_t DoPostMasterDetail(TDataSet*, TDataSet*, const char*, const char*, const char*, const char*,
-                                  const char*, std::int32_t&) override {
+  std::int32_t DoPostMasterDetail(TDataSet*, TDataSet*, const char*, const char*, const char*, const char*, const char*,
+                                  std::int32_t&) override {
     return 0;
   }
   bool DoPostWithIdentity(TDataSet*, const char*, const char*, std::int32_t&) override { return false; }

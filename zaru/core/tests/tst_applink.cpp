@@ -41,8 +41,8 @@ TEST(IsAppLink, LooksAtTheFirstSixCharacters) {
     bool appLink;
   };
   const Case cases[] = {
-      {"app://Customer", true}, {"APP://", true},     {"aPp://x?y=1", true}, {"app:/Customer", false},
-      {"http://app://x", false}, {"about:blank", false}, {"app", false},      {"", false},
+      {"app://Customer", true},  {"APP://", true},       {"aPp://x?y=1", true}, {"app:/Customer", false},
+      {"http://app://x", false}, {"about:blank", false}, {"app", false},        {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsAppLink(c.url), c.appLink) << c.url;
 }

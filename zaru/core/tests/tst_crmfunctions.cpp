@@ -62,10 +62,9 @@ class RegistryTest : public ::testing::Test {
   void SetUp() override {
     TestApp();
     ClearRegistrySlots();
-    TCRMFunctions::SetDLLClassExecuteProc(
-        [this](TObject*, TClass cls, TObject* sender, const std::string& params) {
-          opened.push_back({cls, sender, params});
-        });
+    TCRMFunctions::SetDLLClassExecuteProc([this](TObject*, TClass cls, TObject* sender, const std::string& params) {
+      opened.push_back({cls, sender, params});
+    });
   }
   void TearDown() override { ClearRegistrySlots(); }
 
@@ -82,15 +81,23 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"RegisterFunction", [](TCRMFunctions& r, const std::string& n) { return r.RegisterFunction(n, BrowserClass, "1.1"); }},
+    {"RegisterFunction",
+     [](TCRMFunctions& r, const std::string& n) { return r.RegisterFunction(n, BrowserClass, "1.1"); }},
     {"RegisterQuery", [](TCRMFunctions& r, const std::string& n) { return r.RegisterQuery(n, "select 1", "1.2"); }},
-    {"RegisterTabSheet", [](TCRMFunctions& r, const std::string& n) { return r.RegisterTabSheet(n, BrowserClass, ""); }},
-    {"RegisterModalForm", [](TCRMFunctions& r, const std::string& n) { return r.RegisterModalForm(n, BrowserClass, "1.3"); }},
-    {"RegisterDLLModalForm", [](TCRMFunctions& r, const std::string& n) { return r.RegisterDLLModalForm(n.c_str(), BrowserClass, nullptr); }},
-    {"RegisterDLLTabSheet", [](TCRMFunctions& r, const std::string& n) { return r.RegisterDLLTabSheet(n.c_str(), BrowserClass, nullptr); }},
-    {"RegisterDLLClass", [](TCRMFunctions& r, const std::string& n) { return r.RegisterDLLClass(n.c_str(), CustomerClass, nullptr); }},
-    {"RegisterDLLMDIForm", [](TCRMFunctions& r, const std::string& n) { return r.RegisterDLLMDIForm(n.c_str(), BrowserClass, nullptr); }},
-    {"RegisterOptionFrame", [](TCRMFunctions& r, const std::string& n) { return r.RegisterOptionFrame(n.c_str(), BrowserClass, nullptr); }},
+    {"RegisterTabSheet",
+     [](TCRMFunctions& r, const std::string& n) { return r.RegisterTabSheet(n, BrowserClass, ""); }},
+    {"RegisterModalForm",
+     [](TCRMFunctions& r, const std::string& n) { return r.RegisterModalForm(n, BrowserClass, "1.3"); }},
+    {"RegisterDLLModalForm",
+     [](TCRMFunctions& r, const std::string& n) { return r.RegisterDLLModalForm(n.c_str(), BrowserClass, nullptr); }},
+    {"RegisterDLLTabSheet",
+     [](TCRMFunctions& r, const std::string& n) { return r.RegisterDLLTabSheet(n.c_str(), BrowserClass, nullptr); }},
+    {"RegisterDLLClass",
+     [](TCRMFunctions& r, const std::string& n) { return r.RegisterDLLClass(n.c_str(), CustomerClass, nullptr); }},
+    {"RegisterDLLMDIForm",
+     [](TCRMFunctions& r, const std::string& n) { return r.RegisterDLLMDIForm(n.c_str(), BrowserClass, nullptr); }},
+    {"RegisterOptionFrame",
+     [](TCRMFunctions& r, const std::string& n) { return r.RegisterOptionFrame(n.c_str(), BrowserClass, nullptr); }},
 };
 
 TEST_F(RegistryTest, EveryRegistrationRefusesANameAlreadyTaken) {
@@ -212,17 +219,24 @@ TEST_F(RegistryTest, LinksReachTheFunctionWhoseAppLinkIsTheirName) {
     const char* name;
     bool throughNavigate;
     std::string url;
-    std::vector<Opened> opened;       // without a fallback handler
-    std::vector<std::string> extra;   // what the fallback handler receives when there is one
+    std::vector<Opened> opened;      // without a fallback handler
+    std::vector<std::string> extra;  // what the fallback handler receives when there is one
   };
   const Case cases[] = {
-      {"link with parameters", true, "app://Customer?ID=12&Action=EDIT", {{CustomerClass, &sender, "ID=12&Action=EDIT"}}, {}},
+      {"link with parameters",
+       true,
+       "app://Customer?ID=12&Action=EDIT",
+       {{CustomerClass, &sender, "ID=12&Action=EDIT"}},
+       {}},
       {"Navigate, capitals", true, "APP://customer", {{CustomerClass, &sender, ""}}, {}},
       {"AppNavigate, bare name", false, "customer", {{CustomerClass, &sender, ""}}, {}},
       {"slashes go", true, "app://Browser?path=a/b/c", {{BrowserClass, &sender, "path=abc"}}, {}},
       {"trailing slash", true, "app://Browser/", {{BrowserClass, &sender, ""}}, {}},
-      {"over-long parameters", false, "app://Browser?" + longParams,
-       {{BrowserClass, &sender, longParams.substr(0, MaxAppLinkParams)}}, {}},
+      {"over-long parameters",
+       false,
+       "app://Browser?" + longParams,
+       {{BrowserClass, &sender, longParams.substr(0, MaxAppLinkParams)}},
+       {}},
       {"unknown name", true, "app://Nobody?x=1", {}, {"Nobody|x=1"}},
       {"empty name", true, "app://?ID=1", {}, {"|ID=1"}},
       {"empty link", false, "", {}, {"|"}},
@@ -279,7 +293,8 @@ TEST_F(RegistryTest, HistoryKeepsTheTenNewestCaptionsNewestFirst) {
   for (int i = 1; i <= 11; ++i) {
     const std::string name = "组.功能" + std::to_string(i);
     registry.RegisterQuery(name, "", "");
-    registry.PushCommandHistory(*registry.GetFunction(name), {name, "F" + std::to_string(i) + "?ID=" + std::to_string(i)});
+    registry.PushCommandHistory(*registry.GetFunction(name),
+                                {name, "F" + std::to_string(i) + "?ID=" + std::to_string(i)});
   }
   auto captions = [&] {
     std::vector<std::string> out;
@@ -438,11 +453,20 @@ TEST_F(RegistryTest, SettingsComeFromTheLocalFileInAnyLetterCase) {
     std::vector<std::string> dialectList;
   };
   const Case cases[] = {
-      {"both on", "redav", "SETTING.INI",
+      {"both on",
+       "redav",
+       "SETTING.INI",
        "; 客户端设置\r\n[basic]\r\ndialect = 1\r\nLog=1\r\n[DIALECT]\r\n客户 = 顾客\r\nSupplier=供货商\r\n",
-       true, true, {"客户=顾客", "Supplier=供货商"}},
-      {"dialect off skips the list", "REDav", "setting.ini", "[BASIC]\r\nDIALECT=0\r\nLOG=1\r\n[Dialect]\r\n客户=顾客\r\n",
-       false, true, {}},
+       true,
+       true,
+       {"客户=顾客", "Supplier=供货商"}},
+      {"dialect off skips the list",
+       "REDav",
+       "setting.ini",
+       "[BASIC]\r\nDIALECT=0\r\nLOG=1\r\n[Dialect]\r\n客户=顾客\r\n",
+       false,
+       true,
+       {}},
       {"keys missing", "REDAV", "Setting.ini", "[BASIC]\r\n", false, false, {}},
       {"no file", "", "", "", false, false, {}},
   };

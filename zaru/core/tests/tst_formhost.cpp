@@ -79,8 +79,7 @@ TEST_F(FormHostTest, CreatesRegisteredClassesThroughTheFactory) {
       {"not a form", &PlainObject::staticMetaObject, true},
   };
   for (const Case& c : refused) {
-    EXPECT_THROW(c.form ? static_cast<QObject*>(CreateFormOf(c.cls)) : CreateObjectOf(c.cls), EFormHostError)
-        << c.name;
+    EXPECT_THROW(c.form ? static_cast<QObject*>(CreateFormOf(c.cls)) : CreateObjectOf(c.cls), EFormHostError) << c.name;
   }
 
   std::vector<TClass> asked;
@@ -106,8 +105,8 @@ TEST_F(FormHostTest, ApplicationFormsGetUniqueNamesAndAFreedFormIsNotFound) {
     QWidget* form;
   };
   const Case cases[] = {
-      {"fmNamed", first.get()}, {"fmNamed_1", second.get()},    {"FMNAMED_2", third.get()},
-      {"UnnamedForm", unnamed.get()}, {"fmNamed_3", nullptr}, {"", nullptr},
+      {"fmNamed", first.get()},       {"fmNamed_1", second.get()}, {"FMNAMED_2", third.get()},
+      {"UnnamedForm", unnamed.get()}, {"fmNamed_3", nullptr},      {"", nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(FindApplicationForm(c.name), c.form) << c.name;
 

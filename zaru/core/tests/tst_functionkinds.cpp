@@ -30,8 +30,8 @@ struct Knobs {
 };
 
 // Forms and objects of this file do not count references: their owners free them.
-#define NOT_COUNTED                                                  \
-  std::int32_t _AddRef() noexcept override { return -1; }            \
+#define NOT_COUNTED                                       \
+  std::int32_t _AddRef() noexcept override { return -1; } \
   std::int32_t _Release() noexcept override { return -1; }
 
 class CustomerForm : public QWidget, public ICRMApplink, public IFunctionExecute {
@@ -108,7 +108,9 @@ class ContentForm : public QWidget, public ICRMApplink, public ICRMTabSheet {
     return QueryInterfaceOf<ICRMApplink, ICRMTabSheet>(this, iid, obj);
   }
   NOT_COUNTED
-  void ApplinkInit(TObject*, const char* Params, bool&) override { Journal().push_back(std::string("ApplinkInit ") + Params); }
+  void ApplinkInit(TObject*, const char* Params, bool&) override {
+    Journal().push_back(std::string("ApplinkInit ") + Params);
+  }
   TControl* GetControl() override { return content; }
   QLabel* content;
 };
@@ -139,7 +141,9 @@ class LinkAction : public QObject, public ICRMApplink {
     return QueryInterfaceOf<ICRMApplink>(this, iid, obj);
   }
   NOT_COUNTED
-  void ApplinkInit(TObject*, const char* Params, bool&) override { Journal().push_back(std::string("ApplinkInit ") + Params); }
+  void ApplinkInit(TObject*, const char* Params, bool&) override {
+    Journal().push_back(std::string("ApplinkInit ") + Params);
+  }
 };
 
 // Lives by reference counting; the parameters "keep" make it hold on to itself elsewhere.
@@ -290,8 +294,7 @@ TEST_F(OpeningTest, HandledFalseClosesTheFormWithoutHistory) {
     EXPECT_TRUE(area->subWindowList().isEmpty()) << kind.name;
     EXPECT_EQ(Journal(), (Strings{"ApplinkInit ID=1", "freed CustomerForm"})) << kind.name;
     EXPECT_TRUE(HistoryLinks(registry).empty()) << kind.name;
-    EXPECT_EQ(connection.statements,
-              kind.plugIn ? Strings{Row("客户", "打开", kCustomer, "ACTION=BROWSE")} : Strings{})
+    EXPECT_EQ(connection.statements, kind.plugIn ? Strings{Row("客户", "打开", kCustomer, "ACTION=BROWSE")} : Strings{})
         << kind.name;
 
     // The freed form is built anew.
@@ -401,11 +404,10 @@ TEST_F(OpeningTest, AModalOpeningLogsOpenAndCloseUnderTheCaptionItOpenedWith) {
     registry.RegisterFunctionAttribute("销售.订单", "DefaultAppLink", "New=1");
     registry.AppNavigate(nullptr, "app://Order?ID=5");
     registry.CallFunction("销售.订单");
-    const Strings journal =
-        plugIn ? Strings{"CanLoad", "ApplinkInit ID=5", "modal 订单", "freed OrderDialog", "CanLoad",
-                         "ApplinkInit NEW=1", "modal 订单", "freed OrderDialog"}
-               : Strings{"ApplinkInit ID=5", "CanLoad", "modal 订单", "freed OrderDialog", "ApplinkInit NEW=1",
-                         "modal 订单", "freed OrderDialog"};
+    const Strings journal = plugIn ? Strings{"CanLoad", "ApplinkInit ID=5",  "modal 订单", "freed OrderDialog",
+                                             "CanLoad", "ApplinkInit NEW=1", "modal 订单", "freed OrderDialog"}
+                                   : Strings{"ApplinkInit ID=5",  "CanLoad",    "modal 订单",       "freed OrderDialog",
+                                             "ApplinkInit NEW=1", "modal 订单", "freed OrderDialog"};
     EXPECT_EQ(Journal(), journal) << plugIn;
     EXPECT_EQ(connection.statements,
               (Strings{Row("订单", "打开", "销售.订单", "ID=5"), Row("订单", "关闭", "销售.订单", "ID=5"),
@@ -471,11 +473,16 @@ TEST_F(OpeningTest, WithoutRightsNothingOpens) {
     bool byLink;
   };
   const Case cases[] = {
-      {"host MDI, menu", [](TCRMFunctions& r) { r.RegisterFunction(kCustomer, &CustomerForm::staticMetaObject, ""); }, false},
-      {"host MDI, link", [](TCRMFunctions& r) { r.RegisterFunction(kCustomer, &CustomerForm::staticMetaObject, ""); }, true},
-      {"host modal", [](TCRMFunctions& r) { r.RegisterModalForm(kCustomer, &OrderDialog::staticMetaObject, ""); }, true},
-      {"plug-in modal", [](TCRMFunctions& r) { r.RegisterDLLModalForm(kCustomer, &OrderDialog::staticMetaObject, nullptr); }, false},
-      {"plug-in MDI", [](TCRMFunctions& r) { r.RegisterDLLMDIForm(kCustomer, &CustomerForm::staticMetaObject, nullptr); }, true},
+      {"host MDI, menu", [](TCRMFunctions& r) { r.RegisterFunction(kCustomer, &CustomerForm::staticMetaObject, ""); },
+       false},
+      {"host MDI, link", [](TCRMFunctions& r) { r.RegisterFunction(kCustomer, &CustomerForm::staticMetaObject, ""); },
+       true},
+      {"host modal", [](TCRMFunctions& r) { r.RegisterModalForm(kCustomer, &OrderDialog::staticMetaObject, ""); },
+       true},
+      {"plug-in modal",
+       [](TCRMFunctions& r) { r.RegisterDLLModalForm(kCustomer, &OrderDialog::staticMetaObject, nullptr); }, false},
+      {"plug-in MDI",
+       [](TCRMFunctions& r) { r.RegisterDLLMDIForm(kCustomer, &CustomerForm::staticMetaObject, nullptr); }, true},
   };
   const std::string refusal = "“客户管理.客户”权限未分配，请咨询系统管理员！";
   for (bool shellUp : {false, true}) {
@@ -501,7 +508,8 @@ TEST_F(OpeningTest, WithoutRightsNothingOpens) {
   }
   // The plug-in's own opening procedure is asked only after the rights.
   bool delegated = false;
-  TCRMFunctions::SetDLLFormExecuteProc([&](TObject*, TComponentClass, TObject*, const std::string&) { delegated = true; });
+  TCRMFunctions::SetDLLFormExecuteProc(
+      [&](TObject*, TComponentClass, TObject*, const std::string&) { delegated = true; });
   TCRMFunctions registry;
   registry.RegisterDLLModalForm("订单", &OrderDialog::staticMetaObject, nullptr);
   registry.RegisterFunctionAttribute("订单", "AppLink", "Order");
@@ -581,12 +589,12 @@ TEST_F(OpeningTest, PagesOnTheHostPageControl) {
 
   // A plug-in page is made by the plug-in; the registry tags it and finds its form through it.
   PlugInPageForm pageForm;
-  TCRMFunctions::SetDLLTabSheetExecuteProc([&](TPageControl* control, TObject*, TComponentClass, TObject*,
-                                               const std::string&) -> TObject* {
-    auto* page = new TAdvTabSheet(control);
-    page->SetPage(&pageForm);
-    return page;
-  });
+  TCRMFunctions::SetDLLTabSheetExecuteProc(
+      [&](TPageControl* control, TObject*, TComponentClass, TObject*, const std::string&) -> TObject* {
+        auto* page = new TAdvTabSheet(control);
+        page->SetPage(&pageForm);
+        return page;
+      });
   registry.RegisterDLLTabSheet("插件页", &PlugInPageForm::staticMetaObject, nullptr);
   registry.RegisterFunctionAttribute("插件页", "AppLink", "PlugInPage");
   EXPECT_EQ(registry.GetActiveForm("插件页"), nullptr);

@@ -205,15 +205,14 @@ TEST_F(HostServicesTest, CallbacksInstalledBeforeTheRegistryAnswerThroughIt) {
   TCRMFunctions::SetUpdateGlobalDatasetProc([&](const std::string& n, const std::string& c, const std::string& s) {
     calls.push_back("UpdateGlobalDataset " + n + " " + c + " " + s);
   });
-  TCRMFunctions::SetUpdateGlobalDatasetByFilterProc([&](const std::string& n, const std::string& c, const std::string& s) {
-    calls.push_back("UpdateGlobalDatasetByFilter " + n + " " + c + " " + s);
-  });
-  TCRMFunctions::SetLocateGlobalDatasetProc([&](const char* n, const char* s) {
-    calls.push_back(std::string("LocateGlobalDataset ") + n + " " + s);
-  });
-  TCRMFunctions::SetSetOptionValueProc([&](const std::string& n, const std::string& v) {
-    calls.push_back("SetOptionValue " + n + " " + v);
-  });
+  TCRMFunctions::SetUpdateGlobalDatasetByFilterProc(
+      [&](const std::string& n, const std::string& c, const std::string& s) {
+        calls.push_back("UpdateGlobalDatasetByFilter " + n + " " + c + " " + s);
+      });
+  TCRMFunctions::SetLocateGlobalDatasetProc(
+      [&](const char* n, const char* s) { calls.push_back(std::string("LocateGlobalDataset ") + n + " " + s); });
+  TCRMFunctions::SetSetOptionValueProc(
+      [&](const std::string& n, const std::string& v) { calls.push_back("SetOptionValue " + n + " " + v); });
   TCRMFunctions::SetGetOptionValueFunc([&](const std::string& n) { return "选项" + n; });
   TCRMFunctions::SetGetReceiptNoFunc([&](const std::string& kind) { return kind + "-202401-0001"; });
   TCRMFunctions::SetGetImeNameFunc([] { return std::string("搜狗拼音"); });
@@ -238,15 +237,15 @@ TEST_F(HostServicesTest, CallbacksInstalledBeforeTheRegistryAnswerThroughIt) {
   TCRMFunctions::SetSetOptionValueExProc([&](const char* u, const char* n, const char* v) {
     calls.push_back(std::string("SetOptionValueEx ") + u + " " + n + " " + v);
   });
-  TCRMFunctions::SetGetReceiptNoSettingProc([&](const char* r, char*, char*, char*, char*, std::int32_t& c1,
-                                                std::int32_t&, std::int32_t&, std::int32_t&) {
-    calls.push_back(std::string("GetReceiptNoSetting ") + r);
-    c1 = 2;
-  });
-  TCRMFunctions::SetSetReceiptNoSettingProc([&](const char* r, const char* m, const char* t, const char* l,
-                                                const char* v) {
-    calls.push_back(std::string("SetReceiptNoSetting ") + r + " " + m + " " + t + " " + l + " " + v);
-  });
+  TCRMFunctions::SetGetReceiptNoSettingProc(
+      [&](const char* r, char*, char*, char*, char*, std::int32_t& c1, std::int32_t&, std::int32_t&, std::int32_t&) {
+        calls.push_back(std::string("GetReceiptNoSetting ") + r);
+        c1 = 2;
+      });
+  TCRMFunctions::SetSetReceiptNoSettingProc(
+      [&](const char* r, const char* m, const char* t, const char* l, const char* v) {
+        calls.push_back(std::string("SetReceiptNoSetting ") + r + " " + m + " " + t + " " + l + " " + v);
+      });
 
   TCRMFunctions registry;
   IServicesInterface* services = &registry;
@@ -277,14 +276,14 @@ TEST_F(HostServicesTest, CallbacksInstalledBeforeTheRegistryAnswerThroughIt) {
   EXPECT_EQ(c1, 2);
   services->SetReceiptNoSetting("销售订单", "SO", "yyyymm", "4", "1");
 
-  EXPECT_EQ(calls, (Strings{"GetConnection ", "GetConnection 任何名字", "RegisterMenuItem 客户 app://Customer",
-                            "HelpDemo 客户", "GetGlobalRecordset 客户", "UpdateGlobalDataset 客户 全部 select 1",
-                            "UpdateGlobalDatasetByFilter 客户 全部 bShare=1", "LocateGlobalDataset 客户 12",
-                            "SetOptionValue CustomMenu 是", "OpenVisitedHistory 客户 2",
-                            "GlobalRSUpdateTreeViews 客户 node", "RegisterObserver 客户 observer", "notified",
-                            "UnRegisterObserver 客户 observer", "GetOptionValueEx 001 CustomMenu",
-                            "SetOptionValueEx 001 CustomMenu 否", "GetReceiptNoSetting 销售订单",
-                            "SetReceiptNoSetting 销售订单 SO yyyymm 4 1"}));
+  EXPECT_EQ(calls,
+            (Strings{"GetConnection ", "GetConnection 任何名字", "RegisterMenuItem 客户 app://Customer",
+                     "HelpDemo 客户", "GetGlobalRecordset 客户", "UpdateGlobalDataset 客户 全部 select 1",
+                     "UpdateGlobalDatasetByFilter 客户 全部 bShare=1", "LocateGlobalDataset 客户 12",
+                     "SetOptionValue CustomMenu 是", "OpenVisitedHistory 客户 2", "GlobalRSUpdateTreeViews 客户 node",
+                     "RegisterObserver 客户 observer", "notified", "UnRegisterObserver 客户 observer",
+                     "GetOptionValueEx 001 CustomMenu", "SetOptionValueEx 001 CustomMenu 否",
+                     "GetReceiptNoSetting 销售订单", "SetReceiptNoSetting 销售订单 SO yyyymm 4 1"}));
 
   EXPECT_TRUE(services->CheckFunctionName("客户管理.客户"));
   EXPECT_FALSE(services->CheckFunctionName("系统管理.用户"));
@@ -306,7 +305,7 @@ TEST_F(HostServicesTest, CallbacksInstalledBeforeTheRegistryAnswerThroughIt) {
     char out[32];
     std::int32_t len = c.capacity;
     const std::string name = c.name;
-    bool answered = name.starts_with("option")  ? services->GetOptionValue("Title", out, len)
+    bool answered = name.starts_with("option")    ? services->GetOptionValue("Title", out, len)
                     : name.starts_with("receipt") ? services->GetReceiptNo("SO", out, len)
                                                   : services->GetImeName(out, len);
     EXPECT_TRUE(answered) << c.name;

@@ -26,9 +26,9 @@ TEST(OperationLog, RowCarriesThisComputerAndItsAddress) {
   TLogManage::AddMessage(&connection, "客户", "打开", "admin", "客户管理.客户", "ID=1");
   const std::string computer = QSysInfo::machineHostName().toStdString();
   ASSERT_EQ(connection.statements.size(), 1u);
-  EXPECT_EQ(connection.statements[0], TLogManage::InsertStatement("客户", "打开", computer,
-                                                                  TLogManage::NameToIP(computer), "admin",
-                                                                  "客户管理.客户", "ID=1"));
+  EXPECT_EQ(connection.statements[0],
+            TLogManage::InsertStatement("客户", "打开", computer, TLogManage::NameToIP(computer), "admin",
+                                        "客户管理.客户", "ID=1"));
 }
 
 TEST(OperationLog, NeitherAMissingConnectionNorAFailureReachesTheCaller) {
