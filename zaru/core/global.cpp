@@ -129,7 +129,8 @@ void TGlobal::CreateProvider()
     if (!proc)
         throw std::runtime_error("连接组件中没有 CreateConnProvider：" + dllFileName_);
     IConnProvider* provider = nullptr;
-    reinterpret_cast<TCreateConnProviderFunc>(proc)(&provider, application_, services_);
+    IServicesInterface* services = services_ ? services_ : TCRMFunctions::GetInstance();
+    reinterpret_cast<TCreateConnProviderFunc>(proc)(&provider, application_, services);
     provider_ = InterfacePtr<IConnProvider>::Adopt(provider);
     if (!provider_)
         throw std::runtime_error("连接组件没有提供连接：" + dllFileName_);
@@ -288,4 +289,24 @@ tarvix::text::IniFile* TGlobal::GetMemini(const std::string& Name)
         it = iniTexts_.emplace(Name, std::move(ini)).first;
     }
     return it->second.get();
+}
+
+TCRMFunctions::HostContext GlobalHostContext()
+{
+    TCRMFunctions::HostContext context;
+    context.InstallRoot = [] { return sParDir; };
+    context.UserName = [] { return TGlobal::GetInstance()->UserName; };
+    context.GetUserProperties = [](const QString& Name) {
+        return QString::fromStdString(TGlobal::GetInstance()->GetUserProperties(Name.toStdString()));
+    };
+    context.GetVariables = [](const QString& Name) { return TGlobal::GetInstance()->GetVariables(Name); };
+    context.SetVariables = [](const QString& Name, const QString& Value) {
+        TGlobal::GetInstance()->SetVariables(Name, Value.toStdString());
+    };
+    context.RegisterDataset = [](TDataSet* DataSet, QString& Name) {
+        return TGlobal::GetInstance()->RegisterDataset(DataSet, Name);
+    };
+    context.UnRegisterDataset = [](const QString& Name) { return TGlobal::GetInstance()->UnRegisterDataset(Name); };
+    context.GetDataset = [](const QString& Name) { return TGlobal::GetInstance()->GetDataset(Name); };
+    return context;
 }

@@ -8,6 +8,7 @@
 #include "platform/text/inifile.h"
 #include "platform/text/stringlist.h"
 #include "platform/text/textcompare.h"
+#include "zaru/core/crmfunctions.h"
 #include "zaru/core/interfaces/databaseinterface.h"
 #include "zaru/core/zaru_global.h"
 
@@ -84,7 +85,8 @@ class ZARU_EXPORT TGlobal {
   // The connection; throws when there is none yet (before login).
   IConnection* GetConnection() const;
   bool HasConnection() const { return connection_ != nullptr; }
-  // What the provider export is handed: the application object and the host services.
+  // What the provider export is handed: the application object and the host services (the
+  // function registry unless set).
   void SetProviderHost(QObject* application, IServicesInterface* services);
 
   // The basic datasets: opened on first use, refilled in place when Refresh is true, at the
@@ -132,6 +134,11 @@ class ZARU_EXPORT TGlobal {
   std::map<std::string, std::unique_ptr<TClientDataSet>, tarvix::text::TextLess> dictionaries_;
   std::map<std::string, std::unique_ptr<tarvix::text::IniFile>, tarvix::text::TextLess> iniTexts_;
 };
+
+// What the function registry asks the user context for (the installation root, the user, user
+// properties, system variables, published datasets), answered by TGlobal and sParDir. The
+// client installs it before the registry is first used.
+ZARU_EXPORT TCRMFunctions::HostContext GlobalHostContext();
 
 // Filled by the login.
 ZARU_EXPORT extern std::int32_t UserNoVar;

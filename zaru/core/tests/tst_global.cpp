@@ -86,3 +86,23 @@ TEST_F(GlobalTest, VariablesAndProperties)
     EXPECT_EQ(global.GetProperties().count(), 2u);
     EXPECT_EQ(global.GetUserProperties("Size"), "");
 }
+
+TEST_F(GlobalTest, RegistryAsksTheUserContext)
+{
+    const auto context = GlobalHostContext();
+    global.UserName = "张三";
+    sParDir = "/opt/Tarvix/";
+    EXPECT_EQ(context.UserName(), "张三");
+    EXPECT_EQ(context.InstallRoot(), "/opt/Tarvix/");
+    context.SetVariables("Year", "2026");
+    EXPECT_EQ(global.GetVariables("YEAR"), "2026");
+    global.AddProperty("Color", "红");
+    EXPECT_EQ(context.GetUserProperties("color"), "红");
+    dataset::ClientDataSet data;
+    QString name;
+    EXPECT_TRUE(context.RegisterDataset(&data, name));
+    EXPECT_EQ(context.GetDataset(name), &data);
+    EXPECT_TRUE(context.UnRegisterDataset(name));
+    EXPECT_EQ(global.GetDataset(name), nullptr);
+    sParDir.clear();
+}
