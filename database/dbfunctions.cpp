@@ -1,6 +1,7 @@
 #include "database/dbfunctions.h"
 
 #include "platform/text/encoding.h"
+#include "platform/text/trim.h"
 
 #include <array>
 #include <charconv>
@@ -36,15 +37,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
         if (upperAscii(text[i]) != upperAscii(prefix[i]))
             return false;
     return true;
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 struct Boundary {
@@ -98,7 +90,7 @@ int daysInMonth(int y, int m)
 
 Date parseDate(std::string_view text)
 {
-    const std::string_view s = trimmed(text);
+    const std::string_view s = text::trimmed(text);
     Date d;
     std::size_t pos = 0;
     bool ok = readNumber(s, pos, 4, d.year) && pos < s.size() && s[pos++] == '-' &&
@@ -145,7 +137,7 @@ int intersectStr(std::string_view a, std::string_view b)
 
 int depControl(std::string_view departCode, std::string_view controlDepart)
 {
-    const std::string_view owner = trimmed(departCode);
+    const std::string_view owner = text::trimmed(departCode);
     if (owner.empty())
         return 0;
     std::size_t start = 0;
@@ -153,7 +145,7 @@ int depControl(std::string_view departCode, std::string_view controlDepart)
         std::size_t end = controlDepart.find(';', start);
         if (end == std::string_view::npos)
             end = controlDepart.size();
-        const std::string_view managed = trimmed(controlDepart.substr(start, end - start));
+        const std::string_view managed = text::trimmed(controlDepart.substr(start, end - start));
         if (!managed.empty() && startsWithNoCase(owner, managed))
             return 1;
         start = end + 1;

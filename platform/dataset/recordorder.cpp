@@ -3,6 +3,7 @@
 #include "platform/dataset/dataseterror.h"
 #include "platform/text/encoding.h"
 #include "platform/text/textcompare.h"
+#include "platform/text/trim.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,15 +11,6 @@
 namespace tarvix::dataset {
 
 namespace {
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 template <typename T>
 int threeWay(T a, T b)
@@ -33,7 +25,7 @@ std::vector<std::string> splitFieldNames(std::string_view names)
     std::vector<std::string> out;
     while (true) {
         const std::size_t semi = names.find(';');
-        const std::string_view name = trimmed(names.substr(0, semi));
+        const std::string_view name = text::trimmed(names.substr(0, semi));
         if (!name.empty())
             out.emplace_back(name);
         if (semi == std::string_view::npos)

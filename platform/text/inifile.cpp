@@ -2,6 +2,7 @@
 
 #include "platform/text/encoding.h"
 #include "platform/text/textcompare.h"
+#include "platform/text/trim.h"
 
 #include <charconv>
 #include <system_error>
@@ -10,22 +11,6 @@
 namespace tarvix::text {
 
 namespace {
-
-bool isBlank(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 1 && u <= ' ';
-}
-
-// Trim as the platform does: blanks and control characters at both ends.
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (isBlank(s.front()) || s.front() == '\0'))
-        s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\0'))
-        s.remove_suffix(1);
-    return s;
-}
 
 int hexDigit(char c)
 {
@@ -114,11 +99,11 @@ void IniFile::setText(std::string_view text)
     clean_ = true;
     Section* current = nullptr;
     for (std::size_t i = 0; i < lines.count(); ++i) {
-        const std::string_view line = trim(lines[i]);
+        const std::string_view line = trimmed(lines[i]);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            current = &findOrAdd(trim(line.substr(1, line.size() - 2)));
+            current = &findOrAdd(trimmed(line.substr(1, line.size() - 2)));
             continue;
         }
         if (!current)
@@ -128,9 +113,9 @@ void IniFile::setText(std::string_view text)
             current->lines.add(std::string(line));
             continue;
         }
-        std::string entry(trim(line.substr(0, eq)));
+        std::string entry(trimmed(line.substr(0, eq)));
         entry += '=';
-        entry += trim(line.substr(eq + 1));
+        entry += trimmed(line.substr(eq + 1));
         current->lines.add(std::move(entry));
     }
 }
@@ -213,7 +198,7 @@ void IniFile::writeBool(std::string_view section, std::string_view key, bool val
 double IniFile::readFloat(std::string_view section, std::string_view key, double defaultValue) const
 {
     const std::string raw = readString(section, key, "");
-    std::string_view t = trim(raw);
+    std::string_view t = trimmed(raw);
     if (!t.empty() && t.front() == '+')
         t.remove_prefix(1);
     // from_chars would also take "inf" and "nan", which are no numbers here.

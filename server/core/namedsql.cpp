@@ -5,6 +5,7 @@
 #include "platform/text/stringlist.h"
 #include "platform/text/textcompare.h"
 #include "server/core/servererror.h"
+#include "platform/text/trim.h"
 
 #include <mutex>
 #include <system_error>
@@ -14,16 +15,6 @@ namespace tarvix::server {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string_view trimmed(std::string_view s)
-{
-    // Blanks and control characters, as the platform's Trim.
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 // The name becomes a file name: anything that could point elsewhere is refused.
 void checkFunctionName(std::string_view name)
@@ -45,7 +36,7 @@ std::string NamedSqlCache::joinStatementLines(std::string_view fileText)
     lines.setText(fileText);
     std::string statement;
     for (std::size_t i = 0; i < lines.count(); ++i) {
-        const std::string_view line = trimmed(lines[i]);
+        const std::string_view line = text::trimmed(lines[i]);
         if (line.empty() || line.starts_with("--"))
             continue;
         statement.append(line);

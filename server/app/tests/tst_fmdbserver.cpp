@@ -6,7 +6,7 @@
 #include "platform/text/encoding.h"
 #include "server/app/connectionsettings.h"
 #include "server/app/fmdbserver.h"
-#include "server/app/tests/scratchfolder.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
 
 using namespace tarvix;
 using namespace tarvix::server;
-using tarvix::server::test::ScratchFolder;
-using tarvix::server::test::TakenPort;
+using tarvix::test::ScratchFolder;
+using tarvix::test::TakenPort;
 
 namespace {
 

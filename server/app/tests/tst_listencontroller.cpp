@@ -4,7 +4,7 @@
 #include "platform/text/datetime.h"
 #include "server/app/connectionsettings.h"
 #include "server/app/listencontroller.h"
-#include "server/app/tests/scratchfolder.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 using namespace tarvix;
 using namespace tarvix::server;
-using tarvix::server::test::ScratchFolder;
-using tarvix::server::test::TakenPort;
+using tarvix::test::ScratchFolder;
+using tarvix::test::TakenPort;
 
 namespace {
 

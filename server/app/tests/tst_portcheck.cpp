@@ -1,14 +1,14 @@
 // Whether a port is in use, as "测试端口" asks it.
 
 #include "server/app/portcheck.h"
-#include "server/app/tests/scratchfolder.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 using tarvix::server::IsPortInUse;
-using tarvix::server::test::TakenPort;
+using tarvix::test::TakenPort;
 
 namespace {
 

@@ -2,48 +2,22 @@
 
 #include "platform/remote/remoteclient.h"
 #include "platform/text/encoding.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace tarvix;
+using tarvix::test::TakenPort;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A loopback socket holding a free port; closed when the port is handed on.
-struct PortHolder {
-    PortHolder()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_ANY);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd, 1);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
-    }
-    ~PortHolder() { release(); }
-    void release()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    int fd = -1;
-    int port = 0;
-};
 
 // The program copied into a fresh folder with a Setup.ini of the given port; its standard error
 // is read line by line.
@@ -142,7 +116,7 @@ private:
 
 TEST(ServiceMode, CreatesTheDatabaseListensAndStopsOnTerm)
 {
-    PortHolder holder;
+    TakenPort holder;
     const int port = holder.port;
     holder.release();
     ServerProcess server(port);
@@ -165,7 +139,7 @@ TEST(ServiceMode, CreatesTheDatabaseListensAndStopsOnTerm)
 
 TEST(ServiceMode, WaitsForATakenPortAndStillStopsOnTerm)
 {
-    PortHolder holder; // keeps the port taken for the whole test
+    TakenPort holder; // keeps the port taken for the whole test
     ServerProcess server(holder.port);
     // The new database's line, then the refusal to bind; no start line.
     for (int i = 0; i < 2; ++i) {

@@ -3,7 +3,7 @@
 #include "platform/text/encoding.h"
 #include "server/app/connectionsettings.h"
 #include "server/app/settingspage.h"
-#include "server/app/tests/scratchfolder.h"
+#include "tests/support/scratchfolder.h"
 
 #include "database/databasefile.h"
 
@@ -13,7 +13,7 @@
 
 using namespace tarvix;
 using namespace tarvix::server;
-using tarvix::server::test::ScratchFolder;
+using tarvix::test::ScratchFolder;
 
 TEST(SettingsPage, InitialTextsOfANewWindow)
 {

@@ -2,50 +2,18 @@
 
 #include "database/databasefile.h"
 #include "server/core/servercore.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <filesystem>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace tarvix;
 namespace fs = std::filesystem;
+using test::ScratchFolder;
+using test::TakenPort;
 
 namespace {
-
-struct Folder {
-    Folder()
-        : path(fs::path(testing::TempDir()) / ("tarvix_apply_" + std::to_string(::getpid()) + "_" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name()))
-    {
-        fs::remove_all(path);
-        fs::create_directories(path / "SQL");
-    }
-    ~Folder() { fs::remove_all(path); }
-    fs::path path;
-};
-
-// A port that stays taken while the object lives.
-struct TakenPort {
-    TakenPort()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_ANY);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd, 1);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
-    }
-    ~TakenPort() { ::close(fd); }
-    int fd = -1;
-    int port = 0;
-};
 
 db::ConnectionSettings databaseAt(const fs::path& file)
 {
@@ -58,7 +26,7 @@ db::ConnectionSettings databaseAt(const fs::path& file)
 
 TEST(ApplySettings, NextStartTakesThePortAccountSetAndDatabase)
 {
-    Folder folder;
+    ScratchFolder folder;
     TakenPort taken;
     const auto first = databaseAt(folder.path / "first.db");
     const auto second = databaseAt(folder.path / "second.db");

@@ -11,12 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace tarvix::server::test {
+namespace tarvix::test {
 
 struct ScratchFolder {
     ScratchFolder()
         : path(std::filesystem::path(testing::TempDir()) /
-               ("tarvix_app_" + std::to_string(::getpid()) + "_" +
+               ("tarvix_" + std::to_string(::getpid()) + "_" +
                 testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         std::filesystem::remove_all(path);
@@ -51,4 +51,4 @@ struct TakenPort {
     int port = 0;
 };
 
-} // namespace tarvix::server::test
+} // namespace tarvix::test
