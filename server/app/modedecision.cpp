@@ -1,4 +1,5 @@
 #include "server/app/modedecision.h"
+#include "platform/text/trim.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,14 +39,6 @@ bool unitNameByte(unsigned char c, bool first)
     return c == '.' && !first;
 }
 
-std::string_view trim(std::string_view s)
-{
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
 } // namespace
 
 std::string GetAppName(const std::filesystem::path& program)
@@ -76,12 +69,12 @@ std::string UnitUser(std::string_view unitText)
     bool inService = false;
     while (!unitText.empty()) {
         const auto end = unitText.find('\n');
-        const std::string_view line = trim(unitText.substr(0, end));
+        const std::string_view line = text::trimmed(unitText.substr(0, end));
         unitText = end == std::string_view::npos ? std::string_view() : unitText.substr(end + 1);
         if (line.starts_with('['))
             inService = line == "[Service]";
-        else if (inService && line.starts_with("User") && trim(line.substr(4)).starts_with('='))
-            user = trim(trim(line.substr(4)).substr(1));
+        else if (inService && line.starts_with("User") && text::trimmed(line.substr(4)).starts_with('='))
+            user = text::trimmed(text::trimmed(line.substr(4)).substr(1));
     }
     return user.empty() ? "root" : user;
 }

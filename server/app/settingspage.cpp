@@ -1,21 +1,11 @@
 #include "server/app/settingspage.h"
 
+#include "platform/text/trim.h"
+
 #include <charconv>
 #include <stdexcept>
 
 namespace tarvix::server {
-
-namespace {
-
-std::string_view trim(std::string_view s)
-{
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-} // namespace
 
 SettingsPageTexts InitialPageTexts()
 {
@@ -29,7 +19,7 @@ SettingsPageTexts InitialPageTexts()
 
 std::optional<int> ParsePort(std::string_view text)
 {
-    text = trim(text);
+    text = text::trimmed(text);
     int port = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
@@ -50,7 +40,7 @@ std::vector<std::string> BackupTimesOf(std::string_view text)
     std::vector<std::string> times;
     while (!text.empty()) {
         const auto end = text.find('\n');
-        if (const auto line = trim(text.substr(0, end)); !line.empty())
+        if (const auto line = text::trimmed(text.substr(0, end)); !line.empty())
             times.emplace_back(line);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
