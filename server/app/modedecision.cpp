@@ -1,5 +1,7 @@
 #include "server/app/modedecision.h"
+
 #include "platform/text/trim.h"
+
 
 #include <algorithm>
 #include <cstdlib>
