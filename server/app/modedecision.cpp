@@ -2,7 +2,6 @@
 
 #include "platform/text/trim.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <pwd.h>
