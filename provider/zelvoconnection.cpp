@@ -157,10 +157,10 @@ bool TZelvoConnection::RemoteLogin(TDataSet*& DataSet, const std::string& Server
         ShowMessage(result["2"].kind() == Kind::Text ? result["2"].asText() : std::string());
         return false;
     }
-    if (!DataSet)
-        DataSet = new TClientDataSet;
     if (result["3"].kind() != Kind::DataSet)
         throw remote::RemoteError(std::string("RemoteLogin") + remote::kWrongKindText);
+    if (!DataSet)
+        DataSet = new TClientDataSet;
     RtcDataSetToClientDataSet(result["3"].asDataSet(), *DataSet, true);
     return true;
 }
