@@ -2,6 +2,11 @@
 
 #include "provider/zelvoconnection.h"
 
+#include <type_traits>
+
+static_assert(std::is_same_v<decltype(&CreateConnProvider), TCreateConnProviderFunc>,
+              "the export must have the signature the framework calls");
+
 
 HRESULT TZelvoSoftCnProvider::QueryInterface(const TGUID& iid, void** obj) noexcept
 {
@@ -37,6 +42,8 @@ void TZelvoSoftCnProvider::CheckConnection(const char*, const char*) {}
 
 void CreateConnProvider(IConnProvider** Provider, QObject*, IServicesInterface*)
 {
+    if (!Provider)
+        return;
     auto* provider = new TZelvoSoftCnProvider;
     provider->_AddRef();
     *Provider = provider;

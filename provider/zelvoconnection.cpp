@@ -48,12 +48,12 @@ const TGlobal& global()
     return *TGlobal::GetInstance();
 }
 
-std::string text(const char* value)
+std::string orEmpty(const char* value)
 {
     return value ? value : "";
 }
 
-tarvix::dataset::Bytes bytesOf(const TStream& stream)
+remote::Bytes bytesOf(const TStream& stream)
 {
     return {stream.bytes().begin(), stream.bytes().end()};
 }
@@ -275,6 +275,7 @@ bool TZelvoConnection::SetDataRight(const std::string& TableName, const std::str
     ExecSQL("Update " + TableName + " set bShare=" + (Share ? "1" : "0") + ",vAllowedUsers='" +
             quotesDoubled(AllowedUsers) + "',vDescription='" + Description + "' Where " + KeyField + " = '" +
             quotesDoubled(KeyValue) + "'");
+    // Whatever happened: callers go by the exception alone.
     return false;
 }
 
@@ -324,18 +325,18 @@ bool TZelvoConnection::GetUserInfo(std::int32_t& UserNo, char*, std::int32_t& Us
 
 std::int32_t TZelvoConnection::ShowAssignDataTo(const char* TableName, const char* KeyField, const char* KeyValues)
 {
-    return TCommUtils::AssignDataTo(this, text(TableName), text(KeyField), text(KeyValues)) ? 1 : 0;
+    return TCommUtils::AssignDataTo(this, orEmpty(TableName), orEmpty(KeyField), orEmpty(KeyValues)) ? 1 : 0;
 }
 
 bool TZelvoConnection::ShowTransDataTo(const char* TableName, const char* KeyField, const char* KeyValues)
 {
-    return TCommUtils::TransDataTo(this, text(TableName), text(KeyField), text(KeyValues));
+    return TCommUtils::TransDataTo(this, orEmpty(TableName), orEmpty(KeyField), orEmpty(KeyValues));
 }
 
 std::int32_t TZelvoConnection::ShowChangeShareState(const char* TableName, const char* KeyField,
                                                     const char* KeyValues)
 {
-    return TCommUtils::ChangeShareState(this, text(TableName), text(KeyField), text(KeyValues)) ? 1 : 0;
+    return TCommUtils::ChangeShareState(this, orEmpty(TableName), orEmpty(KeyField), orEmpty(KeyValues)) ? 1 : 0;
 }
 
 bool TZelvoConnection::GetDataRightFilter(char* Dest, std::int32_t& Len)
@@ -356,8 +357,8 @@ bool TZelvoConnection::DoPost(TDataSet* DataSet, const char* TableName, const ch
 {
     TDataSet& data = required(DataSet);
     return CallBoolean("DoPost", {{"Dataset", Multi ? ClientDataSetToRtcDataSet(data) : currentRecord(data)},
-                                  {"TableName", text(TableName)},
-                                  {"KeyField", text(KeyField)},
+                                  {"TableName", orEmpty(TableName)},
+                                  {"KeyField", orEmpty(KeyField)},
                                   {"Multi", Multi},
                                   {"Editor", global().UserName}});
 }
@@ -365,8 +366,8 @@ bool TZelvoConnection::DoPost(TDataSet* DataSet, const char* TableName, const ch
 bool TZelvoConnection::DeleteWithLog(TDataSet* DataSet, const char* TableName, const char* KeyField)
 {
     TDataSet& data = required(DataSet);
-    const std::string table = text(TableName);
-    const std::string keyField = text(KeyField);
+    const std::string table = orEmpty(TableName);
+    const std::string keyField = orEmpty(KeyField);
     const std::string key = std::to_string(data.fieldByName(keyField).asInteger());
     std::string snapshot;
     for (std::size_t i = 0; i < data.fieldCount(); ++i)
@@ -385,10 +386,10 @@ std::int32_t TZelvoConnection::DoDeleteEx(const char* TableMaster, const char* T
                                           const char* LinkField, std::int32_t KeyValue)
 {
     return CallBoolean("DoDeleteEx", {{"UserName", global().UserName},
-                                      {"TableMaster", text(TableMaster)},
-                                      {"TableDetail", text(TableDetail)},
-                                      {"KeyField", text(KeyField)},
-                                      {"LinkField", text(LinkField)},
+                                      {"TableMaster", orEmpty(TableMaster)},
+                                      {"TableDetail", orEmpty(TableDetail)},
+                                      {"KeyField", orEmpty(KeyField)},
+                                      {"LinkField", orEmpty(LinkField)},
                                       {"KeyValue", KeyValue}})
                ? 1
                : 0;
@@ -402,11 +403,11 @@ std::int32_t TZelvoConnection::DoPostMasterDetail(TDataSet* Master, TDataSet* De
     const Value key = Call("DoPostMasterDetail",
                            {{"DatasetMaster", currentRecord(required(Master))},
                             {"DatasetDetail", ClientDataSetToRtcDataSet(required(Detail))},
-                            {"TableMaster", text(TableMaster)},
-                            {"TableDetail", text(TableDetail)},
-                            {"KeyFieldMaster", text(KeyFieldMaster)},
-                            {"KeyFieldDetail", text(KeyFieldDetail)},
-                            {"LinkField", text(LinkField)},
+                            {"TableMaster", orEmpty(TableMaster)},
+                            {"TableDetail", orEmpty(TableDetail)},
+                            {"KeyFieldMaster", orEmpty(KeyFieldMaster)},
+                            {"KeyFieldDetail", orEmpty(KeyFieldDetail)},
+                            {"LinkField", orEmpty(LinkField)},
                             {"LocateNo", LocateNo},
                             {"Editor", global().UserName}},
                            Kind::Integer);
@@ -419,8 +420,8 @@ bool TZelvoConnection::DoPostWithIdentity(TDataSet* DataSet, const char* TableNa
 {
     const Value key = Call("DoPostWithIdentity",
                            {{"Dataset", currentRecord(required(DataSet))},
-                            {"TableName", text(TableName)},
-                            {"KeyField", text(KeyField)}},
+                            {"TableName", orEmpty(TableName)},
+                            {"KeyField", orEmpty(KeyField)}},
                            Kind::Integer);
     Identity = static_cast<std::int32_t>(key.asInteger());
     return true;
