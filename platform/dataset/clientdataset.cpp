@@ -890,12 +890,14 @@ void ClientDataSet::addIndex(std::string_view name, std::string_view fields, Ind
 
 void ClientDataSet::deleteIndex(std::string_view name)
 {
-    const IndexDef* def = findIndexDef(name);
+    // A copy: the name may be indexName() itself, which the next lines clear.
+    const std::string doomed(name);
+    const IndexDef* def = findIndexDef(doomed);
     if (!def)
-        throw DataSetError("索引'" + std::string(name) + "'不存在");
+        throw DataSetError("索引'" + doomed + "'不存在");
     if (text::sameText(def->name, indexName_))
         setIndexName({});
-    std::erase_if(indexDefs_, [&](const IndexDef& d) { return text::sameText(d.name, name); });
+    std::erase_if(indexDefs_, [&](const IndexDef& d) { return text::sameText(d.name, doomed); });
 }
 
 void ClientDataSet::clearIndexDefs()

@@ -2,18 +2,21 @@
 
 namespace tarvix::text {
 
-std::string quoted(std::string_view text)
+std::string quotesDoubled(std::string_view text)
 {
     std::string out;
-    out.reserve(text.size() + 2);
-    out += '\'';
+    out.reserve(text.size());
     for (char c : text) {
         if (c == '\'')
             out += '\'';
         out += c;
     }
-    out += '\'';
     return out;
+}
+
+std::string quoted(std::string_view text)
+{
+    return '\'' + quotesDoubled(text) + '\'';
 }
 
 } // namespace tarvix::text

@@ -7,10 +7,16 @@ namespace tarvix::text {
 
 // A value put into composed SQL text: single quotes around it, every inner single quote doubled.
 std::string quoted(std::string_view text);
+// The inside of quoted(): for a value that goes between quotes a statement already writes.
+std::string quotesDoubled(std::string_view text);
 
 // Exact-match overloads: an unqualified call with a std::string or a literal would otherwise
 // pick std::quoted through argument-dependent lookup.
 inline std::string quoted(const std::string& text)
+{
+    return quoted(std::string_view(text));
+}
+inline std::string quoted(std::string& text)
 {
     return quoted(std::string_view(text));
 }

@@ -118,6 +118,13 @@ TEST(Index, DefinitionsAreCheckedAndDeleted)
     EXPECT_EQ(keys(ds), (Keys{1, 2, 3, 4, 5, 6})) << "back to the order without index";
     EXPECT_THROW(ds.deleteIndex("byCity"), DataSetError);
 
+    // Deleting the current index by the name the dataset answers.
+    ds.addIndex("byCity", "vCity");
+    ds.setIndexName("byCity");
+    ds.deleteIndex(ds.indexName());
+    EXPECT_EQ(ds.indexName(), "");
+    EXPECT_THROW(ds.setIndexName("byCity"), DataSetError) << "the definition is gone";
+
     // The grid's title sort: clear the definitions, add one, make it current.
     ds.addIndex("IXAvCity", "vCity");
     ds.setIndexName("IXAvCity");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using tarvix::text::quoted;
+using tarvix::text::quotesDoubled;
 
 TEST(SqlQuote, DoublesEveryInnerQuote)
 {
@@ -17,8 +18,11 @@ TEST(SqlQuote, DoublesEveryInnerQuote)
         {"客户'名", "'客户''名'"},
         {"a\"b;--", "'a\"b;--'"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(quoted(c.in), c.out) << c.in;
+        const std::string inside(c.out);
+        EXPECT_EQ(quotesDoubled(c.in), inside.substr(1, inside.size() - 2)) << c.in;
+    }
 }
 
 TEST(SqlQuote, KeepsEmbeddedNul)
@@ -30,7 +34,9 @@ TEST(SqlQuote, KeepsEmbeddedNul)
 TEST(SqlQuote, UnqualifiedCallsNeverReachStdQuoted)
 {
     const std::string s = "O'Brien";
+    std::string m = s;
     const std::string_view v = s;
+    EXPECT_EQ(quoted(m), "'O''Brien'");
     EXPECT_EQ(quoted(s), "'O''Brien'");
     EXPECT_EQ(quoted(v), "'O''Brien'");
     EXPECT_EQ(quoted(s.c_str()), "'O''Brien'");
