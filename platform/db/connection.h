@@ -22,7 +22,7 @@ struct ColumnInfo {
     std::string name;
     FieldType type = FieldType::Text;
     int size = 0;                  // declared text size (VARCHAR(n)), 0 when none
-    bool required = false;         // NOT NULL in the table behind the column
+    bool required = false;         // NOT NULL without a default in the table behind the column
     bool autoIncrement = false;    // identity key of its table
     bool typeDeclared = false;     // type came from the schema, not from a fallback
     std::string declaredType;      // as the schema wrote it, empty for expressions

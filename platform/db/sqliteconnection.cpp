@@ -151,7 +151,8 @@ public:
             int notNull = 0, primaryKey = 0, autoInc = 0;
             if (sqlite3_table_column_metadata(c_.handle(), dbName, table, origin, nullptr, nullptr, &notNull, &primaryKey,
                                               &autoInc) == SQLITE_OK) {
-                info.required = notNull != 0;
+                // A NOT NULL column the database fills by default needs no value from the caller.
+                info.required = notNull != 0 && !c_.columnHasDefault(dbName, table, origin);
                 info.autoIncrement = autoInc != 0;
             }
         }
@@ -318,6 +319,46 @@ void SqliteConnection::rollback()
 
 std::int64_t SqliteConnection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); }
+
+bool SqliteConnection::columnHasDefault(const char *database, const char *table, const char *column)
+{
+    auto scalar = [this](const std::string &sql) {
+        sqlite3_stmt *s = nullptr;
+        int value = 0;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            value = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        return value;
+    };
+    const int schema = scalar("PRAGMA schema_version");
+    if (schema != defaultedSchema_) {
+        defaulted_.clear();
+        defaultedSchema_ = schema;
+    }
+    const std::string db = database ? database : "main";
+    const std::string key = db + "." + table;
+    auto it = defaulted_.find(key);
+    if (it == defaulted_.end()) {
+        std::set<std::string> columns;
+        sqlite3_stmt *s = nullptr;
+        const std::string sql = "PRAGMA \"" + db + "\".table_info(\"" + table + "\")";
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                // cid, name, type, notnull, dflt_value, pk
+                if (sqlite3_column_type(s, 4) != SQLITE_NULL) {
+                    std::string name = reinterpret_cast<const char *>(sqlite3_column_text(s, 1));
+                    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+                    columns.insert(std::move(name));
+                }
+            }
+        }
+        sqlite3_finalize(s);
+        it = defaulted_.emplace(key, std::move(columns)).first;
+    }
+    std::string name = column;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return it->second.count(name) != 0;
+}
 
 void SqliteConnection::setQueryOnly(bool on)
 {

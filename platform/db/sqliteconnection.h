@@ -3,7 +3,9 @@
 #include "platform/db/connection.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 struct sqlite3;
@@ -50,11 +52,17 @@ public:
     ThreadGuard &guard() { return guard_; }
     [[noreturn]] void raise(int rc, const std::string &context) const;
 
+    // Whether the column has a default value the database fills in when none is given.
+    bool columnHasDefault(const char *database, const char *table, const char *column);
+
 private:
     ConnectionSettings settings_;
     sqlite3 *db_ = nullptr;
     ThreadGuard guard_;
     int depth_ = 0;
+    // Columns with a default, by "database.table", read once per schema version.
+    std::map<std::string, std::set<std::string>> defaulted_;
+    int defaultedSchema_ = -1;
 };
 
 } // namespace tarvix::db

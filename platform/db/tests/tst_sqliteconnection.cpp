@@ -156,7 +156,8 @@ TEST(SqliteConnection, ColumnMetadataComesFromTheSchema)
         bool required, autoIncrement, declared;
     } expect[] = {
         {"iNo", FieldType::Integer, 0, false, true, true},     {"vAlias", FieldType::Text, 8, true, false, true},
-        {"bShare", FieldType::Boolean, 0, true, false, true},  {"dTime", FieldType::DateTime, 0, false, false, true},
+        // NOT NULL with a default: the database fills it, so no value is required.
+        {"bShare", FieldType::Boolean, 0, false, false, true}, {"dTime", FieldType::DateTime, 0, false, false, true},
         {"nAmount", FieldType::Float, 0, false, false, true},  {"imgFile", FieldType::Blob, 0, false, false, true},
         {"iNo + 1", FieldType::Text, 0, false, false, false},
     };
