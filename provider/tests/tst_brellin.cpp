@@ -9,6 +9,7 @@
 #include "server/testing/testserver.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
+#include "zaru/core/operationlog.h"
 
 #include <gtest/gtest.h>
 
@@ -665,4 +666,33 @@ TEST_F(BrellinTest, SharingDialogsOpenThroughTheConnection)
     EXPECT_EQ(connection_->ShowChangeShareState("Cust_Customer", "iCustomerNo", "3"), 1);
     EXPECT_TRUE(sawShared);
     EXPECT_EQ(scalar("select bShare from Cust_Customer where iCustomerNo = 3").asInteger(), 0);
+}
+
+// The registry's log rows reach the database through the provider's connection, quotes and all.
+TEST_F(BrellinTest, OperationLogRowsAreWrittenThroughTheConnection)
+{
+    ASSERT_TRUE(login("admin", "admin"));
+    TCRMFunctions::SetHostContext(GlobalHostContext());
+    TRegistrySettings logging;
+    logging.Log = true;
+    TCRMFunctions registry(logging);
+    TCRMFunctions::SetGetConnectionProc([this](const char*) { return InterfacePtr<IConnection>(connection_); });
+
+    QWidget form;
+    form.setWindowTitle(QString::fromStdString("O'Brien的客户"));
+    form.show();
+    IServicesInterface* services = &registry;
+    EXPECT_TRUE(services->CloseForm(&form));
+    TLogManage::AddMessage(connection_, "报表'中心", "打开", "admin", "报表管理.报表中心", "app://Report?Name='月报'");
+    TCRMFunctions::SetGetConnectionProc({});
+    TCRMFunctions::SetHostContext({});
+
+    const auto log = rows("select vWindowsName, vOperation, vLogUserName, vFunctionName, vApplink from Sys_Log order by iNo");
+    ASSERT_EQ(log.rows.size(), 2u);
+    EXPECT_EQ(log.rows[0][0].asText(), "O'Brien的客户");
+    EXPECT_EQ(log.rows[0][1].asText(), "关闭");
+    EXPECT_EQ(log.rows[0][2].asText(), "admin");
+    EXPECT_EQ(log.rows[1][0].asText(), "报表'中心");
+    EXPECT_EQ(log.rows[1][3].asText(), "报表管理.报表中心");
+    EXPECT_EQ(log.rows[1][4].asText(), "app://Report?Name='月报'");
 }
