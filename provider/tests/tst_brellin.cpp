@@ -10,6 +10,7 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
 #include "zaru/core/operationlog.h"
+#include "tests/support/testapplication.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,6 @@ using dataset::ClientDataSet;
 using server::test::TestServer;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "tst_brellin";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 std::string failureOf(const std::function<void()>& action)
 {
@@ -71,7 +63,7 @@ protected:
         : procedures_(database::systemProcedures({}))
         , server_(&procedures_)
     {
-        app();
+        tarvix::test::testApplication();
         TGlobal::SetProgramFolder(TARVIX_CLIENT_BIN_DIR);
         global_.SetDllFileName("Brellin.dll");
         global_.Server = "127.0.0.1";

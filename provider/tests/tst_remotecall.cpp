@@ -6,6 +6,7 @@
 #include "platform/remote/functiongroup.h"
 #include "platform/remote/remoteserver.h"
 #include "provider/zelvoconnection.h"
+#include "tests/support/testapplication.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,6 @@ using remote::Params;
 using remote::Value;
 
 namespace {
-
-QCoreApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "tst_remotecall";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* instance = new QCoreApplication(argc, argv);
-    return *instance;
-}
 
 std::string failureOf(const std::function<void()>& action)
 {
@@ -177,7 +169,7 @@ TEST(RemoteCall, ALateReplyIsDroppedAndTheNextCallGetsItsOwn)
 
 TEST(RemoteCall, TimersRunDuringAWaitAndACallFromOneLeavesTheWaitingCallAlone)
 {
-    app();
+    tarvix::test::testApplication();
     ScriptedServer server;
     TZelvoConnection connection("127.0.0.1", server.port());
 

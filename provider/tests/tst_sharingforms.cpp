@@ -8,6 +8,7 @@
 #include "server/testing/testserver.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
+#include "tests/support/testapplication.h"
 
 #include <gtest/gtest.h>
 
@@ -36,22 +37,13 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "tst_sharingforms";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 constexpr char kNoRecord[] = "数据不存在，无法设置权限";
 
 class SharingFormsTest : public testing::Test {
 protected:
     SharingFormsTest()
     {
-        app();
+        tarvix::test::testApplication();
         server_.exec("insert into Sys_SystemUser(vUserName) values ('li'), ('wang'), ('lily')");
         TGlobal::GetInstance()->SetConnection(&connection_);
         previousHook_ = SetMessageDialogHook([this](const TMessageDialogRequest& r) {

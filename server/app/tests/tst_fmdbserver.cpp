@@ -7,6 +7,7 @@
 #include "server/app/connectionsettings.h"
 #include "server/app/fmdbserver.h"
 #include "tests/support/scratchfolder.h"
+#include "tests/support/testapplication.h"
 
 #include <gtest/gtest.h>
 
@@ -43,17 +44,6 @@ using tarvix::test::ScratchFolder;
 using tarvix::test::TakenPort;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "tst_fmdbserver";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: at exit it would delete the input devices QTest made after statics
-    // they need are gone.
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 int freePort()
 {
@@ -125,7 +115,7 @@ struct Window {
     void writeSetupIni(const std::string& text) { ASSERT_TRUE(text::writeGb18030File(folder.path / "Setup.ini", text)); }
     std::string setupIni() { return text::readGb18030File(folder.path / "Setup.ini").text; }
 
-    QApplication& application = app(); // before any widget
+    QApplication& application = tarvix::test::testApplication(); // before any widget
     ScratchFolder folder;
     ServerCore core;
     TFmDBServer window;
