@@ -1105,8 +1105,7 @@ std::string stripDoubleQuotes(std::string_view s)
 
 Translation translateTsql(std::string_view tsql, const TranslatorOptions &options)
 {
-    const std::string source = options.stripDoubleQuotes ? stripDoubleQuotes(tsql) : std::string(tsql);
-    Toks all = lexTsql(source);
+    Toks all = lexTsql(tsql);
     all.pop_back();  // End: trailing blanks and comments
     Translation result;
     if (all.empty())
@@ -1120,7 +1119,7 @@ Translation translateTsql(std::string_view tsql, const TranslatorOptions &option
     for (auto &statement : splitStatements(all)) {
         if (isAny(statement[0], {"declare", "if"}))
             throw TranslationError(lower(statement[0].text) + " outside the navigation batch", statement[0].offset);
-        StatementTranslator(std::move(statement), options, source).run(result.statements);
+        StatementTranslator(std::move(statement), options, tsql).run(result.statements);
     }
     return result;
 }

@@ -10,8 +10,6 @@
 namespace tarvix::db {
 
 struct TranslatorOptions {
-    // Runs stripDoubleQuotes (below) over the text before translating it.
-    bool stripDoubleQuotes = false;
     // Functions registered on the connection besides the T-SQL built-ins (lower case), so calls
     // to them are accepted. Calls to any other unknown function are refused.
     std::set<std::string> extraFunctions;

@@ -121,6 +121,21 @@ bool TCRMAbstractor::Initialise(TObject* Target, TObject* Sender, const std::str
   return true;
 }
 
+bool TCRMAbstractor::InitialiseAndRecord(TObject* Target, TObject* Sender, const std::string& Params,
+                                         const std::string& Logged, bool FromMenu) {
+  const QPointer<QObject> target(Target);  // the form may free itself while it initialises
+  bool handled = true;
+  try {
+    const bool initialised = Initialise(Target, Sender, Params, handled);
+    if ((initialised || !FromMenu) && handled) {
+      PushHistory(Params);
+      WriteLog(CaptionOf(qobject_cast<QWidget*>(target.data())), "打开", Logged);
+    }
+  } catch (...) {
+  }
+  return handled;
+}
+
 void TCRMAbstractor::PushHistory(const std::string& Params) {
   FRegistry.PushCommandHistory(*this, {FFunctionName, GetAttribValue("AppLink") + "?" + Params});
 }
@@ -150,15 +165,7 @@ TForm* TCRMFunction::GetForm() { return OwnForm(FForm, FFormName); }
 void TCRMFunction::AppLinkExecute(TObject* Sender, const std::string& Params) {
   if (!CheckRights()) return;
   QPointer<QWidget> form = FindOrCreateForm(FFormClass, FFormName, FForm);
-  bool handled = true;
-  try {
-    Initialise(form, Sender, Params, handled);
-    if (handled) {
-      PushHistory(Params);
-      WriteLog(CaptionOf(form), "打开", Params);
-    }
-  } catch (...) {
-  }
+  const bool handled = InitialiseAndRecord(form, Sender, Params, Params, false);
   if (!form) return;
   if (handled)
     ShowMdiChild(form);
@@ -172,14 +179,7 @@ void TCRMFunction::Execute() {
   if (InterfacePtr<IFunctionExecute> execute = ObjectSupports<IFunctionExecute>(form))
     execute->BeforeExecute(GetFunctionName());
   const std::string params = DefaultAppLink();
-  bool handled = true;
-  try {
-    if (Initialise(form, nullptr, params, handled) && handled) {
-      PushHistory(params);
-      WriteLog(CaptionOf(form), "打开", params);
-    }
-  } catch (...) {
-  }
+  InitialiseAndRecord(form, nullptr, params, params, true);
   // Opened from a menu, the form shows whatever its initialisation said.
   if (!form) return;
   ShowMdiChild(form);
@@ -204,15 +204,7 @@ TCRMModalForm::TCRMModalForm(TCRMFunctions& Registry, std::string FunctionName, 
 void TCRMModalForm::AppLinkExecute(TObject* Sender, const std::string& Params) {
   if (!CheckRights()) return;
   FormForOneOpening made(CreateForm(FFormClass));
-  bool handled = true;
-  try {
-    Initialise(made.form, Sender, Params, handled);
-    if (handled) {
-      PushHistory(Params);
-      WriteLog(CaptionOf(made.form), "打开", Params);
-    }
-  } catch (...) {
-  }
+  const bool handled = InitialiseAndRecord(made.form, Sender, Params, Params, false);
   if (made.form && CanLoad(made.form) && handled) ShowModalLogged(*this, Registry(), made.form, Params);
 }
 
@@ -220,14 +212,7 @@ void TCRMModalForm::Execute() {
   if (!CheckRights()) return;
   FormForOneOpening made(CreateForm(FFormClass));
   const std::string params = DefaultAppLink();
-  bool handled = true;
-  try {
-    if (Initialise(made.form, nullptr, params, handled) && handled) {
-      PushHistory(params);
-      WriteLog(CaptionOf(made.form), "打开", params);
-    }
-  } catch (...) {
-  }
+  const bool handled = InitialiseAndRecord(made.form, nullptr, params, params, true);
   if (made.form && handled) ShowModalLogged(*this, Registry(), made.form, params);
 }
 
@@ -253,15 +238,7 @@ void TCRMTabSheet::AppLinkExecute(TObject* Sender, const std::string& Params) {
       if (TControl* control = content->GetControl()) sheet->SetContent(control);
   } catch (...) {
   }
-  bool handled = true;
-  try {
-    Initialise(form, Sender, Params, handled);
-    if (handled) {
-      PushHistory(Params);
-      WriteLog(CaptionOf(form), "打开", DefaultAppLink());
-    }
-  } catch (...) {
-  }
+  InitialiseAndRecord(form, Sender, Params, DefaultAppLink(), false);
   pages->setTabText(pages->indexOf(sheet), form ? form->windowTitle() : QString());
   pages->setCurrentWidget(sheet);
 }
@@ -302,15 +279,7 @@ void TDLLModalForm::AppLinkExecute(TObject* Sender, const std::string& Params) {
     return run(GetPlugIn(), FFormClass, Sender, Params);
   FormForOneOpening made(CreateForm(FFormClass));
   if (!CanLoad(made.form)) return;
-  bool handled = true;
-  try {
-    Initialise(made.form, Sender, Params, handled);
-    if (handled) {
-      PushHistory(Params);
-      WriteLog(CaptionOf(made.form), "打开", Params);
-    }
-  } catch (...) {
-  }
+  const bool handled = InitialiseAndRecord(made.form, Sender, Params, Params, false);
   if (made.form && handled) ShowModalLogged(*this, Registry(), made.form, Params);
 }
 
@@ -386,14 +355,7 @@ void TDLLMDIForm::Execute() {
     execute->BeforeExecute(GetFunctionName());
   ShowMdiChild(form);
   const std::string params = DefaultAppLink();
-  bool handled = true;
-  try {
-    if (Initialise(form, nullptr, params, handled) && handled) {
-      PushHistory(params);
-      WriteLog(CaptionOf(form), "打开", params);
-    }
-  } catch (...) {
-  }
+  InitialiseAndRecord(form, nullptr, params, params, true);
   if (!form) return;
   if (InterfacePtr<IFunctionExecute> execute = ObjectSupports<IFunctionExecute>(form))
     execute->AfterExecute(GetFunctionName());

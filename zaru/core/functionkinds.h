@@ -68,6 +68,12 @@ class ZARU_EXPORT TCRMAbstractor {
                           bool* Created = nullptr) const;
   // ApplinkInit when the object offers ICRMApplink; Handled arrives true. Answers whether it did.
   static bool Initialise(TObject* Target, TObject* Sender, const std::string& Params, bool& Handled);
+  // The step most openings share: Initialise with its errors swallowed (forms may raise in
+  // ApplinkInit and still be shown), then, when the link was handled, the history entry for
+  // Params and the "打开" row with Logged. With FromMenu a form without ICRMApplink records
+  // nothing. Answers Handled.
+  bool InitialiseAndRecord(TObject* Target, TObject* Sender, const std::string& Params, const std::string& Logged,
+                           bool FromMenu);
   void PushHistory(const std::string& Params);
   void WriteLog(const std::string& Caption, const std::string& Operation, const std::string& Text) const;
   std::string DefaultAppLink() const { return GetAttribValue("DefaultAppLink"); }

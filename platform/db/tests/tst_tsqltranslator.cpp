@@ -297,11 +297,9 @@ TEST(Translation, DoubleQuotesAreStrippedOnlyOutsideLiteralsNamesAndComments)
     for (const auto &c : cases)
         EXPECT_EQ(stripDoubleQuotes(c.text), c.stripped) << c.what;
 
-    TranslatorOptions strip;
-    strip.stripDoubleQuotes = true;
-    EXPECT_EQ(tokens(translateTsql("select \"vName\" from T where vPassword='a\"b'", strip).text()),
+    EXPECT_EQ(tokens(translateTsql(stripDoubleQuotes("select \"vName\" from T where vPassword='a\"b'")).text()),
               tokens("select vName from T where vPassword='a\"b'"));
-    // Without the option a double-quoted name stays a quoted name.
+    // Unstripped, a double-quoted name stays a quoted name.
     EXPECT_EQ(tokens(translateTsql("select \"vName\" from T").text()), tokens("select \"vName\" from T"));
 }
 
