@@ -186,15 +186,22 @@ Conversion readGb18030File(const std::filesystem::path& file)
     return gb18030ToUtf8(bytes);
 }
 
-bool writeGb18030File(const std::filesystem::path& file, std::string_view text)
+bool writeGb18030File(const std::filesystem::path& file, std::string_view text, bool ownerOnly)
 {
+    namespace fs = std::filesystem;
     const Conversion bytes = utf8ToGb18030(text);
-    std::filesystem::path temp = file;
+    fs::path temp = file;
     temp += ".tmp~";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
             throw TextFileError(describe("无法写入文件：", file, errno));
+        std::error_code ec;
+        const fs::file_status old = fs::status(file, ec);
+        if (ownerOnly)
+            fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+        else if (fs::exists(old))
+            fs::permissions(temp, old.permissions(), fs::perm_options::replace, ec);
         out.write(bytes.text.data(), static_cast<std::streamsize>(bytes.text.size()));
         out.flush();
         if (!out) {

@@ -40,8 +40,10 @@ bool isValidUtf8(std::string_view text);
 // mark was saved as UTF-8 by some editor and is read as UTF-8 instead. Throws TextFileError.
 Conversion readGb18030File(const std::filesystem::path& file);
 // Writes UTF-8 text as GB18030 through a temporary file renamed over the target, so an
-// interrupted write leaves the old file whole. Throws TextFileError; answers false when some
-// input bytes were not valid UTF-8 (they are written as U+FFFD).
-bool writeGb18030File(const std::filesystem::path& file, std::string_view text);
+// interrupted write leaves the old file whole. The new file keeps the permissions of the one it
+// replaces; with ownerOnly it is readable by its owner alone, from before its first byte.
+// Throws TextFileError; answers false when some input bytes were not valid UTF-8 (they are
+// written as U+FFFD).
+bool writeGb18030File(const std::filesystem::path& file, std::string_view text, bool ownerOnly = false);
 
 } // namespace tarvix::text

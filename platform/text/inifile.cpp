@@ -79,9 +79,9 @@ void IniFile::loadFromFile(const std::filesystem::path& file)
     clean_ = c.clean();
 }
 
-void IniFile::saveToFile(const std::filesystem::path& file) const
+void IniFile::saveToFile(const std::filesystem::path& file, bool ownerOnly) const
 {
-    writeGb18030File(file, text());
+    writeGb18030File(file, text(), ownerOnly);
 }
 
 void IniFile::save() const

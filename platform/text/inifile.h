@@ -36,7 +36,8 @@ public:
     // GB18030 files. loadFromFile replaces the content and keeps the file name; whether the
     // bytes converted cleanly is answered by clean(). Both throw TextFileError.
     void loadFromFile(const std::filesystem::path& file);
-    void saveToFile(const std::filesystem::path& file) const;
+    // ownerOnly: see writeGb18030File (for files that hold a password).
+    void saveToFile(const std::filesystem::path& file, bool ownerOnly = false) const;
     void save() const; // to fileName(); throws TextFileError when there is none
     bool clean() const { return clean_; }
 

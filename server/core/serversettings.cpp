@@ -3,7 +3,6 @@
 #include "platform/text/inifile.h"
 #include "platform/text/stringlist.h"
 
-#include <system_error>
 
 namespace tarvix::server {
 
@@ -62,10 +61,7 @@ void ServerSettings::save(const std::filesystem::path& file) const
         times += t + ";";
     ini.writeString("BACKUP", "TIME", times);
     ini.writeString("BACKUP", "PATH", backupPath);
-    ini.saveToFile(file);
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    ini.saveToFile(file, true);
 }
 
 } // namespace tarvix::server

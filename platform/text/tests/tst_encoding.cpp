@@ -94,6 +94,14 @@ TEST(Encoding, FilesRoundTripAndReportFailures)
     EXPECT_EQ(readGb18030File(file).text, "客户\r\n");
     EXPECT_FALSE(fs::exists(dir / "a.txt.tmp~"));
 
+    // A rewrite keeps the permissions of the file it replaces; ownerOnly makes it private.
+    const auto group = fs::perms::group_all | fs::perms::others_all;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    writeGb18030File(file, "新");
+    EXPECT_EQ(fs::status(file).permissions() & group, fs::perms::none);
+    writeGb18030File(dir / "secret.ini", "[CONN]\r\nDBPSD=1\r\n", true);
+    EXPECT_EQ(fs::status(dir / "secret.ini").permissions() & group, fs::perms::none);
+
     // An editor's UTF-8 file with a byte-order mark is read as UTF-8.
     std::ofstream(dir / "bom.txt", std::ios::binary) << "\xEF\xBB\xBF客户\xFF";
     const Conversion bom = readGb18030File(dir / "bom.txt");
