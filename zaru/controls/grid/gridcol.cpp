@@ -74,6 +74,16 @@ void TGridCol::SetValue(int, TAlignment Alignment, const QString& Caption) {
   SetCaption(Caption);
 }
 
+void TGridCol::InitProgrammatic() {
+  const QString name = QStringLiteral("A%1").arg(Index());
+  SetColName(name);
+  SetCaption(name);
+  SetAlignment(TAlignment::taCenter);
+  SetDataType(tarvix::FieldType::String);
+  SetDataWidth(6);
+  SetReadOnly(false);
+}
+
 void TGridCol::SetAlignment(TAlignment Value) {
   if (FAlignment == Value) return;
   FAlignment = Value;
@@ -204,13 +214,7 @@ TGridCol* TGridCols::MyAdd() {
 
 TGridCol* TGridCols::Add() {
   TGridCol* col = Append();
-  const QString name = QStringLiteral("A%1").arg(col->Index());
-  col->SetColName(name);
-  col->SetCaption(name);
-  col->SetAlignment(TAlignment::taCenter);
-  col->SetDataType(tarvix::FieldType::String);
-  col->SetDataWidth(6);
-  col->SetReadOnly(false);
+  col->InitProgrammatic();
   if (OnChange) OnChange(nullptr);
   return col;
 }

@@ -74,6 +74,9 @@ class ZARU_EXPORT TGridCol {
   int GetLeft() const;
   int GetRight() const { return GetLeft() + Width(); }
   void SetValue(int Width, TAlignment Alignment, const QString& Caption);
+  // The values of a column the grid or code adds: named and captioned "A" + index, centred,
+  // text, DataWidth 6, editable.
+  void InitProgrammatic();
 
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);

@@ -36,16 +36,7 @@ TGridEngine::TGridEngine(TGridEngineHost* Host) : FHost(Host), FHeader(std::make
   FTabStops.assign(std::size_t(FColCount), true);
   FRowHeights.assign(std::size_t(FRowCount), FDefaultRowHeight);
   FFilling = true;
-  while (GridCols().Count() < FColCount) {
-    TGridCol* col = GridCols().MyAdd();
-    const QString name = QStringLiteral("A%1").arg(col->Index());
-    col->SetColName(name);
-    col->SetCaption(name);
-    col->SetAlignment(TAlignment::taCenter);
-    col->SetDataType(tarvix::FieldType::String);
-    col->SetDataWidth(6);
-    col->SetReadOnly(false);
-  }
+  while (GridCols().Count() < FColCount) GridCols().MyAdd()->InitProgrammatic();
   FFilling = false;
   ComputeDrawLefts();
 }
@@ -63,14 +54,7 @@ void TGridEngine::SetColCount(int Count) {
   if (Count <= 0) Count = 1;
   FFilling = true;
   while (GridCols().Count() > Count) GridCols().Delete(GridCols().Count() - 1);
-  while (GridCols().Count() < Count) {
-    TGridCol* col = GridCols().MyAdd();
-    const QString name = QStringLiteral("A%1").arg(col->Index());
-    col->SetColName(name);
-    col->SetCaption(name);
-    col->SetAlignment(TAlignment::taCenter);
-    col->SetDataWidth(6);
-  }
+  while (GridCols().Count() < Count) GridCols().MyAdd()->InitProgrammatic();
   FFilling = false;
   SetTrueColCount(Count);
 }
