@@ -327,8 +327,8 @@ TEST_F(ServerFolder, EveryColumnFollowsItsTypeLetter)
             case 'v':
                 EXPECT_TRUE(std::regex_match(type, std::regex(R"(VARCHAR\(\d+\))"))) << name << "." << col;
                 if (col != "vPassword") {
-                    EXPECT_TRUE(std::regex_search(sql, std::regex("\\b" + col + R"(\s+VARCHAR\(\d+\) COLLATE NOCASE)")))
-                        << name << "." << col << " must ignore case";
+                    EXPECT_TRUE(std::regex_search(sql, std::regex("\\b" + col + R"(\s+VARCHAR\(\d+\) COLLATE GBKNOCASE)")))
+                        << name << "." << col << " must be in the text order";
                 }
                 break;
             default: ADD_FAILURE() << name << "." << col << " has no type letter";

@@ -1,8 +1,12 @@
 #include "platform/db/resultset.h"
 
+#include "platform/db/tsqllexer.h"
+#include "platform/text/datetime.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 
 namespace tarvix::db {
 
@@ -22,19 +26,134 @@ bool equalNoCase(std::string_view a, std::string_view b)
            });
 }
 
-bool typeFromValue(const Value &v, FieldType &type)
-{
-    if (v.isInteger())
-        type = FieldType::Integer;
-    else if (v.isFloat())
-        type = FieldType::Float;
-    else if (v.isText())
-        type = FieldType::Text;
-    else if (v.isBlob())
-        type = FieldType::Blob;
-    else
+// What the values of one column hold, NULLs aside.
+class ValueKinds {
+public:
+    ValueKinds(const std::vector<std::vector<Value>> &rows, int column) : rows_(rows), column_(column)
+    {
+        for (const auto &row : rows) {
+            const Value &v = row[column];
+            if (v.isInteger()) {
+                integer_ = true;
+                const std::int64_t i = v.asInteger();
+                wide_ = wide_ || i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max();
+                flags_ = flags_ && (i == 0 || i == 1);
+            } else if (v.isFloat()) {
+                real_ = true;
+            } else if (v.isText()) {
+                text_ = true;
+            } else if (v.isBlob()) {
+                blob_ = true;
+            }
+        }
+    }
+
+    bool any() const { return integer_ || real_ || text_ || blob_; }
+    bool wide() const { return wide_; }
+
+    // Every value could be one of that type, texts within the size when there is one (no
+    // values fit every type).
+    bool fit(FieldType type, int size = 0) const
+    {
+        const bool numbers = !text_ && !blob_;
+        switch (type) {
+        case FieldType::Integer:
+            return numbers && !real_;
+        case FieldType::Boolean:
+            return numbers && !real_ && flags_;
+        case FieldType::Float:
+            return numbers;
+        case FieldType::DateTime:
+            return !integer_ && !real_ && !blob_ && datesOnly();
+        case FieldType::Text:
+            return !blob_ && (size <= 0 || longestText() <= static_cast<std::size_t>(size));
+        case FieldType::Blob:
+            return !integer_ && !real_ && !text_;
+        }
         return false;
-    return true;
+    }
+
+    // The type the values themselves show; false when there are none.
+    bool type(FieldType &type) const
+    {
+        if (!any())
+            return false;
+        if (!text_ && !blob_)
+            type = real_ ? FieldType::Float : FieldType::Integer;
+        else if (blob_ && !text_ && !integer_ && !real_)
+            type = FieldType::Blob;
+        else
+            type = FieldType::Text;
+        return true;
+    }
+
+private:
+    // Dates are stored as texts, so only a type from elsewhere says a text column holds them.
+    bool datesOnly() const
+    {
+        return std::all_of(rows_.begin(), rows_.end(), [&](const std::vector<Value> &row) {
+            const Value &v = row[column_];
+            return !v.isText() || text::tryParseDateTime(v.asText()).has_value();
+        });
+    }
+
+    // In the units a client's text field counts: GBK bytes.
+    std::size_t longestText() const
+    {
+        std::size_t longest = 0;
+        for (const auto &row : rows_) {
+            const Value &v = row[column_];
+            if (!v.isText())
+                continue;
+            std::size_t length = 0;
+            for (unsigned char c : v.asText())
+                length += c < 0x80 ? 1 : (c >= 0xF0 ? 4 : (c >= 0xC0 ? 2 : 0));
+            longest = std::max(longest, length);
+        }
+        return longest;
+    }
+
+    const std::vector<std::vector<Value>> &rows_;
+    int column_;
+    bool integer_ = false, real_ = false, text_ = false, blob_ = false;
+    bool wide_ = false;
+    bool flags_ = true;
+};
+
+// Columns of a prepared twin; an empty list when there is none or it does not prepare.
+std::vector<ColumnInfo> columnsOf(const ResultProbes::Make &make)
+{
+    std::vector<ColumnInfo> columns;
+    if (!make)
+        return columns;
+    try {
+        if (auto twin = make())
+            for (int i = 0; i < twin->columnCount(); ++i)
+                columns.push_back(twin->column(i));
+    } catch (const std::exception &) {
+        columns.clear();  // a twin the database refuses types nothing
+    }
+    return columns;
+}
+
+void typeColumn(ColumnInfo &c, const ValueKinds &values, const ColumnInfo *source)
+{
+    if (source && source->typeDeclared && values.fit(source->type, source->size)) {
+        c.type = source->type;
+        c.size = source->size;
+        c.declaredType = source->declaredType;
+    } else {
+        FieldType byName = FieldType::Text;
+        const bool named = fieldTypeFromName(c.name, byName);
+        if (values.type(c.type)) {
+            if (c.type == FieldType::Text && named && byName == FieldType::DateTime && values.fit(FieldType::DateTime))
+                c.type = FieldType::DateTime;
+        } else {
+            c.type = named ? byName : FieldType::Text;
+        }
+        c.size = 0;
+    }
+    c.wide = c.type == FieldType::Integer && values.wide();
 }
 
 } // namespace
@@ -96,7 +215,68 @@ bool fieldTypeFromName(std::string_view name, FieldType &type)
     return true;
 }
 
-ResultSet readResult(Statement &statement, const std::function<std::unique_ptr<Statement>()> &probe)
+std::string sourceColumnsSql(std::string_view sql)
+{
+    std::vector<Token> t;
+    try {
+        t = lexTsql(sql);
+    } catch (const std::exception &) {
+        return {};
+    }
+    auto plainName = [&](std::size_t k) {
+        return t[k].kind == Token::Kind::QuotedName || (t[k].kind == Token::Kind::Word && !isSqlKeyword(t[k].text));
+    };
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t k = 0; k + 3 < t.size(); ++k) {
+        const bool aggregate = t[k].is("min") || t[k].is("max");
+        if ((!aggregate && !t[k].is("ifnull") && !t[k].is("coalesce") && !t[k].is("nullif")) || !t[k + 1].isSymbol("(") ||
+            (k > 0 && t[k - 1].isSymbol(".")))
+            continue;
+        std::size_t first = k + 2;
+        if (aggregate && (t[first].is("distinct") || t[first].is("all")))
+            ++first;
+        if (first >= t.size() || !plainName(first))
+            continue;
+        std::size_t last = first;
+        while (last + 2 < t.size() && t[last + 1].isSymbol(".") && plainName(last + 2))
+            last += 2;
+        // MIN and MAX of one column; the others' first argument decides their type.
+        const Token &after = t[last + 1];
+        if (!(after.isSymbol(")") || (!aggregate && after.isSymbol(","))))
+            continue;
+        int depth = 0;
+        std::size_t close = k + 1;
+        for (; close < t.size(); ++close) {
+            if (t[close].isSymbol("("))
+                ++depth;
+            else if (t[close].isSymbol(")") && --depth == 0)
+                break;
+        }
+        if (close + 1 >= t.size() || t[close + 1].is("over") || t[close + 1].is("filter"))
+            continue;  // a window function keeps its shape
+        out.append(sql.substr(copied, t[k].offset - copied));
+        out.append(sql.substr(t[first].offset, t[last].end - t[first].offset));
+        copied = t[close].end;
+        k = close;
+    }
+    if (copied == 0)
+        return {};
+    out.append(sql.substr(copied));
+    return out;
+}
+
+ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql)
+{
+    ResultProbes probes;
+    probes.sourceColumns = [&connection, sql = std::string(sql)]() -> std::unique_ptr<Statement> {
+        const std::string twin = sourceColumnsSql(sql);
+        return twin.empty() ? nullptr : connection.prepare(twin);
+    };
+    return probes;
+}
+
+ResultSet readResult(Statement &statement, const ResultProbes &probes)
 {
     ResultSet rs;
     const int n = statement.columnCount();
@@ -118,21 +298,24 @@ ResultSet readResult(Statement &statement, const std::function<std::unique_ptr<S
     if (untyped.empty())
         return rs;
 
-    std::vector<Value> first;
-    if (!rs.rows.empty()) {
-        first = rs.rows.front();
-    } else if (probe) {
-        if (auto p = probe(); p && p->step())
-            for (int i = 0; i < std::min(n, p->columnCount()); ++i)
-                first.push_back(p->value(i));
+    // A zero-row probe answers with the values of its twin's first row.
+    std::vector<std::vector<Value>> sample;
+    if (rs.rows.empty() && probes.firstRow) {
+        try {
+            if (auto twin = probes.firstRow(); twin && twin->step() && twin->columnCount() == n) {
+                sample.emplace_back();
+                for (int i = 0; i < n; ++i)
+                    sample.back().push_back(twin->value(i));
+            }
+        } catch (const std::exception &) {
+            sample.clear();
+        }
     }
+    const auto &values = rs.rows.empty() ? sample : rs.rows;
+    const std::vector<ColumnInfo> sources = columnsOf(probes.sourceColumns);
     for (int i : untyped) {
-        ColumnInfo &c = rs.columns[i];
-        if (i < static_cast<int>(first.size()) && typeFromValue(first[i], c.type))
-            continue;
-        if (fieldTypeFromName(c.name, c.type))
-            continue;
-        c.type = FieldType::Text;
+        const ColumnInfo *source = sources.size() == static_cast<std::size_t>(n) ? &sources[i] : nullptr;
+        typeColumn(rs.columns[i], ValueKinds(values, i), source);
     }
     return rs;
 }

@@ -193,7 +193,7 @@ TEST(SqliteConnection, UntypedColumnsFallBackToValueThenNameThenText)
     // A zero-row probe: the LIMIT 1 twin supplies the values.
     {
         auto st = c->prepare("SELECT * FROM V LIMIT 0");
-        const ResultSet rs = readResult(*st, [&] { return c->prepare("SELECT * FROM V LIMIT 1"); });
+        const ResultSet rs = readResult(*st, {.firstRow = [&] { return c->prepare("SELECT * FROM V LIMIT 1"); }});
         EXPECT_TRUE(rs.rows.empty());
         EXPECT_EQ(rs.columns[0].type, FieldType::Float);
         EXPECT_EQ(rs.columns[1].type, FieldType::Integer);
@@ -202,7 +202,7 @@ TEST(SqliteConnection, UntypedColumnsFallBackToValueThenNameThenText)
     {
         c->execute("DELETE FROM T");
         auto st = c->prepare("SELECT * FROM V LIMIT 0");
-        const ResultSet rs = readResult(*st, [&] { return c->prepare("SELECT * FROM V LIMIT 1"); });
+        const ResultSet rs = readResult(*st, {.firstRow = [&] { return c->prepare("SELECT * FROM V LIMIT 1"); }});
         EXPECT_EQ(rs.columns[0].type, FieldType::Text);
         EXPECT_EQ(rs.columns[1].type, FieldType::Integer);
         EXPECT_EQ(rs.columns[3].type, FieldType::DateTime);
