@@ -67,7 +67,7 @@ std::string renamedTable(const std::string &sql, const std::string &name)
     while (last + 2 < t.size() && t[last + 1].isSymbol("."))
         last += 2;  // schema-qualified
     if (last >= t.size() || t[last].kind == Token::Kind::End)
-        throw DbError(DbError::Kind::Database, "cannot read the table definition: " + sql);
+        throw DbError(DbError::Kind::Database, "无法读取表的定义：" + sql);
     return sql.substr(0, t[k].offset) + quoted(name) + sql.substr(t[last].end);
 }
 
@@ -88,11 +88,12 @@ void rebuild(Connection &connection, const SchemaObject &table)
     const std::string temporary = "tarvix_upgrade_" + table.name;
     connection.execute(renamedTable(table.upgraded, temporary));
     std::string columns;
-    for (const auto &row : rows(connection, "SELECT name FROM pragma_table_xinfo(" + quoted(table.name) + ")"
-                                            " WHERE hidden = 0")) {
+    auto columnNames = connection.prepare("SELECT name FROM pragma_table_xinfo(?) WHERE hidden = 0");
+    columnNames->bind(1, table.name);
+    while (columnNames->step()) {
         if (!columns.empty())
             columns += ", ";
-        columns += quoted(row[0].asText());
+        columns += quoted(columnNames->value(0).asText());
     }
     if (hasRowId(connection, table.name))
         columns = "rowid, " + columns;
@@ -101,8 +102,8 @@ void rebuild(Connection &connection, const SchemaObject &table)
     const std::int64_t before = integer(connection, "SELECT count(*) FROM " + quoted(table.name));
     const std::int64_t after = integer(connection, "SELECT count(*) FROM " + quoted(temporary));
     if (before != after)
-        throw DbError(DbError::Kind::Database, "upgrading table " + table.name + " copied " + std::to_string(after) +
-                                                   " of " + std::to_string(before) + " rows");
+        throw DbError(DbError::Kind::Database, "只复制了 " + std::to_string(after) + " 行，共 " +
+                                                   std::to_string(before) + " 行");
     connection.execute("DROP TABLE " + quoted(table.name));
     connection.execute("ALTER TABLE " + quoted(temporary) + " RENAME TO " + quoted(table.name));
 }
@@ -150,13 +151,28 @@ void putTextsInTextOrder(Connection &connection)
             connection.execute("DROP " + std::string(o.type == "view" ? "VIEW" : o.type == "index" ? "INDEX" : "TRIGGER") +
                                " IF EXISTS " + quoted(o.name));
     }
-    for (const auto &o : objects)
-        if (rebuilt.count(o.name) && o.type == "table")
+    for (const auto &o : objects) {
+        if (!rebuilt.count(o.name) || o.type != "table")
+            continue;
+        try {
             rebuild(connection, o);
+        } catch (const DbError &e) {
+            throw DbError(e.kind(), "数据库升级失败，未作任何改动：表 " + o.name + "：" + e.what());
+        }
+    }
     for (const SchemaObject *o : remade)
         connection.execute(o->upgraded);
 
-    // A deleted key is never issued again: the identity counters stay where they were.
+    // A deleted key is never issued again: the identity counters stay where they were, and a
+    // table that had none (never written) gets none from the copy either.
+    for (const std::string &table : rebuilt) {
+        if (sequences.count(table))
+            continue;
+        auto unused = connection.prepare("DELETE FROM sqlite_sequence WHERE name = ? AND seq = 0");
+        unused->bind(1, table);
+        while (unused->step()) {
+        }
+    }
     for (const auto &[table, seq] : sequences) {
         auto update = connection.prepare("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?");
         update->bind(1, seq);

@@ -136,6 +136,19 @@ std::vector<ColumnInfo> columnsOf(const ResultProbes::Make &make)
     return columns;
 }
 
+// What a SUM or AVG over a column of that type answers.
+const ColumnInfo *summed(const ColumnInfo *column, ColumnInfo &scratch)
+{
+    if (!column || !column->typeDeclared)
+        return nullptr;
+    if (column->type != FieldType::Integer && column->type != FieldType::Float && column->type != FieldType::Boolean)
+        return nullptr;
+    scratch = *column;
+    if (scratch.type == FieldType::Boolean)
+        scratch.type = FieldType::Integer;  // flags counted
+    return &scratch;
+}
+
 void typeColumn(ColumnInfo &c, const ValueKinds &values, const ColumnInfo *source)
 {
     if (source && source->typeDeclared && values.fit(source->type, source->size)) {
@@ -215,7 +228,7 @@ bool fieldTypeFromName(std::string_view name, FieldType &type)
     return true;
 }
 
-std::string sourceColumnsSql(std::string_view sql)
+std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
 {
     std::vector<Token> t;
     try {
@@ -226,41 +239,86 @@ std::string sourceColumnsSql(std::string_view sql)
     auto plainName = [&](std::size_t k) {
         return t[k].kind == Token::Kind::QuotedName || (t[k].kind == Token::Kind::Word && !isSqlKeyword(t[k].text));
     };
+    // Last token of the (qualified) column name starting at k, or npos when none starts there.
+    auto columnAt = [&](std::size_t k) {
+        if (k >= t.size() || !plainName(k))
+            return std::string::npos;
+        while (k + 2 < t.size() && t[k + 1].isSymbol(".") && plainName(k + 2))
+            k += 2;
+        return k;
+    };
+    // The ')' closing the '(' at k, or the END closing the CASE at k; npos when unbalanced.
+    auto closing = [&](std::size_t k) {
+        int depth = 0;
+        for (std::size_t q = k; q < t.size(); ++q) {
+            if (t[q].isSymbol("(") || t[q].is("case"))
+                ++depth;
+            else if ((t[q].isSymbol(")") || t[q].is("end")) && --depth == 0)
+                return q;
+        }
+        return std::string::npos;
+    };
+
     std::string out;
     std::size_t copied = 0;
+    bool changed = false;
     for (std::size_t k = 0; k + 3 < t.size(); ++k) {
-        const bool aggregate = t[k].is("min") || t[k].is("max");
-        if ((!aggregate && !t[k].is("ifnull") && !t[k].is("coalesce") && !t[k].is("nullif")) || !t[k + 1].isSymbol("(") ||
-            (k > 0 && t[k - 1].isSymbol(".")))
-            continue;
-        std::size_t first = k + 2;
-        if (aggregate && (t[first].is("distinct") || t[first].is("all")))
-            ++first;
-        if (first >= t.size() || !plainName(first))
-            continue;
-        std::size_t last = first;
-        while (last + 2 < t.size() && t[last + 1].isSymbol(".") && plainName(last + 2))
-            last += 2;
-        // MIN and MAX of one column; the others' first argument decides their type.
-        const Token &after = t[last + 1];
-        if (!(after.isSymbol(")") || (!aggregate && after.isSymbol(","))))
-            continue;
-        int depth = 0;
-        std::size_t close = k + 1;
-        for (; close < t.size(); ++close) {
-            if (t[close].isSymbol("("))
-                ++depth;
-            else if (t[close].isSymbol(")") && --depth == 0)
-                break;
+        std::size_t first = std::string::npos, last = 0, end = 0;
+        if (t[k].is("case") && reading == SourceReading::Values) {
+            // CASE answering only NULL or plain columns reads the first of them.
+            end = closing(k);
+            if (end == std::string::npos)
+                continue;
+            bool plain = true;
+            for (std::size_t q = k + 1; q < end && plain; ++q) {
+                if (t[q].is("case") || t[q].isSymbol("(")) {
+                    q = closing(q);
+                    if (q == std::string::npos || q >= end)
+                        plain = false;
+                    continue;
+                }
+                if (!t[q].is("then") && !t[q].is("else"))
+                    continue;
+                const std::size_t answer = q + 1;
+                const std::size_t answerEnd = t[answer].is("null") ? answer : columnAt(answer);
+                const Token &next = t[answerEnd == std::string::npos ? answer : answerEnd + 1];
+                if (answerEnd == std::string::npos || !(next.is("when") || next.is("else") || next.is("end"))) {
+                    plain = false;
+                } else if (!t[answer].is("null") && first == std::string::npos) {
+                    first = answer;
+                    last = answerEnd;
+                }
+                q = answerEnd;
+            }
+            if (!plain || first == std::string::npos)
+                continue;
+        } else {
+            const bool aggregate = reading == SourceReading::Values ? t[k].is("min") || t[k].is("max")
+                                                                     : t[k].is("sum");
+            const bool replacement =
+                reading == SourceReading::Values && (t[k].is("ifnull") || t[k].is("coalesce") || t[k].is("nullif"));
+            if ((!aggregate && !replacement) || !t[k + 1].isSymbol("(") || (k > 0 && t[k - 1].isSymbol(".")))
+                continue;
+            first = k + 2;
+            if (aggregate && (t[first].is("distinct") || t[first].is("all")))
+                ++first;
+            last = columnAt(first);
+            if (last == std::string::npos)
+                continue;
+            // An aggregate of one column; a replacement's first argument decides its type.
+            if (!(t[last + 1].isSymbol(")") || (replacement && t[last + 1].isSymbol(","))))
+                continue;
+            end = closing(k + 1);
+            if (end == std::string::npos || t[end + 1].is("over") || t[end + 1].is("filter"))
+                continue;  // a window function keeps its shape
         }
-        if (close + 1 >= t.size() || t[close + 1].is("over") || t[close + 1].is("filter"))
-            continue;  // a window function keeps its shape
         out.append(sql.substr(copied, t[k].offset - copied));
         out.append(sql.substr(t[first].offset, t[last].end - t[first].offset));
-        copied = t[close].end;
-        k = close;
+        copied = t[end].end;
+        changed = true;
+        k = end;
     }
-    if (copied == 0)
+    if (!changed)
         return {};
     out.append(sql.substr(copied));
     return out;
@@ -268,11 +326,15 @@ std::string sourceColumnsSql(std::string_view sql)
 
 ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql)
 {
-    ResultProbes probes;
-    probes.sourceColumns = [&connection, sql = std::string(sql)]() -> std::unique_ptr<Statement> {
-        const std::string twin = sourceColumnsSql(sql);
-        return twin.empty() ? nullptr : connection.prepare(twin);
+    auto twin = [&connection, sql = std::string(sql)](SourceReading reading) {
+        return [&connection, sql, reading]() -> std::unique_ptr<Statement> {
+            const std::string text = sourceColumnsSql(sql, reading);
+            return text.empty() ? nullptr : connection.prepare(text);
+        };
     };
+    ResultProbes probes;
+    probes.sourceColumns = twin(SourceReading::Values);
+    probes.summedColumns = twin(SourceReading::Sums);
     return probes;
 }
 
@@ -313,8 +375,15 @@ ResultSet readResult(Statement &statement, const ResultProbes &probes)
     }
     const auto &values = rs.rows.empty() ? sample : rs.rows;
     const std::vector<ColumnInfo> sources = columnsOf(probes.sourceColumns);
+    const std::vector<ColumnInfo> sums = columnsOf(probes.summedColumns);
+    auto at = [n](const std::vector<ColumnInfo> &columns, int i) {
+        return columns.size() == static_cast<std::size_t>(n) ? &columns[i] : nullptr;
+    };
     for (int i : untyped) {
-        const ColumnInfo *source = sources.size() == static_cast<std::size_t>(n) ? &sources[i] : nullptr;
+        const ColumnInfo *source = at(sources, i);
+        ColumnInfo scratch;
+        if (!source || !source->typeDeclared)
+            source = summed(at(sums, i), scratch);
         typeColumn(rs.columns[i], ValueKinds(values, i), source);
     }
     return rs;

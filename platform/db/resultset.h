@@ -23,24 +23,32 @@ struct ResultProbes {
     // For a zero-row "TOP 0" query: the same query with LIMIT 1, whose first row stands in for
     // the missing values.
     Make firstRow = {};
-    // The same query with each aggregate or null replacement over a column replaced by that
+    // The same query with each expression that answers one column's values replaced by that
     // column (sourceColumnsSql); prepared only, for the declared types of those columns.
     Make sourceColumns = {};
+    // The same with each SUM over a column replaced by the column: a number column gives its
+    // type, a flag column an integer. (An average is a float whenever there are values.)
+    Make summedColumns = {};
 };
 
 // Reads every row of a stepped-from-the-start statement and types its columns. A column
 // without a declared type is typed, in order:
-// - by the column a MIN, MAX, IFNULL, COALESCE or NULLIF over one column reads, when every value
-//   fits that column's type (a date-time stays a date-time, a text keeps its size);
+// - by the column a MIN, MAX, IFNULL, COALESCE or NULLIF over one column reads, or the first
+//   column a CASE answering only columns and NULL reads, or a SUM of a number column sums,
+//   when every value fits that column's type (a date-time stays a date-time, a text keeps its
+//   size);
 // - by all of its values: integer only when every value is one (beyond 32 bits: wide), float
 //   when numbers mix, date-time for texts that all read as dates under a "d" name, else text;
 // - by the type letter of its name (i integer, n float, d date-time, b flag, v text, img blob);
 // - text.
 ResultSet readResult(Statement &statement, const ResultProbes &probes = {});
 
-// The twin of a query for ResultProbes::sourceColumns, or "" when no column of it is a MIN, MAX,
-// IFNULL, COALESCE or NULLIF over a plain column.
-std::string sourceColumnsSql(std::string_view sql);
+// Twins of a query: for ResultProbes::sourceColumns (Values: MIN, MAX, IFNULL, COALESCE and NULLIF
+// over a plain column, CASE answering only plain columns and NULL) and for
+// ResultProbes::summedColumns (Sums: SUM over a plain column); "" when there is nothing
+// to replace.
+enum class SourceReading { Values, Sums };
+std::string sourceColumnsSql(std::string_view sql, SourceReading reading = SourceReading::Values);
 // Probes with sourceColumns preparing that twin of a native statement on the connection.
 ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql);
 
