@@ -196,7 +196,7 @@ std::string inTextOrder(std::string_view sql, std::string_view collation)
     std::vector<Token> t;
     try {
         t = tarvix::db::lexTsql(sql);
-    } catch (const std::exception &) {
+    } catch (const DbError &) {
         return std::string(sql);
     }
     std::string out;

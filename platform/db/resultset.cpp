@@ -1,5 +1,6 @@
 #include "platform/db/resultset.h"
 
+#include "platform/db/dberror.h"
 #include "platform/db/tsqllexer.h"
 #include "platform/text/datetime.h"
 
@@ -130,13 +131,13 @@ std::vector<ColumnInfo> columnsOf(const ResultProbes::Make &make)
         if (auto twin = make())
             for (int i = 0; i < twin->columnCount(); ++i)
                 columns.push_back(twin->column(i));
-    } catch (const std::exception &) {
-        columns.clear();  // a twin the database refuses types nothing
+    } catch (const DbError &) {
+        columns.clear();  // a twin the database refuses (a HAVING left without aggregates) types nothing
     }
     return columns;
 }
 
-// What a SUM or AVG over a column of that type answers.
+// What a SUM over a column of that type answers.
 const ColumnInfo *summed(const ColumnInfo *column, ColumnInfo &scratch)
 {
     if (!column || !column->typeDeclared)
@@ -233,7 +234,7 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
     std::vector<Token> t;
     try {
         t = lexTsql(sql);
-    } catch (const std::exception &) {
+    } catch (const DbError &) {
         return {};
     }
     auto plainName = [&](std::size_t k) {
@@ -326,7 +327,7 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
 
 ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql)
 {
-    auto twin = [&connection, sql = std::string(sql)](SourceReading reading) {
+    auto twin = [&connection, sql](SourceReading reading) {
         return [&connection, sql, reading]() -> std::unique_ptr<Statement> {
             const std::string text = sourceColumnsSql(sql, reading);
             return text.empty() ? nullptr : connection.prepare(text);
@@ -363,14 +364,10 @@ ResultSet readResult(Statement &statement, const ResultProbes &probes)
     // A zero-row probe answers with the values of its twin's first row.
     std::vector<std::vector<Value>> sample;
     if (rs.rows.empty() && probes.firstRow) {
-        try {
-            if (auto twin = probes.firstRow(); twin && twin->step() && twin->columnCount() == n) {
-                sample.emplace_back();
-                for (int i = 0; i < n; ++i)
-                    sample.back().push_back(twin->value(i));
-            }
-        } catch (const std::exception &) {
-            sample.clear();
+        if (auto twin = probes.firstRow(); twin && twin->step() && twin->columnCount() == n) {
+            sample.emplace_back();
+            for (int i = 0; i < n; ++i)
+                sample.back().push_back(twin->value(i));
         }
     }
     const auto &values = rs.rows.empty() ? sample : rs.rows;

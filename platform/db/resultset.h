@@ -49,7 +49,8 @@ ResultSet readResult(Statement &statement, const ResultProbes &probes = {});
 // to replace.
 enum class SourceReading { Values, Sums };
 std::string sourceColumnsSql(std::string_view sql, SourceReading reading = SourceReading::Values);
-// Probes with sourceColumns preparing that twin of a native statement on the connection.
+// Probes preparing those twins of a native statement on the connection; the statement's text
+// must outlive them.
 ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql);
 
 // Field type from a declared column type such as "VARCHAR(8)", "FLAG" or "DATETIME"; size set for texts.
