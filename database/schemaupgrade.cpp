@@ -13,6 +13,7 @@ namespace tarvix::database {
 using tarvix::db::Connection;
 using tarvix::db::DbError;
 using tarvix::db::Token;
+using tarvix::db::doubleQuoted;
 
 namespace {
 
@@ -32,17 +33,6 @@ std::int64_t integer(Connection &connection, const std::string &sql)
 {
     const auto r = rows(connection, sql);
     return r.empty() || r.front().empty() ? 0 : r.front().front().asInteger();
-}
-
-std::string quoted(std::string_view name)
-{
-    std::string r = "\"";
-    for (char c : name) {
-        r += c;
-        if (c == '"')
-            r += '"';
-    }
-    return r + "\"";
 }
 
 struct SchemaObject {
@@ -68,13 +58,13 @@ std::string renamedTable(const std::string &sql, const std::string &name)
         last += 2;  // schema-qualified
     if (last >= t.size() || t[last].kind == Token::Kind::End)
         throw DbError(DbError::Kind::Database, "无法读取表的定义：" + sql);
-    return sql.substr(0, t[k].offset) + quoted(name) + sql.substr(t[last].end);
+    return sql.substr(0, t[k].offset) + doubleQuoted(name) + sql.substr(t[last].end);
 }
 
 bool hasRowId(Connection &connection, const std::string &table)
 {
     try {
-        connection.prepare("SELECT rowid FROM " + quoted(table) + " LIMIT 0");
+        connection.prepare("SELECT rowid FROM " + doubleQuoted(table) + " LIMIT 0");
         return true;
     } catch (const DbError &) {
         return false;  // WITHOUT ROWID
@@ -93,19 +83,19 @@ void rebuild(Connection &connection, const SchemaObject &table)
     while (columnNames->step()) {
         if (!columns.empty())
             columns += ", ";
-        columns += quoted(columnNames->value(0).asText());
+        columns += doubleQuoted(columnNames->value(0).asText());
     }
     if (hasRowId(connection, table.name))
         columns = "rowid, " + columns;
-    connection.execute("INSERT INTO " + quoted(temporary) + " (" + columns + ") SELECT " + columns + " FROM " +
-                       quoted(table.name));
-    const std::int64_t before = integer(connection, "SELECT count(*) FROM " + quoted(table.name));
-    const std::int64_t after = integer(connection, "SELECT count(*) FROM " + quoted(temporary));
+    connection.execute("INSERT INTO " + doubleQuoted(temporary) + " (" + columns + ") SELECT " + columns + " FROM " +
+                       doubleQuoted(table.name));
+    const std::int64_t before = integer(connection, "SELECT count(*) FROM " + doubleQuoted(table.name));
+    const std::int64_t after = integer(connection, "SELECT count(*) FROM " + doubleQuoted(temporary));
     if (before != after)
         throw DbError(DbError::Kind::Database, "只复制了 " + std::to_string(after) + " 行，共 " +
                                                    std::to_string(before) + " 行");
-    connection.execute("DROP TABLE " + quoted(table.name));
-    connection.execute("ALTER TABLE " + quoted(temporary) + " RENAME TO " + quoted(table.name));
+    connection.execute("DROP TABLE " + doubleQuoted(table.name));
+    connection.execute("ALTER TABLE " + doubleQuoted(temporary) + " RENAME TO " + doubleQuoted(table.name));
 }
 
 // Version 0 to 1: text columns, indexes over them, views and triggers in the text order.
@@ -149,7 +139,7 @@ void putTextsInTextOrder(Connection &connection)
         const SchemaObject &o = **it;
         if (o.type != "index" || !rebuilt.count(o.table))
             connection.execute("DROP " + std::string(o.type == "view" ? "VIEW" : o.type == "index" ? "INDEX" : "TRIGGER") +
-                               " IF EXISTS " + quoted(o.name));
+                               " IF EXISTS " + doubleQuoted(o.name));
     }
     for (const auto &o : objects) {
         if (!rebuilt.count(o.name) || o.type != "table")

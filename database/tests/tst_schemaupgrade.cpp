@@ -2,10 +2,12 @@
 // upgraded on open without losing a row, a row id or an identity counter.
 #include "database/databasefile.h"
 #include "database/schemaupgrade.h"
+#include "database/tests/queryrows.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/text/textcompare.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace tarvix::database;
@@ -29,20 +30,8 @@ void PrintTo(const Value &value, std::ostream *out)
 
 namespace {
 
-using Rows = std::vector<std::vector<Value>>;
-
-Rows query(Connection &connection, const std::string &sql)
-{
-    auto statement = connection.prepare(sql);
-    Rows rows;
-    while (statement->step()) {
-        std::vector<Value> row;
-        for (int i = 0; i < statement->columnCount(); ++i)
-            row.push_back(statement->value(i));
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
+using tarvix::database::test::query;
+using tarvix::database::test::Rows;
 
 std::vector<std::string> texts(Connection &connection, const std::string &sql)
 {
@@ -115,16 +104,7 @@ std::string replaced(std::string text, const std::string &from, const std::strin
 
 class SchemaUpgradeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarvix_upgrade_" + std::to_string(getpid()) + "_" + info->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_ / "Data");
-        settings_ = databaseSettings(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    SchemaUpgradeTest() { std::filesystem::create_directories(folder_.path / "Data"); }
 
     // A database file as the server made it before the text order: text columns NOCASE, no
     // schema version.
@@ -141,8 +121,8 @@ protected:
         return connection;
     }
 
-    std::filesystem::path folder_;
-    tarvix::db::ConnectionSettings settings_;
+    tarvix::test::ScratchFolder folder_;
+    tarvix::db::ConnectionSettings settings_ = databaseSettings(folder_.path);
 };
 
 TEST_F(SchemaUpgradeTest, OldDatabaseIsUpgradedOnOpenWithEveryRowKept)
