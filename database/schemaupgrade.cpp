@@ -130,8 +130,11 @@ void putTextsInTextOrder(Connection &connection)
     if (rebuilt.empty() && std::none_of(remade.begin(), remade.end(), [](const SchemaObject *o) { return o->upgraded != o->sql; }))
         return;
 
+    auto counted = [&] {
+        return integer(connection, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'") > 0;
+    };
     std::map<std::string, std::int64_t> sequences;
-    if (integer(connection, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'") > 0)
+    if (counted())
         for (const auto &row : rows(connection, "SELECT name, seq FROM sqlite_sequence"))
             sequences[row[0].asText()] = row[1].asInteger();
 
@@ -156,7 +159,7 @@ void putTextsInTextOrder(Connection &connection)
     // A deleted key is never issued again: the identity counters stay where they were, and a
     // table that had none (never written) gets none from the copy either.
     for (const std::string &table : rebuilt) {
-        if (sequences.count(table))
+        if (sequences.count(table) || !counted())
             continue;
         auto unused = connection.prepare("DELETE FROM sqlite_sequence WHERE name = ? AND seq = 0");
         unused->bind(1, table);

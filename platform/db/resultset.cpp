@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace tarvix::db {
 
@@ -372,15 +373,18 @@ ResultSet readResult(Statement &statement, const ResultProbes &probes)
     }
     const auto &values = rs.rows.empty() ? sample : rs.rows;
     const std::vector<ColumnInfo> sources = columnsOf(probes.sourceColumns);
-    const std::vector<ColumnInfo> sums = columnsOf(probes.summedColumns);
+    std::optional<std::vector<ColumnInfo>> sums;  // prepared only when some column still needs it
     auto at = [n](const std::vector<ColumnInfo> &columns, int i) {
         return columns.size() == static_cast<std::size_t>(n) ? &columns[i] : nullptr;
     };
     for (int i : untyped) {
         const ColumnInfo *source = at(sources, i);
         ColumnInfo scratch;
-        if (!source || !source->typeDeclared)
-            source = summed(at(sums, i), scratch);
+        if (!source || !source->typeDeclared) {
+            if (!sums)
+                sums = columnsOf(probes.summedColumns);
+            source = summed(at(*sums, i), scratch);
+        }
         typeColumn(rs.columns[i], ValueKinds(values, i), source);
     }
     return rs;
