@@ -45,7 +45,7 @@ class ServerTest : public testing::Test {
     // The connection is never freed; pointed elsewhere it lets go of its kept-alive link, so the
     // server stopping need not wait for that link to idle out.
     global_.SetConnection(connection_);
-    global_.Port = "0";
+    global_.Port = std::to_string(0);
     try {
       connection_->GetRemoteCasher();
     } catch (const std::exception&) {
