@@ -1,5 +1,5 @@
-// TUtils without a server: amounts, lists, the scrambler, record parameters, the rights text and
-// keyboard navigation in a form.
+// TUtils: amounts, lists, the scrambler, record parameters, the rights text, keyboard navigation
+// in a form, links for the desktop, and what it reads from the context and the server.
 
 #include "zaru/core/utils.h"
 
@@ -7,6 +7,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text/stringlist.h"
 #include "zaru/core/global.h"
+#include "zaru/core/tests/serversession.h"
 #include "zaru/core/tests/testapp.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,28 @@ TEST_F(FormKeys, EnterAndArrowsWalkTheFocusChain) {
   TUtils::FormKeyDown(&form, key);
   EXPECT_EQ(key, 65);
   EXPECT_EQ(form.focusWidget(), button);
+}
+
+// What the context and the database answer: users, roles, combo-box rows and the own company.
+TEST_F(ServerTest, UtilsReadTheContextAndTheDatabase) {
+  TStringList items{"old"};
+  TUtils::GetAllGroups(items);
+  EXPECT_EQ(items.strings(), (std::vector<std::string>{"1(A0)", "2(B0)", "3(B1)"}));
+  TUtils::GetAllUsers(items);
+  EXPECT_EQ(items.strings(), (std::vector<std::string>{"admin", "manager", "sales"}));
+  TUtils::SetComboboxItemsSQL("select vPhoneKind from Dic_PhoneKind order by iNo", items);
+  EXPECT_EQ(items.strings(), (std::vector<std::string>{"手机", "办公电话", "住宅电话", "传真"}));
+  EXPECT_EQ(TUtils::GetConnectionInterface(), connection_);
+  EXPECT_EQ(TUtils::GetCurrentUserCode(), "admin");
+  EXPECT_EQ(TUtils::GetCurrentUser(), "系统管理员");
+  EXPECT_EQ(TUtils::GetCurrentUserID(), 1);
+  EXPECT_EQ(TUtils::GetUserGroups(), "A0");
+  EXPECT_EQ(TUtils::GetCurrentUserDepartment(), "总经办");
+
+  EXPECT_EQ(TUtils::GetMyCompanyNo(), 0);
+  server_.exec("update Sys_Options set vKeyValue = '7x' where vKeyName = 'CompanyCustomerNo'");
+  TSystemOptions::Refresh();
+  EXPECT_THROW(TUtils::GetMyCompanyNo(), std::invalid_argument);
 }
 
 // Links go to the desktop; the test's handlers take them instead.
