@@ -36,14 +36,20 @@ std::string bufferText(const std::vector<char>& buffer, std::int32_t reported) {
   return std::string(buffer.data(), ::strnlen(buffer.data(), limit));
 }
 
-// Calls fill with a buffer of `size` bytes; when the reported length shows the text was cut, once
-// more with room for all of it. Answers what fill answered and the text.
+// A buffer the host wrote into and whose reported length shows the text did not fit. A host
+// without the callback leaves both untouched.
+bool wasCut(const std::vector<char>& buffer, std::int32_t reported) {
+  return reported >= static_cast<std::int32_t>(buffer.size()) && buffer[0] != '\0';
+}
+
+// Calls fill with a buffer of `size` bytes; when the text was cut, once more with room for all of
+// it. Answers what fill answered and the text.
 template <class Fill>
 auto readBuffer(std::int32_t size, Fill fill) {
   std::vector<char> buffer(static_cast<std::size_t>(size), '\0');
   std::int32_t len = size;
   auto answer = fill(buffer.data(), len);
-  if (len >= size) {
+  if (wasCut(buffer, len)) {
     buffer.assign(static_cast<std::size_t>(len) + 1, '\0');
     size = len + 1;
     len = size;
@@ -174,15 +180,16 @@ void TClientUtils::GetReceiptNoSetting(IServicesInterface* Services, const std::
     std::int32_t counts[4] = {size, size, size, size};
     Services->GetReceiptNoSetting(Name.c_str(), buffers[0].data(), buffers[1].data(), buffers[2].data(),
                                   buffers[3].data(), counts[0], counts[1], counts[2], counts[3]);
-    const std::int32_t longest = *std::max_element(std::begin(counts), std::end(counts));
-    if (longest < size || attempt == 1) {
+    bool cut = false;
+    for (int i = 0; i < 4; ++i) cut = cut || wasCut(buffers[static_cast<std::size_t>(i)], counts[i]);
+    if (!cut || attempt == 1) {
       Mark = bufferText(buffers[0], counts[0]);
       Time = bufferText(buffers[1], counts[1]);
       Length = bufferText(buffers[2], counts[2]);
       CurrentValue = bufferText(buffers[3], counts[3]);
       return;
     }
-    size = longest + 1;
+    size = *std::max_element(std::begin(counts), std::end(counts)) + 1;
   }
 }
 

@@ -59,17 +59,23 @@ TEST_F(ClientUtilsTest, OptionsAndReceiptRulesThroughTheHost) {
 // The database's rule columns are too short for a text longer than the buffers: a host of the
 // test's own answers one.
 TEST_F(ClientUtilsTest, LongReceiptTextsFromTheHost) {
+  std::string mark = "x", time = "x", length = "x", current = "x";
+  TClientUtils::GetReceiptNoSetting(services(), "客户", mark, time, length, current);
+  EXPECT_EQ(mark + time + length + current, "");  // no callback: nothing
+
   const std::string longMark(700, 'M');
+  int calls = 0;
   TCRMFunctions::SetGetReceiptNoSettingProc([&](const char*, char* Mark, char* Time, char* Length,
                                                 char* CurrentValue, std::int32_t& Count1, std::int32_t& Count2,
                                                 std::int32_t& Count3, std::int32_t& Count4) {
+    ++calls;
     CopyToTextBuffer(longMark, Mark, Count1);
     CopyToTextBuffer("YYYYMMDD", Time, Count2);
     CopyToTextBuffer("3", Length, Count3);
     CopyToTextBuffer(std::string(600, '7'), CurrentValue, Count4);
   });
-  std::string mark, time, length, current;
   TClientUtils::GetReceiptNoSetting(services(), "客户", mark, time, length, current);
+  EXPECT_EQ(calls, 2);
   EXPECT_EQ(mark, longMark);
   EXPECT_EQ(time, "YYYYMMDD");
   EXPECT_EQ(length, "3");
