@@ -1,6 +1,7 @@
 #include "zaru/core/dialogs.h"
 
 #include "zaru/core/tests/testapp.h"
+#include "zaru/core/tests/urlcatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,6 @@
 #include <memory>
 #include <vector>
 
-// The desktop's links go to the test instead.
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  std::vector<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls.push_back(url); }
-};
 
 namespace {
 
@@ -223,4 +216,3 @@ TEST_F(DialogsTest, ShowMessageFmtFormatsFirst) {
 
 }  // namespace
 
-#include "tst_dialogs.moc"

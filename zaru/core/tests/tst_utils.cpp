@@ -9,6 +9,7 @@
 #include "zaru/core/global.h"
 #include "zaru/core/tests/serversession.h"
 #include "zaru/core/tests/testapp.h"
+#include "zaru/core/tests/urlcatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,6 @@ TEST(Utils, AuthorityTextQuotesTheUser) {
 class FormKeys : public ::testing::Test {
  protected:
   FormKeys() {
-    TestApp();
     auto* layout = new QVBoxLayout(&form);
     for (QLineEdit** e : {&first, &second, &third}) {
       *e = new QLineEdit(&form);
@@ -149,6 +149,7 @@ class FormKeys : public ::testing::Test {
     third->setText("xyz");
     form.show();
   }
+  QApplication& app = TestApp();  // before any widget
   QWidget form;
   QLineEdit *first = nullptr, *second = nullptr, *third = nullptr;
   QPushButton* button = nullptr;
@@ -206,15 +207,6 @@ TEST_F(ServerTest, UtilsReadTheContextAndTheDatabase) {
   EXPECT_THROW(TUtils::GetMyCompanyNo(), std::invalid_argument);
 }
 
-// Links go to the desktop; the test's handlers take them instead.
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  std::vector<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls.push_back(url); }
-};
-
 TEST(Utils, LinksAndHelpGoToTheDesktop) {
   TestApp();
   UrlCatcher catcher;
@@ -233,4 +225,3 @@ TEST(Utils, LinksAndHelpGoToTheDesktop) {
 
 }  // namespace
 
-#include "tst_utils.moc"
