@@ -10,8 +10,8 @@ namespace tarvix::text {
 
 namespace {
 
-// The 17 significant digits of |value| (enough to give the double back) and the decimal
-// exponent of the first of them.
+// The first 18 significant digits of |value|'s exact binary value, as the platform takes them
+// before it rounds, and the decimal exponent of the first of them.
 struct Decimal {
     std::string digits;
     int exponent = 0;
@@ -20,7 +20,7 @@ struct Decimal {
 Decimal decimalOf(double value)
 {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
     const std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
     const std::size_t e = s.find('e');
     Decimal d;

@@ -67,8 +67,8 @@ public:
 // unknown type.
 std::string formatText(std::string_view format, std::initializer_list<FormatArg> args);
 
-// A value with `digits` decimals (rounded half away from zero on its 17-digit decimal text, as the
-// platform rounds), with "," between
+// A value with `digits` decimals (rounded half away from zero on its first 18 significant digits,
+// as the platform rounds: 0.995 is 0.99499999… and gives "0.99"), with "," between
 // thousands (as n above); no thousands separators when `separators` is false.
 std::string formatFixed(double value, int digits, bool separators);
 

@@ -26,7 +26,7 @@ TEST(Format, TypesWidthsAndPrecisions)
         EXPECT_EQ(c.got, c.expected);
 }
 
-TEST(Format, RoundsHalfAwayFromZeroOnTheDecimalText)
+TEST(Format, RoundsHalfAwayFromZeroOnEighteenDigits)
 {
     const struct {
         double value;
@@ -35,7 +35,7 @@ TEST(Format, RoundsHalfAwayFromZeroOnTheDecimalText)
     } cases[] = {
         {0.125, 2, "0.13"},   {-0.125, 2, "-0.13"}, {2.675, 2, "2.67"}, // 2.67499999…
         {999.995, 2, "1000.00"}, {0.0005, 2, "0.00"}, {-0.001, 2, "0.00"},
-        {0.005, 2, "0.01"},  {123456789012.5, 0, "123456789013"},
+        {0.005, 2, "0.01"},  {123456789012.5, 0, "123456789013"}, {0.995, 2, "0.99"}, {0.999, 2, "1.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatFixed(c.value, c.digits, false), c.expected) << c.value;

@@ -38,6 +38,9 @@ TEST_F(SystemOptionsTest, TheCacheAnswersDefaultsForMissingAndBlankOptions) {
   EXPECT_EQ(TSystemOptions::GetOptionValue("ShowAlartMsg", "否"), "否");
   EXPECT_EQ(TSystemOptions::GetOptionValue("pagesizeitems", "10"), "20");
   EXPECT_EQ(TSystemOptions::GetInstance()->ProductName, "Tarvix");
+  server_.exec("insert into Sys_Options (vKeyName, vKeyValue) values ('CustomMenu', ' ')");
+  TSystemOptions::Refresh();
+  EXPECT_EQ(TSystemOptions::GetOptionValue("CustomMenu", "否"), "否");
 
   // The cache changes only through Refresh.
   server_.exec("update Sys_Options set vKeyValue = '50' where vKeyName = 'PageSizeItems'");

@@ -34,6 +34,10 @@ TEST(Utils, PlainCapitalNumerals) {
       {100, "壹佰零拾零元零角零分"},
       {0, "零元零角零分"},
       {-5.5, "伍元伍角零分"},
+      {10000, "壹万零仟零佰零拾零元零角零分"},
+      {100000000, "壹亿零仟零佰零拾零万零仟零佰零拾零元零角零分"},
+      {0.995, "零元玖角玖分"},  // 0.99499999…
+      {0.999, "壹元零角零分"},
       {99999999999.99, "玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
   };
   for (const auto& c : cases) EXPECT_EQ(TUtils::CurrencyToCapitalization(c.value), c.expected) << c.value;
