@@ -38,7 +38,7 @@ void TLookupRowsImage::mousePressEvent(QMouseEvent* Event) {
 }
 
 TSuperEditDBFm::TSuperEditDBFm(TKVBSuperEdit* Edit)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       FEdit(Edit),
       FScroll(new QScrollArea(this)),
       FImage(new TLookupRowsImage(this)),

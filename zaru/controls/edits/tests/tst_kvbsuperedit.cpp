@@ -84,7 +84,7 @@ TEST_F(LookupTest, TypingNarrowsTheListByTheValueAndChoosesASingleRow) {
   ASSERT_TRUE(edit_->ListShown());
   EXPECT_TRUE(edit_->hasFocus()) << "typing stays in the edit";
   EXPECT_TRUE(list().windowFlags() & Qt::WindowDoesNotAcceptFocus);
-  EXPECT_FALSE(list().windowFlags() & Qt::Popup & ~Qt::Window);
+  EXPECT_NE(list().windowType(), Qt::Popup) << "a pop-up would grab the keyboard";
   EXPECT_EQ(rows().recordCount(), 4);
   EXPECT_EQ(edit_->ColumnWidths[0], 40);
   EXPECT_EQ(edit_->ColumnWidths[1], 50);
