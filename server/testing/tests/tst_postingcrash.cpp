@@ -5,6 +5,7 @@
 #include "database/procedures.h"
 #include "platform/remote/remoteclient.h"
 #include "server/core/servercore.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,8 @@ remote::Record document(int n)
 
 TEST(PostingCrash, KilledServerLeavesOnlyWholeDocuments)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvix_crash_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    const test::ScratchFolder scratch("tarvix_crash");
+    const std::filesystem::path& folder = scratch.path;
     ASSERT_TRUE(database::createDatabaseIfMissing(database::databaseSettings(folder)));
 
     int fds[2];
@@ -131,9 +131,6 @@ TEST(PostingCrash, KilledServerLeavesOnlyWholeDocuments)
     }
     EXPECT_GE(stored, acknowledged.size());
     EXPECT_LE(stored, acknowledged.size() + 1);
-
-    connection.reset();
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace
