@@ -21,7 +21,7 @@ ServerCore::ServerCore(ServerCoreSettings settings, const db::ProcedureRegistry*
                         [this](text::DateTime) {
                             std::filesystem::path folder;
                             {
-                                std::lock_guard lock(mutex_);
+                                std::lock_guard lock(settingsMutex_);
                                 folder = backup_.folder;
                             }
                             std::string error;
@@ -52,13 +52,13 @@ ServerCore::ServerCore(ServerCoreSettings settings, const db::ProcedureRegistry*
 
 std::string ServerCore::casher() const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(settingsMutex_);
     return settings_.casher;
 }
 
 void ServerCore::setCasher(std::string casher)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(settingsMutex_);
     settings_.casher = std::move(casher);
 }
 
@@ -71,17 +71,22 @@ void ServerCore::clearCaches()
 void ServerCore::setBackupSettings(BackupSettings backup)
 {
     minuteTasks_.setSchedule(backup.enabled, backup.times);
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(settingsMutex_);
     backup_ = std::move(backup);
 }
 
 bool ServerCore::backupNow(const std::filesystem::path& folder, std::string& error)
 {
+    db::ConnectionSettings database;
+    {
+        std::lock_guard lock(settingsMutex_);
+        database = settings_.database;
+    }
     try {
         const text::DateTime now = text::now();
         if (!folder.empty())
             DeleteOldBackups(folder, kDatabaseName, now);
-        BackupDatabase(settings_.database, folder, kDatabaseName, now);
+        BackupDatabase(database, folder, kDatabaseName, now);
         return true;
     } catch (const std::exception& e) {
         error = e.what();
@@ -97,41 +102,62 @@ ServerCore::~ServerCore()
 
 void ServerCore::setInfoObserver(std::function<void(const std::string&)> observer)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(settingsMutex_);
     infoObserver_ = std::move(observer);
 }
 
 void ServerCore::setConnectionObserver(std::function<void(int)> observer)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(settingsMutex_);
     connectionObserver_ = std::move(observer);
 }
 
 void ServerCore::info(const std::string& line) const
 {
-    if (infoObserver_)
-        infoObserver_(line);
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard lock(settingsMutex_);
+        observer = infoObserver_;
+    }
+    if (observer)
+        observer(line);
+}
+
+std::shared_ptr<remote::RemoteServer> ServerCore::currentServer() const
+{
+    std::lock_guard lock(serverMutex_);
+    return server_;
 }
 
 int ServerCore::start()
 {
-    std::lock_guard lock(mutex_);
-    if (server_)
-        return server_->port();
+    std::lock_guard lifecycle(lifecycleMutex_);
+    if (const auto running = currentServer())
+        return running->port();
     remote::ServerOptions options;
-    options.host = settings_.host;
-    options.port = settings_.port;
-    options.threads = settings_.threads;
-    auto server = std::make_unique<remote::RemoteServer>(functions_, options);
-    if (connectionObserver_)
-        server->setConnectionObserver(connectionObserver_);
+    std::function<void(int)> connectionObserver;
+    std::string casher;
+    {
+        std::lock_guard lock(settingsMutex_);
+        options.host = settings_.host;
+        options.port = settings_.port;
+        options.threads = settings_.threads;
+        connectionObserver = connectionObserver_;
+        casher = settings_.casher;
+    }
+    auto server = std::make_shared<remote::RemoteServer>(functions_, options);
+    if (connectionObserver)
+        server->setConnectionObserver(connectionObserver);
     server->setPageHandler([this](const httplib::Request& request, httplib::Response& response) {
         queryPage_.handle(request, response);
     });
     const int port = server->start();
-    server_ = std::move(server);
+    {
+        std::lock_guard lock(serverMutex_);
+        server_ = std::move(server);
+    }
     info("启动：" + text::formatDateTime(text::now()));
-    info("账套：" + settings_.casher);
+    info("账套：" + casher);
     globalData_.RefreshGlobalDataset();
     minuteTasks_.start(text::now());
     minuteTimer_.start();
@@ -140,13 +166,18 @@ int ServerCore::start()
 
 void ServerCore::stop()
 {
-    // Outside the lock: a tick in progress may be making a backup, which takes the lock.
+    // A tick in progress may be making a backup, which reads the settings.
     minuteTimer_.stop();
-    std::lock_guard lock(mutex_);
-    if (!server_)
+    std::lock_guard lifecycle(lifecycleMutex_);
+    const auto server = currentServer();
+    if (!server)
         return;
-    server_->stop();
-    server_.reset();
+    // Waits for the calls in progress: nothing they take is held here.
+    server->stop();
+    {
+        std::lock_guard lock(serverMutex_);
+        server_.reset();
+    }
     globalData_.ClearGlobalDataset();
     clearCaches();
     info("停止：" + text::formatDateTime(text::now()));
@@ -154,25 +185,25 @@ void ServerCore::stop()
 
 bool ServerCore::isListening() const
 {
-    std::lock_guard lock(mutex_);
-    return server_ && server_->isListening();
+    const auto server = currentServer();
+    return server && server->isListening();
 }
 
 int ServerCore::port() const
 {
-    std::lock_guard lock(mutex_);
-    return server_ ? server_->port() : 0;
+    const auto server = currentServer();
+    return server ? server->port() : 0;
 }
 
 int ServerCore::activeConnections() const
 {
-    std::lock_guard lock(mutex_);
-    return server_ ? server_->activeConnections() : 0;
+    const auto server = currentServer();
+    return server ? server->activeConnections() : 0;
 }
 
 void ServerCore::applySettings(int port, std::string casher, db::ConnectionSettings database)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(settingsMutex_);
     settings_.port = port;
     settings_.casher = std::move(casher);
     dm_.pool().setSettings(database);

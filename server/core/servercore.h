@@ -86,11 +86,17 @@ public:
 private:
     void info(const std::string& line) const;
 
+    std::shared_ptr<remote::RemoteServer> currentServer() const;
+
+    // Calls in progress may take settingsMutex_ and serverMutex_ (briefly, never while waiting);
+    // start and stop hold lifecycleMutex_ while they wait for the listener, which no call takes.
+    mutable std::mutex settingsMutex_; // settings_, backup_ and the observers
+    std::mutex lifecycleMutex_;
+    mutable std::mutex serverMutex_; // server_
     ServerCoreSettings settings_;
     TdmSrvr dm_;
     TdmPosting posting_;
     remote::FunctionGroup functions_;
-    mutable std::mutex mutex_;
     std::function<void(const std::string&)> infoObserver_;
     std::function<void(int)> connectionObserver_;
     BackupSettings backup_;
@@ -100,7 +106,7 @@ private:
     QueryPage queryPage_;
     MinuteTasks minuteTasks_;
     MinuteTimer minuteTimer_;
-    std::unique_ptr<remote::RemoteServer> server_;
+    std::shared_ptr<remote::RemoteServer> server_;
 };
 
 } // namespace tarvix::server
