@@ -112,7 +112,7 @@ bool isField(std::string_view a, std::string_view b)
 class Unit {
 public:
     explicit Unit(TdmSrvr& dm)
-        : gate_(dm.LockWrites()), loan_(dm.pool().LockConnection()), tx_(*loan_, true),
+        : dm_(dm), gate_(dm.LockWrites()), loan_(dm.pool().LockConnection()), tx_(*loan_, true),
           exec_(*loan_, postingCache())
     {
     }
@@ -128,14 +128,29 @@ public:
         return t;
     }
 
+    // The database's message goes to the caller; the log keeps it with the statement.
+    template <class Run>
+    auto logged(const std::string& sql, Run run)
+    {
+        try {
+            return run();
+        } catch (const std::exception& e) {
+            dm_.logFailure(e.what(), sql);
+            throw;
+        }
+    }
+
     db::ResultSet query(const std::string& sql, const db::NamedValues& values = {})
     {
-        auto r = exec_.query(sql, values);
+        auto r = logged(sql, [&] { return exec_.query(sql, values); });
         if (!r)
             throw ServerError("语句没有返回数据集：" + sql);
         return std::move(*r);
     }
-    void execute(const std::string& sql, const db::NamedValues& values = {}) { exec_.execute(sql, values); }
+    void execute(const std::string& sql, const db::NamedValues& values = {})
+    {
+        logged(sql, [&] { return exec_.execute(sql, values); });
+    }
 
     std::int64_t insert(const Table& t, const Assignments& values, const db::ColumnInfo& key)
     {
@@ -255,6 +270,7 @@ public:
     }
 
 private:
+    TdmSrvr& dm_;
     std::unique_lock<std::mutex> gate_;
     database::TDemoConnectionPool::Loan loan_;
     db::Transaction tx_;

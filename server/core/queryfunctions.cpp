@@ -40,7 +40,7 @@ std::optional<remote::DataSet> openPage(TdmSrvr& dm, const std::string& source, 
     try {
         native = dm.NativeSource(source);
     } catch (const db::DbError& e) {
-        dm.log("语句执行失败：" + std::string(e.what()) + "；语句：" + source);
+        dm.logFailure(e.what(), source);
         return std::nullopt;
     }
     const auto rows = dm.OpenNative(PageStatement(native, "", order, type, startId, recordCount));
@@ -63,7 +63,7 @@ std::int64_t countRows(TdmSrvr& dm, const std::string& source)
     try {
         native = dm.NativeSource(source);
     } catch (const db::DbError& e) {
-        dm.log("语句执行失败：" + std::string(e.what()) + "；语句：" + source);
+        dm.logFailure(e.what(), source);
         return 0;
     }
     const auto rows = dm.OpenNative(CountStatement(native, ""));
