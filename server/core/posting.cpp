@@ -216,7 +216,10 @@ public:
         const Table t = table(tableName);
         const db::ColumnInfo& keyColumn = t.required(keyField);
         const int keyIndex = data.fieldIndex(keyField);
-        const std::string text = key ? *key : keyIndex < 0 ? std::string() : keyText(data.cell(row, keyIndex));
+        // Without its key field the row would be inserted anew at every save of the record.
+        if (!key && keyIndex < 0)
+            throw ServerError("数据集没有关键字段 " + keyField + "，不能保存");
+        const std::string text = key ? *key : keyText(data.cell(row, keyIndex));
         if (text.empty())
             return insertRow(t, data, row, keyColumn);
         const std::int64_t keyValue = keyNumber(text, keyField);
@@ -308,8 +311,11 @@ std::int64_t TdmPosting::DoPostMasterDetail(const remote::DataSet& master, const
         throw ServerError("主表数据集没有记录");
     Unit unit(dm_);
 
-    // The sent detail keys, checked before anything is written.
+    // The sent detail keys, checked before anything is written. Lines without their key field
+    // would all be deleted and stored again under new keys.
     const int detailKeyIndex = detail.fieldIndex(keyFieldDetail);
+    if (detailKeyIndex < 0 && detail.rowCount() > 0)
+        throw ServerError("明细数据集没有关键字段 " + keyFieldDetail + "，不能保存");
     std::vector<std::int64_t> sentKeys;
     for (std::size_t r = 0; r < detail.rowCount(); ++r) {
         const std::string text = detailKeyIndex < 0 ? std::string() : keyText(detail.cell(r, detailKeyIndex));

@@ -243,6 +243,9 @@ TEST_F(PostingTest, RefusedPostsLeaveNothingBehind)
     DataSet auditThenFail({{"iCustomerNo", FieldType::AutoInc}, {"vCustomerName", FieldType::String, 200},
                            {"bShare", FieldType::Integer}});
     auditThenFail.appendRow({1, "改名", 7});
+    DataSet withoutKey({{"vCustomerName", FieldType::String, 200}, {"vTel", FieldType::String, 50}});
+    withoutKey.appendRow({"北京华天科技有限公司", "010-9"});
+    withoutKey.appendRow({"上海东方贸易有限公司", "021-9"});
     struct Case {
         const char* what;
         DataSet data;
@@ -253,13 +256,16 @@ TEST_F(PostingTest, RefusedPostsLeaveNothingBehind)
         {"table name with SQL", customer(1, "x"), "Cust_Customer; delete from Sys_Log", "iCustomerNo", "表名不合法"},
         {"unknown key field", customer(1, "x"), "Cust_Customer", "iNo", "没有字段 iNo"},
         {"unknown table", customer(1, "x"), "NoSuchTable", "iCustomerNo", "NoSuchTable"},
+        {"dataset without its key field", withoutKey, "Cust_Customer", "iCustomerNo", "关键字段 iCustomerNo"},
         {"watched change, then a failing update", auditThenFail, "Cust_Customer", "iCustomerNo", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Value reply = post(c.data, false, c.table, c.key);
-        ASSERT_TRUE(reply.isError());
-        EXPECT_NE(reply.errorMessage().find(c.message), std::string::npos) << reply.errorMessage();
+        for (const bool multi : {false, true}) {
+            const Value reply = post(c.data, multi, c.table, c.key);
+            ASSERT_TRUE(reply.isError());
+            EXPECT_NE(reply.errorMessage().find(c.message), std::string::npos) << reply.errorMessage();
+        }
     }
     EXPECT_EQ(dump({"Cust_Customer", "Sys_RecordEdit"}), before);
 }
@@ -371,7 +377,10 @@ TEST_F(MasterDetailTest, AFailureInTheMiddleLeavesTheDatabaseAsBefore)
     // The second line breaks bDeleted's check after the master, the deletions and the first line.
     DataSet bad = lines({{12, "改"}, {Value(), "坏"}});
     bad.cell(1, 3) = 5;
-    const std::pair<DataSet, int> cases[] = {{bad, 1}, {bad, 0}, {lines({{"12a", "x"}}), 1}};
+    DataSet withoutKey({{"vPhoneNumber", FieldType::String, 50}});
+    withoutKey.appendRow({"112"});
+    const std::pair<DataSet, int> cases[] = {
+        {bad, 1}, {bad, 0}, {lines({{"12a", "x"}}), 1}, {withoutKey, 1}, {withoutKey, 0}};
     for (const auto& [detail, locateNo] : cases) {
         const Value reply = postMasterDetail(contact(1, "不应保存"), detail, locateNo);
         EXPECT_TRUE(reply.isError());
