@@ -8,6 +8,7 @@
 #include "server/core/servererror.h"
 #include "server/core/snapshot.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
@@ -230,9 +231,9 @@ public:
         if (stored.rows.empty())
             return insertRow(t, data, row, keyColumn);
 
-        const db::ResultSet watched = query(
-            "select iNo, vReceiptType, vCheckField from Sys_CheckInput where vTableName = :t and bRecordEdit = 1",
-            {{"t", db::Value(tableName)}});
+        const db::ResultSet watched = query("select iNo, vReceiptType, vCheckField from Sys_CheckInput where "
+                                            "vTableName = :t and bRecordEdit = 1 order by iNo",
+                                            {{"t", db::Value(tableName)}});
         Assignments changes;
         std::vector<db::NamedValues> audits;
         for (std::size_t i = 0; i < data.fieldCount(); ++i) {
@@ -252,16 +253,18 @@ public:
             const db::Value& old = stored.rows.front()[stored.columnIndex(c->name)];
             if (SameStoredValue(old, written, c->type))
                 continue;
-            std::set<std::string> receiptTypes;
-            for (const auto& w : watched.rows)
-                if (isField(w[2].asText(), f.name) && receiptTypes.insert(w[1].asText()).second)
-                    audits.push_back({{"rt", w[1]},
-                                      {"t", db::Value(tableName)},
-                                      {"f", db::Value(f.name)},
-                                      {"k", db::Value(keyValue)},
-                                      {"old", db::Value(AuditText(old))},
-                                      {"new", db::Value(AuditText(written))},
-                                      {"ed", db::Value(editor)}});
+            // One audit row per changed field, under the first rule that watches it, however many
+            // receipt types watch the same field.
+            const auto rule = std::find_if(watched.rows.begin(), watched.rows.end(),
+                                           [&](const auto& w) { return isField(w[2].asText(), f.name); });
+            if (rule != watched.rows.end())
+                audits.push_back({{"rt", (*rule)[1]},
+                                  {"t", db::Value(tableName)},
+                                  {"f", db::Value(f.name)},
+                                  {"k", db::Value(keyValue)},
+                                  {"old", db::Value(AuditText(old))},
+                                  {"new", db::Value(AuditText(written))},
+                                  {"ed", db::Value(editor)}});
             changes.emplace_back(c->name, written);
         }
         update(t, changes, keyColumn, keyValue);

@@ -143,6 +143,18 @@ TEST_F(PostingTest, ChangedFieldsTable)
     }
 }
 
+TEST_F(PostingTest, AFieldWatchedByTwoReceiptTypesGetsOneAuditRow)
+{
+    server_.exec("insert into Sys_CheckInput (vReceiptType, vTableName, vCheckField, bRecordEdit) values "
+                 "('潜在客户', 'Cust_Customer', 'vCustomerName', 1)");
+    EXPECT_EQ(post(customer(1, "改名一次")), Value(true));
+    const auto audit = rows("select vReceiptType, vCheckField from Sys_RecordEdit order by iNo");
+    ASSERT_EQ(audit.rows.size(), 2u); // the name and the phone, once each
+    EXPECT_EQ(audit.rows[0][0].asText(), "客户");
+    EXPECT_EQ(audit.rows[0][1].asText(), "vCustomerName");
+    EXPECT_EQ(audit.rows[1][1].asText(), "vTel");
+}
+
 TEST_F(PostingTest, TypedValuesCompareAfterNormalising)
 {
     {
