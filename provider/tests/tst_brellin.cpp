@@ -1,6 +1,7 @@
 // The connection provider end to end: the real Brellin, loaded by TGlobal by its stored file
 // name, against the real server on loopback over a fresh database.
 
+#include "database/databasefile.h"
 #include "database/procedures.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/datetime.h"
@@ -328,6 +329,40 @@ TEST_F(BrellinTest, PostingSendsOneRecordOrAll)
     EXPECT_TRUE(connection_->DoPost(channels.get(), "Cust_Channel", "iCustomerNo", true));
     EXPECT_EQ(names(), (std::vector<std::string>{"渠道1", "代理商", "渠道3"}));
     EXPECT_EQ(channels->fieldByName("iCustomerNo").asInteger(), 2); // the cursor came back
+}
+
+TEST_F(BrellinTest, EmptyFieldsStayEmptyWhenTheRecordIsSavedAgain)
+{
+    {
+        auto db = database::openDatabase(database::databaseSettings(server_.folder()));
+        db->execute("CREATE TABLE Test_Amount (iNo INTEGER PRIMARY KEY AUTOINCREMENT, vNote VARCHAR(20), "
+                    "nCredit REAL, dRemindDate DATETIME)");
+    }
+    server_.exec("insert into Test_Amount (vNote) values (NULL)");
+    // Saved as the record editors save it: the current record only, every field sent.
+    ClientDataSet amounts;
+    amounts.fieldDefs() = {{"iNo", FieldType::Integer},
+                           {"vNote", FieldType::String, 20},
+                           {"nCredit", FieldType::Currency},
+                           {"dRemindDate", FieldType::DateTime}};
+    amounts.createDataSet();
+    amounts.appendRecord({1});
+    EXPECT_TRUE(connection_->DoPost(&amounts, "Test_Amount", "iNo", false));
+    const auto stored = rows("select vNote, nCredit, dRemindDate from Test_Amount where iNo = 1");
+    for (const auto& v : stored.rows.at(0))
+        EXPECT_TRUE(v.isNull()) << v.asText();
+
+    // A contact without a birthday keeps none after its name is edited.
+    const auto contacts = connection_->OpenQuery("select * from Cust_Contacts where iContactNo = 1");
+    ASSERT_TRUE(contacts->fieldByName("dBirthDay").isNull());
+    contacts->edit();
+    contacts->fieldByName("vContact").setAsString("王明改");
+    contacts->post();
+    EXPECT_TRUE(connection_->DoPost(contacts.get(), "Cust_Contacts", "iContactNo", false));
+    EXPECT_EQ(scalar("select count(*) from Cust_Contacts where iContactNo = 1 and dBirthDay is null and "
+                     "vContact = '王明改'")
+                  .asInteger(),
+              1);
 }
 
 TEST_F(BrellinTest, MasterAndDetailsArePostedTogether)

@@ -182,6 +182,7 @@ TEST_F(PostingTest, TypedValuesCompareAfterNormalising)
         {"one millisecond later", "dRemindDate", FieldType::DateTime,
          Value(remote::DateTime::fromDays(text::encodeDateTime({2026, 5, 1, 8, 0, 0, 1}))), 1},
         {"empty date text is NULL", "dRemindDate", FieldType::DateTime, Value(""), 1},
+        {"day zero is no date either", "dRemindDate", FieldType::DateTime, Value(remote::DateTime{0}), 0},
         {"flag as Boolean", "bShare", FieldType::Boolean, Value(true), 0},
         {"flag as integer", "bShare", FieldType::Integer, Value(1), 0},
         {"flag off", "bShare", FieldType::Boolean, Value(false), 1},
