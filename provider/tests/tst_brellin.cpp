@@ -473,6 +473,22 @@ TEST_F(BrellinTest, FileBaseSplitsTheNameOnceAndLaterOnlyReplacesTheBytes)
     connection_->LoadFromFileBase(owner, "missing.rpt", kept);
     EXPECT_EQ(owner, "unchanged");
     EXPECT_EQ(kept.bytes(), "kept");
+
+    // An extension of 100 characters is kept whole; one more would be cut and the bytes lost.
+    const std::string longest = "报表." + std::string(98, 'x') + "表";
+    TStream bytes("long");
+    connection_->SaveToFileBase("admin", longest, bytes);
+    connection_->LoadFromFileBase(owner, longest, kept);
+    EXPECT_EQ(kept.bytes(), "long");
+    const std::string tooLong = "报表." + std::string(99, 'x') + "表";
+    EXPECT_NE(failureOf([&] { connection_->SaveToFileBase("admin", tooLong, bytes); }).find("超过100个字符"),
+              std::string::npos);
+    EXPECT_EQ(scalar("select count(*) from Sys_FileBase where vFileName = '报表' and vExt like '.x%'").asInteger(), 1);
+
+    // Bytes meant for a row that is not there fail instead of vanishing.
+    EXPECT_NE(failureOf([&] { connection_->SaveStreamComm("Sys_Filebase", "imgFileData", "vFileName = 'none'", bytes); })
+                  .find("没有找到要保存数据的记录"),
+              std::string::npos);
 }
 
 TEST_F(BrellinTest, DataRightIsWrittenAndReadWithQuotesDoubled)

@@ -137,7 +137,10 @@ void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
 
     group.add("SaveStreamComm", {"Qry", "sImgField"}, [&dm](const Params& p, CallContext&) {
         const remote::Bytes bytes = p.bytes("sImgField");
-        return Value(dm.ExecSQL(p.text("Qry"), {{"x", db::Value(db::Blob(bytes.begin(), bytes.end()))}}));
+        // Bytes that reach no row are lost: the caller must hear so.
+        if (dm.ExecRows(p.text("Qry"), {{"x", db::Value(db::Blob(bytes.begin(), bytes.end()))}}) == 0)
+            throw ServerError("没有找到要保存数据的记录，数据没有保存");
+        return Value(true);
     });
 }
 
