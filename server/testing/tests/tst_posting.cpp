@@ -286,10 +286,11 @@ TEST_F(PostingTest, RefusedPostsLeaveNothingBehind)
 TEST_F(PostingTest, FunctionSettingsViewWritesTheTable)
 {
     server_.exec("insert into Sys_Functions (vFunctionName, vAlias) values ('客户.客户资料', '客户')");
+    const auto key = scalar("select iNo from Sys_Functions where vFunctionName = '客户.客户资料'").asInteger();
     DataSet data({{"iNo", FieldType::AutoInc}, {"vFunctionName", FieldType::String, 100}, {"vAlias", FieldType::String, 200}});
-    data.appendRow({1, "客户.客户资料", "客户资料"});
+    data.appendRow({key, "客户.客户资料", "客户资料"});
     EXPECT_EQ(post(data, false, "View_Sys_Functions", "iNo"), Value(true));
-    EXPECT_EQ(scalar("select vAlias from Sys_Functions where iNo = 1").asText(), "客户资料");
+    EXPECT_EQ(scalar("select vAlias from Sys_Functions where iNo = " + std::to_string(key)).asText(), "客户资料");
 }
 
 TEST_F(PostingTest, PostWithIdentityAnswersTheNewKey)
