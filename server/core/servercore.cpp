@@ -9,6 +9,16 @@
 
 namespace tarvix::server {
 
+namespace {
+
+std::string intervalText(std::chrono::milliseconds interval)
+{
+    return interval.count() % 1000 == 0 ? std::to_string(interval.count() / 1000) + "秒"
+                                        : std::to_string(interval.count()) + "毫秒";
+}
+
+} // namespace
+
 ServerCore::ServerCore(ServerCoreSettings settings, const db::ProcedureRegistry* procedures)
     : settings_(std::move(settings))
     , dm_(settings_.programFolder, settings_.database, procedures)
@@ -142,6 +152,7 @@ int ServerCore::start()
         options.host = settings_.host;
         options.port = settings_.port;
         options.threads = settings_.threads;
+        options.relistenInterval = settings_.relistenInterval;
         connectionObserver = connectionObserver_;
         casher = settings_.casher;
     }
@@ -150,6 +161,21 @@ int ServerCore::start()
         server->setConnectionObserver(connectionObserver);
     server->setPageHandler([this](const httplib::Request& request, httplib::Response& response) {
         queryPage_.handle(request, response);
+    });
+    server->setListenerObserver([this, every = intervalText(options.relistenInterval)](remote::ListenerEvent event,
+                                                                                         const std::string& detail) {
+        const std::string now = text::formatDateTime(text::now());
+        switch (event) {
+        case remote::ListenerEvent::Lost:
+            info("监听中断：" + now + "，每" + every + "重新监听");
+            break;
+        case remote::ListenerEvent::RetryFailed:
+            info("重新监听失败：" + now + " " + detail);
+            break;
+        case remote::ListenerEvent::Resumed:
+            info("重新监听：" + now);
+            break;
+        }
     });
     const int port = server->start();
     {

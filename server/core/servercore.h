@@ -12,6 +12,7 @@
 #include "server/core/querypage.h"
 #include "server/core/usermessages.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,8 @@ struct ServerCoreSettings {
     std::string host = "0.0.0.0";
     int port = 20800; // 0: any free port
     std::size_t threads = 16;
+    // A listening socket lost without a stop is bound again this often.
+    std::chrono::milliseconds relistenInterval{10'000};
     std::string casher; // account-set name shown in the info lines
     bool queryPageRemote = false; // the query page also answers other machines
 };

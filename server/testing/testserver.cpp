@@ -3,6 +3,7 @@
 #include "database/databasefile.h"
 #include "platform/text/encoding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -30,7 +31,8 @@ void writeText(const fs::path& file, std::string_view utf8Text)
 
 } // namespace
 
-TestServer::TestServer(const db::ProcedureRegistry* procedures)
+TestServer::TestServer(const db::ProcedureRegistry* procedures,
+                       const std::function<void(ServerCoreSettings&)>& adjust)
     : folder_(makeFolder())
 {
     try {
@@ -40,12 +42,15 @@ TestServer::TestServer(const db::ProcedureRegistry* procedures)
         settings.host = "127.0.0.1";
         settings.port = 0;
         settings.casher = "测试账套";
+        if (adjust)
+            adjust(settings);
         database::createDatabaseIfMissing(settings.database);
         fs::create_directories(folder_ / "SQL");
         core_ = std::make_unique<ServerCore>(std::move(settings), procedures);
         auto keep = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
             log_.push_back(line);
+            logged_.notify_all();
         };
         core_->dm().setLogSink(keep);
         core_->setInfoObserver(keep);
@@ -90,6 +95,14 @@ std::vector<std::string> TestServer::logLines() const
 {
     std::lock_guard lock(logMutex_);
     return log_;
+}
+
+bool TestServer::waitForLog(std::string_view prefix) const
+{
+    std::unique_lock lock(logMutex_);
+    return logged_.wait_for(lock, std::chrono::seconds(10), [&] {
+        return std::any_of(log_.begin(), log_.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    });
 }
 
 remote::RemoteClient& TestServer::client()

@@ -4,7 +4,9 @@
 #include "platform/remote/remoteclient.h"
 #include "server/core/servercore.h"
 
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +19,10 @@ namespace tarvix::server::test {
 // Ini texts in place; client() calls it over real HTTP.
 class TestServer {
 public:
-    // procedures: reached by "Exec" statements; must outlive the server.
-    explicit TestServer(const db::ProcedureRegistry* procedures = nullptr);
+    // procedures: reached by "Exec" statements; must outlive the server. adjust: changes the
+    // settings before the server is made.
+    explicit TestServer(const db::ProcedureRegistry* procedures = nullptr,
+                        const std::function<void(ServerCoreSettings&)>& adjust = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -40,6 +44,8 @@ public:
 
     // Lines the server logged (database messages of failed statements, info lines).
     std::vector<std::string> logLines() const;
+    // Waits until a line starting with the prefix is logged; false when none comes in 10 s.
+    bool waitForLog(std::string_view prefix) const;
 
     // A client of this server, made on first use.
     remote::RemoteClient& client();
@@ -52,6 +58,7 @@ private:
     std::unique_ptr<remote::RemoteClient> client_;
     int port_ = 0;
     mutable std::mutex logMutex_;
+    mutable std::condition_variable logged_;
     std::vector<std::string> log_;
 };
 

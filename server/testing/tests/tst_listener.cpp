@@ -1,8 +1,12 @@
-// The listener's life against the real server: stopping while clients call.
+// The listener's life against the real server: stopping while clients call, listening again
+// after its socket is lost.
 
 #include "server/testing/testserver.h"
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 using namespace tarvix;
 using remote::DataSet;
@@ -100,4 +105,47 @@ TEST(Listener, StopsWithinBoundsWhileClientsCallEveryKindOfFunction)
     EXPECT_EQ(outcomes[Outcome::BadReply], 0);
     EXPECT_EQ(outcomes[Outcome::NotAnswered], kClients);
     EXPECT_GE(outcomes[Outcome::Answered], kClients * kCallsBeforeStop);
+}
+
+namespace {
+
+// The listening socket of this process on the port, found among its open descriptors.
+int listeningSocket(int port)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
+            ntohs(address.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(Listener, ListensAgainAfterItsSocketIsLost)
+{
+    TestServer server(nullptr, [](server::ServerCoreSettings& s) { s.relistenInterval = std::chrono::milliseconds(20); });
+    ASSERT_EQ(server.call("GetServerDate").outcome, Outcome::Answered);
+
+    const int fd = listeningSocket(server.port());
+    ASSERT_GE(fd, 0);
+    ::shutdown(fd, SHUT_RDWR); // the socket fails under the server, as when the network goes
+
+    ASSERT_TRUE(server.waitForLog("监听中断："));
+    ASSERT_TRUE(server.waitForLog("重新监听："));
+    EXPECT_TRUE(server.core().isListening());
+    remote::RemoteClient fresh("127.0.0.1", server.port());
+    EXPECT_EQ(fresh.post("GetServerDate", {}).outcome, Outcome::Answered);
+    EXPECT_GE(listeningSocket(server.port()), 0);
+
+    // Stopping still ends it, and nothing listens on the port afterwards.
+    server.core().stop();
+    EXPECT_FALSE(server.core().isListening());
+    EXPECT_EQ(listeningSocket(server.port()), -1);
 }
