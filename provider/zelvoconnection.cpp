@@ -169,6 +169,11 @@ bool TZelvoConnection::RemoteLogin(TDataSet*& DataSet, const std::string& Server
 
 bool TZelvoConnection::RemoteLogout()
 {
+    // The server ends the session; this end forgets it whatever the reply.
+    struct Forget {
+        tarvix::remote::RemoteClient& client;
+        ~Forget() { client.setSession({}); }
+    } forget{*FClient};
     return CallBoolean("RemoteLogout", {{"UserName", global().UserName}});
 }
 

@@ -16,6 +16,24 @@ std::string upper(std::string s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return s;
 }
+
+// The value of the session cookie in a Cookie header ("a=1; TarvixSession=…"), "" when absent.
+std::string sessionCookie(std::string_view header) {
+  while (!header.empty()) {
+    const std::size_t end = header.find(';');
+    std::string_view pair = header.substr(0, end);
+    header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
+    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+    const std::size_t eq = pair.find('=');
+    if (eq != std::string_view::npos && pair.substr(0, eq) == kSessionCookie) {
+      std::string_view value = pair.substr(eq + 1);
+      while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+      return std::string(value);
+    }
+  }
+  return {};
+}
 }  // namespace
 
 RemoteServer::RemoteServer(const FunctionGroup& group, ServerOptions options)
@@ -221,6 +239,7 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
   context.encoding = xml ? Encoding::XmlRpc : Encoding::MsgPack;
   context.remoteAddress = req.remote_addr;
   context.session = req.get_header_value(kSessionHeader);
+  if (context.session.empty()) context.session = sessionCookie(req.get_header_value("Cookie"));
   const Value result = group_.execute(call, context);
   std::string body;
   try {
@@ -229,7 +248,13 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
     // A handler produced something the wire cannot carry: the caller still gets one value.
     body = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));
   }
-  if (!context.replySession.empty()) res.set_header(kSessionHeader, context.replySession);
+  const std::string cookieTail = "; Path=/; HttpOnly; SameSite=Strict";
+  if (!context.replySession.empty()) {
+    res.set_header(kSessionHeader, context.replySession);
+    res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + context.replySession + cookieTail);
+  } else if (context.endSession) {
+    res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Max-Age=0" + cookieTail);
+  }
   res.status = 200;
   res.set_content(std::move(body), std::string(xml ? kXmlContentType : kMsgPackContentType));
 }

@@ -22,8 +22,10 @@
 
 namespace tarvix::remote {
 
-// Optional session token, sent by a client that has one and answered by a handler that sets one.
+// The session token: sent by a client in this header, or as this cookie; handed out by a handler
+// in both.
 inline constexpr char kSessionHeader[] = "X-Tarvix-Session";
+inline constexpr char kSessionCookie[] = "TarvixSession";
 inline constexpr char kRemotePath[] = "/REMOTEQUERY";
 
 struct ServerOptions {

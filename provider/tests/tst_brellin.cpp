@@ -75,6 +75,8 @@ protected:
             messages_.push_back(r.Msg);
             return mrOk;
         });
+        // Everything but the account set and the date needs a login.
+        login("admin", "admin");
     }
     ~BrellinTest() override
     {
@@ -156,6 +158,10 @@ TEST_F(BrellinTest, GetRemoteCasherFollowsTheServerAndPortOfTheContext)
     other.core().setCasher("另一个账套");
     global_.Port = std::to_string(other.port());
     EXPECT_EQ(connection_->GetRemoteCasher(), "DBName=Tarvix_Express;Casher=另一个账套");
+    // The session of the first server means nothing to the other.
+    EXPECT_EQ(failureOf([&] { connection_->ExecSQL("update Sys_Log set vOperation = 'x' where 1=0"); }),
+              "未登录或登录已过期，请重新登录");
+    ASSERT_TRUE(login("admin", "admin"));
     EXPECT_EQ(connection_->ExecSQL("update Sys_Log set vOperation = 'x' where 1=0"), true);
     global_.Port = std::to_string(server_.port());
     EXPECT_EQ(connection_->GetRemoteCasher(), "DBName=Tarvix_Express;Casher=测试账套");
@@ -567,7 +573,6 @@ TEST_F(BrellinTest, FailuresReachTheCallerWithTheirTexts)
         const char* text;
     } cases[] = {
         {"failing query", [&] { connection_->OpenQuery("select * from NoSuchTable"); }, "GetRemoteQuery: 无法返回数据."},
-        {"logout the server does not offer", [&] { connection_->RemoteLogout(); }, "远程函数不存在：RemoteLogout"},
         {"SMS the server does not offer",
          [&] { connection_->SendSMS("客户", "Cust_Customer", ",1,", "", "", "你好", "admin", true, false, reply); },
          "远程函数不存在：SendSMS"},
@@ -585,6 +590,17 @@ TEST_F(BrellinTest, FailuresReachTheCallerWithTheirTexts)
     dropLink();
     server_.core().stop();
     EXPECT_EQ(failureOf([&] { connection_->GetServerDate(); }), "GetServerDate: 不能成功连接到服务器.");
+}
+
+TEST_F(BrellinTest, TheLoginsSessionTravelsWithEveryCallUntilLogout)
+{
+    const auto count = [&] { return connection_->OpenQuery("select count(*) as n from Sys_Log")->fieldByName("n").asInteger(); };
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(connection_->RemoteLogout());
+    EXPECT_EQ(failureOf(count), "未登录或登录已过期，请重新登录");
+    EXPECT_NE(connection_->GetServerDate(), 0); // the date needs no session
+    ASSERT_TRUE(login("sales", "sales"));
+    EXPECT_EQ(count(), 0);
 }
 
 TEST_F(BrellinTest, SmallRemoteFunctions)

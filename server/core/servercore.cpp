@@ -46,12 +46,27 @@ ServerCore::ServerCore(ServerCoreSettings settings, const db::ProcedureRegistry*
                                 dm_.log(std::string("消息刷新失败：") + e.what());
                             }
                         },
-                    .dropIdleUsers = [this](text::DateTime now) { dm_.onlineUsers().ClearOnlineUser(now); }})
+                    .dropIdleUsers =
+                        [this](text::DateTime now) {
+                            dm_.onlineUsers().ClearOnlineUser(now);
+                            sessions_.endIdle();
+                        }})
     , minuteTimer_(minuteTasks_)
 {
     RegisterQueryFunctions(functions_, dm_);
     RegisterPostingFunctions(functions_, posting_, dm_);
-    RegisterLoginFunction(functions_, dm_);
+    RegisterLoginFunction(functions_, dm_, sessions_);
+    // Only the account set, the server's date and the login itself answer without a session.
+    functions_.setGate([this](std::string_view function, remote::CallContext& context) -> std::optional<remote::Value> {
+        for (const char* open : {"RemoteLogin", "GetRemoteCasher", "GetServerDate"})
+            if (remote::equalsNoCase(function, open))
+                return std::nullopt;
+        const auto user = sessions_.find(context.session);
+        if (!user)
+            return remote::Value::error(kLoginRequired);
+        context.sessionUser = *user;
+        return std::nullopt;
+    });
     RegisterServerFunctions(functions_, {.dm = dm_,
                                          .iniTexts = iniTexts_,
                                          .messages = messages_,
@@ -206,6 +221,8 @@ void ServerCore::stop()
     }
     globalData_.ClearGlobalDataset();
     clearCaches();
+    // A server started again knows nobody: clients log in again, as after a lost connection.
+    sessions_.clear();
     info("停止：" + text::formatDateTime(text::now()));
 }
 

@@ -10,6 +10,7 @@
 #include "server/core/minutetasks.h"
 #include "server/core/posting.h"
 #include "server/core/querypage.h"
+#include "server/core/sessions.h"
 #include "server/core/usermessages.h"
 
 #include <chrono>
@@ -83,6 +84,8 @@ public:
     GlobalDatasets& globalData() { return globalData_; }
     // The minute's work, driven by the timer while listening; tests drive it with their clock.
     MinuteTasks& minuteTasks() { return minuteTasks_; }
+    // The sessions of the logged-in callers; all end when the server stops.
+    SessionTable& sessions() { return sessions_; }
     int port() const;
     int activeConnections() const;
 
@@ -98,6 +101,7 @@ private:
     mutable std::mutex serverMutex_; // server_
     ServerCoreSettings settings_;
     TdmSrvr dm_;
+    SessionTable sessions_;
     TdmPosting posting_;
     remote::FunctionGroup functions_;
     std::function<void(const std::string&)> infoObserver_;

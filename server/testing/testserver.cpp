@@ -1,6 +1,7 @@
 #include "server/testing/testserver.h"
 
 #include "database/databasefile.h"
+#include "database/procedures.h"
 #include "platform/text/encoding.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ void writeText(const fs::path& file, std::string_view utf8Text)
 TestServer::TestServer(const db::ProcedureRegistry* procedures,
                        const std::function<void(ServerCoreSettings&)>& adjust)
     : folder_(makeFolder())
+    , systemProcedures_(database::systemProcedures({}))
 {
     try {
         ServerCoreSettings settings;
@@ -46,7 +48,7 @@ TestServer::TestServer(const db::ProcedureRegistry* procedures,
             adjust(settings);
         database::createDatabaseIfMissing(settings.database);
         fs::create_directories(folder_ / "SQL");
-        core_ = std::make_unique<ServerCore>(std::move(settings), procedures);
+        core_ = std::make_unique<ServerCore>(std::move(settings), procedures ? procedures : &systemProcedures_);
         auto keep = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
             log_.push_back(line);
@@ -107,9 +109,20 @@ bool TestServer::waitForLog(std::string_view prefix) const
 
 remote::RemoteClient& TestServer::client()
 {
-    if (!client_)
+    if (!client_) {
         client_ = std::make_unique<remote::RemoteClient>("127.0.0.1", port_);
+        if (!logIn(*client_))
+            throw std::runtime_error("the test server refused the admin login");
+    }
     return *client_;
+}
+
+bool TestServer::logIn(remote::RemoteClient& client, const std::string& user, const std::string& password)
+{
+    const remote::Reply reply = client.post(
+        "RemoteLogin", {{"UserName", user}, {"Password", password}, {"ComputerName", "PC1"}, {"MacAddress", ""}});
+    return reply.outcome == remote::Outcome::Answered && reply.value.kind() == remote::Kind::Record &&
+           reply.value.asRecord()["1"].kind() == remote::Kind::Boolean && reply.value.asRecord()["1"].asBoolean();
 }
 
 remote::Reply TestServer::call(const std::string& function, const remote::Record& params)

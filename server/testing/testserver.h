@@ -19,8 +19,8 @@ namespace tarvix::server::test {
 // Ini texts in place; client() calls it over real HTTP.
 class TestServer {
 public:
-    // procedures: reached by "Exec" statements; must outlive the server. adjust: changes the
-    // settings before the server is made.
+    // procedures: reached by "Exec" statements (the system's own when none are given); must
+    // outlive the server. adjust: changes the settings before the server is made.
     explicit TestServer(const db::ProcedureRegistry* procedures = nullptr,
                         const std::function<void(ServerCoreSettings&)>& adjust = {});
     ~TestServer();
@@ -47,13 +47,17 @@ public:
     // Waits until a line starting with the prefix is logged; false when none comes in 10 s.
     bool waitForLog(std::string_view prefix) const;
 
-    // A client of this server, made on first use.
+    // A client of this server, made and logged in as admin on first use.
     remote::RemoteClient& client();
     // One call through the client; the raw reply, whatever its kind.
     remote::Reply call(const std::string& function, const remote::Record& params = {});
+    // Logs the client in as a user of the demo data; false when the login is refused.
+    static bool logIn(remote::RemoteClient& client, const std::string& user = "admin",
+                      const std::string& password = "admin");
 
 private:
     std::filesystem::path folder_;
+    db::ProcedureRegistry systemProcedures_;
     std::unique_ptr<ServerCore> core_;
     std::unique_ptr<remote::RemoteClient> client_;
     int port_ = 0;

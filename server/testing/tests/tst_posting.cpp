@@ -511,8 +511,8 @@ TEST_F(PostingTest, LoginTable)
         const DataSet& data = r["3"].asDataSet();
         ASSERT_EQ(data.rowCount(), 1u);
         EXPECT_EQ(data.cell(0, data.fieldIndex("Result")), Value(c.accepted));
+        EXPECT_LT(data.fieldIndex("vPassword"), 0) << "the stored password never travels";
         if (c.accepted) {
-            EXPECT_EQ(data.cell(0, data.fieldIndex("vPassword")), Value(c.password));
             for (const char* column : {"iUserNo", "vUserName", "vName", "vDepartCode", "vDepartment", "vGroup",
                                        "vControlDepart", "vKey"})
                 EXPECT_GE(data.fieldIndex(column), 0) << column;

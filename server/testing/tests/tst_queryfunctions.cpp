@@ -196,6 +196,7 @@ TEST_F(QueryFunctionsTest, AccountSetAndServerDate)
 
 TEST_F(QueryFunctionsTest, TheLoanAfterTheLastFreeConnectionIsRefused)
 {
+    answer("GetServerDate", {}); // the login needs a connection too
     std::vector<database::TDemoConnectionPool::Loan> loans;
     for (int i = 0; i < database::TDemoConnectionPool::MaxConnCount; ++i)
         loans.push_back(server_.dm().pool().LockConnection());
@@ -291,20 +292,20 @@ TEST_F(QueryFunctionsTest, FailuresTellTheDatabaseMessageAndTheLogKeepsTheStatem
 
 TEST_F(QueryFunctionsTest, UnregisteredFunctionsAnswerAnError)
 {
-    EXPECT_TRUE(answer("RemoteLogout", {{"UserName", "张三"}}).isError());
     EXPECT_TRUE(answer("SendSMS", {}).isError());
 }
 
 TEST_F(QueryFunctionsTest, ReadersRunWhileAWriterHoldsTheGate)
 {
     addLogRows();
+    answer("GetServerDate", {}); // the test's own client logs in before the gate is taken
+    remote::RemoteClient writer("127.0.0.1", server_.port());
+    ASSERT_TRUE(TestServer::logIn(writer));
     std::future<remote::Reply> write;
     {
         auto gate = server_.dm().LockWrites();
-        write = std::async(std::launch::async, [port = server_.port()] {
-            remote::RemoteClient c("127.0.0.1", port);
-            return c.post("GetRemoteExec", {{"Qry", "delete from Sys_Log"}});
-        });
+        write = std::async(std::launch::async,
+                           [&writer] { return writer.post("GetRemoteExec", {{"Qry", "delete from Sys_Log"}}); });
         const Value read = answer("GetRemoteQuery", {{"Qry", "select count(*) from Sys_Log"}});
         ASSERT_EQ(read.kind(), Kind::DataSet);
         EXPECT_EQ(read.asDataSet().cell(0, 0).asInteger(), 60);
