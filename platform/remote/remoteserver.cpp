@@ -68,9 +68,10 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer() {
   server->set_payload_max_length(options_.limits.maxBody);
   // The library's default also sets SO_REUSEPORT, which lets a second server bind the same
   // port and silently take half of the calls. Address reuse alone still allows a quick restart.
-  server->set_socket_options([](socket_t sock) {
+  server->set_socket_options([this](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    boundSocket_ = sock;
   });
   server->set_keep_alive_max_count(1000);
   server->set_keep_alive_timeout(options_.keepAliveSeconds);
@@ -91,6 +92,13 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer() {
   return server;
 }
 
+// The library listens with a backlog of 5: clients connecting at once beyond that wait for their
+// connection attempt to be repeated, a second or more. Listening again on the bound socket widens it.
+void RemoteServer::widenBacklog() {
+  if (boundSocket_ >= 0) ::listen(boundSocket_, SOMAXCONN);
+  boundSocket_ = -1;
+}
+
 int RemoteServer::start() {
   std::unique_lock lock(mutex_);
   if (listener_.joinable()) return port_;
@@ -102,6 +110,7 @@ int RemoteServer::start() {
   } else if (!server->bind_to_port(options_.host, port)) {
     throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(port));
   }
+  widenBacklog();
   calls_ = std::make_unique<std::counting_semaphore<>>(
       static_cast<std::ptrdiff_t>(std::max<std::size_t>(options_.threads, 1)));
   port_ = port;
@@ -147,9 +156,10 @@ void RemoteServer::listen() {
       if (wake_.wait_for(lock, options_.relistenInterval, [this] { return stopping_; })) break;
       lock.unlock();
       auto candidate = makeServer();
-      if (candidate->bind_to_port(options_.host, port_))
+      if (candidate->bind_to_port(options_.host, port_)) {
+        widenBacklog();
         fresh = std::move(candidate);
-      else
+      } else
         tell(ListenerEvent::RetryFailed, "cannot listen on " + options_.host + ":" + std::to_string(port_));
       lock.lock();
     }

@@ -75,6 +75,7 @@ class RemoteServer {
 
  private:
   std::unique_ptr<httplib::Server> makeServer();
+  void widenBacklog();
   void listen();
   void tell(ListenerEvent event, const std::string& detail);
   void route(const httplib::Request& req, httplib::Response& res);
@@ -95,6 +96,7 @@ class RemoteServer {
   std::atomic<int> connections_{0};
   std::unique_ptr<std::counting_semaphore<>> calls_;
   int port_ = 0;
+  socket_t boundSocket_ = -1;  // the socket the latest bind made, until its backlog is widened
 };
 
 }  // namespace tarvix::remote
