@@ -1,12 +1,9 @@
 """Calls the real server program through Python's standard XML-RPC client, each function with one
 struct of named parameters, as docs/protocol.md tells a client in another language to do."""
-import os
-import shutil
-import socket
-import subprocess
 import sys
-import tempfile
 import xmlrpc.client
+
+from staged_server import staged_server
 
 
 class SessionTransport(xmlrpc.client.Transport):
@@ -17,7 +14,6 @@ class SessionTransport(xmlrpc.client.Transport):
         super().__init__()
         self.cookie = cookie
         self.token = None
-        self.set_cookie = None
 
     def send_headers(self, connection, headers):
         if self.token:
@@ -26,29 +22,12 @@ class SessionTransport(xmlrpc.client.Transport):
         super().send_headers(connection, headers)
 
     def parse_response(self, response):
-        if response.getheader("X-Tarvix-Session"):
-            self.token = response.getheader("X-Tarvix-Session")
-            self.set_cookie = response.getheader("Set-Cookie")
+        self.token = response.getheader("X-Tarvix-Session") or self.token
         return super().parse_response(response)
 
 
 program = sys.argv[1]
-folder = tempfile.mkdtemp(prefix="tarvix_xmlrpc_")
-with socket.socket() as s:
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-shutil.copy(program, os.path.join(folder, "TarvixServiceExpress"))
-with open(os.path.join(folder, "Setup.ini"), "wb") as f:
-    f.write(f"[CONN]\r\nSERVERPORT={port}\r\nCASHER=演示账套\r\n".encode("gb18030"))
-
-server_process = subprocess.Popen([os.path.join(folder, "TarvixServiceExpress"), "--service"],
-                                  stderr=subprocess.PIPE, text=True)
-try:
-    for line in server_process.stderr:
-        if line.startswith("启动："):
-            break
-    else:
-        raise AssertionError("the server did not start")
+with staged_server(program) as port:
     url = f"http://127.0.0.1:{port}/REMOTEQUERY"
     s = xmlrpc.client.ServerProxy(url, transport=SessionTransport(), allow_none=True)
 
@@ -104,8 +83,4 @@ try:
     except xmlrpc.client.Fault as fault:
         assert fault.faultString == "未登录或登录已过期，请重新登录", fault
     s("close")()
-finally:
-    server_process.terminate()
-    server_process.wait(timeout=20)
-    shutil.rmtree(folder, ignore_errors=True)
 print("ok")

@@ -94,8 +94,11 @@ TEST(Listener, StopsWithinBoundsWhileClientsCallEveryKindOfFunction)
 
     auto stopped = std::async(std::launch::async, [&] { server.core().stop(); });
     if (stopped.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-        // A deadlocked stop cannot be undone; end the program rather than hang the run.
+        // A deadlocked stop cannot be undone; end the program rather than hang the run, leaving
+        // no folder behind.
         std::cerr << "the server did not stop within 20 s" << std::endl;
+        std::error_code ignored;
+        std::filesystem::remove_all(server.folder(), ignored);
         std::_Exit(1);
     }
     for (auto& t : clients)
