@@ -41,14 +41,19 @@ void TUpdateTransfer::Fetch(const QUrl& url, const std::filesystem::path& file, 
         if (length.isValid() && length.toULongLong() > limit)
             cutOff("长度 " + std::to_string(length.toULongLong()) + " 字节超过应有的 " + std::to_string(limit) + " 字节");
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+    auto drain = [&] {
+        // An error page is no part of the file; the reply's error says what went wrong.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!failure.empty() || (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)))
+            return;
         const QByteArray chunk = reply->readAll();
         received += std::uint64_t(chunk.size());
         if (received > limit)
             return cutOff("收到的内容超过应有的 " + std::to_string(limit) + " 字节");
         if (out.write(chunk) != chunk.size())
             cutOff("无法写入 " + file.string() + "：" + out.errorString().toStdString());
-    });
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
     if (progress)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [&](qint64 done, qint64 total) { progress(done, total); });
@@ -56,6 +61,8 @@ void TUpdateTransfer::Fetch(const QUrl& url, const std::filesystem::path& file, 
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (reply->error() == QNetworkReply::NoError)
+        drain(); // a file: reply is done before any signal, its bytes waiting
 
     if (failure.empty() && reply->error() != QNetworkReply::NoError) {
         // The transfer timeout aborts the reply: that is the only cancel this code does not make.
