@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     if (!form.LoadSetupAndUpdate())
         return 1;
     if (form.LauncherReplaced()) {
+        TUpdateLog(options.folder).Add("启动程序已更新，重新启动");
         ::setenv(kRestartMarker, "1", 1);
         ::execv(program.c_str(), argv);
         // The new program is in place for the next start; this one starts the client now.

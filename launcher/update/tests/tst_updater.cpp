@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLockFile>
 #include <QRegularExpression>
 
 using namespace tarvix;
@@ -216,6 +217,23 @@ TEST_F(UpdaterTest, AJournalThatCannotBeReadKeepsEverythingForALook)
     EXPECT_EQ(installed(), before);
     EXPECT_EQ(server.requests("update.inf"), 0);
     EXPECT_TRUE(contains(log(), "上次升级未完成，其记录无法读取")) << log();
+}
+
+TEST_F(UpdaterTest, AnotherLauncherAtWorkOnTheFolderIsLeftAlone)
+{
+    // Its swap in progress looks like one cut short: taking it for one would undo it midway.
+    writeBytes(root / ".wupdate" / "journal", "replaced\tIco/Item.ico\tbackup/0\n");
+    writeBytes(root / ".wupdate" / "backup" / "0", "the other's backup");
+    QLockFile other(qtPath(root / ".wupdate.lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    publish();
+    UpdateSite server(site);
+    const auto before = installed();
+
+    EXPECT_EQ(run(server.url("update.inf")), UpdateOutcome::Failed);
+    EXPECT_EQ(installed(), before);
+    EXPECT_EQ(server.requests("update.inf"), 0);
+    EXPECT_TRUE(contains(log(), "另一个升级程序正在处理此目录"));
 }
 
 TEST_F(UpdaterTest, TheLauncherIsReplacedLastAndOnlyWhenAllowed)

@@ -80,6 +80,9 @@ public:
         server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the loop runs would be missed and the thread never end.
+        while (!server_.is_running())
+            std::this_thread::yield();
     }
 
     ~UpdateSite()
