@@ -2,6 +2,7 @@
 
 #include "launcher/fmwebupdate.h"
 #include "launcher/update/updatelog.h"
+#include "platform/text/programname.h"
 
 #include <QApplication>
 
@@ -19,21 +20,14 @@ namespace {
 // so the next start (a re-login) may update the launcher again.
 constexpr char kRestartMarker[] = "TARVIX_LAUNCHER_RESTARTED";
 
-// Read before anything replaces the program: afterwards /proc/self/exe names the old, deleted
-// file, and executing it would run the old program again.
-std::filesystem::path programFile(const char* argv0)
-{
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::absolute(argv0) : self;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace tarvix::launcher;
-    const std::filesystem::path program = programFile(argv[0]);
+    // Read before the update may replace the file: executing /proc/self/exe afterwards would run
+    // the old, deleted program again.
+    const std::filesystem::path program = tarvix::text::runningProgramFile(argv[0]);
     const bool restarted = std::getenv(kRestartMarker) != nullptr;
 
     // Without a display the update still runs and messages go to standard error.

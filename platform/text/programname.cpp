@@ -21,4 +21,11 @@ std::string programFileName(std::string_view windowsName)
     return name;
 }
 
+std::filesystem::path runningProgramFile(const char* argv0)
+{
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::absolute(argv0) : self;
+}
+
 } // namespace tarvix::text

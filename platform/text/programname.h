@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,9 @@ namespace tarvix::text {
 // the file name it has here: a trailing ".exe" (any letter case) is dropped and every '\'
 // becomes '/'. Names without either come back as they are.
 std::string programFileName(std::string_view windowsName);
+
+// The running program's file, links resolved (argv[0] made absolute where /proc is missing).
+// Read it before anything may replace the file: afterwards the system names the old, deleted one.
+std::filesystem::path runningProgramFile(const char* argv0);
 
 } // namespace tarvix::text
