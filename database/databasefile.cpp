@@ -1,6 +1,7 @@
 #include "database/databasefile.h"
 
 #include "database/functionregistry.h"
+#include "database/schemaupgrade.h"
 #include "platform/db/dberror.h"
 
 #include <algorithm>
@@ -73,8 +74,12 @@ bool createDatabaseIfMissing(const ConnectionSettings &settings)
     const std::filesystem::path file(settings.path);
     // An empty file (a failed copy, a touch) holds no database: SQLite would open it as one
     // without tables.
-    if (std::filesystem::exists(file) && std::filesystem::file_size(file) > 0)
+    if (std::filesystem::exists(file) && std::filesystem::file_size(file) > 0) {
+        ConnectionSettings existing = settings;
+        existing.createIfMissing = false;
+        upgradeDatabase(*tarvix::db::openConnection(existing));
         return false;
+    }
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path());
 
@@ -88,6 +93,7 @@ bool createDatabaseIfMissing(const ConnectionSettings &settings)
         tarvix::db::Transaction transaction(*connection, true);
         connection->execute(schemaSql());
         connection->execute(seedSql());
+        connection->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
         transaction.commit();
         connection.reset();  // closing checkpoints the write-ahead log into the file
         std::filesystem::rename(side, file);  // replaces an empty file

@@ -30,7 +30,8 @@ tarvix::db::ConnectionSettings databaseSettings(const std::filesystem::path &ser
 // Creates the database from the schema and the demo seed when its file is missing or empty:
 // all in one transaction on a side file that is renamed into place only when complete, so a
 // failed or interrupted creation never leaves a half-made database that a later start would
-// take as existing. Returns true when it created the database.
+// take as existing. A database made by an earlier version is upgraded in place instead
+// (upgradeDatabase). Returns true when it created the database.
 bool createDatabaseIfMissing(const tarvix::db::ConnectionSettings &settings);
 
 // createDatabaseIfMissing, then a connection to the database.

@@ -3,8 +3,10 @@
 -- Column types follow the letter that starts each column name:
 --   i  INTEGER                     32-bit integer
 --   n  REAL                        floating number
---   v  VARCHAR(n) COLLATE NOCASE   text; every comparison in the system ignores letter case,
---                                  the size is declared so the server can report it
+--   v  VARCHAR(n) COLLATE GBKNOCASE  text in the system's text order: GBK order (common Chinese
+--                                  characters by pinyin), ASCII letters without regard to case,
+--                                  as the client sorts; the size is declared so the server can
+--                                  report it
 --   b  FLAG                        0/1; NOT NULL ON CONFLICT REPLACE turns a posted NULL into
 --                                  the default instead of failing the save
 --   d  DATETIME                    text 'yyyy-mm-dd hh:nn:ss' so text order is time order and
@@ -20,25 +22,25 @@
 
 CREATE TABLE Sys_Functions (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vFunctionName  VARCHAR(100) COLLATE NOCASE NOT NULL,
-  vAlias         VARCHAR(200) COLLATE NOCASE,
-  vOrder         VARCHAR(20) COLLATE NOCASE,
+  vFunctionName  VARCHAR(100) COLLATE GBKNOCASE NOT NULL,
+  vAlias         VARCHAR(200) COLLATE GBKNOCASE,
+  vOrder         VARCHAR(20) COLLATE GBKNOCASE,
   bVisible       FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 1 CHECK (bVisible IN (0, 1)),
   bShare         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bShare IN (0, 1)),
-  vAllowedGroups VARCHAR(200) COLLATE NOCASE,
-  vAllowedUsers  VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
-  vTableName     VARCHAR(100) COLLATE NOCASE,
-  vCodeField     VARCHAR(50) COLLATE NOCASE,
-  vValueField    VARCHAR(50) COLLATE NOCASE,
-  vReceiptLink   VARCHAR(100) COLLATE NOCASE,
-  vOrderField    VARCHAR(50) COLLATE NOCASE,
-  vOrderType     VARCHAR(10) COLLATE NOCASE,
+  vAllowedGroups VARCHAR(200) COLLATE GBKNOCASE,
+  vAllowedUsers  VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
+  vTableName     VARCHAR(100) COLLATE GBKNOCASE,
+  vCodeField     VARCHAR(50) COLLATE GBKNOCASE,
+  vValueField    VARCHAR(50) COLLATE GBKNOCASE,
+  vReceiptLink   VARCHAR(100) COLLATE GBKNOCASE,
+  vOrderField    VARCHAR(50) COLLATE GBKNOCASE,
+  vOrderType     VARCHAR(10) COLLATE GBKNOCASE,
   bActionRight   FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bActionRight IN (0, 1)),
   bIsWorkFlow    FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bIsWorkFlow IN (0, 1)),
-  vGuide         VARCHAR(1000) COLLATE NOCASE,
-  vTransName     VARCHAR(100) COLLATE NOCASE,
-  vTransApplink  VARCHAR(200) COLLATE NOCASE,
-  vWebpage       VARCHAR(200) COLLATE NOCASE
+  vGuide         VARCHAR(1000) COLLATE GBKNOCASE,
+  vTransName     VARCHAR(100) COLLATE GBKNOCASE,
+  vTransApplink  VARCHAR(200) COLLATE GBKNOCASE,
+  vWebpage       VARCHAR(200) COLLATE GBKNOCASE
 );
 CREATE UNIQUE INDEX UX_Sys_Functions_Name ON Sys_Functions (vFunctionName);
 
@@ -77,23 +79,23 @@ END;
 
 CREATE TABLE Sys_MenuManage (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vCode          VARCHAR(20) COLLATE NOCASE,
-  vAlias         VARCHAR(200) COLLATE NOCASE,
-  vFunctionName  VARCHAR(100) COLLATE NOCASE,
-  vApplink       VARCHAR(200) COLLATE NOCASE,
+  vCode          VARCHAR(20) COLLATE GBKNOCASE,
+  vAlias         VARCHAR(200) COLLATE GBKNOCASE,
+  vFunctionName  VARCHAR(100) COLLATE GBKNOCASE,
+  vApplink       VARCHAR(200) COLLATE GBKNOCASE,
   bShare         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bShare IN (0, 1)),
   bVisible       FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 1 CHECK (bVisible IN (0, 1)),
-  vAllowedGroups VARCHAR(200) COLLATE NOCASE,
-  vAllowedUsers  VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT ''
+  vAllowedGroups VARCHAR(200) COLLATE GBKNOCASE,
+  vAllowedUsers  VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT ''
 );
 CREATE INDEX IX_Sys_MenuManage_Code ON Sys_MenuManage (vCode);
 
 CREATE TABLE Sys_Group (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vGroupID       VARCHAR(2) COLLATE NOCASE CHECK (vGroupID IS NULL OR upper(vGroupID) GLOB '[A-Z][0-9]'),
-  vGroupName     VARCHAR(50) COLLATE NOCASE NOT NULL,
-  vDescript      VARCHAR(200) COLLATE NOCASE,
-  vAllowedUsers  VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
+  vGroupID       VARCHAR(2) COLLATE GBKNOCASE CHECK (vGroupID IS NULL OR upper(vGroupID) GLOB '[A-Z][0-9]'),
+  vGroupName     VARCHAR(50) COLLATE GBKNOCASE NOT NULL,
+  vDescript      VARCHAR(200) COLLATE GBKNOCASE,
+  vAllowedUsers  VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
   iCustCount     INTEGER DEFAULT 0
 );
 CREATE UNIQUE INDEX UX_Sys_Group_Name ON Sys_Group (vGroupName);
@@ -101,38 +103,38 @@ CREATE UNIQUE INDEX UX_Sys_Group_ID ON Sys_Group (vGroupID);
 
 CREATE TABLE Sys_SystemUser (
   iUserNo        INTEGER PRIMARY KEY AUTOINCREMENT,
-  vUserName      VARCHAR(50) COLLATE NOCASE NOT NULL,
-  vName          VARCHAR(50) COLLATE NOCASE,
+  vUserName      VARCHAR(50) COLLATE GBKNOCASE NOT NULL,
+  vName          VARCHAR(50) COLLATE GBKNOCASE,
   vPassword      VARCHAR(50) COLLATE BINARY,  -- passwords keep their letter case
-  vDepartCode    VARCHAR(20) COLLATE NOCASE,
-  vDepartment    VARCHAR(100) COLLATE NOCASE,
-  vGroup         VARCHAR(200) COLLATE NOCASE,
-  vControlDepart VARCHAR(1000) COLLATE NOCASE,
+  vDepartCode    VARCHAR(20) COLLATE GBKNOCASE,
+  vDepartment    VARCHAR(100) COLLATE GBKNOCASE,
+  vGroup         VARCHAR(200) COLLATE GBKNOCASE,
+  vControlDepart VARCHAR(1000) COLLATE GBKNOCASE,
   bIsUse         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bIsUse IN (0, 1)),
-  vKey           VARCHAR(100) COLLATE NOCASE,
-  vPosition      VARCHAR(50) COLLATE NOCASE,
-  vTel           VARCHAR(50) COLLATE NOCASE,
-  vMobile        VARCHAR(50) COLLATE NOCASE,
-  vMail          VARCHAR(100) COLLATE NOCASE,
-  vFax           VARCHAR(50) COLLATE NOCASE
+  vKey           VARCHAR(100) COLLATE GBKNOCASE,
+  vPosition      VARCHAR(50) COLLATE GBKNOCASE,
+  vTel           VARCHAR(50) COLLATE GBKNOCASE,
+  vMobile        VARCHAR(50) COLLATE GBKNOCASE,
+  vMail          VARCHAR(100) COLLATE GBKNOCASE,
+  vFax           VARCHAR(50) COLLATE GBKNOCASE
 );
 CREATE UNIQUE INDEX UX_Sys_SystemUser_Name ON Sys_SystemUser (vUserName);
 
 CREATE TABLE Dic_Department (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vCode          VARCHAR(20) COLLATE NOCASE NOT NULL,
-  vDepartment    VARCHAR(100) COLLATE NOCASE,
-  vManager       VARCHAR(50) COLLATE NOCASE,
-  vSuperior      VARCHAR(50) COLLATE NOCASE
+  vCode          VARCHAR(20) COLLATE GBKNOCASE NOT NULL,
+  vDepartment    VARCHAR(100) COLLATE GBKNOCASE,
+  vManager       VARCHAR(50) COLLATE GBKNOCASE,
+  vSuperior      VARCHAR(50) COLLATE GBKNOCASE
 );
 CREATE UNIQUE INDEX UX_Dic_Department_Code ON Dic_Department (vCode);
 
 -- A row applies to every user whose code begins with vUserCode.
 CREATE TABLE Sys_UserProperties (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vUserCode      VARCHAR(50) COLLATE NOCASE NOT NULL CHECK (vUserCode <> ''),
-  vPropertyCode  VARCHAR(50) COLLATE NOCASE NOT NULL,
-  vPropertyValue VARCHAR(1000) COLLATE NOCASE
+  vUserCode      VARCHAR(50) COLLATE GBKNOCASE NOT NULL CHECK (vUserCode <> ''),
+  vPropertyCode  VARCHAR(50) COLLATE GBKNOCASE NOT NULL,
+  vPropertyValue VARCHAR(1000) COLLATE GBKNOCASE
 );
 CREATE INDEX IX_Sys_UserProperties_User ON Sys_UserProperties (vUserCode);
 
@@ -141,48 +143,48 @@ CREATE VIEW View_Sys_UserProperties AS
 
 CREATE TABLE Sys_ActionRight (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vFunctionName  VARCHAR(100) COLLATE NOCASE NOT NULL,
-  vGroupID       VARCHAR(2) COLLATE NOCASE,
-  vUserName      VARCHAR(50) COLLATE NOCASE,
-  vActions       VARCHAR(500) COLLATE NOCASE
+  vFunctionName  VARCHAR(100) COLLATE GBKNOCASE NOT NULL,
+  vGroupID       VARCHAR(2) COLLATE GBKNOCASE,
+  vUserName      VARCHAR(50) COLLATE GBKNOCASE,
+  vActions       VARCHAR(500) COLLATE GBKNOCASE
 );
 CREATE INDEX IX_Sys_ActionRight_Function ON Sys_ActionRight (vFunctionName);
 
 CREATE TABLE Sys_PageControl (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vReceiptType   VARCHAR(50) COLLATE NOCASE,
-  vPageCaption   VARCHAR(100) COLLATE NOCASE,
-  vFunctionName  VARCHAR(20) COLLATE NOCASE,
+  vReceiptType   VARCHAR(50) COLLATE GBKNOCASE,
+  vPageCaption   VARCHAR(100) COLLATE GBKNOCASE,
+  vFunctionName  VARCHAR(20) COLLATE GBKNOCASE,
   bShare         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bShare IN (0, 1)),
-  vAllowedGroups VARCHAR(200) COLLATE NOCASE,
-  vAllowedUsers  VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT ''
+  vAllowedGroups VARCHAR(200) COLLATE GBKNOCASE,
+  vAllowedUsers  VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT ''
 );
 CREATE INDEX IX_Sys_PageControl_Receipt ON Sys_PageControl (vReceiptType);
 
 CREATE TABLE Sys_CheckInput (
   iNo              INTEGER PRIMARY KEY AUTOINCREMENT,
-  vReceiptType     VARCHAR(50) COLLATE NOCASE,
-  vTableName       VARCHAR(100) COLLATE NOCASE,
-  vControlName     VARCHAR(100) COLLATE NOCASE,
-  vCheckField      VARCHAR(50) COLLATE NOCASE,
-  vCaption         VARCHAR(100) COLLATE NOCASE,
-  vFieldType       VARCHAR(20) COLLATE NOCASE,
-  vMatchDictionary VARCHAR(4000) COLLATE NOCASE,
-  vFieldChoices    VARCHAR(4000) COLLATE NOCASE,
-  vDefaultValue    VARCHAR(200) COLLATE NOCASE,
+  vReceiptType     VARCHAR(50) COLLATE GBKNOCASE,
+  vTableName       VARCHAR(100) COLLATE GBKNOCASE,
+  vControlName     VARCHAR(100) COLLATE GBKNOCASE,
+  vCheckField      VARCHAR(50) COLLATE GBKNOCASE,
+  vCaption         VARCHAR(100) COLLATE GBKNOCASE,
+  vFieldType       VARCHAR(20) COLLATE GBKNOCASE,
+  vMatchDictionary VARCHAR(4000) COLLATE GBKNOCASE,
+  vFieldChoices    VARCHAR(4000) COLLATE GBKNOCASE,
+  vDefaultValue    VARCHAR(200) COLLATE GBKNOCASE,
   bCheckInput      FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bCheckInput IN (0, 1)),
   bCheckSame       FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bCheckSame IN (0, 1)),
   bRecordEdit      FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bRecordEdit IN (0, 1)),
-  vAllowedUsers    VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT ''
+  vAllowedUsers    VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT ''
 );
 CREATE INDEX IX_Sys_CheckInput_Table ON Sys_CheckInput (vTableName, vReceiptType);
 CREATE INDEX IX_Sys_CheckInput_Receipt ON Sys_CheckInput (vReceiptType);
 
 CREATE TABLE Sys_initCols (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vReceiptType   VARCHAR(50) COLLATE NOCASE,
-  vKeyField      VARCHAR(50) COLLATE NOCASE,
-  vCaption       VARCHAR(100) COLLATE NOCASE,
+  vReceiptType   VARCHAR(50) COLLATE GBKNOCASE,
+  vKeyField      VARCHAR(50) COLLATE GBKNOCASE,
+  vCaption       VARCHAR(100) COLLATE GBKNOCASE,
   iWidth         INTEGER,
   bReadOnly      FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bReadOnly IN (0, 1)),
   bShow          FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 1 CHECK (bShow IN (0, 1))
@@ -191,31 +193,31 @@ CREATE INDEX IX_Sys_initCols_Receipt ON Sys_initCols (vReceiptType);
 
 CREATE TABLE Sys_Popupmenu (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vFunctionName  VARCHAR(100) COLLATE NOCASE,
-  vCode          VARCHAR(20) COLLATE NOCASE,
-  Caption        VARCHAR(200) COLLATE NOCASE,
-  Hint           VARCHAR(200) COLLATE NOCASE,
+  vFunctionName  VARCHAR(100) COLLATE GBKNOCASE,
+  vCode          VARCHAR(20) COLLATE GBKNOCASE,
+  Caption        VARCHAR(200) COLLATE GBKNOCASE,
+  Hint           VARCHAR(200) COLLATE GBKNOCASE,
   bShare         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bShare IN (0, 1)),
   bSignExcel     FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bSignExcel IN (0, 1)),
-  vAllowedGroups VARCHAR(200) COLLATE NOCASE,
-  vAllowedUsers  VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT ''
+  vAllowedGroups VARCHAR(200) COLLATE GBKNOCASE,
+  vAllowedUsers  VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT ''
 );
 CREATE INDEX IX_Sys_Popupmenu_Function ON Sys_Popupmenu (vFunctionName, vCode);
 
 -- bDisplay stays nullable: NULL means "never set" and hides the field like 0.
 CREATE TABLE Sys_TableDictionary (
   iNo              INTEGER PRIMARY KEY AUTOINCREMENT,
-  vTableName       VARCHAR(100) COLLATE NOCASE NOT NULL,
-  vFieldName       VARCHAR(50) COLLATE NOCASE NOT NULL,
-  vFieldDescribe   VARCHAR(100) COLLATE NOCASE,
+  vTableName       VARCHAR(100) COLLATE GBKNOCASE NOT NULL,
+  vFieldName       VARCHAR(50) COLLATE GBKNOCASE NOT NULL,
+  vFieldDescribe   VARCHAR(100) COLLATE GBKNOCASE,
   bDisplay         FLAG CHECK (bDisplay IN (0, 1)),
-  vFieldType       VARCHAR(50) COLLATE NOCASE,
-  vMatchDictionary VARCHAR(4000) COLLATE NOCASE,
-  vIDField         VARCHAR(50) COLLATE NOCASE,
-  vFieldChoices    VARCHAR(4000) COLLATE NOCASE,
-  vDefaultValue    VARCHAR(200) COLLATE NOCASE,
+  vFieldType       VARCHAR(50) COLLATE GBKNOCASE,
+  vMatchDictionary VARCHAR(4000) COLLATE GBKNOCASE,
+  vIDField         VARCHAR(50) COLLATE GBKNOCASE,
+  vFieldChoices    VARCHAR(4000) COLLATE GBKNOCASE,
+  vDefaultValue    VARCHAR(200) COLLATE GBKNOCASE,
   bCanBeNull       FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 1 CHECK (bCanBeNull IN (0, 1)),
-  vMemo            VARCHAR(1000) COLLATE NOCASE,
+  vMemo            VARCHAR(1000) COLLATE GBKNOCASE,
   iLabelLeft       INTEGER DEFAULT 0,
   iLabelTop        INTEGER DEFAULT 0,
   iLabelWidth      INTEGER DEFAULT 0,
@@ -229,30 +231,30 @@ CREATE UNIQUE INDEX UX_Sys_TableDictionary_Field ON Sys_TableDictionary (vTableN
 
 CREATE TABLE Dic_DictEditor (
   iNo               INTEGER PRIMARY KEY AUTOINCREMENT,
-  vDictTableName    VARCHAR(100) COLLATE NOCASE NOT NULL,
-  vDictTableCaption VARCHAR(200) COLLATE NOCASE,
+  vDictTableName    VARCHAR(100) COLLATE GBKNOCASE NOT NULL,
+  vDictTableCaption VARCHAR(200) COLLATE GBKNOCASE,
   bShare            FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bShare IN (0, 1)),
-  vAllowedGroups    VARCHAR(200) COLLATE NOCASE,
-  vAllowedUsers     VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT ''
+  vAllowedGroups    VARCHAR(200) COLLATE GBKNOCASE,
+  vAllowedUsers     VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT ''
 );
 
 CREATE TABLE Sys_Options (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vKeyName       VARCHAR(50) COLLATE NOCASE NOT NULL,
-  vKeyValue      VARCHAR(1000) COLLATE NOCASE,
-  vUserID        VARCHAR(50) COLLATE NOCASE
+  vKeyName       VARCHAR(50) COLLATE GBKNOCASE NOT NULL,
+  vKeyValue      VARCHAR(1000) COLLATE GBKNOCASE,
+  vUserID        VARCHAR(50) COLLATE GBKNOCASE
 );
 CREATE UNIQUE INDEX UX_Sys_Options_Name ON Sys_Options (vKeyName);
 
 CREATE TABLE Sys_ReceiptNoSetting (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vReceiptName   VARCHAR(100) COLLATE NOCASE NOT NULL,
-  vTableName     VARCHAR(100) COLLATE NOCASE,
-  vMark          VARCHAR(20) COLLATE NOCASE,
-  vTime          VARCHAR(10) COLLATE NOCASE,
-  vLink          VARCHAR(5) COLLATE NOCASE DEFAULT '-',
+  vReceiptName   VARCHAR(100) COLLATE GBKNOCASE NOT NULL,
+  vTableName     VARCHAR(100) COLLATE GBKNOCASE,
+  vMark          VARCHAR(20) COLLATE GBKNOCASE,
+  vTime          VARCHAR(10) COLLATE GBKNOCASE,
+  vLink          VARCHAR(5) COLLATE GBKNOCASE DEFAULT '-',
   iLength        INTEGER DEFAULT 3,
-  vGenDate       VARCHAR(10) COLLATE NOCASE,
+  vGenDate       VARCHAR(10) COLLATE GBKNOCASE,
   iCurrentValue  INTEGER DEFAULT 0
 );
 CREATE UNIQUE INDEX UX_Sys_ReceiptNoSetting_Mark ON Sys_ReceiptNoSetting (vMark);
@@ -261,73 +263,73 @@ CREATE INDEX IX_Sys_ReceiptNoSetting_Name ON Sys_ReceiptNoSetting (vReceiptName)
 -- dDate is ours: the log has no time column otherwise.
 CREATE TABLE Sys_Log (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vWindowsName   VARCHAR(200) COLLATE NOCASE,
-  vOperation     VARCHAR(20) COLLATE NOCASE,
-  vComputerName  VARCHAR(100) COLLATE NOCASE,
-  vComputerIP    VARCHAR(50) COLLATE NOCASE,
-  vLogUserName   VARCHAR(50) COLLATE NOCASE,
-  vFunctionName  VARCHAR(100) COLLATE NOCASE,
-  vApplink       VARCHAR(200) COLLATE NOCASE,
+  vWindowsName   VARCHAR(200) COLLATE GBKNOCASE,
+  vOperation     VARCHAR(20) COLLATE GBKNOCASE,
+  vComputerName  VARCHAR(100) COLLATE GBKNOCASE,
+  vComputerIP    VARCHAR(50) COLLATE GBKNOCASE,
+  vLogUserName   VARCHAR(50) COLLATE GBKNOCASE,
+  vFunctionName  VARCHAR(100) COLLATE GBKNOCASE,
+  vApplink       VARCHAR(200) COLLATE GBKNOCASE,
   dDate          DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))
 );
 
 -- The audit insert names no time, so the default supplies it.
 CREATE TABLE Sys_RecordEdit (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vReceiptType   VARCHAR(50) COLLATE NOCASE,
-  vTableName     VARCHAR(100) COLLATE NOCASE,
-  vCheckField    VARCHAR(50) COLLATE NOCASE,
+  vReceiptType   VARCHAR(50) COLLATE GBKNOCASE,
+  vTableName     VARCHAR(100) COLLATE GBKNOCASE,
+  vCheckField    VARCHAR(50) COLLATE GBKNOCASE,
   iKeyvalue      INTEGER,
-  vValue         VARCHAR(4000) COLLATE NOCASE,
-  vValueEdit     VARCHAR(4000) COLLATE NOCASE,
-  vEditor        VARCHAR(50) COLLATE NOCASE,
+  vValue         VARCHAR(4000) COLLATE GBKNOCASE,
+  vValueEdit     VARCHAR(4000) COLLATE GBKNOCASE,
+  vEditor        VARCHAR(50) COLLATE GBKNOCASE,
   dEditDate      DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))
 );
 CREATE INDEX IX_Sys_RecordEdit_Key ON Sys_RecordEdit (vTableName, iKeyvalue);
 
 CREATE TABLE Sys_RecordDelete (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vTableName     VARCHAR(100) COLLATE NOCASE,
-  vTableDetail   VARCHAR(100) COLLATE NOCASE,
+  vTableName     VARCHAR(100) COLLATE GBKNOCASE,
+  vTableDetail   VARCHAR(100) COLLATE GBKNOCASE,
   iKeyvalue      INTEGER,
-  vValue         VARCHAR(65535) COLLATE NOCASE,
-  vValueDetail   VARCHAR(65535) COLLATE NOCASE,
-  vUserName      VARCHAR(50) COLLATE NOCASE,
+  vValue         VARCHAR(65535) COLLATE GBKNOCASE,
+  vValueDetail   VARCHAR(65535) COLLATE GBKNOCASE,
+  vUserName      VARCHAR(50) COLLATE GBKNOCASE,
   dDeleteDate    DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))
 );
 CREATE INDEX IX_Sys_RecordDelete_Key ON Sys_RecordDelete (vTableName, iKeyvalue);
 
--- Rows are addressed by vFileName + vExt; the expression index serves that lookup when it is
--- written (vFileName || vExt) COLLATE NOCASE.
+-- Rows are addressed by vFileName + vExt; the expression index serves that lookup as the server
+-- writes it, (vFileName || vExt) COLLATE GBKNOCASE.
 CREATE TABLE Sys_FileBase (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vFileName      VARCHAR(255) COLLATE NOCASE NOT NULL,
-  vExt           VARCHAR(100) COLLATE NOCASE NOT NULL DEFAULT '',
-  vOwner         VARCHAR(50) COLLATE NOCASE,
+  vFileName      VARCHAR(255) COLLATE GBKNOCASE NOT NULL,
+  vExt           VARCHAR(100) COLLATE GBKNOCASE NOT NULL DEFAULT '',
+  vOwner         VARCHAR(50) COLLATE GBKNOCASE,
   bShare         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bShare IN (0, 1)),
-  vAllowedUsers  VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
-  vDescription   VARCHAR(8000) COLLATE NOCASE,
+  vAllowedUsers  VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
+  vDescription   VARCHAR(8000) COLLATE GBKNOCASE,
   imgFileData    BLOB
 );
 CREATE UNIQUE INDEX UX_Sys_FileBase_Name ON Sys_FileBase (vFileName, vExt);
-CREATE INDEX IX_Sys_FileBase_Path ON Sys_FileBase ((vFileName || vExt) COLLATE NOCASE);
+CREATE INDEX IX_Sys_FileBase_Path ON Sys_FileBase ((vFileName || vExt) COLLATE GBKNOCASE);
 CREATE INDEX IX_Sys_FileBase_Ext ON Sys_FileBase (vExt, vFileName);
 
 CREATE TABLE Sys_ClientUpdate (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vFilePath      VARCHAR(255) COLLATE NOCASE,
-  vFileName      VARCHAR(255) COLLATE NOCASE,
+  vFilePath      VARCHAR(255) COLLATE GBKNOCASE,
+  vFileName      VARCHAR(255) COLLATE GBKNOCASE,
   dFileDate      DATETIME,
-  vDepartment    VARCHAR(100) COLLATE NOCASE,
-  vVersion       VARCHAR(50) COLLATE NOCASE,
+  vDepartment    VARCHAR(100) COLLATE GBKNOCASE,
+  vVersion       VARCHAR(50) COLLATE GBKNOCASE,
   imgFile        BLOB
 );
 
 CREATE TABLE Sys_CustomerTrans (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vCustomerType1 VARCHAR(50) COLLATE NOCASE,
+  vCustomerType1 VARCHAR(50) COLLATE GBKNOCASE,
   iCustomerNo1   INTEGER,
-  vCustomerType2 VARCHAR(50) COLLATE NOCASE,
+  vCustomerType2 VARCHAR(50) COLLATE GBKNOCASE,
   iCustomerNo2   INTEGER,
   dDate          DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))
 );
@@ -336,20 +338,20 @@ CREATE INDEX IX_Sys_CustomerTrans_2 ON Sys_CustomerTrans (vCustomerType2, iCusto
 
 CREATE TABLE Sys_ReportRelation (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vRelationName  VARCHAR(100) COLLATE NOCASE,
-  vApplink       VARCHAR(200) COLLATE NOCASE,
-  vKeyField      VARCHAR(50) COLLATE NOCASE
+  vRelationName  VARCHAR(100) COLLATE GBKNOCASE,
+  vApplink       VARCHAR(200) COLLATE GBKNOCASE,
+  vKeyField      VARCHAR(50) COLLATE GBKNOCASE
 );
 
 -- Approved computers (the table named by the row of the computer-registration function).
 CREATE TABLE Sys_Computer (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vComputerName  VARCHAR(100) COLLATE NOCASE,
-  vMacAddress    VARCHAR(50) COLLATE NOCASE,
+  vComputerName  VARCHAR(100) COLLATE GBKNOCASE,
+  vMacAddress    VARCHAR(50) COLLATE GBKNOCASE,
   dDate          DATETIME,
-  vUserName      VARCHAR(50) COLLATE NOCASE,
-  vLimitTime     VARCHAR(50) COLLATE NOCASE,
-  vLimitWeek     VARCHAR(50) COLLATE NOCASE,
+  vUserName      VARCHAR(50) COLLATE GBKNOCASE,
+  vLimitTime     VARCHAR(50) COLLATE GBKNOCASE,
+  vLimitWeek     VARCHAR(50) COLLATE GBKNOCASE,
   bRegistered    FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bRegistered IN (0, 1)),
   bAllUsers      FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bAllUsers IN (0, 1))
 );
@@ -358,10 +360,10 @@ CREATE INDEX IX_Sys_Computer_Mac ON Sys_Computer (vMacAddress);
 -- Notice kinds (the table named by the row of the notice-settings function).
 CREATE TABLE Dic_Notice (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vKind          VARCHAR(50) COLLATE NOCASE NOT NULL,
-  vUserName      VARCHAR(4000) COLLATE NOCASE,
+  vKind          VARCHAR(50) COLLATE GBKNOCASE NOT NULL,
+  vUserName      VARCHAR(4000) COLLATE GBKNOCASE,
   bSign          FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bSign IN (0, 1)),
-  vSigner        VARCHAR(50) COLLATE NOCASE,
+  vSigner        VARCHAR(50) COLLATE GBKNOCASE,
   iLimitDays     INTEGER DEFAULT 0
 );
 
@@ -369,7 +371,7 @@ CREATE TABLE Dic_Notice (
 -- procedure name.
 CREATE TABLE sys_nav (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vDep           VARCHAR(100) COLLATE NOCASE
+  vDep           VARCHAR(100) COLLATE GBKNOCASE
 );
 CREATE INDEX IX_sys_nav_Dep ON sys_nav (vDep);
 
@@ -377,57 +379,57 @@ CREATE INDEX IX_sys_nav_Dep ON sys_nav (vDep);
 CREATE TABLE Msg_Message (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
   iPosition      INTEGER DEFAULT 0,
-  vSender        VARCHAR(50) COLLATE NOCASE,
-  vReceiver      VARCHAR(50) COLLATE NOCASE,
-  vMessage       VARCHAR(4000) COLLATE NOCASE,
-  vApp           VARCHAR(1000) COLLATE NOCASE,
+  vSender        VARCHAR(50) COLLATE GBKNOCASE,
+  vReceiver      VARCHAR(50) COLLATE GBKNOCASE,
+  vMessage       VARCHAR(4000) COLLATE GBKNOCASE,
+  vApp           VARCHAR(1000) COLLATE GBKNOCASE,
   iColor         INTEGER DEFAULT 0,
   bImmediate     FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bImmediate IN (0, 1)),
   dTime          DATETIME,
   bComplete      FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bComplete IN (0, 1)),
-  vOwner         VARCHAR(50) COLLATE NOCASE
+  vOwner         VARCHAR(50) COLLATE GBKNOCASE
 );
 CREATE INDEX IX_Msg_Message_Pending ON Msg_Message (bComplete, vReceiver, iNo);
 
 CREATE TABLE WF_FlowSetup (
   iNo                INTEGER PRIMARY KEY AUTOINCREMENT,
-  vReceiptType       VARCHAR(50) COLLATE NOCASE,
-  vWFCode            VARCHAR(20) COLLATE NOCASE,
-  vName              VARCHAR(100) COLLATE NOCASE,
+  vReceiptType       VARCHAR(50) COLLATE GBKNOCASE,
+  vWFCode            VARCHAR(20) COLLATE GBKNOCASE,
+  vName              VARCHAR(100) COLLATE GBKNOCASE,
   bStart             FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bStart IN (0, 1)),
   bEnd               FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bEnd IN (0, 1)),
   bDepartManager     FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bDepartManager IN (0, 1)),
   bRedo              FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bRedo IN (0, 1)),
-  vAllowedUsers      VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
-  vScript            VARCHAR(4000) COLLATE NOCASE,
-  vOriginReceiptType VARCHAR(50) COLLATE NOCASE,
-  vAPPlink           VARCHAR(200) COLLATE NOCASE,
-  vReturnWFCode      VARCHAR(20) COLLATE NOCASE,
+  vAllowedUsers      VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
+  vScript            VARCHAR(4000) COLLATE GBKNOCASE,
+  vOriginReceiptType VARCHAR(50) COLLATE GBKNOCASE,
+  vAPPlink           VARCHAR(200) COLLATE GBKNOCASE,
+  vReturnWFCode      VARCHAR(20) COLLATE GBKNOCASE,
   iLimitDays         INTEGER DEFAULT 0
 );
 CREATE INDEX IX_WF_FlowSetup_Receipt ON WF_FlowSetup (vReceiptType, vWFCode);
 
 CREATE TABLE WF_SignRecord (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vReceiptType   VARCHAR(50) COLLATE NOCASE,
+  vReceiptType   VARCHAR(50) COLLATE GBKNOCASE,
   iReceiptNo     INTEGER,
-  vName          VARCHAR(100) COLLATE NOCASE,
-  vSigner        VARCHAR(50) COLLATE NOCASE,
+  vName          VARCHAR(100) COLLATE GBKNOCASE,
+  vSigner        VARCHAR(50) COLLATE GBKNOCASE,
   bPass          FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bPass IN (0, 1)),
   dSignDate      DATETIME,
-  vNotion        VARCHAR(1000) COLLATE NOCASE
+  vNotion        VARCHAR(1000) COLLATE GBKNOCASE
 );
 CREATE INDEX IX_WF_SignRecord_Receipt ON WF_SignRecord (vReceiptType, iReceiptNo);
 
 CREATE TABLE Doc_FTP (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vMainKind      VARCHAR(50) COLLATE NOCASE,
+  vMainKind      VARCHAR(50) COLLATE GBKNOCASE,
   iCustomerNo    INTEGER,
-  vKind          VARCHAR(50) COLLATE NOCASE,
-  vFileName      VARCHAR(255) COLLATE NOCASE,
-  vTopic         VARCHAR(200) COLLATE NOCASE,
+  vKind          VARCHAR(50) COLLATE GBKNOCASE,
+  vFileName      VARCHAR(255) COLLATE GBKNOCASE,
+  vTopic         VARCHAR(200) COLLATE GBKNOCASE,
   dDate          DATETIME,
-  vVersion       VARCHAR(50) COLLATE NOCASE
+  vVersion       VARCHAR(50) COLLATE GBKNOCASE
 );
 CREATE INDEX IX_Doc_FTP_Owner ON Doc_FTP (vMainKind, iCustomerNo);
 
@@ -435,13 +437,13 @@ CREATE INDEX IX_Doc_FTP_Owner ON Doc_FTP (vMainKind, iCustomerNo);
 -- original text here so catalogue queries answer the text as it was written.
 CREATE TABLE Sys_ViewSource (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vViewName      VARCHAR(128) COLLATE NOCASE NOT NULL,
-  vSource        VARCHAR(65535) COLLATE NOCASE
+  vViewName      VARCHAR(128) COLLATE GBKNOCASE NOT NULL,
+  vSource        VARCHAR(65535) COLLATE GBKNOCASE
 );
 CREATE UNIQUE INDEX UX_Sys_ViewSource_Name ON Sys_ViewSource (vViewName);
 
 CREATE VIEW sysobjects AS
-  SELECT iNo AS id, vViewName AS name, 'V' COLLATE NOCASE AS xtype FROM Sys_ViewSource;
+  SELECT iNo AS id, vViewName AS name, 'V' COLLATE GBKNOCASE AS xtype FROM Sys_ViewSource;
 
 CREATE VIEW syscomments AS
   SELECT iNo AS id, vSource AS text FROM Sys_ViewSource;
@@ -450,58 +452,58 @@ CREATE VIEW syscomments AS
 
 CREATE TABLE Dic_ProductType (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vReceiptType   VARCHAR(50) COLLATE NOCASE,
-  vProductType   VARCHAR(200) COLLATE NOCASE
+  vReceiptType   VARCHAR(50) COLLATE GBKNOCASE,
+  vProductType   VARCHAR(200) COLLATE GBKNOCASE
 );
 CREATE INDEX IX_Dic_ProductType_Receipt ON Dic_ProductType (vReceiptType, vProductType);
 
 CREATE TABLE Dic_PhoneKind (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vPhoneKind     VARCHAR(50) COLLATE NOCASE NOT NULL
+  vPhoneKind     VARCHAR(50) COLLATE GBKNOCASE NOT NULL
 );
 
 CREATE TABLE Dic_PositionRole (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vType          VARCHAR(50) COLLATE NOCASE,
-  vPositionRole  VARCHAR(1000) COLLATE NOCASE
+  vType          VARCHAR(50) COLLATE GBKNOCASE,
+  vPositionRole  VARCHAR(1000) COLLATE GBKNOCASE
 );
 
 -- Parties ---------------------------------------------------------------------------------
 
 CREATE TABLE Cust_Channel (
   iCustomerNo    INTEGER PRIMARY KEY AUTOINCREMENT,
-  vCustomerName  VARCHAR(200) COLLATE NOCASE NOT NULL
+  vCustomerName  VARCHAR(200) COLLATE GBKNOCASE NOT NULL
 );
 
 CREATE TABLE Cust_Customer (
   iCustomerNo    INTEGER PRIMARY KEY AUTOINCREMENT,
-  vCustomerName  VARCHAR(200) COLLATE NOCASE NOT NULL,
-  vShortName     VARCHAR(100) COLLATE NOCASE,
-  vCustomerKind  VARCHAR(50) COLLATE NOCASE,
-  vIndustry      VARCHAR(50) COLLATE NOCASE,
-  vSource        VARCHAR(50) COLLATE NOCASE,
-  vTel           VARCHAR(50) COLLATE NOCASE,
-  vFax           VARCHAR(50) COLLATE NOCASE,
-  vMail          VARCHAR(100) COLLATE NOCASE,
-  vWeb           VARCHAR(200) COLLATE NOCASE,
-  vAddress       VARCHAR(200) COLLATE NOCASE,
-  vMemo          VARCHAR(4000) COLLATE NOCASE,
-  vBusiness      VARCHAR(1000) COLLATE NOCASE,
-  vMobile        VARCHAR(50) COLLATE NOCASE,
-  vCityCode      VARCHAR(20) COLLATE NOCASE,
-  vProvince      VARCHAR(50) COLLATE NOCASE,
-  vCity          VARCHAR(50) COLLATE NOCASE,
-  vOwner         VARCHAR(50) COLLATE NOCASE,
-  vAutoTrans     VARCHAR(50) COLLATE NOCASE,
+  vCustomerName  VARCHAR(200) COLLATE GBKNOCASE NOT NULL,
+  vShortName     VARCHAR(100) COLLATE GBKNOCASE,
+  vCustomerKind  VARCHAR(50) COLLATE GBKNOCASE,
+  vIndustry      VARCHAR(50) COLLATE GBKNOCASE,
+  vSource        VARCHAR(50) COLLATE GBKNOCASE,
+  vTel           VARCHAR(50) COLLATE GBKNOCASE,
+  vFax           VARCHAR(50) COLLATE GBKNOCASE,
+  vMail          VARCHAR(100) COLLATE GBKNOCASE,
+  vWeb           VARCHAR(200) COLLATE GBKNOCASE,
+  vAddress       VARCHAR(200) COLLATE GBKNOCASE,
+  vMemo          VARCHAR(4000) COLLATE GBKNOCASE,
+  vBusiness      VARCHAR(1000) COLLATE GBKNOCASE,
+  vMobile        VARCHAR(50) COLLATE GBKNOCASE,
+  vCityCode      VARCHAR(20) COLLATE GBKNOCASE,
+  vProvince      VARCHAR(50) COLLATE GBKNOCASE,
+  vCity          VARCHAR(50) COLLATE GBKNOCASE,
+  vOwner         VARCHAR(50) COLLATE GBKNOCASE,
+  vAutoTrans     VARCHAR(50) COLLATE GBKNOCASE,
   bShare         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bShare IN (0, 1)),
-  vAllowedUsers  VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
-  vAllowedGroups VARCHAR(200) COLLATE NOCASE,
+  vAllowedUsers  VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
+  vAllowedGroups VARCHAR(200) COLLATE GBKNOCASE,
   bDeleted       FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bDeleted IN (0, 1)),
-  vReceiptType   VARCHAR(50) COLLATE NOCASE,
-  vReceiptNo     VARCHAR(50) COLLATE NOCASE,
-  vCreator       VARCHAR(50) COLLATE NOCASE,
+  vReceiptType   VARCHAR(50) COLLATE GBKNOCASE,
+  vReceiptNo     VARCHAR(50) COLLATE GBKNOCASE,
+  vCreator       VARCHAR(50) COLLATE GBKNOCASE,
   dCreateDate    DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')),
-  vEditor        VARCHAR(50) COLLATE NOCASE,
+  vEditor        VARCHAR(50) COLLATE GBKNOCASE,
   dEditDate      DATETIME
 );
 -- The list pages a million rows: owner (rights filter, quota count), names (duplicate check,
@@ -519,32 +521,32 @@ CREATE UNIQUE INDEX UX_Cust_Customer_ReceiptNo ON Cust_Customer (vReceiptNo)
 -- Suppliers: the customer columns without vBusiness and vAutoTrans, with product types.
 CREATE TABLE Cust_Supplier (
   iCustomerNo    INTEGER PRIMARY KEY AUTOINCREMENT,
-  vCustomerName  VARCHAR(200) COLLATE NOCASE NOT NULL,
-  vShortName     VARCHAR(100) COLLATE NOCASE,
-  vCustomerKind  VARCHAR(50) COLLATE NOCASE,
-  vIndustry      VARCHAR(50) COLLATE NOCASE,
-  vSource        VARCHAR(50) COLLATE NOCASE,
-  vTel           VARCHAR(50) COLLATE NOCASE,
-  vFax           VARCHAR(50) COLLATE NOCASE,
-  vMail          VARCHAR(100) COLLATE NOCASE,
-  vWeb           VARCHAR(200) COLLATE NOCASE,
-  vAddress       VARCHAR(200) COLLATE NOCASE,
-  vMemo          VARCHAR(4000) COLLATE NOCASE,
-  vMobile        VARCHAR(50) COLLATE NOCASE,
-  vCityCode      VARCHAR(20) COLLATE NOCASE,
-  vProvince      VARCHAR(50) COLLATE NOCASE,
-  vCity          VARCHAR(50) COLLATE NOCASE,
-  vProductType   VARCHAR(1000) COLLATE NOCASE,
-  vOwner         VARCHAR(50) COLLATE NOCASE,
+  vCustomerName  VARCHAR(200) COLLATE GBKNOCASE NOT NULL,
+  vShortName     VARCHAR(100) COLLATE GBKNOCASE,
+  vCustomerKind  VARCHAR(50) COLLATE GBKNOCASE,
+  vIndustry      VARCHAR(50) COLLATE GBKNOCASE,
+  vSource        VARCHAR(50) COLLATE GBKNOCASE,
+  vTel           VARCHAR(50) COLLATE GBKNOCASE,
+  vFax           VARCHAR(50) COLLATE GBKNOCASE,
+  vMail          VARCHAR(100) COLLATE GBKNOCASE,
+  vWeb           VARCHAR(200) COLLATE GBKNOCASE,
+  vAddress       VARCHAR(200) COLLATE GBKNOCASE,
+  vMemo          VARCHAR(4000) COLLATE GBKNOCASE,
+  vMobile        VARCHAR(50) COLLATE GBKNOCASE,
+  vCityCode      VARCHAR(20) COLLATE GBKNOCASE,
+  vProvince      VARCHAR(50) COLLATE GBKNOCASE,
+  vCity          VARCHAR(50) COLLATE GBKNOCASE,
+  vProductType   VARCHAR(1000) COLLATE GBKNOCASE,
+  vOwner         VARCHAR(50) COLLATE GBKNOCASE,
   bShare         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bShare IN (0, 1)),
-  vAllowedUsers  VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
-  vAllowedGroups VARCHAR(200) COLLATE NOCASE,
+  vAllowedUsers  VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
+  vAllowedGroups VARCHAR(200) COLLATE GBKNOCASE,
   bDeleted       FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bDeleted IN (0, 1)),
-  vReceiptType   VARCHAR(50) COLLATE NOCASE,
-  vReceiptNo     VARCHAR(50) COLLATE NOCASE,
-  vCreator       VARCHAR(50) COLLATE NOCASE,
+  vReceiptType   VARCHAR(50) COLLATE GBKNOCASE,
+  vReceiptNo     VARCHAR(50) COLLATE GBKNOCASE,
+  vCreator       VARCHAR(50) COLLATE GBKNOCASE,
   dCreateDate    DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')),
-  vEditor        VARCHAR(50) COLLATE NOCASE,
+  vEditor        VARCHAR(50) COLLATE GBKNOCASE,
   dEditDate      DATETIME
 );
 CREATE INDEX IX_Cust_Supplier_Owner ON Cust_Supplier (vOwner, bDeleted);
@@ -556,23 +558,23 @@ CREATE UNIQUE INDEX UX_Cust_Supplier_ReceiptNo ON Cust_Supplier (vReceiptNo)
 -- vType names the kind of party ("客户", "供应商", ...) whose table holds iCustomerNo.
 CREATE TABLE Cust_Contacts (
   iContactNo     INTEGER PRIMARY KEY AUTOINCREMENT,
-  vType          VARCHAR(50) COLLATE NOCASE,
+  vType          VARCHAR(50) COLLATE GBKNOCASE,
   iCustomerNo    INTEGER,
-  vContact       VARCHAR(50) COLLATE NOCASE,
-  vSex           VARCHAR(4) COLLATE NOCASE,
-  vPositionRole  VARCHAR(200) COLLATE NOCASE,
-  vContactEn     VARCHAR(100) COLLATE NOCASE,
+  vContact       VARCHAR(50) COLLATE GBKNOCASE,
+  vSex           VARCHAR(4) COLLATE GBKNOCASE,
+  vPositionRole  VARCHAR(200) COLLATE GBKNOCASE,
+  vContactEn     VARCHAR(100) COLLATE GBKNOCASE,
   dBirthDay      DATETIME,
-  vDepartment    VARCHAR(100) COLLATE NOCASE,
-  vPosition      VARCHAR(50) COLLATE NOCASE,
+  vDepartment    VARCHAR(100) COLLATE GBKNOCASE,
+  vPosition      VARCHAR(50) COLLATE GBKNOCASE,
   bFirst         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bFirst IN (0, 1)),
-  vMobile        VARCHAR(50) COLLATE NOCASE,
-  vMail          VARCHAR(100) COLLATE NOCASE,
-  vOwner         VARCHAR(50) COLLATE NOCASE,
+  vMobile        VARCHAR(50) COLLATE GBKNOCASE,
+  vMail          VARCHAR(100) COLLATE GBKNOCASE,
+  vOwner         VARCHAR(50) COLLATE GBKNOCASE,
   bDeleted       FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bDeleted IN (0, 1)),
-  vCreator       VARCHAR(50) COLLATE NOCASE,
+  vCreator       VARCHAR(50) COLLATE GBKNOCASE,
   dCreateDate    DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')),
-  vEditor        VARCHAR(50) COLLATE NOCASE,
+  vEditor        VARCHAR(50) COLLATE GBKNOCASE,
   dEditDate      DATETIME
 );
 CREATE INDEX IX_Cust_Contacts_Party ON Cust_Contacts (vType, iCustomerNo);
@@ -581,12 +583,12 @@ CREATE INDEX IX_Cust_Contacts_Party ON Cust_Contacts (vType, iCustomerNo);
 CREATE TABLE Cust_PhoneBook (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
   iContactNo     INTEGER,
-  vContact       VARCHAR(50) COLLATE NOCASE,
+  vContact       VARCHAR(50) COLLATE GBKNOCASE,
   iCustomerNo    INTEGER,
   iRowNo         INTEGER,
-  vPhoneKind     VARCHAR(50) COLLATE NOCASE,
-  vPhoneZone     VARCHAR(20) COLLATE NOCASE,
-  vPhoneNumber   VARCHAR(50) COLLATE NOCASE,
+  vPhoneKind     VARCHAR(50) COLLATE GBKNOCASE,
+  vPhoneZone     VARCHAR(20) COLLATE GBKNOCASE,
+  vPhoneNumber   VARCHAR(50) COLLATE GBKNOCASE,
   bDeleted       FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bDeleted IN (0, 1))
 );
 CREATE INDEX IX_Cust_PhoneBook_Contact ON Cust_PhoneBook (iContactNo, iRowNo);
@@ -595,29 +597,29 @@ CREATE INDEX IX_Cust_PhoneBook_Party ON Cust_PhoneBook (iCustomerNo, vContact);
 -- Follow-ups are edited by the approval editor, so they carry the approval columns.
 CREATE TABLE Cust_Record (
   iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
-  vType          VARCHAR(50) COLLATE NOCASE,
+  vType          VARCHAR(50) COLLATE GBKNOCASE,
   iCustomerNo    INTEGER,
-  vCustomerName  VARCHAR(200) COLLATE NOCASE,
+  vCustomerName  VARCHAR(200) COLLATE GBKNOCASE,
   dDate          DATETIME,
   dRemindDate    DATETIME,
-  vUserName      VARCHAR(50) COLLATE NOCASE,
-  vSeller        VARCHAR(50) COLLATE NOCASE,
-  vCustTel       VARCHAR(50) COLLATE NOCASE,
-  vContact       VARCHAR(50) COLLATE NOCASE,
-  vTopic         VARCHAR(200) COLLATE NOCASE,
-  vText          VARCHAR(4000) COLLATE NOCASE,
-  vSignState     VARCHAR(20) COLLATE NOCASE,
-  vSigner        VARCHAR(50) COLLATE NOCASE,
+  vUserName      VARCHAR(50) COLLATE GBKNOCASE,
+  vSeller        VARCHAR(50) COLLATE GBKNOCASE,
+  vCustTel       VARCHAR(50) COLLATE GBKNOCASE,
+  vContact       VARCHAR(50) COLLATE GBKNOCASE,
+  vTopic         VARCHAR(200) COLLATE GBKNOCASE,
+  vText          VARCHAR(4000) COLLATE GBKNOCASE,
+  vSignState     VARCHAR(20) COLLATE GBKNOCASE,
+  vSigner        VARCHAR(50) COLLATE GBKNOCASE,
   dSignDate      DATETIME,
-  vSignUsers     VARCHAR(1000) COLLATE NOCASE,
-  vOwner         VARCHAR(50) COLLATE NOCASE,
+  vSignUsers     VARCHAR(1000) COLLATE GBKNOCASE,
+  vOwner         VARCHAR(50) COLLATE GBKNOCASE,
   bShare         FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bShare IN (0, 1)),
-  vAllowedUsers  VARCHAR(4000) COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
-  vAllowedGroups VARCHAR(200) COLLATE NOCASE,
+  vAllowedUsers  VARCHAR(4000) COLLATE GBKNOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '',
+  vAllowedGroups VARCHAR(200) COLLATE GBKNOCASE,
   bDeleted       FLAG NOT NULL ON CONFLICT REPLACE DEFAULT 0 CHECK (bDeleted IN (0, 1)),
-  vCreator       VARCHAR(50) COLLATE NOCASE,
+  vCreator       VARCHAR(50) COLLATE GBKNOCASE,
   dCreateDate    DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')),
-  vEditor        VARCHAR(50) COLLATE NOCASE,
+  vEditor        VARCHAR(50) COLLATE GBKNOCASE,
   dEditDate      DATETIME
 );
 CREATE INDEX IX_Cust_Record_Party ON Cust_Record (vType, iCustomerNo, dDate);

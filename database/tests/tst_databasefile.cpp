@@ -1,4 +1,5 @@
 #include "database/databasefile.h"
+#include "database/tests/queryrows.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -21,20 +22,8 @@ using tarvix::db::Value;
 
 namespace {
 
-using Rows = std::vector<std::vector<Value>>;
-
-Rows query(Connection &connection, const std::string &sql)
-{
-    auto statement = connection.prepare(sql);
-    Rows rows;
-    while (statement->step()) {
-        std::vector<Value> row;
-        for (int i = 0; i < statement->columnCount(); ++i)
-            row.push_back(statement->value(i));
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
+using tarvix::database::test::query;
+using tarvix::database::test::Rows;
 
 Value scalar(Connection &connection, const std::string &sql)
 {
@@ -327,8 +316,8 @@ TEST_F(ServerFolder, EveryColumnFollowsItsTypeLetter)
             case 'v':
                 EXPECT_TRUE(std::regex_match(type, std::regex(R"(VARCHAR\(\d+\))"))) << name << "." << col;
                 if (col != "vPassword") {
-                    EXPECT_TRUE(std::regex_search(sql, std::regex("\\b" + col + R"(\s+VARCHAR\(\d+\) COLLATE NOCASE)")))
-                        << name << "." << col << " must ignore case";
+                    EXPECT_TRUE(std::regex_search(sql, std::regex("\\b" + col + R"(\s+VARCHAR\(\d+\) COLLATE GBKNOCASE)")))
+                        << name << "." << col << " must be in the text order";
                 }
                 break;
             default: ADD_FAILURE() << name << "." << col << " has no type letter";

@@ -25,6 +25,7 @@ struct ColumnInfo {
     bool required = false;         // NOT NULL without a default in the table behind the column
     bool autoIncrement = false;    // identity key of its table
     bool typeDeclared = false;     // type came from the schema, not from a fallback
+    bool wide = false;             // an integer column holding values beyond 32 bits
     std::string declaredType;      // as the schema wrote it, empty for expressions
     std::string table;             // origin table, empty for expressions
 };
@@ -84,6 +85,13 @@ struct ConnectionSettings {
 
 enum class Dialect { SQLite, PostgreSQL };
 
+// The system's text order: texts compare by their GBK bytes (the common Chinese characters by
+// pinyin), ASCII letters without regard to case - the order the client dataset sorts in. Every
+// SQLite connection installs it under this name; the schema's text columns and the texts the
+// translator joins are declared with it. Another backend supplies its own and answers its name
+// from Connection::textCollation().
+inline constexpr char kSqliteTextCollation[] = "GBKNOCASE";
+
 // One database connection. It is used by one thread at a time: a call from a second thread while
 // another is inside a call fails with DbError::Kind::Usage instead of corrupting state.
 class Connection {
@@ -92,6 +100,8 @@ public:
 
     virtual Dialect dialect() const = 0;
     virtual const ConnectionSettings &settings() const = 0;
+    // Name of the collation that orders texts as the system does, installed on this connection.
+    virtual std::string textCollation() const = 0;
 
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
     // Runs statements without results (several, separated by ';', are allowed).

@@ -73,14 +73,14 @@ std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues 
         auto st = connection_.prepare(s.sql);
         bindAll(*st, parameters);
         if (st->columnCount() > 0) {
-            std::function<std::unique_ptr<Statement>()> probe;
+            ResultProbes probes = sourceColumnProbe(connection_, s.sql);
             if (!s.probeSql.empty())
-                probe = [&] {
+                probes.firstRow = [&] {
                     auto p = connection_.prepare(s.probeSql);
                     bindAll(*p, parameters);
                     return p;
                 };
-            last = readResult(*st, probe);
+            last = readResult(*st, probes);
         } else {
             while (st->step()) {
             }

@@ -1,8 +1,14 @@
 #include "platform/db/resultset.h"
 
+#include "platform/db/dberror.h"
+#include "platform/db/tsqllexer.h"
+#include "platform/text/datetime.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace tarvix::db {
 
@@ -22,19 +28,147 @@ bool equalNoCase(std::string_view a, std::string_view b)
            });
 }
 
-bool typeFromValue(const Value &v, FieldType &type)
-{
-    if (v.isInteger())
-        type = FieldType::Integer;
-    else if (v.isFloat())
-        type = FieldType::Float;
-    else if (v.isText())
-        type = FieldType::Text;
-    else if (v.isBlob())
-        type = FieldType::Blob;
-    else
+// What the values of one column hold, NULLs aside.
+class ValueKinds {
+public:
+    ValueKinds(const std::vector<std::vector<Value>> &rows, int column) : rows_(rows), column_(column)
+    {
+        for (const auto &row : rows) {
+            const Value &v = row[column];
+            if (v.isInteger()) {
+                integer_ = true;
+                const std::int64_t i = v.asInteger();
+                wide_ = wide_ || i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max();
+                flags_ = flags_ && (i == 0 || i == 1);
+            } else if (v.isFloat()) {
+                real_ = true;
+            } else if (v.isText()) {
+                text_ = true;
+            } else if (v.isBlob()) {
+                blob_ = true;
+            }
+        }
+    }
+
+    bool any() const { return integer_ || real_ || text_ || blob_; }
+    bool wide() const { return wide_; }
+
+    // Every value could be one of that type, texts within the size when there is one (no
+    // values fit every type).
+    bool fit(FieldType type, int size = 0) const
+    {
+        const bool numbers = !text_ && !blob_;
+        switch (type) {
+        case FieldType::Integer:
+            return numbers && !real_;
+        case FieldType::Boolean:
+            return numbers && !real_ && flags_;
+        case FieldType::Float:
+            return numbers;
+        case FieldType::DateTime:
+            return !integer_ && !real_ && !blob_ && datesOnly();
+        case FieldType::Text:
+            return !blob_ && (size <= 0 || longestText() <= static_cast<std::size_t>(size));
+        case FieldType::Blob:
+            return !integer_ && !real_ && !text_;
+        }
         return false;
-    return true;
+    }
+
+    // The type the values themselves show; false when there are none.
+    bool type(FieldType &type) const
+    {
+        if (!any())
+            return false;
+        if (!text_ && !blob_)
+            type = real_ ? FieldType::Float : FieldType::Integer;
+        else if (blob_ && !text_ && !integer_ && !real_)
+            type = FieldType::Blob;
+        else
+            type = FieldType::Text;
+        return true;
+    }
+
+private:
+    // Dates are stored as texts, so only a type from elsewhere says a text column holds them.
+    bool datesOnly() const
+    {
+        return std::all_of(rows_.begin(), rows_.end(), [&](const std::vector<Value> &row) {
+            const Value &v = row[column_];
+            return !v.isText() || text::tryParseDateTime(v.asText()).has_value();
+        });
+    }
+
+    // In the units a client's text field counts: GBK bytes.
+    std::size_t longestText() const
+    {
+        std::size_t longest = 0;
+        for (const auto &row : rows_) {
+            const Value &v = row[column_];
+            if (!v.isText())
+                continue;
+            std::size_t length = 0;
+            for (unsigned char c : v.asText())
+                length += c < 0x80 ? 1 : (c >= 0xF0 ? 4 : (c >= 0xC0 ? 2 : 0));
+            longest = std::max(longest, length);
+        }
+        return longest;
+    }
+
+    const std::vector<std::vector<Value>> &rows_;
+    int column_;
+    bool integer_ = false, real_ = false, text_ = false, blob_ = false;
+    bool wide_ = false;
+    bool flags_ = true;
+};
+
+// Columns of a prepared twin; an empty list when there is none or it does not prepare.
+std::vector<ColumnInfo> columnsOf(const ResultProbes::Make &make)
+{
+    std::vector<ColumnInfo> columns;
+    if (!make)
+        return columns;
+    try {
+        if (auto twin = make())
+            for (int i = 0; i < twin->columnCount(); ++i)
+                columns.push_back(twin->column(i));
+    } catch (const DbError &) {
+        columns.clear();  // a twin the database refuses (a HAVING left without aggregates) types nothing
+    }
+    return columns;
+}
+
+// What a SUM over a column of that type answers.
+const ColumnInfo *summed(const ColumnInfo *column, ColumnInfo &scratch)
+{
+    if (!column || !column->typeDeclared)
+        return nullptr;
+    if (column->type != FieldType::Integer && column->type != FieldType::Float && column->type != FieldType::Boolean)
+        return nullptr;
+    scratch = *column;
+    if (scratch.type == FieldType::Boolean)
+        scratch.type = FieldType::Integer;  // flags counted
+    return &scratch;
+}
+
+void typeColumn(ColumnInfo &c, const ValueKinds &values, const ColumnInfo *source)
+{
+    if (source && source->typeDeclared && values.fit(source->type, source->size)) {
+        c.type = source->type;
+        c.size = source->size;
+        c.declaredType = source->declaredType;
+    } else {
+        FieldType byName = FieldType::Text;
+        const bool named = fieldTypeFromName(c.name, byName);
+        if (values.type(c.type)) {
+            if (c.type == FieldType::Text && named && byName == FieldType::DateTime && values.fit(FieldType::DateTime))
+                c.type = FieldType::DateTime;
+        } else {
+            c.type = named ? byName : FieldType::Text;
+        }
+        c.size = 0;
+    }
+    c.wide = c.type == FieldType::Integer && values.wide();
 }
 
 } // namespace
@@ -96,7 +230,117 @@ bool fieldTypeFromName(std::string_view name, FieldType &type)
     return true;
 }
 
-ResultSet readResult(Statement &statement, const std::function<std::unique_ptr<Statement>()> &probe)
+std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
+{
+    std::vector<Token> t;
+    try {
+        t = lexTsql(sql);
+    } catch (const DbError &) {
+        return {};
+    }
+    auto plainName = [&](std::size_t k) {
+        return t[k].kind == Token::Kind::QuotedName || (t[k].kind == Token::Kind::Word && !isSqlKeyword(t[k].text));
+    };
+    // Last token of the (qualified) column name starting at k, or npos when none starts there.
+    auto columnAt = [&](std::size_t k) {
+        if (k >= t.size() || !plainName(k))
+            return std::string::npos;
+        while (k + 2 < t.size() && t[k + 1].isSymbol(".") && plainName(k + 2))
+            k += 2;
+        return k;
+    };
+    // The ')' closing the '(' at k, or the END closing the CASE at k; npos when unbalanced.
+    auto closing = [&](std::size_t k) {
+        int depth = 0;
+        for (std::size_t q = k; q < t.size(); ++q) {
+            if (t[q].isSymbol("(") || t[q].is("case"))
+                ++depth;
+            else if ((t[q].isSymbol(")") || t[q].is("end")) && --depth == 0)
+                return q;
+        }
+        return std::string::npos;
+    };
+
+    std::string out;
+    std::size_t copied = 0;
+    bool changed = false;
+    for (std::size_t k = 0; k + 3 < t.size(); ++k) {
+        std::size_t first = std::string::npos, last = 0, end = 0;
+        if (t[k].is("case") && reading == SourceReading::Values) {
+            // CASE answering only NULL or plain columns reads the first of them.
+            end = closing(k);
+            if (end == std::string::npos)
+                continue;
+            bool plain = true;
+            for (std::size_t q = k + 1; q < end && plain; ++q) {
+                if (t[q].is("case") || t[q].isSymbol("(")) {
+                    q = closing(q);
+                    if (q == std::string::npos || q >= end)
+                        plain = false;
+                    continue;
+                }
+                if (!t[q].is("then") && !t[q].is("else"))
+                    continue;
+                const std::size_t answer = q + 1;
+                const std::size_t answerEnd = t[answer].is("null") ? answer : columnAt(answer);
+                const Token &next = t[answerEnd == std::string::npos ? answer : answerEnd + 1];
+                if (answerEnd == std::string::npos || !(next.is("when") || next.is("else") || next.is("end"))) {
+                    plain = false;
+                } else if (!t[answer].is("null") && first == std::string::npos) {
+                    first = answer;
+                    last = answerEnd;
+                }
+                q = answerEnd;
+            }
+            if (!plain || first == std::string::npos)
+                continue;
+        } else {
+            const bool aggregate = reading == SourceReading::Values ? t[k].is("min") || t[k].is("max")
+                                                                     : t[k].is("sum");
+            const bool replacement =
+                reading == SourceReading::Values && (t[k].is("ifnull") || t[k].is("coalesce") || t[k].is("nullif"));
+            if ((!aggregate && !replacement) || !t[k + 1].isSymbol("(") || (k > 0 && t[k - 1].isSymbol(".")))
+                continue;
+            first = k + 2;
+            if (aggregate && (t[first].is("distinct") || t[first].is("all")))
+                ++first;
+            last = columnAt(first);
+            if (last == std::string::npos)
+                continue;
+            // An aggregate of one column; a replacement's first argument decides its type.
+            if (!(t[last + 1].isSymbol(")") || (replacement && t[last + 1].isSymbol(","))))
+                continue;
+            end = closing(k + 1);
+            if (end == std::string::npos || t[end + 1].is("over") || t[end + 1].is("filter"))
+                continue;  // a window function keeps its shape
+        }
+        out.append(sql.substr(copied, t[k].offset - copied));
+        out.append(sql.substr(t[first].offset, t[last].end - t[first].offset));
+        copied = t[end].end;
+        changed = true;
+        k = end;
+    }
+    if (!changed)
+        return {};
+    out.append(sql.substr(copied));
+    return out;
+}
+
+ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql)
+{
+    auto twin = [&connection, sql](SourceReading reading) {
+        return [&connection, sql, reading]() -> std::unique_ptr<Statement> {
+            const std::string text = sourceColumnsSql(sql, reading);
+            return text.empty() ? nullptr : connection.prepare(text);
+        };
+    };
+    ResultProbes probes;
+    probes.sourceColumns = twin(SourceReading::Values);
+    probes.summedColumns = twin(SourceReading::Sums);
+    return probes;
+}
+
+ResultSet readResult(Statement &statement, const ResultProbes &probes)
 {
     ResultSet rs;
     const int n = statement.columnCount();
@@ -118,21 +362,30 @@ ResultSet readResult(Statement &statement, const std::function<std::unique_ptr<S
     if (untyped.empty())
         return rs;
 
-    std::vector<Value> first;
-    if (!rs.rows.empty()) {
-        first = rs.rows.front();
-    } else if (probe) {
-        if (auto p = probe(); p && p->step())
-            for (int i = 0; i < std::min(n, p->columnCount()); ++i)
-                first.push_back(p->value(i));
+    // A zero-row probe answers with the values of its twin's first row.
+    std::vector<std::vector<Value>> sample;
+    if (rs.rows.empty() && probes.firstRow) {
+        if (auto twin = probes.firstRow(); twin && twin->step() && twin->columnCount() == n) {
+            sample.emplace_back();
+            for (int i = 0; i < n; ++i)
+                sample.back().push_back(twin->value(i));
+        }
     }
+    const auto &values = rs.rows.empty() ? sample : rs.rows;
+    const std::vector<ColumnInfo> sources = columnsOf(probes.sourceColumns);
+    std::optional<std::vector<ColumnInfo>> sums;  // prepared only when some column still needs it
+    auto at = [n](const std::vector<ColumnInfo> &columns, int i) {
+        return columns.size() == static_cast<std::size_t>(n) ? &columns[i] : nullptr;
+    };
     for (int i : untyped) {
-        ColumnInfo &c = rs.columns[i];
-        if (i < static_cast<int>(first.size()) && typeFromValue(first[i], c.type))
-            continue;
-        if (fieldTypeFromName(c.name, c.type))
-            continue;
-        c.type = FieldType::Text;
+        const ColumnInfo *source = at(sources, i);
+        ColumnInfo scratch;
+        if (!source || !source->typeDeclared) {
+            if (!sums)
+                sums = columnsOf(probes.summedColumns);
+            source = summed(at(*sums, i), scratch);
+        }
+        typeColumn(rs.columns[i], ValueKinds(values, i), source);
     }
     return rs;
 }

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,41 @@ struct ResultSet {
     int columnIndex(std::string_view name) const;  // without regard to case; -1 when absent
 };
 
-// Reads every row of a stepped-from-the-start statement and types its columns.
-// Columns without a declared type are typed by, in order: the first row's value; for a zero-row
-// probe, the first row of `probe` (the same query with LIMIT 1) when given; the type letter of
-// the name (i integer, n float, d date-time, b flag, v text, img blob); text.
-ResultSet readResult(Statement &statement, const std::function<std::unique_ptr<Statement>()> &probe = {});
+// Twins of a query that help type the columns the schema does not type (expressions).
+struct ResultProbes {
+    using Make = std::function<std::unique_ptr<Statement>()>;
+    // For a zero-row "TOP 0" query: the same query with LIMIT 1, whose first row stands in for
+    // the missing values.
+    Make firstRow = {};
+    // The same query with each expression that answers one column's values replaced by that
+    // column (sourceColumnsSql); prepared only, for the declared types of those columns.
+    Make sourceColumns = {};
+    // The same with each SUM over a column replaced by the column: a number column gives its
+    // type, a flag column an integer. (An average is a float whenever there are values.)
+    Make summedColumns = {};
+};
+
+// Reads every row of a stepped-from-the-start statement and types its columns. A column
+// without a declared type is typed, in order:
+// - by the column a MIN, MAX, IFNULL, COALESCE or NULLIF over one column reads, or the first
+//   column a CASE answering only columns and NULL reads, or a SUM of a number column sums,
+//   when every value fits that column's type (a date-time stays a date-time, a text keeps its
+//   size);
+// - by all of its values: integer only when every value is one (beyond 32 bits: wide), float
+//   when numbers mix, date-time for texts that all read as dates under a "d" name, else text;
+// - by the type letter of its name (i integer, n float, d date-time, b flag, v text, img blob);
+// - text.
+ResultSet readResult(Statement &statement, const ResultProbes &probes = {});
+
+// Twins of a query: for ResultProbes::sourceColumns (Values: MIN, MAX, IFNULL, COALESCE and NULLIF
+// over a plain column, CASE answering only plain columns and NULL) and for
+// ResultProbes::summedColumns (Sums: SUM over a plain column); "" when there is nothing
+// to replace.
+enum class SourceReading { Values, Sums };
+std::string sourceColumnsSql(std::string_view sql, SourceReading reading = SourceReading::Values);
+// Probes preparing those twins of a native statement on the connection; the statement's text
+// must outlive them.
+ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql);
 
 // Field type from a declared column type such as "VARCHAR(8)", "FLAG" or "DATETIME"; size set for texts.
 bool fieldTypeFromDeclared(std::string_view declared, FieldType &type, int &size);

@@ -3,6 +3,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/resultset.h"
 #include "platform/db/tsqlfunctions.h"
+#include "platform/text/textcompare.h"
 
 #include <sqlite3.h>
 
@@ -69,6 +70,18 @@ void callFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
     } catch (const std::exception &e) {
         sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+int compareInTextOrder(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    const std::string_view x(static_cast<const char *>(a), static_cast<std::size_t>(lengthA));
+    const std::string_view y(static_cast<const char *>(b), static_cast<std::size_t>(lengthB));
+    try {
+        return text::compareGbkText(x, y);
+    } catch (...) {
+        // Out of memory while converting: still a consistent order, never an exception into SQLite.
+        return text::compareText(x, y);
     }
 }
 
@@ -205,6 +218,13 @@ SqliteConnection::SqliteConnection(const ConnectionSettings &settings) : setting
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db_, settings.busyTimeoutMs);
+    if (int rc = sqlite3_create_collation_v2(db_, kSqliteTextCollation, SQLITE_UTF8, nullptr, compareInTextOrder, nullptr);
+        rc != SQLITE_OK) {
+        std::string msg = sqlite3_errmsg(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(DbError::Kind::Database, "cannot install the text order: " + msg);
+    }
     try {
         execute("PRAGMA journal_mode=WAL");
         execute("PRAGMA foreign_keys=ON");

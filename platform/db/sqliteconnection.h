@@ -25,7 +25,8 @@ private:
 };
 
 // SQLite: WAL journal, busy timeout, foreign keys on, double-quoted strings off (a misspelt
-// quoted name fails instead of turning into a text value), the T-SQL built-ins installed.
+// quoted name fails instead of turning into a text value), the system's text order and the T-SQL
+// built-ins installed.
 class SqliteConnection final : public Connection {
 public:
     explicit SqliteConnection(const ConnectionSettings &settings);
@@ -33,6 +34,7 @@ public:
 
     Dialect dialect() const override { return Dialect::SQLite; }
     const ConnectionSettings &settings() const override { return settings_; }
+    std::string textCollation() const override { return kSqliteTextCollation; }
 
     std::unique_ptr<Statement> prepare(std::string_view sql) override;
     void execute(std::string_view sql) override;

@@ -21,6 +21,8 @@ bool plainName(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }) && !isSqlKeyword(s);
 }
 
+} // namespace
+
 std::string doubleQuoted(std::string_view s)
 {
     std::string r = "\"";
@@ -31,8 +33,6 @@ std::string doubleQuoted(std::string_view s)
     }
     return r + "\"";
 }
-
-} // namespace
 
 bool Token::is(std::string_view word) const
 {

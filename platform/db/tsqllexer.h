@@ -38,6 +38,9 @@ std::vector<Token> lexTsql(std::string_view text);
 // Writes tokens back as text.
 std::string joinTokens(const std::vector<Token> &tokens);
 
+// A name in double quotes, inner quotes doubled: safe as any identifier.
+std::string doubleQuoted(std::string_view name);
+
 // True for a name SQLite would read as a keyword.
 bool isSqlKeyword(std::string_view word);
 

@@ -184,6 +184,7 @@ public:
         }
         checkRefused();
         stripDbo();
+        textColumnOrder();
         functions();
         stringAliases();
         concatenation();
@@ -506,11 +507,11 @@ private:
                 if (text) {
                     for (std::size_t q : pluses)
                         t_[q].text = "||";
-                    // A joined text is no column, so it would compare case-sensitively; the
-                    // database compares texts without regard to case.
+                    // A joined text is no column, so it would compare byte by byte; the
+                    // database compares texts in the system's text order.
                     const std::size_t last = operands.back().second;
                     t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                              {symbol(")", ""), word("COLLATE"), word("NOCASE")});
+                              {symbol(")", ""), word("COLLATE"), word(options_.textCollation)});
                     t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(ls), symbol("(", t_[ls].lead));
                     t_[ls + 1].lead.clear();
                     changed = true;
@@ -518,6 +519,35 @@ private:
                 }
                 k = pluses.back();
             }
+        }
+    }
+
+    // ---- text columns of CREATE TABLE and ALTER TABLE ... ADD compare in the text order -----
+
+    void textColumnOrder()
+    {
+        if (t_.size() < 2 || !isAny(t_[0], {"create", "alter"}) || !t_[1].is("table"))
+            return;
+        // Column definitions sit inside CREATE TABLE's parentheses, or after ALTER TABLE's ADD.
+        const int columnDepth = t_[0].is("create") ? 1 : 0;
+        auto d = depths(t_);
+        for (std::size_t k = 2; k < t_.size(); ++k) {
+            if (d[k] != columnDepth || !isAny(t_[k], {"varchar", "nvarchar", "char", "nchar", "text", "ntext", "clob"}))
+                continue;
+            // The type follows its column's name (a CAST's type follows AS).
+            if (!nameLike(t_[k - 1]) || t_[k - 1].is("as"))
+                continue;
+            std::size_t e = k;
+            if (e + 1 < t_.size() && t_[e + 1].isSymbol("(")) {
+                e = closeOf(t_, e + 1);
+                if (e == t_.size())
+                    return;
+            }
+            if (e + 1 < t_.size() && t_[e + 1].is("collate"))
+                continue;
+            t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(e + 1), {word("COLLATE"), word(options_.textCollation)});
+            d.insert(d.begin() + static_cast<std::ptrdiff_t>(e + 1), {columnDepth, columnDepth});
+            k = e + 2;
         }
     }
 

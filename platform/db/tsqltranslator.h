@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/connection.h"
 #include "platform/db/procedure.h"
 
 #include <set>
@@ -13,6 +14,8 @@ struct TranslatorOptions {
     // Functions registered on the connection besides the T-SQL built-ins (lower case), so calls
     // to them are accepted. Calls to any other unknown function are refused.
     std::set<std::string> extraFunctions;
+    // The collation of joined texts and of the text columns a CREATE or ALTER TABLE declares.
+    std::string textCollation = kSqliteTextCollation;
 };
 
 // One statement ready for SQLite, or a procedure call for the procedure registry.

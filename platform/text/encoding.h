@@ -35,6 +35,8 @@ std::string toGb18030(std::string_view text, bool* clean = nullptr);
 
 // Valid UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF)?
 bool isValidUtf8(std::string_view text);
+// Length of the valid UTF-8 sequence starting at text[at], 0 when none starts there.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 
 // A whole text file in GB18030, converted to UTF-8. A file that starts with the UTF-8 byte-order
 // mark was saved as UTF-8 by some editor and is read as UTF-8 instead. Throws TextFileError.

@@ -175,7 +175,7 @@ std::optional<db::ResultSet> TdmSrvr::OpenNative(std::string_view sql)
     auto loan = pool_.LockConnection();
     try {
         auto st = loan->prepare(sql);
-        return db::readResult(*st);
+        return db::readResult(*st, db::sourceColumnProbe(*loan, sql));
     } catch (const std::exception& e) {
         logFailure(e.what(), sql);
         return std::nullopt;

@@ -13,6 +13,8 @@ remote::FieldType RemoteFieldType(const db::ColumnInfo& column)
         // A text without declared size (an expression) has no limit the client could use.
         return column.size > 0 ? remote::FieldType::String : remote::FieldType::Memo;
     case db::FieldType::Integer:
+        if (column.wide)
+            return remote::FieldType::LargeInt;  // a client's integer field holds 32 bits
         return column.autoIncrement ? remote::FieldType::AutoInc : remote::FieldType::Integer;
     case db::FieldType::Float:
         return remote::FieldType::Float;

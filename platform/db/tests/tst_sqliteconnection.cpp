@@ -4,9 +4,11 @@
 #include "platform/db/dberror.h"
 #include "platform/db/resultset.h"
 #include "platform/db/tsqlfunctions.h"
+#include "platform/text/textcompare.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <future>
@@ -193,7 +195,7 @@ TEST(SqliteConnection, UntypedColumnsFallBackToValueThenNameThenText)
     // A zero-row probe: the LIMIT 1 twin supplies the values.
     {
         auto st = c->prepare("SELECT * FROM V LIMIT 0");
-        const ResultSet rs = readResult(*st, [&] { return c->prepare("SELECT * FROM V LIMIT 1"); });
+        const ResultSet rs = readResult(*st, {.firstRow = [&] { return c->prepare("SELECT * FROM V LIMIT 1"); }});
         EXPECT_TRUE(rs.rows.empty());
         EXPECT_EQ(rs.columns[0].type, FieldType::Float);
         EXPECT_EQ(rs.columns[1].type, FieldType::Integer);
@@ -202,11 +204,48 @@ TEST(SqliteConnection, UntypedColumnsFallBackToValueThenNameThenText)
     {
         c->execute("DELETE FROM T");
         auto st = c->prepare("SELECT * FROM V LIMIT 0");
-        const ResultSet rs = readResult(*st, [&] { return c->prepare("SELECT * FROM V LIMIT 1"); });
+        const ResultSet rs = readResult(*st, {.firstRow = [&] { return c->prepare("SELECT * FROM V LIMIT 1"); }});
         EXPECT_EQ(rs.columns[0].type, FieldType::Text);
         EXPECT_EQ(rs.columns[1].type, FieldType::Integer);
         EXPECT_EQ(rs.columns[3].type, FieldType::DateTime);
     }
+}
+
+std::vector<std::string> column(Connection &c, const std::string &sql)
+{
+    std::vector<std::string> values;
+    auto st = c.prepare(sql);
+    while (st->step())
+        values.push_back(st->value(0).asText());
+    return values;
+}
+
+// Texts in the text order sort, compare, group and stay unique as the client dataset orders them:
+// Chinese by GBK (pinyin for the common characters), ASCII letters without regard to case.
+TEST(SqliteConnection, TextOrderCollationIsTheClientsOrder)
+{
+    auto c = openConnection(fileSettings(":memory:"));
+    EXPECT_EQ(c->textCollation(), kSqliteTextCollation);
+    c->execute(std::string("CREATE TABLE T(vName VARCHAR(50) COLLATE ") + kSqliteTextCollation + " UNIQUE)");
+    std::vector<std::string> names = {"上海", "中国", "代理商", "北京", "安徽", "阿里", "abc", "ABD", "Abb", "_x", "z", "1号"};
+    for (const auto &n : names)
+        c->execute("INSERT INTO T VALUES ('" + n + "')");
+
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(),
+              [](const std::string &a, const std::string &b) { return tarvix::text::compareGbkText(a, b) < 0; });
+    EXPECT_EQ(column(*c, "SELECT vName FROM T ORDER BY vName"), expected);
+    EXPECT_EQ(column(*c, "SELECT min(vName) FROM T"), std::vector<std::string>{expected.front()});
+    EXPECT_EQ(column(*c, "SELECT max(vName) FROM T"), std::vector<std::string>{expected.back()});
+    // Letters fold to upper case, so "_x" follows "z"; 阿里 (a) and 安徽 (an) come before 北京
+    // (bei), 上海 and 中国 after it.
+    EXPECT_EQ(column(*c, "SELECT vName FROM T WHERE vName < '北京' AND vName > '_x' ORDER BY vName"),
+              (std::vector<std::string>{"阿里", "安徽"}));
+    // Letter case aside, equal: found, grouped, and refused twice by the unique index.
+    EXPECT_EQ(column(*c, "SELECT vName FROM T WHERE vName = 'ABC'"), std::vector<std::string>{"abc"});
+    EXPECT_EQ(column(*c, "SELECT count(*) FROM (SELECT vName FROM T UNION SELECT 'ABB')"),
+              std::vector<std::string>{std::to_string(names.size())});
+    EXPECT_THROW(c->execute("INSERT INTO T VALUES ('Z')"), DbError);
 }
 
 TEST(SqliteConnection, SecondThreadInsideABusyConnectionIsRefused)

@@ -55,30 +55,30 @@ const Golden kGolden[] = {
 
     // '+' between texts
     {"concatenation", "Select vFileName from Sys_Filebase Where vFileName + vExt= 'A\\B.rpt'",
-     "Select vFileName from Sys_Filebase Where (vFileName || vExt) COLLATE NOCASE= 'A\\B.rpt'"},
+     "Select vFileName from Sys_Filebase Where (vFileName || vExt) COLLATE GBKNOCASE= 'A\\B.rpt'"},
     {"concatenation", "SELECT COUNT(*) FROM Sys_FileBase WHERE vFileName + vExt = 'a.st_x' AND vFileName + vExt <> 'b.st_x'",
-     "SELECT COUNT(*) FROM Sys_FileBase WHERE (vFileName || vExt) COLLATE NOCASE = 'a.st_x' AND (vFileName || vExt) COLLATE NOCASE <> 'b.st_x'"},
+     "SELECT COUNT(*) FROM Sys_FileBase WHERE (vFileName || vExt) COLLATE GBKNOCASE = 'a.st_x' AND (vFileName || vExt) COLLATE GBKNOCASE <> 'b.st_x'"},
     {"concatenation with a literal first",
      "select vFileName, vDescription from Sys_FileBase where vExt='.st_Cust' and (bShare=1 or vOwner='li' or "
      "charindex(';li;',';'+ vAllowedUsers)>0 ) order by vFileName",
      "select vFileName, vDescription from Sys_FileBase where vExt='.st_Cust' and (bShare=1 or vOwner='li' or "
-     "charindex(';li;',(';'|| vAllowedUsers) COLLATE NOCASE)>0 ) order by vFileName"},
+     "charindex(';li;',(';'|| vAllowedUsers) COLLATE GBKNOCASE)>0 ) order by vFileName"},
     {"concatenation chain", " Select vRelationName+'='+vApplink + '|' + vKeyField  From Sys_ReportRelation ",
-     "Select (vRelationName||'='||vApplink || '|' || vKeyField) COLLATE NOCASE From Sys_ReportRelation"},
+     "Select (vRelationName||'='||vApplink || '|' || vKeyField) COLLATE GBKNOCASE From Sys_ReportRelation"},
     {"concatenation in SET", " Update Cust_Customer Set vAllowedUsers =  vAllowedUsers +',li,' Where iCustomerNo in (1,2 )",
-     "Update Cust_Customer Set vAllowedUsers = (vAllowedUsers ||',li,') COLLATE NOCASE Where iCustomerNo in (1,2 )"},
+     "Update Cust_Customer Set vAllowedUsers = (vAllowedUsers ||',li,') COLLATE GBKNOCASE Where iCustomerNo in (1,2 )"},
     {"concatenation, dbo. and charindex",
      "select vDictTableName,vDictTableCaption from Dic_DictEditor WHERE (bShare=1 or charindex(',li,',','+vAllowedUsers "
      "+',')>0 or dbo.intersectstr(vAllowedGroups,'B1' )>0) ORDER BY vDictTableCaption",
      "select vDictTableName,vDictTableCaption from Dic_DictEditor WHERE (bShare=1 or charindex(',li,',(','||vAllowedUsers "
-     "||',') COLLATE NOCASE)>0 or intersectstr(vAllowedGroups,'B1' )>0) ORDER BY vDictTableCaption"},
+     "||',') COLLATE GBKNOCASE)>0 or intersectstr(vAllowedGroups,'B1' )>0) ORDER BY vDictTableCaption"},
     {"integer addition stays", "select iA + 1, iB+iC from T", "select iA + 1, iB+iC from T"},
-    {"qualified text column", "select A.vX + ',' from T A", "select (A.vX || ',') COLLATE NOCASE from T A"},
-    {"text function operand", "select replace(vName,'a','b') + iNo from T", "select (replace(vName,'a','b') || iNo) COLLATE NOCASE from T"},
+    {"qualified text column", "select A.vX + ',' from T A", "select (A.vX || ',') COLLATE GBKNOCASE from T A"},
+    {"text function operand", "select replace(vName,'a','b') + iNo from T", "select (replace(vName,'a','b') || iNo) COLLATE GBKNOCASE from T"},
     {"joined group joined again", "select (vA + 'x') + iB from T",
-     "select (((vA || 'x') COLLATE NOCASE) || iB) COLLATE NOCASE from T"},
+     "select (((vA || 'x') COLLATE GBKNOCASE) || iB) COLLATE GBKNOCASE from T"},
     {"parameter with concatenation", "Update Sys_Filebase set imgFileData = :x where vFileName + vExt= 'a.rpt'",
-     "Update Sys_Filebase set imgFileData = :x where (vFileName || vExt) COLLATE NOCASE= 'a.rpt'"},
+     "Update Sys_Filebase set imgFileData = :x where (vFileName || vExt) COLLATE GBKNOCASE= 'a.rpt'"},
 
     // literals, comments and names are never rewritten inside
     {"literal protection", "select 'a+b', '[x]', 'it''s', '-- x', 'top 1', 'GetDate()', 'dbo.f(' from T",
@@ -179,15 +179,23 @@ const Golden kGolden[] = {
 
     // DELETE T, TRUNCATE
     {"delete without from", "delete sys_FileBase where vFileName+vExt='A\\B.rpt'",
-     "delete FROM sys_FileBase where (vFileName||vExt) COLLATE NOCASE='A\\B.rpt'"},
+     "delete FROM sys_FileBase where (vFileName||vExt) COLLATE GBKNOCASE='A\\B.rpt'"},
     {"truncate", "truncate table Sys_Log",
      "DELETE FROM Sys_Log; DELETE FROM sqlite_sequence WHERE name = 'Sys_Log' COLLATE NOCASE"},
 
     // views written in T-SQL on the report script page
     {"create view",
      "CREATE VIEW View_SQLCube_A AS select isnull(vName,'无') as 名称, vFileName + vExt as 文件 from Sys_FileBase",
-     "CREATE VIEW View_SQLCube_A AS select ifnull(vName,'无') as 名称, (vFileName || vExt) COLLATE NOCASE as 文件 from "
+     "CREATE VIEW View_SQLCube_A AS select ifnull(vName,'无') as 名称, (vFileName || vExt) COLLATE GBKNOCASE as 文件 from "
      "Sys_FileBase"},
+    // text columns a table definition declares compare in the text order; a CAST's type does not
+    {"create table",
+     "create table Doc_Order (iNo int primary key, vName nvarchar(50) not null, vMemo text, vCode char(4) collate nocase, "
+     "vKind varchar(10) default (cast(1 as varchar(10))))",
+     "create table Doc_Order (iNo int primary key, vName nvarchar(50) COLLATE GBKNOCASE not null, vMemo text COLLATE "
+     "GBKNOCASE, vCode char(4) collate nocase, vKind varchar(10) COLLATE GBKNOCASE default (cast(1 as varchar(10))))"},
+    {"add column", "alter table sys_nav add vMain varchar(50)",
+     "alter table sys_nav add vMain varchar(50) COLLATE GBKNOCASE"},
     {"alter view", "ALTER VIEW dbo.View_SQLCube_A AS select top 5 vName from T",
      "DROP VIEW IF EXISTS View_SQLCube_A; CREATE VIEW View_SQLCube_A AS select vName from T LIMIT 5"},
 
@@ -247,7 +255,7 @@ TEST(Translation, ViewStatementsNameTheirViewForTheCatalogue)
     using Change = TranslatedStatement::ViewChange;
     const ViewCase cases[] = {
         {"CREATE VIEW [View_SQLCube_A] AS select N'x' + vName as a from T -- note",
-         "CREATE VIEW [View_SQLCube_A] AS select ('x' || vName) COLLATE NOCASE as a from T", Change::Defined,
+         "CREATE VIEW [View_SQLCube_A] AS select ('x' || vName) COLLATE GBKNOCASE as a from T", Change::Defined,
          {"View_SQLCube_A"}, "CREATE VIEW [View_SQLCube_A] AS select N'x' + vName as a from T"},
         // SQLite cannot alter a view: it is dropped and made again, and only the new text counts.
         {"alter view dbo.View_SQLCube_A as select vName from T",
