@@ -1,6 +1,7 @@
 #include "zaru/controls/recordview/recordpage.h"
 
 #include "platform/dataset/clientdataset.h"
+#include "platform/text/htmlescape.h"
 #include "platform/text/inifile.h"
 #include "platform/text/pathresolver.h"
 #include "platform/text/streamstrings.h"
@@ -70,20 +71,7 @@ std::string HtmlText(std::string_view Text) {
   return out;
 }
 
-std::string HtmlAttr(std::string_view Text) {
-  std::string out;
-  out.reserve(Text.size());
-  for (const char c : Text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string HtmlAttr(std::string_view Text) { return tarvix::text::htmlEscaped(Text); }
 
 int CaptionCellWidth(int ColumnCount) { return roundedQuotient(20, ColumnCount < 1 ? 1 : ColumnCount); }
 int ValueCellWidth(int ColumnCount) { return roundedQuotient(80, ColumnCount < 1 ? 1 : ColumnCount); }

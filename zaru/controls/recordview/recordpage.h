@@ -20,7 +20,7 @@ class Field;
 
 // Text content: "&", "<" and ">" as entities, then every line break (CR LF, LF or CR) as "<BR>".
 ZARU_EXPORT std::string HtmlText(std::string_view Text);
-// An attribute value between double quotes: "&", "<", ">" and '"' as entities.
+// An attribute value between double quotes: "&", "<", ">", '"' and "'" as entities.
 ZARU_EXPORT std::string HtmlAttr(std::string_view Text);
 
 // The share of a row's width, in percent, of a caption cell (20 / ColumnCount) and of a value
