@@ -78,6 +78,13 @@ void TKVBSuperEdit::ClearChoice() {
   FValue.clear();
 }
 
+void TKVBSuperEdit::DropChoice() {
+  ClearChoice();
+  if (text().isEmpty()) return;
+  setText(QString());
+  ItemChanged();
+}
+
 void TKVBSuperEdit::ShowList() { FList->ShowMe(mapToGlobal(QPoint(0, height()))); }
 
 void TKVBSuperEdit::HideList() {
@@ -198,12 +205,7 @@ void TKVBSuperEdit::focusOutEvent(QFocusEvent* Event) {
   // A pop-up menu or another application taking over is no leaving.
   if (Event->reason() == Qt::PopupFocusReason || Event->reason() == Qt::ActiveWindowFocusReason) return;
   HideList();
-  if (text().toStdString() == FValue) return;
-  ClearChoice();
-  if (!text().isEmpty()) {
-    setText(QString());
-    ItemChanged();
-  }
+  if (text().toStdString() != FValue) DropChoice();
 }
 
 void TKVBSuperEdit::moveEvent(QMoveEvent* Event) {

@@ -93,6 +93,8 @@ class ZARU_EXPORT TKVBSuperEdit : public TKVBMaskEdit {
   bool ShowValue();
   void ItemChanged();
   void ClearChoice();
+  // Nothing chosen, and a text left emptied with OnItemChange.
+  void DropChoice();
   // No, Code and Value from the row (each column when set and present).
   void TakeCurrentRow(const TDataSet& Data);
   void ShowList();

@@ -68,21 +68,21 @@ TSuperEditDBFm::TSuperEditDBFm(TKVBSuperEdit* Edit)
     button->setFixedHeight(kBarHeight);
     buttons->addWidget(button, 1);
   }
-  connect(FAdd, &QPushButton::clicked, this, [this] {
+  // The edit's own handler, else the one every lookup edit shares.
+  const auto handOver = [this](const TKVBSuperEdit::TNotifyEvent& own, const TKVBSuperEdit::TNotifyEvent& shared) {
     HideMe();
-    if (FEdit->OnAddButtonClick)
-      FEdit->OnAddButtonClick(FEdit);
-    else if (TKVBSuperEdit::DefaultOnAddButtonClick())
-      TKVBSuperEdit::DefaultOnAddButtonClick()(FEdit);
+    if (own)
+      own(FEdit);
+    else if (shared)
+      shared(FEdit);
+  };
+  connect(FAdd, &QPushButton::clicked, this, [this, handOver] {
+    handOver(FEdit->OnAddButtonClick, TKVBSuperEdit::DefaultOnAddButtonClick());
   });
   connect(FClear, &QPushButton::clicked, this, [this] { ClearClicked(); });
   connect(FRefresh, &QPushButton::clicked, this, [this] { RefreshData(); });
-  connect(FSearch, &QPushButton::clicked, this, [this] {
-    HideMe();
-    if (FEdit->OnSearchButtonClick)
-      FEdit->OnSearchButtonClick(FEdit);
-    else if (TKVBSuperEdit::DefaultOnSearchButtonClick())
-      TKVBSuperEdit::DefaultOnSearchButtonClick()(FEdit);
+  connect(FSearch, &QPushButton::clicked, this, [this, handOver] {
+    handOver(FEdit->OnSearchButtonClick, TKVBSuperEdit::DefaultOnSearchButtonClick());
   });
   RedrawImage();
 }
@@ -95,11 +95,7 @@ void TSuperEditDBFm::ClearClicked() {
   } else if (TKVBSuperEdit::DefaultOnClearButtonClick()) {
     TKVBSuperEdit::DefaultOnClearButtonClick()(FEdit);
   } else {
-    FEdit->ClearChoice();
-    if (!FEdit->text().isEmpty()) {
-      FEdit->setText(QString());
-      FEdit->ItemChanged();
-    }
+    FEdit->DropChoice();
     RedrawImage();
   }
 }
@@ -208,11 +204,7 @@ bool TSuperEditDBFm::SelectData(std::string& No, std::string& Code, std::string&
 
 void TSuperEditDBFm::CancelSelect() {
   HideMe();
-  FEdit->ClearChoice();
-  if (!FEdit->text().isEmpty()) {
-    FEdit->setText(QString());
-    FEdit->ItemChanged();
-  }
+  FEdit->DropChoice();
 }
 
 void TSuperEditDBFm::NextData() {
