@@ -192,9 +192,13 @@ TEST_F(LookupTest, SetCodeNoAndValueChooseExactlyAndTellOnlyAChange) {
   EXPECT_EQ(edit_->GetCode(), "KH200003");
   EXPECT_EQ(changes_, 2);
 
-  tracing_.statements.clear();
   edit_->SetNo("");
-  EXPECT_TRUE(edit_->GetValue().empty()) << "an empty number is 0, which no customer has";
+  EXPECT_TRUE(edit_->GetValue().empty()) << "an empty number is 0, which no customer has yet";
+  server_.exec("insert into Cust_Customer (iCustomerNo, vCustomerName, vOwner) values (0, '零号客户', 'admin')");
+  edit_->RefreshData();
+  edit_->SetNo("");
+  EXPECT_EQ(edit_->GetValue(), "零号客户");
+  EXPECT_EQ(edit_->GetNo(), "0");
 
   // A value lookup without number or code keeps a value it does not find.
   edit_->NoField.clear();
