@@ -414,6 +414,14 @@ ClientDataSet::RowReader::RowReader(const ClientDataSet& dataSet, int row)
     dataSet.readingSlot_ = slot;
 }
 
+Bookmark ClientDataSet::RowReader::bookmark() const
+{
+    if (dataSet_.readingEditBuffer_ && dataSet_.state_ == DataSetState::Insert)
+        return {};
+    const std::uint32_t slot = dataSet_.readingEditBuffer_ ? dataSet_.editSlot_ : dataSet_.readingSlot_;
+    return Bookmark(slot, dataSet_.epoch_);
+}
+
 ClientDataSet::RowReader::~RowReader()
 {
     dataSet_.readingRow_ = previousActive_;

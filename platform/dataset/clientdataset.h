@@ -162,6 +162,8 @@ public:
         ~RowReader();
         RowReader(const RowReader&) = delete;
         RowReader& operator=(const RowReader&) = delete;
+        // The record of the row; none for the record being inserted.
+        Bookmark bookmark() const;
 
     private:
         const ClientDataSet& dataSet_;

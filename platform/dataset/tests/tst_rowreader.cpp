@@ -56,10 +56,13 @@ TEST(RowReader, ReadsOtherRowsWithoutMovingOrTelling)
         EXPECT_THROW(ds.next(), DataSetError);
         EXPECT_THROW(ds.edit(), DataSetError);
     }
+    const Bookmark bob = ClientDataSet::RowReader(ds, 0).bookmark();
     EXPECT_EQ(currentKey(ds), 2);
     EXPECT_EQ(ds.recNo(), 4);
     EXPECT_EQ(link.events, 0);
     EXPECT_EQ(scrolls, 0);
+    ds.gotoBookmark(bob);
+    EXPECT_EQ(currentKey(ds), 5);
     EXPECT_THROW(ClientDataSet::RowReader(ds, 6), DataSetError);
     EXPECT_THROW(ClientDataSet::RowReader(ds, -1), DataSetError);
 }
@@ -84,6 +87,7 @@ TEST(RowReader, TheRecordBeingEditedOrInsertedReadsItsEditBuffer)
     EXPECT_EQ(nameAt(ds, 1), "李四");
     EXPECT_EQ(nameAt(ds, 2), "新客户");
     EXPECT_EQ(nameAt(ds, 3), "王五");
+    EXPECT_TRUE(ClientDataSet::RowReader(ds, 2).bookmark().isNull());
     ds.cancel();
 
     // Appended: after the last.
