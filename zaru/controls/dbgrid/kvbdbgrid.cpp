@@ -351,7 +351,7 @@ void TKVBCustomDBGrid::UpdateRowCount() {
   FEngine.SetTopRow(FixedRows());
 }
 
-void TKVBCustomDBGrid::UpdateActive() {
+void TKVBCustomDBGrid::UpdateActive(bool RefreshEditor) {
   if (!FDataLink.active()) return;
   const int active = FDataLink.ActiveRecord();
   const int target = TitleOffset() + std::max(0, active);
@@ -365,7 +365,7 @@ void TKVBCustomDBGrid::UpdateActive() {
     }
     FSyncing = false;
   }
-  if (EditorVisible() || EditorShown()) InvalidateEditor();
+  if (RefreshEditor && (EditorVisible() || EditorShown())) InvalidateEditor();
 }
 
 void TKVBCustomDBGrid::GetColumnWidths() {
@@ -435,7 +435,7 @@ void TKVBCustomDBGrid::UpdateData() { UpdateText(); }
 void TKVBCustomDBGrid::EditingChanged() {
   if (!FDataLink.editing()) FEditModified = false;
   UpdateRowCount();
-  UpdateActive();
+  UpdateActive(false);
   Invalidate();
 }
 
@@ -1248,6 +1248,8 @@ void TKVBCustomDBGrid::PopExit(QWidget* Sender) {
   struct TReset {
     ~TReset() { exiting = false; }
   } reset;
+  // Hiding a focused pop-up would hand the focus on like a Tab; it goes back to the grid.
+  if (Sender->isAncestorOf(QApplication::focusWidget())) setFocus();
   Sender->hide();
   TColumn* column = CurrentColumn();
   Field* field = CurrentField();

@@ -243,7 +243,8 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   void SyncDefinitions();
   void UpdateRowCount();
   void UpdateBufferCount();
-  void UpdateActive();
+  // The grid's current row follows the dataset's; the editor reloads when asked.
+  void UpdateActive(bool RefreshEditor = true);
   void ApplyGridOptions();
   void UpdateText();
   bool CanEditModify();
