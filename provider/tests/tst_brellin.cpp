@@ -1,6 +1,7 @@
 // The connection provider end to end: the real Brellin, loaded by TGlobal by its stored file
 // name, against the real server on loopback over a fresh database.
 
+#include "database/databasefile.h"
 #include "database/procedures.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/datetime.h"
@@ -10,6 +11,7 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
 #include "zaru/core/operationlog.h"
+#include "tests/support/brellinsession.h"
 #include "tests/support/testapplication.h"
 
 #include <gtest/gtest.h>
@@ -64,16 +66,13 @@ protected:
         , server_(&procedures_)
     {
         tarvix::test::testApplication();
-        TGlobal::SetProgramFolder(TARVIX_CLIENT_BIN_DIR);
-        global_.SetDllFileName("Brellin.dll");
-        global_.Server = "127.0.0.1";
-        global_.Port = std::to_string(server_.port());
-        global_.CreateConnection();
-        connection_ = global_.GetConnection();
+        connection_ = tarvix::test::connectThroughBrellin(global_, server_.port(), TARVIX_CLIENT_BIN_DIR);
         previousHook_ = SetMessageDialogHook([this](const TMessageDialogRequest& r) {
             messages_.push_back(r.Msg);
             return mrOk;
         });
+        // Everything but the account set and the date needs a login.
+        login("admin", "admin");
     }
     ~BrellinTest() override
     {
@@ -83,33 +82,12 @@ protected:
         TGlobal::SetProgramFolder("");
     }
 
-    // As the login window does: the user's data from the login dataset into the context.
     bool login(const std::string& user, const std::string& password)
     {
-        TDataSet* data = connection_->NewClientDataSet(nullptr);
-        const bool accepted = connection_->RemoteLogin(data, global_.Server, user, password, "PC1",
-                                                       "00-11-22-33-44-55", "2026-03-05");
-        if (accepted) {
-            global_.UserName = data->fieldByName("vUserName").asString();
-            global_.Name = data->fieldByName("vName").asString();
-            global_.DepartCode = data->fieldByName("vDepartCode").asString();
-            std::string group = data->fieldByName("vGroup").asString();
-            group.erase(std::remove(group.begin(), group.end(), ';'), group.end());
-            global_.Group = group;
-            global_.ControlDepart = data->fieldByName("vControlDepart").asString();
-        }
-        delete data;
-        return accepted;
+        return tarvix::test::loginThroughBrellin(global_, connection_, user, password);
     }
 
-    // The connection is never freed; pointed elsewhere it lets go of its kept-alive link, so a
-    // server stopping need not wait for that link to idle out.
-    void dropLink()
-    {
-        const std::string port = std::exchange(global_.Port, "0");
-        failureOf([&] { connection_->GetRemoteCasher(); });
-        global_.Port = port;
-    }
+    void dropLink() { tarvix::test::dropKeptLink(global_, connection_); }
 
     db::ResultSet rows(const std::string& sql) { return server_.dm().QueryRows(sql); }
     db::Value scalar(const std::string& sql) { return rows(sql).rows.at(0).at(0); }
@@ -155,6 +133,10 @@ TEST_F(BrellinTest, GetRemoteCasherFollowsTheServerAndPortOfTheContext)
     other.core().setCasher("另一个账套");
     global_.Port = std::to_string(other.port());
     EXPECT_EQ(connection_->GetRemoteCasher(), "DBName=Tarvix_Express;Casher=另一个账套");
+    // The session of the first server means nothing to the other.
+    EXPECT_EQ(failureOf([&] { connection_->ExecSQL("update Sys_Log set vOperation = 'x' where 1=0"); }),
+              "未登录或登录已过期，请重新登录");
+    ASSERT_TRUE(login("admin", "admin"));
     EXPECT_EQ(connection_->ExecSQL("update Sys_Log set vOperation = 'x' where 1=0"), true);
     global_.Port = std::to_string(server_.port());
     EXPECT_EQ(connection_->GetRemoteCasher(), "DBName=Tarvix_Express;Casher=测试账套");
@@ -330,6 +312,40 @@ TEST_F(BrellinTest, PostingSendsOneRecordOrAll)
     EXPECT_EQ(channels->fieldByName("iCustomerNo").asInteger(), 2); // the cursor came back
 }
 
+TEST_F(BrellinTest, EmptyFieldsStayEmptyWhenTheRecordIsSavedAgain)
+{
+    {
+        auto db = database::openDatabase(database::databaseSettings(server_.folder()));
+        db->execute("CREATE TABLE Test_Amount (iNo INTEGER PRIMARY KEY AUTOINCREMENT, vNote VARCHAR(20), "
+                    "nCredit REAL, dRemindDate DATETIME)");
+    }
+    server_.exec("insert into Test_Amount (vNote) values (NULL)");
+    // Saved as the record editors save it: the current record only, every field sent.
+    ClientDataSet amounts;
+    amounts.fieldDefs() = {{"iNo", FieldType::Integer},
+                           {"vNote", FieldType::String, 20},
+                           {"nCredit", FieldType::Currency},
+                           {"dRemindDate", FieldType::DateTime}};
+    amounts.createDataSet();
+    amounts.appendRecord({1});
+    EXPECT_TRUE(connection_->DoPost(&amounts, "Test_Amount", "iNo", false));
+    const auto stored = rows("select vNote, nCredit, dRemindDate from Test_Amount where iNo = 1");
+    for (const auto& v : stored.rows.at(0))
+        EXPECT_TRUE(v.isNull()) << v.asText();
+
+    // A contact without a birthday keeps none after its name is edited.
+    const auto contacts = connection_->OpenQuery("select * from Cust_Contacts where iContactNo = 1");
+    ASSERT_TRUE(contacts->fieldByName("dBirthDay").isNull());
+    contacts->edit();
+    contacts->fieldByName("vContact").setAsString("王明改");
+    contacts->post();
+    EXPECT_TRUE(connection_->DoPost(contacts.get(), "Cust_Contacts", "iContactNo", false));
+    EXPECT_EQ(scalar("select count(*) from Cust_Contacts where iContactNo = 1 and dBirthDay is null and "
+                     "vContact = '王明改'")
+                  .asInteger(),
+              1);
+}
+
 TEST_F(BrellinTest, MasterAndDetailsArePostedTogether)
 {
     ASSERT_TRUE(login("sales", "sales"));
@@ -438,6 +454,22 @@ TEST_F(BrellinTest, FileBaseSplitsTheNameOnceAndLaterOnlyReplacesTheBytes)
     connection_->LoadFromFileBase(owner, "missing.rpt", kept);
     EXPECT_EQ(owner, "unchanged");
     EXPECT_EQ(kept.bytes(), "kept");
+
+    // An extension of 100 characters is kept whole; one more would be cut and the bytes lost.
+    const std::string longest = "报表." + std::string(98, 'x') + "表";
+    TStream bytes("long");
+    connection_->SaveToFileBase("admin", longest, bytes);
+    connection_->LoadFromFileBase(owner, longest, kept);
+    EXPECT_EQ(kept.bytes(), "long");
+    const std::string tooLong = "报表." + std::string(99, 'x') + "表";
+    EXPECT_NE(failureOf([&] { connection_->SaveToFileBase("admin", tooLong, bytes); }).find("超过100个字符"),
+              std::string::npos);
+    EXPECT_EQ(scalar("select count(*) from Sys_FileBase where vFileName = '报表' and vExt like '.x%'").asInteger(), 1);
+
+    // Bytes meant for a row that is not there fail instead of vanishing.
+    EXPECT_NE(failureOf([&] { connection_->SaveStreamComm("Sys_Filebase", "imgFileData", "vFileName = 'none'", bytes); })
+                  .find("没有找到要保存数据的记录"),
+              std::string::npos);
 }
 
 TEST_F(BrellinTest, DataRightIsWrittenAndReadWithQuotesDoubled)
@@ -516,7 +548,6 @@ TEST_F(BrellinTest, FailuresReachTheCallerWithTheirTexts)
         const char* text;
     } cases[] = {
         {"failing query", [&] { connection_->OpenQuery("select * from NoSuchTable"); }, "GetRemoteQuery: 无法返回数据."},
-        {"logout the server does not offer", [&] { connection_->RemoteLogout(); }, "远程函数不存在：RemoteLogout"},
         {"SMS the server does not offer",
          [&] { connection_->SendSMS("客户", "Cust_Customer", ",1,", "", "", "你好", "admin", true, false, reply); },
          "远程函数不存在：SendSMS"},
@@ -534,6 +565,17 @@ TEST_F(BrellinTest, FailuresReachTheCallerWithTheirTexts)
     dropLink();
     server_.core().stop();
     EXPECT_EQ(failureOf([&] { connection_->GetServerDate(); }), "GetServerDate: 不能成功连接到服务器.");
+}
+
+TEST_F(BrellinTest, TheLoginsSessionTravelsWithEveryCallUntilLogout)
+{
+    const auto count = [&] { return connection_->OpenQuery("select count(*) as n from Sys_Log")->fieldByName("n").asInteger(); };
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(connection_->RemoteLogout());
+    EXPECT_EQ(failureOf(count), "未登录或登录已过期，请重新登录");
+    EXPECT_NE(connection_->GetServerDate(), 0); // the date needs no session
+    ASSERT_TRUE(login("sales", "sales"));
+    EXPECT_EQ(count(), 0);
 }
 
 TEST_F(BrellinTest, SmallRemoteFunctions)
