@@ -6,6 +6,7 @@
 #include "zaru/controls/dbgrid/dbgridinplaceedit.h"
 #include "zaru/controls/dbgrid/gridsetupdialog.h"
 #include "zaru/controls/dbgrid/gridsort.h"
+#include "zaru/core/dataenvironment.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 
@@ -63,7 +64,7 @@ TTitleCaptionFunc SetGridTitleCaptionHook(TTitleCaptionFunc Hook) { return std::
 
 std::string GridTitleCaption(const std::string& FieldName) {
   if (const TTitleCaptionFunc& hook = TitleCaptionHook()) return hook(FieldName);
-  return FieldName;
+  return TDataEnvironment::GetInstance()->GetTitleCaption(FieldName);
 }
 
 QWidget* OwnerFormOf(const QWidget* Widget) {

@@ -27,8 +27,8 @@
 class QMenu;
 class TCtrl_GridSetupFm;
 
-// Where every grid reads dictionary captions. Returns the previous function; an empty one
-// restores the field dictionary.
+// Where every grid reads dictionary captions: the field dictionary, unless a function is set.
+// Returns the previous function; an empty one restores the field dictionary.
 ZARU_EXPORT TTitleCaptionFunc SetGridTitleCaptionHook(TTitleCaptionFunc Hook);
 ZARU_EXPORT std::string GridTitleCaption(const std::string& FieldName);
 
@@ -147,6 +147,7 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   void AddMasterData(const QString& Name, const QString& Value);
   void ClearMasterData();
   bool PrepareFClonedDataset();
+  tarvix::dataset::ClientDataSet* DetailCopy() const { return FReportOut.DetailCopy(); }
 
   // ICanReportOut: references do not own the grid, which lives as long as its form.
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;

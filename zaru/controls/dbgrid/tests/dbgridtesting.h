@@ -6,6 +6,7 @@
 
 #include "zaru/controls/controlhooks.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
+#include "zaru/core/dataenvironment.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
@@ -59,7 +60,29 @@ class DBGridTest : public ::testing::Test {
     SetOpenAddressHook({});
     SetFileDialogHook({});
     SetModalHook({});
+    TDataEnvironment::ReleaseInstance();
     sParDir = savedRoot;
+  }
+
+  struct TDictionaryRow {
+    const char* Field;
+    const char* Caption;
+    bool Display;
+  };
+  // The field dictionary's local file in the scratch installation.
+  void WriteDictionary(std::initializer_list<TDictionaryRow> Rows) {
+    using tarvix::FieldType;
+    tarvix::dataset::ClientDataSet rows;
+    rows.fieldDefs() = {{"vTableName", FieldType::String, 50},
+                        {"vFieldName", FieldType::String, 50},
+                        {"vFieldDescribe", FieldType::String, 50},
+                        {"bDisplay", FieldType::Boolean}};
+    rows.createDataSet();
+    for (const TDictionaryRow& r : Rows) rows.appendRecord({"Cust_Customer", r.Field, r.Caption, r.Display});
+    const auto file = TDataEnvironment::LocalFileName();
+    std::filesystem::create_directories(file.parent_path());
+    rows.saveToFile(file);
+    TDataEnvironment::ReleaseInstance();
   }
 
   // Customers 1..Rows; every third is a VIP.

@@ -3,6 +3,7 @@
 #include "xlsxreader.h"
 
 #include "zaru/controls/dbgrid/gridsetupdialog.h"
+#include "zaru/core/reportsource.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -31,6 +32,26 @@ std::string TextOf(const std::function<void(char*, std::int32_t&)>& Call) {
   std::int32_t len = sizeof buffer;
   Call(buffer, len);
   return buffer;
+}
+
+// What a report engine does with a source: every detail row, as "name=value" for the items it
+// prints.
+std::vector<std::string> DetailRows(ICanReportOut& Source) {
+  std::vector<std::string> rows;
+  Source.FirstDetail();
+  for (int r = 0; r < Source.GetDetailDataCount(); ++r, Source.NextDetail()) {
+    std::string row;
+    for (int i = 0; i < Source.GetDetailItemCount(); ++i) {
+      if (!Source.IsDetailValid(i)) continue;
+      char name[64], caption[64];
+      std::int32_t nameLen = 64, captionLen = 64;
+      Source.GetDetailData(i, name, caption, nameLen, captionLen);
+      if (std::string(name) != "vName" && std::string(name) != "vCity") continue;
+      row += std::string(name) + "=" + TextOf([&](char* b, std::int32_t& l) { Source.GetDetailDataValue(name, b, l); }) + ";";
+    }
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 }  // namespace
@@ -163,8 +184,12 @@ TEST_F(DBGridTest, ExportWritesWhatTheGridShowsAndOpensIt) {
 }
 
 TEST_F(DBGridTest, AReportEngineReadsTheGrid) {
+  // The field dictionary itself, from its local file.
+  SetGridTitleCaptionHook({});
+  WriteDictionary({{"vName", "客户名称", true}, {"vPassword", "", false}});
   MakeData(3);
-  MakeGrid();
+  MakeGrid(coAutoFormat);
+  EXPECT_FALSE(FieldNames(*grid).contains("vPassword"));
   Column("vName").Title().SetCaption("客户.名称");
   InterfacePtr<ICanReportOut> report = Supports<ICanReportOut>(grid);
   ASSERT_TRUE(report);
@@ -186,9 +211,12 @@ TEST_F(DBGridTest, AReportEngineReadsTheGrid) {
       captions.push_back(caption);
     }
   EXPECT_EQ(captions[1], "客户.名称");
-  std::vector<std::string> names;
-  for (report->FirstDetail(); int(names.size()) < report->GetDetailDataCount(); report->NextDetail())
-    names.push_back(TextOf([&](char* b, std::int32_t& l) { report->GetDetailDataValue("vName", b, l); }));
-  EXPECT_EQ(names, (std::vector<std::string>{"客户1", "客户2", "客户3"}));
+  EXPECT_EQ(Column("vCity").Title().Caption(), "vCity");
+  const std::vector<std::string> rows = DetailRows(*report);
+  EXPECT_EQ(rows, (std::vector<std::string>{"vName=客户1;vCity=上海;", "vName=客户2;vCity=广州;",
+                                            "vName=客户3;vCity=深圳;"}));
+  // The dataset's own report source gives the same rows.
+  InterfacePtr<ICanReportOut> plain(new TDataSetCanReportOutObject(ds.get(), grid->DetailCopy()));
+  EXPECT_EQ(DetailRows(*plain), rows);
   EXPECT_EQ(report->_AddRef(), report->_AddRef()) << "references do not count";
 }
