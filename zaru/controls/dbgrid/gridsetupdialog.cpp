@@ -68,6 +68,8 @@ TCtrl_GridSetupFm::TCtrl_GridSetupFm(QWidget* Parent)
   TKVBStringGrid& grid = *KVBStringGrid;
   while (grid.GridCols().Count() < int(std::size(kColumns)) + 1) grid.GridCols().Add();
   grid.SetColumnWidth(0, 12);
+  grid.GridCols()[0]->SetColName(QString());
+  grid.GridCols()[0]->SetCaption(QString());
   for (int i = 0; i < int(std::size(kColumns)); ++i) {
     const TSetupColumn& c = kColumns[i];
     TGridCol& col = *grid.GridCols()[i + 1];

@@ -258,9 +258,16 @@ void TKVBCustomDBGrid::InternalLayout() {
     if (ds)
       for (std::size_t i = 0; i < ds->fieldCount(); ++i)
         if (ds->field(i).visible()) names << QString::fromStdString(ds->field(i).fieldName());
-    FColumns.SyncDefaultColumns(names);
-    if (FControlOptions & coAutoFormat) LoadFormat();
+    // The file, or the dictionary, shapes default columns when they are built for a field list;
+    // what was done to them since (marks, widths, captions) stays through later layouts.
+    if (!FDefaultsBuilt || names != FDefaultFieldNames) {
+      FColumns.SyncDefaultColumns(names);
+      FDefaultFieldNames = names;
+      FDefaultsBuilt = true;
+      if (FControlOptions & coAutoFormat) LoadFormat();
+    }
   }
+  if (FColumns.State() != TDBGridColumnsState::csDefault) FDefaultsBuilt = false;
   SyncDefinitions();
   SetColumnAttributes();
   UpdateBufferCount();

@@ -283,6 +283,9 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   bool FLayoutPending = false;
   bool FLayoutPosted = false;
   int FPlacedColumns = 0;
+  // The visible fields the default columns were last built for.
+  QStringList FDefaultFieldNames;
+  bool FDefaultsBuilt = false;
   bool FSyncing = false;
   bool FFromEditor = false;
   QString FEditText;

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 
 namespace {
 
@@ -297,7 +298,8 @@ TEST_F(DBGridTest, BordersSizeAndFitColumns) {
 
 TEST_F(DBGridTest, TitleClicksSortAndTellTheForm) {
   MakeData(5);
-  MakeGrid(coTitleSort);
+  dictionary = {{"nAmount", "金额"}};
+  MakeGrid(coTitleSort | coAutoFormat);
   grid->SetHeaderHeight(30);
   QStringList clicked;
   grid->OnTitleClick = [&](TColumn* c) { clicked << c->FieldName(); };
@@ -306,14 +308,14 @@ TEST_F(DBGridTest, TitleClicksSortAndTellTheForm) {
   Render();
   const QPoint title(grid->CellRect(GridCol("nAmount"), 1).center().x(), 10);
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, title);
-  EXPECT_EQ(Column("nAmount").Title().Caption(), "↓nAmount");
+  EXPECT_EQ(Column("nAmount").Title().Caption(), "↓金额") << "the mark stays through the layout that follows";
   EXPECT_EQ(ds->indexName(), "IXDnAmount");
   EXPECT_EQ(Key(), 1) << "the current record stays";
   EXPECT_GE(scrolled, 1);
   ds->first();
   EXPECT_EQ(Key(), 5);
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, title);
-  EXPECT_EQ(Column("nAmount").Title().Caption(), "↑nAmount");
+  EXPECT_EQ(Column("nAmount").Title().Caption(), "↑金额");
   EXPECT_EQ(ds->indexName(), "IXAnAmount");
   EXPECT_EQ(clicked, (QStringList{"nAmount", "nAmount"}));
 
@@ -370,4 +372,87 @@ TEST_F(DBGridTest, TwoLevelTitlesShareAGroupBand) {
   EXPECT_EQ(group->Lines, QStringList{"客户"});
   EXPECT_EQ(group->Rect.left(), Column("vName").DrawLeft);
   EXPECT_EQ(Column("iNo").DrawLeft, 12) << "right of the indicator";
+}
+
+TEST_F(DBGridTest, MovingTheCellAsksTheFormAndPosts) {
+  MakeData(5);
+  MakeGrid();
+  std::vector<std::string> asked;
+  bool allow = true;
+  grid->OnSelectCell = [&](QObject*, const QString& last, const QString& text, int, int, int& col, int&, bool& can) {
+    asked.push_back(last.toStdString() + ">" + text.toStdString());
+    can = allow;
+    if (col == GridCol("vLevel")) col = GridCol("vCity");  // the form may redirect
+  };
+  Click(GridCol("vName"), 1);
+  Click(GridCol("vCity"), 1);
+  EXPECT_EQ(asked, (std::vector<std::string>{">1", "客户1>客户1"})) << "the text selected last, then the current one";
+  grid->SetCol(GridCol("vLevel"));
+  EXPECT_EQ(grid->Col(), GridCol("vCity"));
+  allow = false;
+  grid->SetCol(GridCol("iNo"));
+  EXPECT_EQ(grid->Col(), GridCol("vCity"));
+  allow = true;
+
+  ds->edit();
+  ds->fieldByName("vCity").setAsString("厦门");
+  grid->SetCol(GridCol("nAmount"));
+  EXPECT_EQ(ds->state(), tarvix::dataset::DataSetState::Browse) << "a modified record is posted";
+  EXPECT_EQ(Text("vCity"), "厦门");
+  Column("vLevel").SetWidth(0);
+  asked.clear();
+  grid->SetCol(GridCol("vLevel"));
+  EXPECT_NE(grid->Col(), GridCol("vLevel")) << "a column of width 0 cannot be selected";
+}
+
+TEST_F(DBGridTest, ColumnsMoveWithTheirWidthsAndHiddenOnesStayAtTheEnd) {
+  MakeData(2);
+  MakeGrid();
+  Column("vName").SetWidth(123);
+  Column("vAddress").SetWidth(-1);
+  QStringList moved;
+  grid->OnColumnMoved = [&](QObject*, int from, int to) { moved << QString("%1>%2").arg(from).arg(to); };
+  const int from = GridCol("vName");
+  grid->MoveColumn(from, GridCol("vCity"));
+  EXPECT_EQ(GridCol("vName"), from + 1);
+  EXPECT_EQ(grid->ColWidths(from + 1), 123);
+  EXPECT_EQ(Column("vName").Width(), 123);
+  grid->MoveColumn(GridCol("iNo"), grid->ColCount() - 1);
+  EXPECT_EQ(GridCol("iNo"), grid->ColCount() - 2) << "not behind the hidden column";
+  grid->MoveColumn(GridCol("vCity"), 0);
+  EXPECT_EQ(GridCol("vCity"), 1) << "nothing moves onto the indicator";
+  EXPECT_EQ(moved.size(), 2);
+}
+
+TEST_F(DBGridTest, ValueRowsMakeConditionsAndAnUntouchedNewRecordGoesOnLeaving) {
+  MakeData(6);
+  MakeGrid();
+  grid->SetCol(GridCol("vCity"));
+  QStringList values;
+  grid->GetSearchItems(values);
+  EXPECT_EQ(values, (QStringList{"上海", "广州", "深圳", "北京"}));
+  QMenu menu, item;
+  grid->SetMenus(&menu, &item);
+  ASSERT_EQ(item.actions().size(), 4);
+  EXPECT_EQ(item.actions()[0]->data().toInt(), 999);
+  item.actions()[1]->trigger();
+  ASSERT_EQ(grid->Filters().size(), 1u);
+  EXPECT_EQ(grid->Filters()[0]->ToString(), "FieldName=vCity,EqualValue=广州");
+  EXPECT_EQ(grid->Filters()[0]->FilterType, TFilterType::ftFilterText);
+  grid->SetCol(GridCol("nAmount"));
+  grid->MenuSearchItemClick("200");
+  EXPECT_EQ(grid->Filters()[1]->FilterType, TFilterType::ftFilterNumber);
+  ds->onFilterRecord = [this](tarvix::dataset::ClientDataSet& d, bool& accept) { grid->FilterRecord(d, accept); };
+  ds->setFiltered(true);
+  EXPECT_EQ(ds->recordCount(), 1);
+  grid->ClearAllFilters();
+  EXPECT_TRUE(grid->Filters().empty());
+
+  ds->setFiltered(false);
+  QTest::keyClick(grid, Qt::Key_Insert);
+  QLineEdit elsewhere(form.get());
+  elsewhere.show();
+  elsewhere.setFocus();
+  EXPECT_EQ(ds->state(), tarvix::dataset::DataSetState::Browse) << "cancelled on exit";
+  EXPECT_EQ(ds->recordCount(), 6);
 }
