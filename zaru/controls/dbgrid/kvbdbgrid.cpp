@@ -221,11 +221,8 @@ void TKVBCustomDBGrid::EndLayout() {
 }
 
 void TKVBCustomDBGrid::ColumnsChanged() {
-  if (FInLayout) return;
-  if (FLayoutLock > 0) {
-    FLayoutPending = true;
-    return;
-  }
+  // Inside a layout, or a batch that ends in one, there is nothing more to do.
+  if (FInLayout || FLayoutLock > 0) return;
   LayoutChanged();
 }
 
@@ -251,7 +248,6 @@ void TKVBCustomDBGrid::InternalLayout() {
     bool& Flag;
     ~TReset() { Flag = false; }
   } reset{FInLayout};
-  FLayoutPending = false;
   ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
   if (FColumns.State() == TDBGridColumnsState::csDefault) {
     QStringList names;
@@ -293,7 +289,6 @@ void TKVBCustomDBGrid::SyncDefinitions() {
     TGridCol& d = *defs[i + offset];
     d.SetColName(c.FieldName());
     d.SetCaption(c.Title().Caption());
-    d.SetDataTypePro(c.DataTypePro);
     d.SetReadOnly(false);
     d.SetEditMask(QString());
     d.SetAlignment(c.Alignment());
@@ -684,25 +679,19 @@ void TKVBCustomDBGrid::TitleSort(TColumn* Column) {
   EndLayout();
 }
 
-void TKVBCustomDBGrid::ASC_Sort() {
+void TKVBCustomDBGrid::MenuSort(TSortDirection Direction) {
   ClientDataSet* ds = DataSet();
   const TColumn* column = CurrentColumn();
   if (!ds || !ds->active() || !column) return;
   QStringList captions = ColumnCaptions();
-  MenuSortStep(*ds, captions, column->Index(), column->FieldName(), TSortDirection::Ascending);
+  MenuSortStep(*ds, captions, column->Index(), column->FieldName(), Direction);
   SetColumnCaptions(captions);
   InitDBGrid();
 }
 
-void TKVBCustomDBGrid::DESC_Sort() {
-  ClientDataSet* ds = DataSet();
-  const TColumn* column = CurrentColumn();
-  if (!ds || !ds->active() || !column) return;
-  QStringList captions = ColumnCaptions();
-  MenuSortStep(*ds, captions, column->Index(), column->FieldName(), TSortDirection::Descending);
-  SetColumnCaptions(captions);
-  InitDBGrid();
-}
+void TKVBCustomDBGrid::ASC_Sort() { MenuSort(TSortDirection::Ascending); }
+
+void TKVBCustomDBGrid::DESC_Sort() { MenuSort(TSortDirection::Descending); }
 
 void TKVBCustomDBGrid::Cancel_Sort() {
   ClientDataSet* ds = DataSet();
@@ -1302,8 +1291,6 @@ bool TKVBCustomDBGrid::SelectCell(int& ACol, int& ARow) {
   return true;
 }
 
-void TKVBCustomDBGrid::AfterMoveCurrent(int ACol) { TKVBCustomGrid::AfterMoveCurrent(ACol); }
-
 void TKVBCustomDBGrid::MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show) {
   if (ACol < 0 || ARow < 0) throw EGridIndexError();
   if (ARow >= RowCount()) ARow = RowCount() - 1;
@@ -1477,12 +1464,6 @@ void TKVBCustomDBGrid::focusOutEvent(QFocusEvent* Event) {
 }
 
 // ---- mouse
-
-int TKVBCustomDBGrid::ColumnAtX(int X) const {
-  int c = -1, r = -1;
-  FEngine.MouseToCell(X, std::min(1, viewport()->height() - 1), c, r);
-  return c;
-}
 
 void TKVBCustomDBGrid::mousePressEvent(QMouseEvent* Event) {
   const QPoint pos = Event->position().toPoint();

@@ -16,6 +16,7 @@
 #include "zaru/controls/dbgrid/griddatalink.h"
 #include "zaru/controls/dbgrid/gridmenu.h"
 #include "zaru/controls/dbgrid/gridreportout.h"
+#include "zaru/controls/dbgrid/gridsort.h"
 #include "zaru/controls/grid/kvbcustomgrid.h"
 #include "zaru/core/interfaces/reportinterface.h"
 
@@ -187,7 +188,6 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   void ExCols(int From, int To) override;
   void MoveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show) override;
   void DrawHeaderorTail(QPainter& Canvas, bool Header) override;
-  void AfterMoveCurrent(int ACol) override;
   void CreateEditor() override;
   bool CanEditShow() const override;
   void PopExit(QWidget* Sender) override;
@@ -261,10 +261,10 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   void DataCellClick(QMouseEvent* Event, int ACol, int ARow);
   QMenu* BuildRuntimeMenu(QMenu* Menu, const std::vector<TMenuRow>& Table);
   void RunMenuAction(TMenuAction Action);
+  void MenuSort(TSortDirection Direction);
   QStringList ColumnCaptions() const;
   void SetColumnCaptions(const QStringList& Captions);
   std::vector<TReportColumn> ReportColumns() const;
-  int ColumnAtX(int X) const;
 
   TGridDataLink FDataLink{this};
   TBookmarkList FBookmarks{&FDataLink};
@@ -280,7 +280,6 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
 
   int FLayoutLock = 0;
   bool FInLayout = false;
-  bool FLayoutPending = false;
   bool FLayoutPosted = false;
   int FPlacedColumns = 0;
   // The visible fields the default columns were last built for.

@@ -1,12 +1,14 @@
 #include "dbgridtesting.h"
 
 #include "zaru/controls/dbgrid/cellrules.h"
+#include "zaru/controls/dbgrid/dbgridinplaceedit.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -323,6 +325,16 @@ TEST_F(DBGridTest, TitleClicksSortAndTellTheForm) {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, title);
   EXPECT_EQ(ds->indexName(), "IXAnAmount");
   EXPECT_EQ(clicked.size(), 3);
+
+  // The menu rows work on the current column.
+  grid->SetCol(GridCol("vName"));
+  grid->DESC_Sort();
+  EXPECT_EQ(ds->indexName(), "IXDvName");
+  EXPECT_EQ(Column("vName").Title().Caption(), "↓vName");
+  EXPECT_EQ(Column("nAmount").Title().Caption(), "金额");
+  grid->Cancel_Sort();
+  EXPECT_EQ(ds->indexName(), "");
+  EXPECT_EQ(Column("vName").Title().Caption(), "vName");
 }
 
 TEST_F(DBGridTest, CellsShowTheirTextsAndColours) {
@@ -455,4 +467,30 @@ TEST_F(DBGridTest, ValueRowsMakeConditionsAndAnUntouchedNewRecordGoesOnLeaving) 
   elsewhere.setFocus();
   EXPECT_EQ(ds->state(), tarvix::dataset::DataSetState::Browse) << "cancelled on exit";
   EXPECT_EQ(ds->recordCount(), 6);
+}
+
+TEST_F(DBGridTest, PickListsAndEllipsisButtonsInTheEditor) {
+  MakeData(3);
+  MakeGrid();
+  Column("vCity").PickList = {"杭州", "苏州"};
+  Column("vName").ButtonStyle = TColumnButtonStyle::cbsEllipsis;
+  int ellipsis = 0;
+  grid->OnEditButtonClick = [&](QObject*) { ++ellipsis; };
+  Click(GridCol("vCity"), 1);
+  Click(GridCol("vCity"), 1);
+  auto* editor = qobject_cast<TKVBDBGridInplaceEdit*>(grid->InplaceEditor());
+  ASSERT_TRUE(editor && grid->EditorVisible());
+  EXPECT_EQ(editor->EditStyle(), TEditStyle::esPickList);
+  editor->Button()->click();
+  ASSERT_TRUE(editor->PickListBox()->isVisible());
+  emit editor->PickListBox()->Chosen("苏州");
+  EXPECT_FALSE(editor->PickListBox()->isVisible());
+  grid->HideEditor();
+  EXPECT_EQ(Text("vCity"), "苏州");
+
+  grid->SetCol(GridCol("vName"));
+  grid->ShowEditor();
+  EXPECT_EQ(editor->EditStyle(), TEditStyle::esEllipsis);
+  editor->Button()->click();
+  EXPECT_EQ(ellipsis, 1);
 }
