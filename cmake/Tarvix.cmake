@@ -89,3 +89,22 @@ function(tarvix_stage_static_files)
   endforeach()
   add_custom_target(stage_files ALL DEPENDS ${outputs})
 endfunction()
+
+# tarvix_plugin(<target> SOURCES <files...> [LIBS <targets...>] [TEST_ONLY])
+# A plug-in library lib<target>.so with the plug-in base compiled in. Only its two exports are
+# visible; everything else, the base included, stays private to it. Staged in Package/ unless
+# it exists for tests only.
+function(tarvix_plugin target)
+  cmake_parse_arguments(ARG "TEST_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE tarvix_plugin_base ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  if(ARG_TEST_ONLY)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  else()
+    tarvix_stage(${target} CLIENT_PACKAGE)
+  endif()
+endfunction()
