@@ -8,6 +8,8 @@ set(TARVIX_CLIENT_ROOT ${TARVIX_STAGE_DIR}/tarvix)
 set(TARVIX_CLIENT_BIN ${TARVIX_CLIENT_ROOT}/bin)
 set(TARVIX_CLIENT_PACKAGE ${TARVIX_CLIENT_ROOT}/Package)
 set(TARVIX_SERVER_DIR ${TARVIX_STAGE_DIR}/server)
+# Administrators' tools that are not part of either tree (publishing a client update).
+set(TARVIX_TOOLS_DIR ${TARVIX_STAGE_DIR}/tools)
 
 # Qt pieces are looked up once, here, so every folder sees the same targets.
 set(CMAKE_AUTOMOC ON)
@@ -15,7 +17,7 @@ set(CMAKE_AUTOUIC OFF)
 set(CMAKE_AUTORCC ON)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Test)
 
-# tarvix_stage(<target> CLIENT_BIN|CLIENT_PACKAGE|CLIENT_ROOT|SERVER)
+# tarvix_stage(<target> CLIENT_BIN|CLIENT_PACKAGE|CLIENT_ROOT|SERVER|TOOLS)
 # Puts a program or shared library where the installed system expects it and lets it
 # find its siblings relative to itself.
 function(tarvix_stage target where)
@@ -30,6 +32,9 @@ function(tarvix_stage target where)
     set(rpath "$ORIGIN/bin")
   elseif(where STREQUAL "SERVER")
     set(dir ${TARVIX_SERVER_DIR})
+    set(rpath "$ORIGIN")
+  elseif(where STREQUAL "TOOLS")
+    set(dir ${TARVIX_TOOLS_DIR})
     set(rpath "$ORIGIN")
   else()
     message(FATAL_ERROR "tarvix_stage: unknown place ${where}")

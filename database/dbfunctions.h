@@ -20,12 +20,6 @@ int intersectStr(std::string_view a, std::string_view b);
 // an empty department code.
 int depControl(std::string_view departCode, std::string_view controlDepart);
 
-// Pinyin initials: ASCII letters and digits upper-cased and kept, other ASCII dropped; a
-// Chinese character gives the initial of its GBK code by the boundary table 啊 … 匝, a
-// double-byte character before 啊 gives nothing, and characters outside GBK give nothing.
-// "北京市" gives "BJS". Bytes that are no valid UTF-8 are skipped.
-std::string strToPY(std::string_view utf8);
-
 // The period of a date as a text that sorts chronologically as text:
 //   按日 "2026-03-05"   按周 "2026-W10" (ISO week and week-year)   按月 "03" (month of the year)
 //   按年月 "2026-03"    按季 "2026-Q1"                               按年 "2026"

@@ -1,6 +1,7 @@
 #include "database/functionregistry.h"
 
 #include "database/dbfunctions.h"
+#include "platform/text/pinyin.h"
 
 #include <stdexcept>
 
@@ -44,7 +45,7 @@ Value callStrToPY(Connection &, std::span<const Value> args)
 {
     if (args[0].isNull())
         return Value();
-    return Value(strToPY(args[0].asText()));
+    return Value(tarvix::text::strToPY(args[0].asText()));
 }
 
 Value callGroupDate(Connection &, std::span<const Value> args)

@@ -2,6 +2,7 @@
 // centre and the rights filter of a customer list.
 #include "database/databasefile.h"
 #include "database/dbfunctions.h"
+#include "platform/text/pinyin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ void BM_StrToPY(benchmark::State &state)
 {
     const std::string name = "北京华天科技有限公司 Beijing 2026";
     for (auto _ : state)
-        benchmark::DoNotOptimize(strToPY(name));
+        benchmark::DoNotOptimize(tarvix::text::strToPY(name));
 }
 BENCHMARK(BM_StrToPY);
 

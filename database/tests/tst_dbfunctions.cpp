@@ -60,32 +60,6 @@ TEST(DbFunctions, DepControlMatchesManagedDepartmentsAndBelow)
             << c.ownerDepart << " / " << c.controlDepart;
 }
 
-struct PinyinCase {
-    const char *text;
-    const char *expected;
-};
-
-TEST(DbFunctions, StrToPYGivesInitialsByGbkBoundaries)
-{
-    const PinyinCase cases[] = {
-        {"北京市", "BJS"},
-        {"a-b 中文 1", "ABZW1"},
-        {"", ""},
-        {"abcXYZ09", "ABCXYZ09"},
-        // every boundary character gives its own letter
-        {"啊芭擦搭蛾发噶哈击喀拉妈拿哦啪期然撒塌挖昔压匝", "ABCDEFGHJKLMNOPQRSTWXYZ"},
-        // the character just before a boundary still belongs to the previous letter
-        {"簿", "B"},            // B2BE, just below 擦
-        {"蜡", "L"},            // C0AF, after 拉
-        {"，。！", ""},         // full-width punctuation lies before 啊
-        {"😀", ""},            // outside GBK
-        {"亍", "Z"},            // D8A1: second-level characters lie after 匝
-        {"\xff" "A", "A"},      // invalid UTF-8 byte skipped
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(strToPY(c.text), c.expected) << c.text;
-}
-
 struct PeriodCase {
     const char *date;
     const char *period;

@@ -10,6 +10,11 @@ std::string quoted(std::string_view text);
 // The inside of quoted(): for a value that goes between quotes a statement already writes.
 std::string quotesDoubled(std::string_view text);
 
+// A table name put into composed SQL text as it stands: ASCII letters, digits and "_" (not
+// starting with a digit), or such a name in brackets, optionally after "dbo." or "[dbo].".
+// Anything else (blanks, quotes, ";", other characters) could change the statement.
+bool isTableName(std::string_view name);
+
 // Exact-match overloads: an unqualified call with a std::string or a literal would otherwise
 // pick std::quoted through argument-dependent lookup.
 inline std::string quoted(const std::string& text)

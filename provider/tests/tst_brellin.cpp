@@ -10,6 +10,7 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
 #include "zaru/core/operationlog.h"
+#include "tests/support/brellinsession.h"
 #include "tests/support/testapplication.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +65,7 @@ protected:
         , server_(&procedures_)
     {
         tarvix::test::testApplication();
-        TGlobal::SetProgramFolder(TARVIX_CLIENT_BIN_DIR);
-        global_.SetDllFileName("Brellin.dll");
-        global_.Server = "127.0.0.1";
-        global_.Port = std::to_string(server_.port());
-        global_.CreateConnection();
-        connection_ = global_.GetConnection();
+        connection_ = tarvix::test::connectThroughBrellin(global_, server_.port(), TARVIX_CLIENT_BIN_DIR);
         previousHook_ = SetMessageDialogHook([this](const TMessageDialogRequest& r) {
             messages_.push_back(r.Msg);
             return mrOk;
@@ -83,33 +79,12 @@ protected:
         TGlobal::SetProgramFolder("");
     }
 
-    // As the login window does: the user's data from the login dataset into the context.
     bool login(const std::string& user, const std::string& password)
     {
-        TDataSet* data = connection_->NewClientDataSet(nullptr);
-        const bool accepted = connection_->RemoteLogin(data, global_.Server, user, password, "PC1",
-                                                       "00-11-22-33-44-55", "2026-03-05");
-        if (accepted) {
-            global_.UserName = data->fieldByName("vUserName").asString();
-            global_.Name = data->fieldByName("vName").asString();
-            global_.DepartCode = data->fieldByName("vDepartCode").asString();
-            std::string group = data->fieldByName("vGroup").asString();
-            group.erase(std::remove(group.begin(), group.end(), ';'), group.end());
-            global_.Group = group;
-            global_.ControlDepart = data->fieldByName("vControlDepart").asString();
-        }
-        delete data;
-        return accepted;
+        return tarvix::test::loginThroughBrellin(global_, connection_, user, password);
     }
 
-    // The connection is never freed; pointed elsewhere it lets go of its kept-alive link, so a
-    // server stopping need not wait for that link to idle out.
-    void dropLink()
-    {
-        const std::string port = std::exchange(global_.Port, "0");
-        failureOf([&] { connection_->GetRemoteCasher(); });
-        global_.Port = port;
-    }
+    void dropLink() { tarvix::test::dropKeptLink(global_, connection_); }
 
     db::ResultSet rows(const std::string& sql) { return server_.dm().QueryRows(sql); }
     db::Value scalar(const std::string& sql) { return rows(sql).rows.at(0).at(0); }

@@ -1,5 +1,6 @@
 // TarvixServiceExpress: the application server program.
 
+#include "platform/text/programname.h"
 #include "server/app/modedecision.h"
 #include "server/app/servicemode.h"
 #include "server/app/systemdunit.h"
@@ -9,21 +10,10 @@
 #include <cstdlib>
 #include <iostream>
 
-namespace {
-
-std::filesystem::path programFile(const char* argv0)
-{
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::absolute(argv0) : self;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     using namespace tarvix::server;
-    const std::filesystem::path program = programFile(argv[0]);
+    const std::filesystem::path program = tarvix::text::runningProgramFile(argv[0]);
     const ServiceIdentity service = ServiceIdentityOf(GetAppName(program));
     const SystemdHost systemd = LocalSystemd();
     const ServerMode mode = InitServiceMode(service, CurrentModeFacts(argc, argv), SystemUnitLookup(systemd));

@@ -1,12 +1,16 @@
 #pragma once
 
-// The client's message dialogs. Every dialog goes through one hook, so a test (or a host with
-// no screen) can answer them without showing anything.
+// The client's message and input dialogs. Every dialog goes through one hook, so a test (or a
+// host with no screen) can answer them without showing anything.
 
+#include "platform/text/format.h"
 #include "zaru/core/zaru_global.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+
+class QDialog;
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -39,11 +43,18 @@ inline constexpr int mrNoToAll = 9;
 inline constexpr int mrYesToAll = 10;
 
 struct TMessageDialogRequest {
-  std::string Msg;
+  std::string Msg;  // the message, or the prompt of an input request
   TMsgDlgType DlgType = TMsgDlgType::mtInformation;
   TMsgDlgButtons Buttons = mbOK;
-  int X = -1;  // both negative: centred on the screen
+  int X = -1;  // negative: centred on the screen in that direction
   int Y = -1;
+  int HelpCtx = 0;
+  std::string HelpFileName;
+  // An input request (InputQuery): its caption, and the text, pre-filled; a hook answering mrOk
+  // may change *Value and the caller takes it.
+  bool Input = false;
+  std::string Caption;
+  std::string* Value = nullptr;
 };
 
 using TMessageDialogHook = std::function<int(const TMessageDialogRequest&)>;
@@ -52,11 +63,31 @@ using TMessageDialogHook = std::function<int(const TMessageDialogRequest&)>;
 // windows. Returns the previous hook.
 ZARU_EXPORT TMessageDialogHook SetMessageDialogHook(TMessageDialogHook hook);
 
+// The dialog form of the client's look (caller owns it): caption and icon of the type, the
+// message wrapped at half the screen width, the buttons in their fixed order named after their
+// kind ("Yes", "No", "OK", …). Ctrl+C copies the whole dialog as text.
+ZARU_EXPORT QDialog* CreateMessageDialog(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
 ZARU_EXPORT int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
 ZARU_EXPORT int MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                               int X, int Y);
+// Shows the dialog at X, Y (each negative: centred) and answers its modal result; its Help button
+// opens HelpFileName with the desktop.
+ZARU_EXPORT int MessageDlgPosHelp(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
+                                  int X, int Y, const std::string& HelpFileName);
+// The platform's text "灾难性故障" is replaced by one that tells the user what to check.
 ZARU_EXPORT void ShowMessage(const std::string& Msg);
+// Msg formatted with the platform's Format first.
+ZARU_EXPORT void ShowMessageFmt(const std::string& Msg, std::initializer_list<tarvix::text::FormatArg> Args);
 ZARU_EXPORT void ShowMessagePos(const std::string& Msg, int X, int Y);
+
+// A prompt, an edit of at most 255 characters pre-filled with Value, OK and Cancel; on OK Value
+// takes the edit's text and the answer is true.
+ZARU_EXPORT bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value);
+// Default, or the text entered when the dialog is confirmed.
+ZARU_EXPORT std::string InputBox(const std::string& Caption, const std::string& Prompt, const std::string& Default);
+// The input dialog itself (caller owns it); its edit is named "Edit".
+ZARU_EXPORT QDialog* CreateInputQueryDialog(const std::string& Caption, const std::string& Prompt,
+                                            const std::string& Value);
 
 // The caption of a dialog type ("" for custom: the application title is used).
 ZARU_EXPORT std::string DialogTypeCaption(TMsgDlgType DlgType);

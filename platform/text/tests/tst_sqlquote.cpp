@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using tarvix::text::isTableName;
 using tarvix::text::quoted;
 using tarvix::text::quotesDoubled;
 
@@ -40,4 +41,14 @@ TEST(SqlQuote, UnqualifiedCallsNeverReachStdQuoted)
     EXPECT_EQ(quoted(s), "'O''Brien'");
     EXPECT_EQ(quoted(v), "'O''Brien'");
     EXPECT_EQ(quoted(s.c_str()), "'O''Brien'");
+}
+
+TEST(SqlQuote, TableNamesThatCannotChangeAStatement)
+{
+    for (const char* name : {"Cust_Customer", "T1", "_x", "dbo.Cust_Customer", "DBO.t", "[Cust_Customer]",
+             "dbo.[T_1]", "[dbo].[T_1]"})
+        EXPECT_TRUE(isTableName(name)) << name;
+    for (const char* name : {"", "1abc", "Cust Customer", "t;drop table x", "t--", "t'", "sys.t", "dbo.", "a.b.c",
+             "[a]b", "[]", "客户表", "[a]]", "[Order Lines]"})
+        EXPECT_FALSE(isTableName(name)) << name;
 }
