@@ -51,13 +51,29 @@ void TSetupInfo::Save() {
   FIni.writeInteger("Login", "Port", Port);
   FIni.writeString("Login", "Casher", Casher);
   FIni.writeString("Login", "UserName", UserName);
-  const std::size_t kept = std::min(UserList.count(), RecentUsersKept);
-  for (std::size_t i = 0; i < kept; ++i) FIni.writeString("LoginUserList", std::to_string(i), UserList[i]);
+  WriteRecentUsers();
   FIni.writeInteger("Current", "LoginType", CurrentLoginType);
   FIni.writeString("Current", "Server", CurrentServer);
   FIni.writeInteger("Current", "Port", CurrentPort);
   FIni.saveToFile(FFileName);
   FFileExists = true;
+}
+
+void TSetupInfo::WriteRecentUsers() {
+  const std::size_t written = std::min(UserList.count(), RecentUsersKept);
+  // Lines under higher numbers stay, after the ones written; lines under other keys were read
+  // into the list and are written under their numbers now.
+  const tarvix::text::StringList old = FIni.readSectionValues("LoginUserList");
+  std::vector<std::pair<std::string, std::string>> higher;
+  for (std::size_t i = 0; i < old.count(); ++i) {
+    const std::string key = old.nameAt(i);
+    const auto number = tarvix::text::parseInteger(key);
+    if (number && *number >= static_cast<std::int32_t>(written) && key.find_first_not_of("0123456789") == std::string::npos)
+      higher.emplace_back(key, old.valueFromIndex(i));
+  }
+  FIni.eraseSection("LoginUserList");
+  for (std::size_t i = 0; i < written; ++i) FIni.writeString("LoginUserList", std::to_string(i), UserList[i]);
+  for (const auto& [key, value] : higher) FIni.writeString("LoginUserList", key, value);
 }
 
 void TSetupInfo::AddRecentUser(const std::string& Name) {

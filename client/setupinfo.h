@@ -19,8 +19,8 @@ class TSetupInfo {
   // name found without regard to letter case); a missing file reads nothing.
   explicit TSetupInfo(const std::filesystem::path& Root);
 
-  // Writes the seven Login keys, the first fifteen recent users under "0" to "14" (higher keys
-  // stay as they are) and the three Current keys. A missing file is created, with the provider
+  // Writes the seven Login keys, the first fifteen recent users under "0" to "14" in list order
+  // (lines under higher numbers stay, after them) and the three Current keys. A missing file is created, with the provider
   // and the connection kind at their defaults when nothing set them.
   void Save();
   // Checks the file again.
@@ -49,6 +49,8 @@ class TSetupInfo {
   std::int32_t CurrentPort = 0;
 
  private:
+  void WriteRecentUsers();
+
   std::filesystem::path FFileName;
   bool FFileExists = false;
   tarvix::text::IniFile FIni;

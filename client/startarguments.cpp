@@ -21,8 +21,9 @@ TStartArguments ReadStartArguments(const std::vector<std::string>& Arguments) {
   TStartArguments result;
   result.Accepted = !Arguments.empty() && Arguments[0].starts_with(StartToken);
   if (Arguments.size() > 1 && !Arguments[1].empty()) {
-    // Only a number overrides; anything else (a "/msg" in its place) leaves the port alone.
-    if (const auto port = tarvix::text::parseInteger(Arguments[1])) result.PortOverride = *port;
+    // Only a port number overrides; anything else (a "/msg" in its place) leaves the port alone.
+    const auto port = tarvix::text::parseInteger(Arguments[1]);
+    if (port && *port > 0 && *port <= 65535) result.PortOverride = *port;
   }
   result.Message = CommandLineMessage(Arguments);
   return result;

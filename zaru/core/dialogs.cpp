@@ -140,6 +140,7 @@ int showForm(const TMessageDialogRequest& r) {
   std::unique_ptr<QDialog> form(CreateMessageDialog(r.Msg, r.DlgType, r.Buttons));
   auto* message = static_cast<TMessageForm*>(form.get());
   message->HelpFileName = QString::fromStdString(r.HelpFileName);
+  if (!r.Caption.empty()) form->setWindowTitle(QString::fromStdString(r.Caption));
   if (r.X >= 0) form->move(r.X, form->y());
   if (r.Y >= 0) form->move(form->x(), r.Y);
   return form->exec();
@@ -254,6 +255,16 @@ int MessageDlgPosHelp(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButton
   r.Y = Y;
   r.HelpCtx = HelpCtx;
   r.HelpFileName = HelpFileName;
+  if (messageHook()) return messageHook()(r);
+  return showForm(r);
+}
+
+int MessageBoxDlg(const std::string& Msg, const std::string& Caption, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
+  TMessageDialogRequest r;
+  r.Msg = Msg;
+  r.Caption = Caption;
+  r.DlgType = DlgType;
+  r.Buttons = Buttons;
   if (messageHook()) return messageHook()(r);
   return showForm(r);
 }
