@@ -102,7 +102,9 @@ TLoginSteps::TRefresh TLoginSteps::RefreshAccountSets() {
   FSetup.CurrentServer = global.Server;
   if (!FSetup.SetupFileExists()) return TRefresh::NoSetupFile;
   try {
-    global.CreateConnection();
+    // One connection for the process: it takes the address anew from TGlobal at this call, so
+    // a refresh needs no new one (which would keep the old one's link open).
+    if (!global.HasConnection()) global.CreateConnection();
     FAccountSets = ParseAccountSets(global.GetConnection()->GetRemoteCasher());
   } catch (const std::exception&) {
     return TRefresh::NeedsNetwork;
