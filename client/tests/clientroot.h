@@ -53,8 +53,10 @@ class ClientRootTest : public testing::Test {
   }
 
   ~ClientRootTest() override {
+    // The connection outlives a released context; its kept link must not hold the server up.
     TGlobal& global = *TGlobal::GetInstance();
-    if (global.HasConnection()) tarvix::test::dropKeptLink(global, global.GetConnection());
+    if (global.HasConnection()) connection_ = global.GetConnection();
+    if (connection_) tarvix::test::dropKeptLink(global, connection_);
     SetModalHook(previousModal_);
     SetMessageDialogHook(previousDialogs_);
     TGlobal::ReleaseInstance();
@@ -76,6 +78,7 @@ class ClientRootTest : public testing::Test {
   tarvix::db::ResultSet rows(const std::string& sql) { return server_.dm().QueryRows(sql); }
 
   tarvix::test::ScratchFolder scratch_;
+  IConnection* connection_ = nullptr;  // set by tests whose context is released before the end
   tarvix::db::ProcedureRegistry procedures_ = tarvix::database::systemProcedures({});
   tarvix::server::test::TestServer server_{&procedures_};
   std::vector<ShownMessage> messages_;

@@ -256,7 +256,6 @@ class ClientFilesTest : public ClientRootTest {
     return UpdateClientFiles(traced, *setup_, root(), "总经办");
   }
 
-  IConnection* connection_ = nullptr;
   std::unique_ptr<TSetupInfo> setup_;
 };
 
