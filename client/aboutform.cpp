@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 TAboutFm::TAboutFm(QWidget* parent) : QDialog(parent) {
+  // The page is a resource of a static library: the linker keeps it only when it is named.
+  Q_INIT_RESOURCE(client);
   setObjectName("AboutFm");
   setWindowTitle("关于Tarvix");
   Browser = new QTextBrowser(this);

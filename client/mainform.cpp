@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
@@ -102,6 +103,8 @@ TfmMainForm::TfmMainForm(QWidget* parent) : QMainWindow(parent) {
   CreateMenus();
   auto* helpDemo = new QShortcut(Qt::Key_F2, this);
   connect(helpDemo, &QShortcut::activated, this, &TfmMainForm::HelpDemoKey);
+  // Maximised; where nothing maximises windows (no window manager) it still fills the screen.
+  if (const QScreen* screen = QApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   setWindowState(Qt::WindowMaximized);
 
   FormCreate();

@@ -2,6 +2,7 @@
 // file setting.ini lists (Package/libGuide.so): loading, menus by the user's rights, the default
 // link after the show, the host callbacks, the exit question and re-login.
 
+#include "client/aboutform.h"
 #include "client/mainform.h"
 #include "client/tests/clientroot.h"
 #include "platform/dataset/clientdataset.h"
@@ -14,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 namespace fs = std::filesystem;
@@ -221,4 +223,12 @@ TEST(AuthorityString, QuotesTheUsersValues) {
             "dbo.intersectstr(vAllowedGroups,'A0' )>0   or dbo.DepControl( vOwner,'o''neil' ) >0 )");
   TGlobal::ReleaseInstance();
   szUserCode.clear();
+}
+
+TEST(AboutFm, ShowsTheProductsPage) {
+  tarvix::test::testApplication();
+  TAboutFm about;
+  EXPECT_EQ(about.windowTitle(), "关于Tarvix");
+  EXPECT_EQ(about.size(), QSize(780, 490));
+  EXPECT_NE(about.Browser->toPlainText().indexOf("Tarvix 客户关系管理 5.3"), -1);
 }
