@@ -3,6 +3,7 @@
 #include "platform/db/dberror.h"
 #include "platform/text/textcompare.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -155,6 +156,25 @@ std::optional<unsigned> weekDays(std::string_view limit)
     return days;
 }
 
+// The approved computers are the table of the function that edits them, as its Sys_Functions row
+// names it; a database without that row keeps the table the schema made for them.
+std::string approvedComputersTable(tarvix::db::Connection &connection)
+{
+    auto row = runSql(connection, "select vTableName from Sys_Functions where vFunctionName = :name",
+                      {{"name", Value(std::string(kApprovedComputersFunction))}});
+    const std::string table =
+        row->rows.empty() || row->rows.front()[0].isNull() ? std::string() : trimmed(row->rows.front()[0].asText());
+    if (table.empty())
+        return "Sys_Computer";
+    const bool plain = !std::isdigit(static_cast<unsigned char>(table.front())) &&
+                       std::all_of(table.begin(), table.end(),
+                                   [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+    if (!plain)
+        throw tarvix::db::DbError(tarvix::db::DbError::Kind::Procedure,
+                                  std::string(kApprovedComputersFunction) + "的数据表名不合法：" + table);
+    return table;
+}
+
 int isoWeekday(tarvix::text::DateTime now)
 {
     const auto day = static_cast<long long>(std::floor(now));  // day 0 is a Saturday
@@ -246,7 +266,8 @@ std::optional<ResultSet> SP_Sys_UserLogin(tarvix::db::Connection &connection,
         } else {
             auto stored = runSql(connection,
                                  "select vComputerName, vMacAddress, vUserName, vLimitTime, vLimitWeek, "
-                                 "bRegistered, bAllUsers from Sys_Computer where bRegistered = 1 order by iNo");
+                                 "bRegistered, bAllUsers from " + approvedComputersTable(connection) +
+                                     " where bRegistered = 1 order by iNo");
             std::vector<ComputerRule> rules;
             for (const auto &r : stored->rows)
                 rules.push_back({r[0].asText(), r[1].asText(), r[2].asText(), r[3].asText(), r[4].asText(),

@@ -8,6 +8,9 @@
 
 namespace tarvix::database {
 
+// The function that edits the approved computers; its Sys_Functions row names their table.
+inline constexpr char kApprovedComputersFunction[] = "系统管理.计算机注册";
+
 // One row of the approved-computers table. An empty computer name or adapter address matches
 // any computer; an empty time or week limit means no limit.
 struct ComputerRule {
@@ -32,7 +35,8 @@ std::string computerRefusal(const std::vector<ComputerRule> &rules, std::string_
 // (iUserNo, vUserName, vName, vPassword, vDepartCode, vDepartment, vGroup, vControlDepart, vKey,
 // ...), all NULL when refused so a refusal shows nothing of the account. User names compare
 // without regard to case, passwords exactly; a frozen user (bIsUse = 1) and a computer the
-// approved-computers table does not admit are refused.
+// approved-computers table (named by the function kApprovedComputersFunction, else Sys_Computer)
+// does not admit are refused.
 std::optional<tarvix::db::ResultSet> SP_Sys_UserLogin(tarvix::db::Connection &connection,
                                                       const std::vector<tarvix::db::ProcedureArgument> &arguments,
                                                       const ProcedureClock &clock);

@@ -198,9 +198,10 @@ void CurrentRecordToRtcDataSet(const TDataSet& source, remote::DataSet& target, 
         }
     }
     remote::Row& row = target.appendRow();
+    // An empty field goes as Null: as "", 0 or day zero it would be stored as a value.
     for (std::size_t i = 0; i < target.fieldCount(); ++i)
         if (const Field* f = source.findField(target.fields()[i].name))
-            row[i] = outgoing(*f);
+            row[i] = f->isNull() ? remote::Value() : outgoing(*f);
 }
 
 remote::DataSet ClientDataSetToRtcDataSet(TDataSet& source)

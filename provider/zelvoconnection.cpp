@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -77,19 +78,20 @@ TDataSet& required(TDataSet* data)
     return *data;
 }
 
-// The part of a stored file name from its first "." on is its extension (at most 100
-// characters); a name without "." is all extension.
+// The part of a stored file name from its first "." on is its extension; a name without "." is
+// all extension. The extension holds at most 100 characters: cut, the file would no longer be
+// found by its whole name, so a longer one is refused.
 std::pair<std::string, std::string> splitFileName(const std::string& FileName)
 {
+    constexpr std::size_t MaxExtension = 100;
     const std::size_t dot = FileName.find('.');
     std::string name = dot == std::string::npos ? std::string() : FileName.substr(0, dot);
     std::string ext = dot == std::string::npos ? FileName : FileName.substr(dot);
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < ext.size(); ++i)
-        if ((static_cast<unsigned char>(ext[i]) & 0xC0) != 0x80 && ++characters > 100) {
-            ext.resize(i);
-            break;
-        }
+    const auto characters = std::count_if(ext.begin(), ext.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    if (static_cast<std::size_t>(characters) > MaxExtension)
+        throw std::invalid_argument("文件名从第一个“.”起超过" + std::to_string(MaxExtension) + "个字符，不能保存：" +
+                                    FileName);
     return {name, ext};
 }
 
@@ -167,6 +169,11 @@ bool TZelvoConnection::RemoteLogin(TDataSet*& DataSet, const std::string& Server
 
 bool TZelvoConnection::RemoteLogout()
 {
+    // The server ends the session; this end forgets it whatever the reply.
+    struct Forget {
+        tarvix::remote::RemoteClient& client;
+        ~Forget() { client.setSession({}); }
+    } forget{*FClient};
     return CallBoolean("RemoteLogout", {{"UserName", global().UserName}});
 }
 
@@ -246,8 +253,8 @@ bool TZelvoConnection::FileBaseExists(const std::string& FileName)
 void TZelvoConnection::SaveToFileBase(const std::string& Owner, const std::string& FileName, TStream& Stream)
 {
     const std::string where = "vFileName + vExt= " + quoted(FileName);
+    const auto [name, ext] = splitFileName(FileName);
     if (Query("Select 1 as Count from Sys_Filebase Where " + where).rowCount() == 0) {
-        const auto [name, ext] = splitFileName(FileName);
         ExecSQL("insert into Sys_FileBase(vFileName, vExt,vOwner) values (" + quoted(name) + "," + quoted(ext) + "," +
                 quoted(Owner) + ")");
     }

@@ -2,7 +2,8 @@
 
 // The client's one database connection: every operation calls one remote function of the
 // application server, or composes SQL and sends it through one. Who is logged in is read from
-// TGlobal at each call.
+// TGlobal at each call; the session token the server handed out with the login travels with
+// every call.
 //
 // A call waits for its reply while the Qt event loop keeps running, so timers and input are
 // handled meanwhile and may start another call on the same connection; every call keeps its
@@ -28,6 +29,7 @@ public:
     bool RemoteLogin(TDataSet*& DataSet, const std::string& ServerAddr, const std::string& UserName,
                      const std::string& Password, const std::string& ComputerName, const std::string& MacAddress,
                      const std::string& ClientDate) override;
+    // Ends the session the login opened; the next calls but the login's are refused.
     bool RemoteLogout() override;
     std::unique_ptr<TClientDataSet> OpenQuery(const std::string& SQL) override;
     void OpenQueryInto(TClientDataSet*& DataSet, const std::string& SQL) override;

@@ -46,6 +46,8 @@ void BM_ConcurrentClients(benchmark::State& state)
 {
     const int port = sharedServer().port();
     remote::RemoteClient client("127.0.0.1", port);
+    if (!server::test::TestServer::logIn(client))
+        state.SkipWithError("login refused");
     const remote::Record query{{"Qry", "select * from Sys_SystemUser where vUserName = 'admin'"}};
     for (auto _ : state) {
         if (client.post("GetRemoteQuery", query).value.kind() != Kind::DataSet)

@@ -52,6 +52,10 @@ INSERT INTO Sys_ReceiptNoSetting (vReceiptName, vTableName, vMark, vTime, vLink,
                                   vGenDate, iCurrentValue) VALUES
   ('客户', 'Cust_Customer', 'KH', 'YYYYMM', '-', 3, '', 0);
 
+-- The approved computers' window and the login read their table from this row.
+INSERT INTO Sys_Functions (vFunctionName, vTableName, vCodeField, vValueField, vOrderField, vOrderType) VALUES
+  ('系统管理.计算机注册', 'Sys_Computer', 'iNo', 'vComputerName', 'iNo', ' ASC');
+
 -- One approved-computers rule admitting every computer and user at any time; logins are refused
 -- on computers no registered rule admits, so narrow this rule rather than delete it.
 INSERT INTO Sys_Computer (vComputerName, vMacAddress, vUserName, vLimitTime, vLimitWeek,

@@ -183,7 +183,7 @@ TEST_F(ServerFolder, FunctionSettingsViewWritesThroughToFunctions)
     EXPECT_EQ(row[0][3].asInteger(), 1);  // columns outside the view keep their defaults
     EXPECT_EQ(row[0][4].asInteger(), 0);
     db->execute("DELETE FROM View_Sys_Functions WHERE iNo = " + std::to_string(key));
-    EXPECT_EQ(scalar(*db, "SELECT count(*) FROM Sys_Functions").asInteger(), 0);
+    EXPECT_EQ(scalar(*db, "SELECT count(*) FROM Sys_Functions WHERE vFunctionName = '业务.客户'").asInteger(), 0);
 }
 
 TEST_F(ServerFolder, ViewsMadeThroughTheExecutorAnswerTheReportsCatalogueQueries)

@@ -130,6 +130,28 @@ TEST_F(Procedures, LoginRefusesAComputerNoRuleAdmits)
     EXPECT_EQ(cell(same, "Result").asInteger(), 1) << cell(same, "Msg").asText();
 }
 
+TEST_F(Procedures, LoginReadsTheApprovedComputersFromTheTableItsFunctionNames)
+{
+    // Sys_Computer still admits everyone; the function now names a table admitting only PC1.
+    executor_->execute("create table Sys_Mac (iNo INTEGER PRIMARY KEY AUTOINCREMENT, vComputerName VARCHAR(50), "
+                       "vMacAddress VARCHAR(50), vUserName VARCHAR(200), vLimitTime VARCHAR(50), "
+                       "vLimitWeek VARCHAR(50), bRegistered INTEGER, bAllUsers INTEGER)");
+    executor_->execute("insert into Sys_Mac (vComputerName, vMacAddress, bRegistered, bAllUsers) "
+                       "values ('PC1', '', 1, 1)");
+    executor_->execute("update Sys_Functions set vTableName = 'Sys_Mac' where vFunctionName = '系统管理.计算机注册'");
+    EXPECT_EQ(cell(run("exec SP_Sys_UserLogin 'admin','admin','PC1',''"), "Result").asInteger(), 1);
+    EXPECT_EQ(cell(run("exec SP_Sys_UserLogin 'admin','admin','PC2',''"), "Result").asInteger(), 0);
+
+    // A name that is no plain table name is refused, not put into the statement.
+    executor_->execute("update Sys_Functions set vTableName = 'Sys_Mac; drop table Sys_Log' "
+                       "where vFunctionName = '系统管理.计算机注册'");
+    EXPECT_THROW(run("exec SP_Sys_UserLogin 'admin','admin','PC1',''"), tarvix::db::DbError);
+
+    // Without the function's row the schema's own table holds them.
+    executor_->execute("delete from Sys_Functions where vFunctionName = '系统管理.计算机注册'");
+    EXPECT_EQ(cell(run("exec SP_Sys_UserLogin 'admin','admin','PC2',''"), "Result").asInteger(), 1);
+}
+
 TEST(ComputerRefusal, Table)
 {
     const auto monday1030 = encodeDateTime({2026, 12, 14, 10, 30, 0, 0});

@@ -106,7 +106,7 @@ public:
         } else
             rc = sqlite3_bind_blob(s_, index, v.asBlob().data(), static_cast<int>(v.asBlob().size()), SQLITE_TRANSIENT);
         if (rc != SQLITE_OK)
-            c_.raise(rc, "bind parameter " + std::to_string(index));
+            c_.raise(rc, sql_);
     }
 
     void bind(std::string_view name, const Value &v) override
@@ -248,14 +248,14 @@ SqliteConnection::~SqliteConnection()
     }
 }
 
-void SqliteConnection::raise(int rc, const std::string &context) const
+void SqliteConnection::raise(int rc, const std::string &statement) const
 {
     const int primary = rc & 0xff;
     const bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
     std::string msg = sqlite3_errmsg(db_);
     if (msg == "not an error" || msg.empty())
         msg = sqlite3_errstr(rc);
-    throw DbError(busy ? DbError::Kind::Busy : DbError::Kind::Database, msg + " [" + context + "]");
+    throw DbError(busy ? DbError::Kind::Busy : DbError::Kind::Database, msg, statement);
 }
 
 std::unique_ptr<Statement> SqliteConnection::prepare(std::string_view sql)
@@ -287,7 +287,7 @@ void SqliteConnection::execute(std::string_view sql)
         sqlite3_free(err);
         const int primary = rc & 0xff;
         throw DbError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? DbError::Kind::Busy : DbError::Kind::Database,
-                      msg + " [" + text + "]");
+                      msg, text);
     }
 }
 
@@ -299,7 +299,7 @@ void SqliteConnection::registerFunction(const ScalarFunction &function)
     int rc = sqlite3_create_function_v2(db_, function.name.c_str(), function.argumentCount, flags, data, callFunction,
                                         nullptr, nullptr, [](void *p) { delete static_cast<FunctionData *>(p); });
     if (rc != SQLITE_OK)
-        raise(rc, "register function " + function.name);
+        throw DbError(DbError::Kind::Database, std::string(sqlite3_errstr(rc)) + ": register function " + function.name);
 }
 
 void SqliteConnection::begin(bool forWriting)

@@ -52,7 +52,7 @@ public:
 
     sqlite3 *handle() const { return db_; }
     ThreadGuard &guard() { return guard_; }
-    [[noreturn]] void raise(int rc, const std::string &context) const;
+    [[noreturn]] void raise(int rc, const std::string &statement) const;
 
     // Whether the column has a default value the database fills in when none is given.
     bool columnHasDefault(const char *database, const char *table, const char *column);

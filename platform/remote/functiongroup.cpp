@@ -95,6 +95,13 @@ const FunctionGroup::Entry* FunctionGroup::find(std::string_view name) const {
 }
 
 Value FunctionGroup::execute(const Call& call, CallContext& context) const {
+  if (gate_) {
+    try {
+      if (std::optional<Value> refused = gate_(call.function, context)) return std::move(*refused);
+    } catch (const std::exception& ex) {
+      return Value::error(ex.what());
+    }
+  }
   const Entry* e = find(call.function);
   if (!e) return Value::error("远程函数不存在：" + call.function);
   try {

@@ -51,6 +51,7 @@ void RemoteClient::setServer(std::string host, int port) {
   host_ = std::move(host);
   port_ = port;
   channel_.reset();
+  session_.clear();  // a session belongs to the server that handed it out
 }
 
 void RemoteClient::setWaitHook(std::function<void()> hook) {

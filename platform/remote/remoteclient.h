@@ -61,10 +61,11 @@ class RemoteClient {
   RemoteClient(const RemoteClient&) = delete;
   RemoteClient& operator=(const RemoteClient&) = delete;
 
-  // Takes effect with the next call.
+  // Takes effect with the next call; another server forgets the session.
   void setServer(std::string host, int port);
   // Called again and again while a call waits, so the caller can keep its event loop running.
   void setWaitHook(std::function<void()> hook);
+  // The token sent with every call; a reply that carries one replaces it.
   void setSession(std::string session);
   std::string session() const;
 

@@ -1,6 +1,7 @@
 // The connection provider end to end: the real Brellin, loaded by TGlobal by its stored file
 // name, against the real server on loopback over a fresh database.
 
+#include "database/databasefile.h"
 #include "database/procedures.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/datetime.h"
@@ -70,6 +71,8 @@ protected:
             messages_.push_back(r.Msg);
             return mrOk;
         });
+        // Everything but the account set and the date needs a login.
+        login("admin", "admin");
     }
     ~BrellinTest() override
     {
@@ -130,6 +133,10 @@ TEST_F(BrellinTest, GetRemoteCasherFollowsTheServerAndPortOfTheContext)
     other.core().setCasher("另一个账套");
     global_.Port = std::to_string(other.port());
     EXPECT_EQ(connection_->GetRemoteCasher(), "DBName=Tarvix_Express;Casher=另一个账套");
+    // The session of the first server means nothing to the other.
+    EXPECT_EQ(failureOf([&] { connection_->ExecSQL("update Sys_Log set vOperation = 'x' where 1=0"); }),
+              "未登录或登录已过期，请重新登录");
+    ASSERT_TRUE(login("admin", "admin"));
     EXPECT_EQ(connection_->ExecSQL("update Sys_Log set vOperation = 'x' where 1=0"), true);
     global_.Port = std::to_string(server_.port());
     EXPECT_EQ(connection_->GetRemoteCasher(), "DBName=Tarvix_Express;Casher=测试账套");
@@ -305,6 +312,40 @@ TEST_F(BrellinTest, PostingSendsOneRecordOrAll)
     EXPECT_EQ(channels->fieldByName("iCustomerNo").asInteger(), 2); // the cursor came back
 }
 
+TEST_F(BrellinTest, EmptyFieldsStayEmptyWhenTheRecordIsSavedAgain)
+{
+    {
+        auto db = database::openDatabase(database::databaseSettings(server_.folder()));
+        db->execute("CREATE TABLE Test_Amount (iNo INTEGER PRIMARY KEY AUTOINCREMENT, vNote VARCHAR(20), "
+                    "nCredit REAL, dRemindDate DATETIME)");
+    }
+    server_.exec("insert into Test_Amount (vNote) values (NULL)");
+    // Saved as the record editors save it: the current record only, every field sent.
+    ClientDataSet amounts;
+    amounts.fieldDefs() = {{"iNo", FieldType::Integer},
+                           {"vNote", FieldType::String, 20},
+                           {"nCredit", FieldType::Currency},
+                           {"dRemindDate", FieldType::DateTime}};
+    amounts.createDataSet();
+    amounts.appendRecord({1});
+    EXPECT_TRUE(connection_->DoPost(&amounts, "Test_Amount", "iNo", false));
+    const auto stored = rows("select vNote, nCredit, dRemindDate from Test_Amount where iNo = 1");
+    for (const auto& v : stored.rows.at(0))
+        EXPECT_TRUE(v.isNull()) << v.asText();
+
+    // A contact without a birthday keeps none after its name is edited.
+    const auto contacts = connection_->OpenQuery("select * from Cust_Contacts where iContactNo = 1");
+    ASSERT_TRUE(contacts->fieldByName("dBirthDay").isNull());
+    contacts->edit();
+    contacts->fieldByName("vContact").setAsString("王明改");
+    contacts->post();
+    EXPECT_TRUE(connection_->DoPost(contacts.get(), "Cust_Contacts", "iContactNo", false));
+    EXPECT_EQ(scalar("select count(*) from Cust_Contacts where iContactNo = 1 and dBirthDay is null and "
+                     "vContact = '王明改'")
+                  .asInteger(),
+              1);
+}
+
 TEST_F(BrellinTest, MasterAndDetailsArePostedTogether)
 {
     ASSERT_TRUE(login("sales", "sales"));
@@ -413,6 +454,22 @@ TEST_F(BrellinTest, FileBaseSplitsTheNameOnceAndLaterOnlyReplacesTheBytes)
     connection_->LoadFromFileBase(owner, "missing.rpt", kept);
     EXPECT_EQ(owner, "unchanged");
     EXPECT_EQ(kept.bytes(), "kept");
+
+    // An extension of 100 characters is kept whole; one more would be cut and the bytes lost.
+    const std::string longest = "报表." + std::string(98, 'x') + "表";
+    TStream bytes("long");
+    connection_->SaveToFileBase("admin", longest, bytes);
+    connection_->LoadFromFileBase(owner, longest, kept);
+    EXPECT_EQ(kept.bytes(), "long");
+    const std::string tooLong = "报表." + std::string(99, 'x') + "表";
+    EXPECT_NE(failureOf([&] { connection_->SaveToFileBase("admin", tooLong, bytes); }).find("超过100个字符"),
+              std::string::npos);
+    EXPECT_EQ(scalar("select count(*) from Sys_FileBase where vFileName = '报表' and vExt like '.x%'").asInteger(), 1);
+
+    // Bytes meant for a row that is not there fail instead of vanishing.
+    EXPECT_NE(failureOf([&] { connection_->SaveStreamComm("Sys_Filebase", "imgFileData", "vFileName = 'none'", bytes); })
+                  .find("没有找到要保存数据的记录"),
+              std::string::npos);
 }
 
 TEST_F(BrellinTest, DataRightIsWrittenAndReadWithQuotesDoubled)
@@ -491,7 +548,6 @@ TEST_F(BrellinTest, FailuresReachTheCallerWithTheirTexts)
         const char* text;
     } cases[] = {
         {"failing query", [&] { connection_->OpenQuery("select * from NoSuchTable"); }, "GetRemoteQuery: 无法返回数据."},
-        {"logout the server does not offer", [&] { connection_->RemoteLogout(); }, "远程函数不存在：RemoteLogout"},
         {"SMS the server does not offer",
          [&] { connection_->SendSMS("客户", "Cust_Customer", ",1,", "", "", "你好", "admin", true, false, reply); },
          "远程函数不存在：SendSMS"},
@@ -509,6 +565,17 @@ TEST_F(BrellinTest, FailuresReachTheCallerWithTheirTexts)
     dropLink();
     server_.core().stop();
     EXPECT_EQ(failureOf([&] { connection_->GetServerDate(); }), "GetServerDate: 不能成功连接到服务器.");
+}
+
+TEST_F(BrellinTest, TheLoginsSessionTravelsWithEveryCallUntilLogout)
+{
+    const auto count = [&] { return connection_->OpenQuery("select count(*) as n from Sys_Log")->fieldByName("n").asInteger(); };
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(connection_->RemoteLogout());
+    EXPECT_EQ(failureOf(count), "未登录或登录已过期，请重新登录");
+    EXPECT_NE(connection_->GetServerDate(), 0); // the date needs no session
+    ASSERT_TRUE(login("sales", "sales"));
+    EXPECT_EQ(count(), 0);
 }
 
 TEST_F(BrellinTest, SmallRemoteFunctions)

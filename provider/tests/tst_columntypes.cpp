@@ -24,6 +24,9 @@ protected:
                      "nRate float)");
         server_.exec("insert into Doc_TypeCase values (1, '甲', 1, '2026-03-05 10:00:00', 1.5), "
                      "(2, '乙', 0, '2026-03-06 11:30:00', 2), (3, null, 1, null, null)");
+        TDataSet* login = nullptr;
+        connection_.RemoteLogin(login, "127.0.0.1", "admin", "admin", "PC1", "", "2026-03-05");
+        delete login;
     }
 
     TestServer server_;

@@ -199,14 +199,16 @@ TEST(CurrentRecordToRtc, PictureHeaderIsLeftOutWhenPresent)
         const char* what;
         FieldType type;
         dataset::Bytes stored;
-        remote::Bytes sent;
+        Value sent;
     } cases[] = {
-        {"graphic with header", FieldType::Graphic, bytes({1, 0, 0, 1, 2, 0, 0, 0, 0xAA, 0xBB}), {0xAA, 0xBB}},
-        {"graphic without header", FieldType::Graphic, bytes({0xFF, 0xD8, 0xFF}), {0xFF, 0xD8, 0xFF}},
+        {"graphic with header", FieldType::Graphic, bytes({1, 0, 0, 1, 2, 0, 0, 0, 0xAA, 0xBB}),
+         remote::Bytes{0xAA, 0xBB}},
+        {"graphic without header", FieldType::Graphic, bytes({0xFF, 0xD8, 0xFF}), remote::Bytes{0xFF, 0xD8, 0xFF}},
         {"header with another length", FieldType::Graphic, bytes({1, 0, 0, 1, 9, 0, 0, 0, 0xAA}),
-         {1, 0, 0, 1, 9, 0, 0, 0, 0xAA}},
-        {"plain blob keeps it", FieldType::Blob, bytes({1, 0, 0, 1, 1, 0, 0, 0, 0xAA}), {1, 0, 0, 1, 1, 0, 0, 0, 0xAA}},
-        {"empty picture", FieldType::Graphic, {}, {}},
+         remote::Bytes{1, 0, 0, 1, 9, 0, 0, 0, 0xAA}},
+        {"plain blob keeps it", FieldType::Blob, bytes({1, 0, 0, 1, 1, 0, 0, 0, 0xAA}),
+         remote::Bytes{1, 0, 0, 1, 1, 0, 0, 0, 0xAA}},
+        {"no picture", FieldType::Graphic, {}, Value()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +219,7 @@ TEST(CurrentRecordToRtc, PictureHeaderIsLeftOutWhenPresent)
         remote::DataSet record;
         CurrentRecordToRtcDataSet(data, record, true);
         ASSERT_EQ(record.rowCount(), 1u);
-        EXPECT_EQ(record.cell(0, 0), Value(c.sent));
+        EXPECT_EQ(record.cell(0, 0), c.sent);
     }
 }
 
@@ -242,11 +244,11 @@ TEST(CurrentRecordToRtc, OneRowOfTheCurrentRecordByValueClass)
     EXPECT_EQ(record.fields()[1], (remote::FieldDef{"vName", FieldType::String, 20, false}));
     EXPECT_EQ(record.rows()[0], (remote::Row{1, "甲", Currency{10'000}, kMorning, 0.5, true}));
 
-    // Another record into the same list; empty values by class: text "", money 0, date zero.
+    // Another record into the same list: its empty fields go as Null, whatever their class.
     data.next();
     CurrentRecordToRtcDataSet(data, record, false);
     ASSERT_EQ(record.rowCount(), 2u);
-    EXPECT_EQ(record.rows()[1], (remote::Row{2, "", Currency{0}, DateTime{0}, Value(), Value()}));
+    EXPECT_EQ(record.rows()[1], (remote::Row{2, Value(), Value(), Value(), Value(), Value()}));
 }
 
 TEST(ClientToRtc, EveryRecordWithNullsKeptAndTheCursorBack)

@@ -46,6 +46,9 @@ protected:
         tarvix::test::testApplication();
         server_.exec("insert into Sys_SystemUser(vUserName) values ('li'), ('wang'), ('lily')");
         TGlobal::GetInstance()->SetConnection(&connection_);
+        TDataSet* login = nullptr;
+        connection_.RemoteLogin(login, "127.0.0.1", "admin", "admin", "PC1", "", "2026-03-05");
+        delete login;
         previousHook_ = SetMessageDialogHook([this](const TMessageDialogRequest& r) {
             messages_.push_back(r.Msg);
             return mrOk;

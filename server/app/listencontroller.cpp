@@ -4,6 +4,8 @@
 #include "server/app/connectionsettings.h"
 #include "server/app/portcheck.h"
 
+#include <iostream>
+
 namespace tarvix::server {
 
 ListenController::ListenController(ServerCore& core, std::filesystem::path programFolder, ListenView& view)
@@ -13,12 +15,18 @@ ListenController::ListenController(ServerCore& core, std::filesystem::path progr
 {
     core_.setInfoObserver([this](const std::string& line) { view_.appendInfo(line); });
     core_.setConnectionObserver([this](int) { view_.connectionsChanged(); });
+    // Failed statements show in the window and stay in the log of a terminal start.
+    core_.dm().setLogSink([this](const std::string& line) {
+        std::cerr << line << std::endl;
+        view_.appendInfo(line);
+    });
 }
 
 ListenController::~ListenController()
 {
     core_.setInfoObserver({});
     core_.setConnectionObserver({});
+    core_.dm().setLogSink({});
 }
 
 void ListenController::toggle(const ServerSettings& settings)

@@ -36,17 +36,29 @@ TdmSrvr::TdmSrvr(std::filesystem::path programFolder, db::ConnectionSettings set
 {
 }
 
-void TdmSrvr::log(const std::string& line) const
+void TdmSrvr::setLogSink(LogSink sink)
 {
-    if (log_)
-        log_(line);
-    else
-        std::cerr << text::formatDateTime(text::now()) << ' ' << line << std::endl;
+    std::lock_guard lock(logMutex_);
+    log_ = std::move(sink);
 }
 
-void TdmSrvr::logFailure(std::string_view what, std::string_view statement) const
+void TdmSrvr::log(const std::string& line) const
 {
-    log("语句执行失败：" + std::string(what) + "；语句：" + std::string(statement));
+    const std::string stamped = text::formatDateTime(text::now()) + ' ' + line;
+    LogSink sink;
+    {
+        std::lock_guard lock(logMutex_);
+        sink = log_;
+    }
+    if (sink)
+        sink(stamped);
+    else
+        std::cerr << stamped << std::endl;
+}
+
+void TdmSrvr::logFailure(std::string_view message, std::string_view statement) const
+{
+    log("语句执行失败：" + std::string(message) + "；语句：" + std::string(statement));
 }
 
 db::Executor TdmSrvr::executor(db::Connection& connection)
@@ -99,10 +111,20 @@ std::optional<remote::DataSet> TdmSrvr::QueryToRtcDataSet(std::string_view state
 
 bool TdmSrvr::ExecSQL(std::string_view statement, const db::NamedValues& parameters)
 {
+    ExecRows(statement, parameters);
+    return true;
+}
+
+std::int64_t TdmSrvr::ExecRows(std::string_view statement, const db::NamedValues& parameters)
+{
     auto gate = LockWrites();
     auto loan = pool_.LockConnection();
-    executor(*loan).execute(statement, parameters);
-    return true;
+    try {
+        return executor(*loan).execute(statement, parameters);
+    } catch (const std::exception& e) {
+        logFailure(e.what(), statement);
+        throw;
+    }
 }
 
 db::ResultSet TdmSrvr::QueryRows(std::string_view statement)
@@ -111,9 +133,17 @@ db::ResultSet TdmSrvr::QueryRows(std::string_view statement)
     if (MayWrite(statement))
         gate = LockWrites();
     auto loan = pool_.LockConnection();
-    auto result = executor(*loan).query(statement);
-    if (!result)
-        throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集：" + std::string(statement));
+    std::optional<db::ResultSet> result;
+    try {
+        result = executor(*loan).query(statement);
+    } catch (const std::exception& e) {
+        logFailure(e.what(), statement);
+        throw;
+    }
+    if (!result) {
+        logFailure("语句没有返回数据集", statement);
+        throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集", std::string(statement));
+    }
     return std::move(*result);
 }
 

@@ -34,10 +34,12 @@ public:
     OnlineUserList& onlineUsers() { return onlineUsers_; }
     const std::filesystem::path& programFolder() const { return namedSql_.programFolder(); }
 
-    // Where database messages of swallowed failures go (standard error by default). Set before
-    // the first call.
-    void setLogSink(LogSink sink) { log_ = std::move(sink); }
+    // Where the server's log lines go (standard error by default); each line is handed over
+    // with the time in front.
+    void setLogSink(LogSink sink);
     void log(const std::string& line) const;
+    // One line for a statement that failed: the database's message and the statement, once.
+    void logFailure(std::string_view message, std::string_view statement) const;
 
     // Held by every call that may write, so writes reach the database one at a time.
     std::unique_lock<std::mutex> LockWrites() { return std::unique_lock(writeGate_); }
@@ -52,10 +54,12 @@ public:
     // OpenQuery converted to the remote dataset.
     std::optional<remote::DataSet> QueryToRtcDataSet(std::string_view statement);
 
-    // Runs a T-SQL text as it stands; the database error is raised as DbError.
+    // Runs a T-SQL text as it stands; the database error is logged and raised as DbError.
     bool ExecSQL(std::string_view statement, const db::NamedValues& parameters = {});
+    // The same, answering the rows the last statement changed.
+    std::int64_t ExecRows(std::string_view statement, const db::NamedValues& parameters = {});
 
-    // The rows of a T-SQL query; the database error is raised as DbError.
+    // The rows of a T-SQL query; the database error is logged and raised as DbError.
     db::ResultSet QueryRows(std::string_view statement);
 
     // The client statement as one query in the backend's dialect, double quotes removed, for the
@@ -76,7 +80,6 @@ public:
 
 private:
     db::Executor executor(db::Connection& connection);
-    void logFailure(std::string_view what, std::string_view statement) const;
 
     database::TDemoConnectionPool pool_;
     db::TranslationCache translations_;
@@ -84,6 +87,7 @@ private:
     NamedSqlCache namedSql_;
     OnlineUserList onlineUsers_;
     std::mutex writeGate_;
+    mutable std::mutex logMutex_;
     LogSink log_;
 };
 

@@ -8,6 +8,7 @@
 #include "server/core/servererror.h"
 #include "server/core/snapshot.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
@@ -112,7 +113,7 @@ bool isField(std::string_view a, std::string_view b)
 class Unit {
 public:
     explicit Unit(TdmSrvr& dm)
-        : gate_(dm.LockWrites()), loan_(dm.pool().LockConnection()), tx_(*loan_, true),
+        : dm_(dm), gate_(dm.LockWrites()), loan_(dm.pool().LockConnection()), tx_(*loan_, true),
           exec_(*loan_, postingCache())
     {
     }
@@ -128,14 +129,29 @@ public:
         return t;
     }
 
+    // The database's message goes to the caller; the log keeps it with the statement.
+    template <class Run>
+    auto logged(const std::string& sql, Run run)
+    {
+        try {
+            return run();
+        } catch (const std::exception& e) {
+            dm_.logFailure(e.what(), sql);
+            throw;
+        }
+    }
+
     db::ResultSet query(const std::string& sql, const db::NamedValues& values = {})
     {
-        auto r = exec_.query(sql, values);
+        auto r = logged(sql, [&] { return exec_.query(sql, values); });
         if (!r)
             throw ServerError("语句没有返回数据集：" + sql);
         return std::move(*r);
     }
-    void execute(const std::string& sql, const db::NamedValues& values = {}) { exec_.execute(sql, values); }
+    void execute(const std::string& sql, const db::NamedValues& values = {})
+    {
+        logged(sql, [&] { return exec_.execute(sql, values); });
+    }
 
     std::int64_t insert(const Table& t, const Assignments& values, const db::ColumnInfo& key)
     {
@@ -201,7 +217,10 @@ public:
         const Table t = table(tableName);
         const db::ColumnInfo& keyColumn = t.required(keyField);
         const int keyIndex = data.fieldIndex(keyField);
-        const std::string text = key ? *key : keyIndex < 0 ? std::string() : keyText(data.cell(row, keyIndex));
+        // Without its key field the row would be inserted anew at every save of the record.
+        if (!key && keyIndex < 0)
+            throw ServerError("数据集没有关键字段 " + keyField + "，不能保存");
+        const std::string text = key ? *key : keyText(data.cell(row, keyIndex));
         if (text.empty())
             return insertRow(t, data, row, keyColumn);
         const std::int64_t keyValue = keyNumber(text, keyField);
@@ -212,9 +231,9 @@ public:
         if (stored.rows.empty())
             return insertRow(t, data, row, keyColumn);
 
-        const db::ResultSet watched = query(
-            "select iNo, vReceiptType, vCheckField from Sys_CheckInput where vTableName = :t and bRecordEdit = 1",
-            {{"t", db::Value(tableName)}});
+        const db::ResultSet watched = query("select iNo, vReceiptType, vCheckField from Sys_CheckInput where "
+                                            "vTableName = :t and bRecordEdit = 1 order by iNo",
+                                            {{"t", db::Value(tableName)}});
         Assignments changes;
         std::vector<db::NamedValues> audits;
         for (std::size_t i = 0; i < data.fieldCount(); ++i) {
@@ -234,16 +253,18 @@ public:
             const db::Value& old = stored.rows.front()[stored.columnIndex(c->name)];
             if (SameStoredValue(old, written, c->type))
                 continue;
-            std::set<std::string> receiptTypes;
-            for (const auto& w : watched.rows)
-                if (isField(w[2].asText(), f.name) && receiptTypes.insert(w[1].asText()).second)
-                    audits.push_back({{"rt", w[1]},
-                                      {"t", db::Value(tableName)},
-                                      {"f", db::Value(f.name)},
-                                      {"k", db::Value(keyValue)},
-                                      {"old", db::Value(AuditText(old))},
-                                      {"new", db::Value(AuditText(written))},
-                                      {"ed", db::Value(editor)}});
+            // One audit row per changed field, under the first rule that watches it, however many
+            // receipt types watch the same field.
+            const auto rule = std::find_if(watched.rows.begin(), watched.rows.end(),
+                                           [&](const auto& w) { return isField(w[2].asText(), f.name); });
+            if (rule != watched.rows.end())
+                audits.push_back({{"rt", (*rule)[1]},
+                                  {"t", db::Value(tableName)},
+                                  {"f", db::Value(f.name)},
+                                  {"k", db::Value(keyValue)},
+                                  {"old", db::Value(AuditText(old))},
+                                  {"new", db::Value(AuditText(written))},
+                                  {"ed", db::Value(editor)}});
             changes.emplace_back(c->name, written);
         }
         update(t, changes, keyColumn, keyValue);
@@ -255,6 +276,7 @@ public:
     }
 
 private:
+    TdmSrvr& dm_;
     std::unique_lock<std::mutex> gate_;
     database::TDemoConnectionPool::Loan loan_;
     db::Transaction tx_;
@@ -292,8 +314,11 @@ std::int64_t TdmPosting::DoPostMasterDetail(const remote::DataSet& master, const
         throw ServerError("主表数据集没有记录");
     Unit unit(dm_);
 
-    // The sent detail keys, checked before anything is written.
+    // The sent detail keys, checked before anything is written. Lines without their key field
+    // would all be deleted and stored again under new keys.
     const int detailKeyIndex = detail.fieldIndex(keyFieldDetail);
+    if (detailKeyIndex < 0 && detail.rowCount() > 0)
+        throw ServerError("明细数据集没有关键字段 " + keyFieldDetail + "，不能保存");
     std::vector<std::int64_t> sentKeys;
     for (std::size_t r = 0; r < detail.rowCount(); ++r) {
         const std::string text = detailKeyIndex < 0 ? std::string() : keyText(detail.cell(r, detailKeyIndex));

@@ -113,6 +113,9 @@ db::Value readSent(const remote::Value& sent, const remote::FieldDef& field)
     case remote::Kind::Currency:
         return db::Value(currencyText(sent.asCurrency()));
     case remote::Kind::DateTime:
+        // Day zero is the platform's "no date".
+        if (sent.asDateTime().ms == 0)
+            return {};
         return db::Value(dateText(sent.asDateTime().toDays()));
     case remote::Kind::Text:
         return db::Value(sent.asText());

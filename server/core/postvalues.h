@@ -9,7 +9,8 @@ namespace tarvix::server {
 
 // The value a sent cell is written as into a column of that type. The sent field's value class
 // decides how it is read (text, currency, date-time: an empty one is NULL, anything else as it
-// is); the column's type decides the stored form, so that a value read back compares equal to
+// is; a date-time of day zero, the platform's "no date", is NULL); the column's type decides the
+// stored form, so that a value read back compares equal to
 // the one written: date-times as "yyyy-mm-dd hh:nn:ss" (".zzz" added when there are
 // milliseconds), texts as texts, numbers as numbers. NULL stays NULL whatever the class. A cell
 // that cannot be stored (a record, an array, a dataset, an Error) throws ServerError naming the

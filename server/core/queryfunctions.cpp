@@ -40,7 +40,7 @@ std::optional<remote::DataSet> openPage(TdmSrvr& dm, const std::string& source, 
     try {
         native = dm.NativeSource(source);
     } catch (const db::DbError& e) {
-        dm.log("语句执行失败：" + std::string(e.what()) + "；语句：" + source);
+        dm.logFailure(e.what(), source);
         return std::nullopt;
     }
     const auto rows = dm.OpenNative(PageStatement(native, "", order, type, startId, recordCount));
@@ -63,7 +63,7 @@ std::int64_t countRows(TdmSrvr& dm, const std::string& source)
     try {
         native = dm.NativeSource(source);
     } catch (const db::DbError& e) {
-        dm.log("语句执行失败：" + std::string(e.what()) + "；语句：" + source);
+        dm.logFailure(e.what(), source);
         return 0;
     }
     const auto rows = dm.OpenNative(CountStatement(native, ""));
@@ -137,7 +137,10 @@ void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
 
     group.add("SaveStreamComm", {"Qry", "sImgField"}, [&dm](const Params& p, CallContext&) {
         const remote::Bytes bytes = p.bytes("sImgField");
-        return Value(dm.ExecSQL(p.text("Qry"), {{"x", db::Value(db::Blob(bytes.begin(), bytes.end()))}}));
+        // Bytes that reach no row are lost: the caller must hear so.
+        if (dm.ExecRows(p.text("Qry"), {{"x", db::Value(db::Blob(bytes.begin(), bytes.end()))}}) == 0)
+            throw ServerError("没有找到要保存数据的记录，数据没有保存");
+        return Value(true);
     });
 }
 

@@ -10,8 +10,10 @@
 #include "server/core/minutetasks.h"
 #include "server/core/posting.h"
 #include "server/core/querypage.h"
+#include "server/core/sessions.h"
 #include "server/core/usermessages.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -28,6 +30,8 @@ struct ServerCoreSettings {
     std::string host = "0.0.0.0";
     int port = 20800; // 0: any free port
     std::size_t threads = 16;
+    // A listening socket lost without a stop is bound again this often.
+    std::chrono::milliseconds relistenInterval{10'000};
     std::string casher; // account-set name shown in the info lines
     bool queryPageRemote = false; // the query page also answers other machines
 };
@@ -80,17 +84,26 @@ public:
     GlobalDatasets& globalData() { return globalData_; }
     // The minute's work, driven by the timer while listening; tests drive it with their clock.
     MinuteTasks& minuteTasks() { return minuteTasks_; }
+    // The sessions of the logged-in callers; all end when the server stops.
+    SessionTable& sessions() { return sessions_; }
     int port() const;
     int activeConnections() const;
 
 private:
     void info(const std::string& line) const;
 
+    std::shared_ptr<remote::RemoteServer> currentServer() const;
+
+    // Calls in progress may take settingsMutex_ and serverMutex_ (briefly, never while waiting);
+    // start and stop hold lifecycleMutex_ while they wait for the listener, which no call takes.
+    mutable std::mutex settingsMutex_; // settings_, backup_ and the observers
+    std::mutex lifecycleMutex_;
+    mutable std::mutex serverMutex_; // server_
     ServerCoreSettings settings_;
     TdmSrvr dm_;
+    SessionTable sessions_;
     TdmPosting posting_;
     remote::FunctionGroup functions_;
-    mutable std::mutex mutex_;
     std::function<void(const std::string&)> infoObserver_;
     std::function<void(int)> connectionObserver_;
     BackupSettings backup_;
@@ -100,7 +113,7 @@ private:
     QueryPage queryPage_;
     MinuteTasks minuteTasks_;
     MinuteTimer minuteTimer_;
-    std::unique_ptr<remote::RemoteServer> server_;
+    std::shared_ptr<remote::RemoteServer> server_;
 };
 
 } // namespace tarvix::server

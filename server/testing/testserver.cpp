@@ -1,8 +1,10 @@
 #include "server/testing/testserver.h"
 
 #include "database/databasefile.h"
+#include "database/procedures.h"
 #include "platform/text/encoding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -30,8 +32,10 @@ void writeText(const fs::path& file, std::string_view utf8Text)
 
 } // namespace
 
-TestServer::TestServer(const db::ProcedureRegistry* procedures)
+TestServer::TestServer(const db::ProcedureRegistry* procedures,
+                       const std::function<void(ServerCoreSettings&)>& adjust)
     : folder_(makeFolder())
+    , systemProcedures_(database::systemProcedures({}))
 {
     try {
         ServerCoreSettings settings;
@@ -40,12 +44,15 @@ TestServer::TestServer(const db::ProcedureRegistry* procedures)
         settings.host = "127.0.0.1";
         settings.port = 0;
         settings.casher = "测试账套";
+        if (adjust)
+            adjust(settings);
         database::createDatabaseIfMissing(settings.database);
         fs::create_directories(folder_ / "SQL");
-        core_ = std::make_unique<ServerCore>(std::move(settings), procedures);
+        core_ = std::make_unique<ServerCore>(std::move(settings), procedures ? procedures : &systemProcedures_);
         auto keep = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
             log_.push_back(line);
+            logged_.notify_all();
         };
         core_->dm().setLogSink(keep);
         core_->setInfoObserver(keep);
@@ -92,11 +99,30 @@ std::vector<std::string> TestServer::logLines() const
     return log_;
 }
 
+bool TestServer::waitForLog(std::string_view prefix) const
+{
+    std::unique_lock lock(logMutex_);
+    return logged_.wait_for(lock, std::chrono::seconds(10), [&] {
+        return std::any_of(log_.begin(), log_.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    });
+}
+
 remote::RemoteClient& TestServer::client()
 {
-    if (!client_)
+    if (!client_) {
         client_ = std::make_unique<remote::RemoteClient>("127.0.0.1", port_);
+        if (!logIn(*client_))
+            throw std::runtime_error("the test server refused the admin login");
+    }
     return *client_;
+}
+
+bool TestServer::logIn(remote::RemoteClient& client, const std::string& user, const std::string& password)
+{
+    const remote::Reply reply = client.post(
+        "RemoteLogin", {{"UserName", user}, {"Password", password}, {"ComputerName", "PC1"}, {"MacAddress", ""}});
+    return reply.outcome == remote::Outcome::Answered && reply.value.kind() == remote::Kind::Record &&
+           reply.value.asRecord()["1"].kind() == remote::Kind::Boolean && reply.value.asRecord()["1"].asBoolean();
 }
 
 remote::Reply TestServer::call(const std::string& function, const remote::Record& params)

@@ -4,7 +4,9 @@
 #include "platform/remote/remoteclient.h"
 #include "server/core/servercore.h"
 
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +19,10 @@ namespace tarvix::server::test {
 // Ini texts in place; client() calls it over real HTTP.
 class TestServer {
 public:
-    // procedures: reached by "Exec" statements; must outlive the server.
-    explicit TestServer(const db::ProcedureRegistry* procedures = nullptr);
+    // procedures: reached by "Exec" statements (the system's own when none are given); must
+    // outlive the server. adjust: changes the settings before the server is made.
+    explicit TestServer(const db::ProcedureRegistry* procedures = nullptr,
+                        const std::function<void(ServerCoreSettings&)>& adjust = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -40,18 +44,25 @@ public:
 
     // Lines the server logged (database messages of failed statements, info lines).
     std::vector<std::string> logLines() const;
+    // Waits until a line starting with the prefix is logged; false when none comes in 10 s.
+    bool waitForLog(std::string_view prefix) const;
 
-    // A client of this server, made on first use.
+    // A client of this server, made and logged in as admin on first use.
     remote::RemoteClient& client();
     // One call through the client; the raw reply, whatever its kind.
     remote::Reply call(const std::string& function, const remote::Record& params = {});
+    // Logs the client in as a user of the demo data; false when the login is refused.
+    static bool logIn(remote::RemoteClient& client, const std::string& user = "admin",
+                      const std::string& password = "admin");
 
 private:
     std::filesystem::path folder_;
+    db::ProcedureRegistry systemProcedures_;
     std::unique_ptr<ServerCore> core_;
     std::unique_ptr<remote::RemoteClient> client_;
     int port_ = 0;
     mutable std::mutex logMutex_;
+    mutable std::condition_variable logged_;
     std::vector<std::string> log_;
 };
 

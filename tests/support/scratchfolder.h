@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <filesystem>
 #include <netinet/in.h>
@@ -13,16 +14,26 @@
 
 namespace tarvix::test {
 
+// A folder of the running test's own, named after it, removed with the object (also when the
+// test fails). A parameterised test's name holds "/": it becomes "_", so one folder is made.
 struct ScratchFolder {
-    ScratchFolder()
-        : path(std::filesystem::path(testing::TempDir()) /
-               ("tarvix_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name()))
+    explicit ScratchFolder(const std::string& prefix = "tarvix")
+        : path(std::filesystem::path(testing::TempDir()) / (prefix + "_" + std::to_string(::getpid()) + "_" + testName()))
     {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
     ~ScratchFolder() { std::filesystem::remove_all(path); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    static std::string testName()
+    {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        return name;
+    }
+
     std::filesystem::path path;
 };
 

@@ -9,10 +9,14 @@
 #include "zaru/core/objectinterfaces.h"
 #include "zaru/core/operationlog.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QWidget>
 
+#include <algorithm>
 #include <any>
+#include <iterator>
 #include <utility>
 
 using tarvix::text::sameText;
@@ -238,6 +242,55 @@ void TCRMFunctions::ExecuteCommandHistories(int Index) {
   const std::string link =
       std::any_cast<const TCommandHistory&>(FHistory.objectAt(static_cast<std::size_t>(Index))).Link;
   WGC_Navigate(nullptr, "app://" + link);
+}
+
+void TCRMFunctions::InitMenu(QWidget* Menu, const TNotifyEvent& OnClick, int Position) {
+  if (!Menu) return;
+  std::vector<const TCRMAbstractor*> visible;
+  for (const auto& function : FFunctions)
+    if (function->GetAttribValue("Visible") != "FALSE") visible.push_back(function.get());
+
+  std::vector<const TCRMAbstractor*> groups;
+  for (const TCRMAbstractor* function : visible)
+    if (std::none_of(groups.begin(), groups.end(),
+                     [&](const TCRMAbstractor* g) { return g->GetItemName(0) == function->GetItemName(0); }))
+      groups.push_back(function);
+  std::stable_sort(groups.begin(), groups.end(), [](const TCRMAbstractor* a, const TCRMAbstractor* b) {
+    return a->GetItemOrder(0) < b->GetItemOrder(0);
+  });
+
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const std::string caption = groups[i]->GetItemName(0);
+    auto* group = new QMenu(QString::fromStdString(caption), Menu);
+    const QList<QAction*> existing = Menu->actions();
+    const qsizetype at =
+        Position >= existing.size() ? static_cast<qsizetype>(i) : static_cast<qsizetype>(i) + Position;
+    Menu->insertAction(at < existing.size() ? existing[at] : nullptr, group->menuAction());
+
+    std::vector<const TCRMAbstractor*> items;
+    std::copy_if(visible.begin(), visible.end(), std::back_inserter(items),
+                 [&](const TCRMAbstractor* f) { return f->GetItemName(0) == caption; });
+    std::stable_sort(items.begin(), items.end(), [](const TCRMAbstractor* a, const TCRMAbstractor* b) {
+      return a->GetItemOrder(1) < b->GetItemOrder(1);
+    });
+    for (const TCRMAbstractor* function : items) {
+      QAction* action = group->addAction(QString::fromStdString(function->GetItemName(1)));
+      action->setData(QString::fromStdString(function->GetFunctionName()));
+      if (OnClick) QObject::connect(action, &QAction::triggered, action, [OnClick, action] { OnClick(action); });
+    }
+  }
+}
+
+void TCRMFunctions::ClearPlugInFunctions(TObject* PlugIn) {
+  // Names first: unregistering removes the last entry of each name.
+  std::vector<std::string> names;
+  for (auto it = FFunctions.rbegin(); it != FFunctions.rend(); ++it) {
+    const TCRMAbstractor* f = it->get();
+    if (f->GetPlugIn() == PlugIn && (dynamic_cast<const TDLLClass*>(f) || dynamic_cast<const TDLLModalForm*>(f) ||
+                                     dynamic_cast<const TDLLTabSheet*>(f)))
+      names.push_back(f->GetFunctionName());
+  }
+  for (const std::string& name : names) UnRegisterFunction(name.c_str());
 }
 
 std::string TCRMFunctions::GetCurrentUser() const {

@@ -20,6 +20,9 @@
 #include <vector>
 
 using TQueryExeucteProc = std::function<void(const std::string& Caption, const std::string& Query, bool Flag)>;
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+class QWidget;
 
 // One entry of the command history: the function and the link that reopens it.
 struct TCommandHistory {
@@ -102,6 +105,18 @@ class ZARU_EXPORT TCRMFunctions final : public HostSingleton<IServicesInterface>
 
   // The plug-in object recorded on the tab sheet of the control's form.
   TObject* GetPlugIn(TControl* Browser) const;
+
+  // A two-level menu of the visible functions in Menu (a menu or a menu bar): one sub-menu per
+  // group (item 0 of alias-or-name, the first function of a group naming it), groups ordered by
+  // item 0 of Order, inserted at i + Position (at i when Position is beyond the last existing
+  // entry); under each group its functions ordered by item 1 of Order, captioned with item 1 of
+  // alias-or-name. An entry carries its function name as data and calls OnClick with itself.
+  void InitMenu(QWidget* Menu, const TNotifyEvent& OnClick, int Position);
+  // Unregisters the plug-in's class, modal-form and tab-sheet functions; its MDI forms and option
+  // frames stay.
+  void ClearPlugInFunctions(TObject* PlugIn);
+  // Nothing to do: the registry lives until the process ends.
+  void ClearInstance() {}
 
   // Newest first, one entry per caption, at most ten.
   void PushCommandHistory(const TCRMAbstractor& Function, TCommandHistory History);

@@ -310,3 +310,11 @@ TCRMFunctions::HostContext GlobalHostContext()
     context.GetDataset = [](const QString& Name) { return TGlobal::GetInstance()->GetDataset(Name); };
     return context;
 }
+
+TGetConnectionFunc GlobalConnectionProc()
+{
+    return [](const char*) {
+        TGlobal* global = TGlobal::GetInstance();
+        return global->HasConnection() ? InterfacePtr<IConnection>(global->GetConnection()) : InterfacePtr<IConnection>();
+    };
+}

@@ -137,8 +137,13 @@ class ZARU_EXPORT TGlobal {
 
 // What the function registry asks the user context for (the installation root, the user, user
 // properties, system variables, published datasets), answered by TGlobal and sParDir. The
-// client installs it before the registry is first used.
+// registry's own default; tests may install another through TCRMFunctions::SetHostContext.
 ZARU_EXPORT TCRMFunctions::HostContext GlobalHostContext();
+
+// The host services' connection slot as the shell installs it (SetGetConnectionProc): TGlobal's
+// connection for any name, and none before there is one (before login), where GetConnection
+// would throw into the plug-in asking.
+ZARU_EXPORT TGetConnectionFunc GlobalConnectionProc();
 
 // Filled by the login.
 ZARU_EXPORT extern std::int32_t UserNoVar;

@@ -5,6 +5,7 @@
 #include "zaru/core/crmfunctions_p.h"
 #include "zaru/core/expr/expression.h"
 #include "zaru/core/formhost.h"
+#include "zaru/core/global.h"
 #include "zaru/core/objectinterfaces.h"
 
 #include <QWidget>
@@ -22,8 +23,10 @@ TRegistryCallbacks& RegistryCallbacks() {
   return callbacks;
 }
 
+// The logged-in user's context answers from the start: the registry read at the first
+// GetInstance must find its settings file and its user without anyone wiring it first.
 TCRMFunctions::HostContext& RegistryHostContext() {
-  static TCRMFunctions::HostContext context;
+  static TCRMFunctions::HostContext context = GlobalHostContext();
   return context;
 }
 

@@ -1,5 +1,6 @@
 // The listen sequence through a view that records what it is told, over the real server core.
 
+#include "database/procedures.h"
 #include "platform/remote/remoteclient.h"
 #include "platform/text/datetime.h"
 #include "server/app/connectionsettings.h"
@@ -79,12 +80,14 @@ private:
 
 struct Fixture {
     Fixture()
-        : core(CoreSettingsOf(settings, folder.path))
+        : procedures(database::systemProcedures({}))
+        , core(CoreSettingsOf(settings, folder.path), &procedures)
         , controller(core, folder.path, view)
     {
     }
     ScratchFolder folder;
     ServerSettings settings;
+    db::ProcedureRegistry procedures;
     ServerCore core;
     RecordingView view;
     ListenController controller;
@@ -176,4 +179,20 @@ TEST(ListenSequence, ConnectionCountFollowsClients)
         last = f.view.take().back();
     }
     EXPECT_EQ(last, "connections 活动连接数：0");
+}
+
+TEST(ListenSequence, AFailedStatementShowsInTheInformationPane)
+{
+    Fixture f;
+    f.settings.port = 0;
+    ASSERT_TRUE(f.controller.startListening(f.settings));
+    f.view.take();
+    remote::RemoteClient client("127.0.0.1", f.core.port());
+    client.call("RemoteLogin", {{"UserName", "admin"}, {"Password", "admin"}}, remote::Kind::Record);
+    EXPECT_THROW(client.call("GetRemoteExec", {{"Qry", "delete from NoSuchTable"}}, remote::Kind::Boolean),
+                 remote::RemoteError);
+    const auto events = f.view.take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].find("语句执行失败：no such table: NoSuchTable；语句：delete from NoSuchTable"), std::string::npos)
+        << events[0];
 }

@@ -1,41 +1,56 @@
 """Calls the real server program through Python's standard XML-RPC client, each function with one
 struct of named parameters, as docs/protocol.md tells a client in another language to do."""
-import os
-import shutil
-import socket
-import subprocess
 import sys
-import tempfile
 import xmlrpc.client
 
-program = sys.argv[1]
-folder = tempfile.mkdtemp(prefix="tarvix_xmlrpc_")
-with socket.socket() as s:
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-shutil.copy(program, os.path.join(folder, "TarvixServiceExpress"))
-with open(os.path.join(folder, "Setup.ini"), "wb") as f:
-    f.write(f"[CONN]\r\nSERVERPORT={port}\r\nCASHER=演示账套\r\n".encode("gb18030"))
+from staged_server import staged_server
 
-server_process = subprocess.Popen([os.path.join(folder, "TarvixServiceExpress"), "--service"],
-                                  stderr=subprocess.PIPE, text=True)
-try:
-    for line in server_process.stderr:
-        if line.startswith("启动："):
-            break
-    else:
-        raise AssertionError("the server did not start")
-    s = xmlrpc.client.ServerProxy(f"http://127.0.0.1:{port}/REMOTEQUERY", allow_none=True)
+
+class SessionTransport(xmlrpc.client.Transport):
+    """Keeps the session token of the login reply and sends it with every later call, in the
+    X-Tarvix-Session header or, with cookie=True, as the TarvixSession cookie."""
+
+    def __init__(self, cookie=False):
+        super().__init__()
+        self.cookie = cookie
+        self.token = None
+
+    def send_headers(self, connection, headers):
+        if self.token:
+            headers = list(headers) + [("Cookie", f"TarvixSession={self.token}") if self.cookie
+                                       else ("X-Tarvix-Session", self.token)]
+        super().send_headers(connection, headers)
+
+    def parse_response(self, response):
+        self.token = response.getheader("X-Tarvix-Session") or self.token
+        return super().parse_response(response)
+
+
+program = sys.argv[1]
+with staged_server(program) as port:
+    url = f"http://127.0.0.1:{port}/REMOTEQUERY"
+    s = xmlrpc.client.ServerProxy(url, transport=SessionTransport(), allow_none=True)
 
     assert s.GetRemoteCasher({}) == "DBName=Tarvix_Express;Casher=演示账套"
     assert isinstance(s.GetServerDate({}), xmlrpc.client.DateTime)
+    try:
+        s.GetRemoteQuery({"Qry": "select vPassword from Sys_SystemUser"})
+        raise AssertionError("a query ran without a login")
+    except xmlrpc.client.Fault as fault:
+        assert fault.faultString == "未登录或登录已过期，请重新登录", fault
 
+    refused = s.RemoteLogin({"UserName": "admin", "Password": "wrong", "ComputerName": "pc", "MacAddress": ""})
+    assert refused["1"] is False and refused["2"], refused
     login = s.RemoteLogin({"UserName": "ADMIN", "Password": "admin", "ComputerName": "pc", "MacAddress": ""})
     assert login["1"] is True and login["2"] == "", login
     user = dict(zip((f["name"] for f in login["3"]["/dsfields"]), login["3"]["/dsrows"][0]))
-    assert user["vUserName"] == "admin" and user["vGroup"] == "A0", user
-    refused = s.RemoteLogin({"UserName": "admin", "Password": "wrong", "ComputerName": "pc", "MacAddress": ""})
-    assert refused["1"] is False and refused["2"], refused
+    assert user["vUserName"] == "admin" and user["vGroup"] == "A0" and "vPassword" not in user, user
+
+    # The same session as a cookie, from another client.
+    jar = SessionTransport(cookie=True)
+    jar.token = s("transport").token
+    by_cookie = xmlrpc.client.ServerProxy(url, transport=jar, allow_none=True)
+    assert by_cookie.GetRemoteQuery({"Qry": "select count(*) as n from Sys_SystemUser"})["/dsrows"] == [[3]]
 
     # A record written with a dataset parameter, then read back by page.
     row = {"/dsfields": [{"name": "iNo", "type": "AutoInc", "size": 0, "req": False},
@@ -60,9 +75,12 @@ try:
         raise AssertionError("a failing statement did not fail")
     except xmlrpc.client.Fault as fault:
         assert fault.faultCode == 1 and "NoSuchTable" in fault.faultString, fault
+
+    assert s.RemoteLogout({"UserName": "admin"}) is True
+    try:
+        by_cookie.GetRemoteQuery({"Qry": "select 1"})
+        raise AssertionError("an ended session still answered")
+    except xmlrpc.client.Fault as fault:
+        assert fault.faultString == "未登录或登录已过期，请重新登录", fault
     s("close")()
-finally:
-    server_process.terminate()
-    server_process.wait(timeout=20)
-    shutil.rmtree(folder, ignore_errors=True)
 print("ok")

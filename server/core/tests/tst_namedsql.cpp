@@ -4,13 +4,13 @@
 
 #include "platform/db/tsqltranslator.h"
 #include "platform/text/encoding.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace tarvix::server;
@@ -21,22 +21,15 @@ namespace {
 // A program folder of its own per test, with an "Sql" folder (spelled as a person might).
 class NamedSqlTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::path(testing::TempDir())
-            / ("tarvix_namedsql_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "Sql");
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { fs::create_directories(folder_ / "Sql"); }
 
     void writeSql(const std::string& fileName, const std::string& utf8Text)
     {
         ASSERT_TRUE(tarvix::text::writeGb18030File(folder_ / "Sql" / fileName, utf8Text));
     }
 
-    fs::path folder_;
+    tarvix::test::ScratchFolder scratch_{"tarvix_namedsql"};
+    const fs::path& folder_ = scratch_.path;
 };
 
 TEST_F(NamedSqlTest, FileLinesAreTrimmedCommentsDroppedAndJoinedWithOneBlank)

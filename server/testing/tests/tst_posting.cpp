@@ -143,6 +143,18 @@ TEST_F(PostingTest, ChangedFieldsTable)
     }
 }
 
+TEST_F(PostingTest, AFieldWatchedByTwoReceiptTypesGetsOneAuditRow)
+{
+    server_.exec("insert into Sys_CheckInput (vReceiptType, vTableName, vCheckField, bRecordEdit) values "
+                 "('潜在客户', 'Cust_Customer', 'vCustomerName', 1)");
+    EXPECT_EQ(post(customer(1, "改名一次")), Value(true));
+    const auto audit = rows("select vReceiptType, vCheckField from Sys_RecordEdit order by iNo");
+    ASSERT_EQ(audit.rows.size(), 2u); // the name and the phone, once each
+    EXPECT_EQ(audit.rows[0][0].asText(), "客户");
+    EXPECT_EQ(audit.rows[0][1].asText(), "vCustomerName");
+    EXPECT_EQ(audit.rows[1][1].asText(), "vTel");
+}
+
 TEST_F(PostingTest, TypedValuesCompareAfterNormalising)
 {
     {
@@ -170,6 +182,7 @@ TEST_F(PostingTest, TypedValuesCompareAfterNormalising)
         {"one millisecond later", "dRemindDate", FieldType::DateTime,
          Value(remote::DateTime::fromDays(text::encodeDateTime({2026, 5, 1, 8, 0, 0, 1}))), 1},
         {"empty date text is NULL", "dRemindDate", FieldType::DateTime, Value(""), 1},
+        {"day zero is no date either", "dRemindDate", FieldType::DateTime, Value(remote::DateTime{0}), 0},
         {"flag as Boolean", "bShare", FieldType::Boolean, Value(true), 0},
         {"flag as integer", "bShare", FieldType::Integer, Value(1), 0},
         {"flag off", "bShare", FieldType::Boolean, Value(false), 1},
@@ -243,6 +256,9 @@ TEST_F(PostingTest, RefusedPostsLeaveNothingBehind)
     DataSet auditThenFail({{"iCustomerNo", FieldType::AutoInc}, {"vCustomerName", FieldType::String, 200},
                            {"bShare", FieldType::Integer}});
     auditThenFail.appendRow({1, "改名", 7});
+    DataSet withoutKey({{"vCustomerName", FieldType::String, 200}, {"vTel", FieldType::String, 50}});
+    withoutKey.appendRow({"北京华天科技有限公司", "010-9"});
+    withoutKey.appendRow({"上海东方贸易有限公司", "021-9"});
     struct Case {
         const char* what;
         DataSet data;
@@ -253,13 +269,16 @@ TEST_F(PostingTest, RefusedPostsLeaveNothingBehind)
         {"table name with SQL", customer(1, "x"), "Cust_Customer; delete from Sys_Log", "iCustomerNo", "表名不合法"},
         {"unknown key field", customer(1, "x"), "Cust_Customer", "iNo", "没有字段 iNo"},
         {"unknown table", customer(1, "x"), "NoSuchTable", "iCustomerNo", "NoSuchTable"},
+        {"dataset without its key field", withoutKey, "Cust_Customer", "iCustomerNo", "关键字段 iCustomerNo"},
         {"watched change, then a failing update", auditThenFail, "Cust_Customer", "iCustomerNo", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Value reply = post(c.data, false, c.table, c.key);
-        ASSERT_TRUE(reply.isError());
-        EXPECT_NE(reply.errorMessage().find(c.message), std::string::npos) << reply.errorMessage();
+        for (const bool multi : {false, true}) {
+            const Value reply = post(c.data, multi, c.table, c.key);
+            ASSERT_TRUE(reply.isError());
+            EXPECT_NE(reply.errorMessage().find(c.message), std::string::npos) << reply.errorMessage();
+        }
     }
     EXPECT_EQ(dump({"Cust_Customer", "Sys_RecordEdit"}), before);
 }
@@ -267,10 +286,11 @@ TEST_F(PostingTest, RefusedPostsLeaveNothingBehind)
 TEST_F(PostingTest, FunctionSettingsViewWritesTheTable)
 {
     server_.exec("insert into Sys_Functions (vFunctionName, vAlias) values ('客户.客户资料', '客户')");
+    const auto key = scalar("select iNo from Sys_Functions where vFunctionName = '客户.客户资料'").asInteger();
     DataSet data({{"iNo", FieldType::AutoInc}, {"vFunctionName", FieldType::String, 100}, {"vAlias", FieldType::String, 200}});
-    data.appendRow({1, "客户.客户资料", "客户资料"});
+    data.appendRow({key, "客户.客户资料", "客户资料"});
     EXPECT_EQ(post(data, false, "View_Sys_Functions", "iNo"), Value(true));
-    EXPECT_EQ(scalar("select vAlias from Sys_Functions where iNo = 1").asText(), "客户资料");
+    EXPECT_EQ(scalar("select vAlias from Sys_Functions where iNo = " + std::to_string(key)).asText(), "客户资料");
 }
 
 TEST_F(PostingTest, PostWithIdentityAnswersTheNewKey)
@@ -371,7 +391,10 @@ TEST_F(MasterDetailTest, AFailureInTheMiddleLeavesTheDatabaseAsBefore)
     // The second line breaks bDeleted's check after the master, the deletions and the first line.
     DataSet bad = lines({{12, "改"}, {Value(), "坏"}});
     bad.cell(1, 3) = 5;
-    const std::pair<DataSet, int> cases[] = {{bad, 1}, {bad, 0}, {lines({{"12a", "x"}}), 1}};
+    DataSet withoutKey({{"vPhoneNumber", FieldType::String, 50}});
+    withoutKey.appendRow({"112"});
+    const std::pair<DataSet, int> cases[] = {
+        {bad, 1}, {bad, 0}, {lines({{"12a", "x"}}), 1}, {withoutKey, 1}, {withoutKey, 0}};
     for (const auto& [detail, locateNo] : cases) {
         const Value reply = postMasterDetail(contact(1, "不应保存"), detail, locateNo);
         EXPECT_TRUE(reply.isError());
@@ -488,8 +511,8 @@ TEST_F(PostingTest, LoginTable)
         const DataSet& data = r["3"].asDataSet();
         ASSERT_EQ(data.rowCount(), 1u);
         EXPECT_EQ(data.cell(0, data.fieldIndex("Result")), Value(c.accepted));
+        EXPECT_LT(data.fieldIndex("vPassword"), 0) << "the stored password never travels";
         if (c.accepted) {
-            EXPECT_EQ(data.cell(0, data.fieldIndex("vPassword")), Value(c.password));
             for (const char* column : {"iUserNo", "vUserName", "vName", "vDepartCode", "vDepartment", "vGroup",
                                        "vControlDepart", "vKey"})
                 EXPECT_GE(data.fieldIndex(column), 0) << column;

@@ -5,6 +5,8 @@
 #include "database/procedures.h"
 #include "platform/remote/remoteclient.h"
 #include "server/core/servercore.h"
+#include "server/testing/testserver.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +63,8 @@ remote::Record document(int n)
 
 TEST(PostingCrash, KilledServerLeavesOnlyWholeDocuments)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvix_crash_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    const test::ScratchFolder scratch("tarvix_crash");
+    const std::filesystem::path& folder = scratch.path;
     ASSERT_TRUE(database::createDatabaseIfMissing(database::databaseSettings(folder)));
 
     int fds[2];
@@ -83,28 +84,34 @@ TEST(PostingCrash, KilledServerLeavesOnlyWholeDocuments)
     std::mutex mutex;
     std::condition_variable acknowledgedMore;
     std::vector<std::pair<int, std::int64_t>> acknowledged;  // document, master key
+    bool streamEnded = false;
     std::thread stream([&] {
         remote::ClientOptions options;
         options.reposts = 0;
         remote::RemoteClient client("127.0.0.1", port, options);
-        for (int n = 1;; ++n) {
+        const bool loggedIn = server::test::TestServer::logIn(client, "sales", "sales");
+        for (int n = 1; loggedIn; ++n) {
             const remote::Reply reply = client.post("DoPostMasterDetail", document(n));
             if (reply.outcome != remote::Outcome::Answered || !reply.value.isInteger())
-                return;
+                break;
             std::lock_guard lock(mutex);
             acknowledged.emplace_back(n, reply.value.asInteger());
             acknowledgedMore.notify_all();
         }
+        std::lock_guard lock(mutex);
+        streamEnded = true;
+        acknowledgedMore.notify_all();
     });
     {
         std::unique_lock lock(mutex);
-        acknowledgedMore.wait(lock, [&] { return acknowledged.size() >= 40; });
+        acknowledgedMore.wait(lock, [&] { return acknowledged.size() >= 40 || streamEnded; });
     }
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     stream.join();
     ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GE(acknowledged.size(), 40u) << "the stream ended before the server was killed";
 
     // The restart: the database opens, passes the integrity check and holds whole documents.
     auto connection = database::openDatabase(database::databaseSettings(folder));
@@ -131,9 +138,6 @@ TEST(PostingCrash, KilledServerLeavesOnlyWholeDocuments)
     }
     EXPECT_GE(stored, acknowledged.size());
     EXPECT_LE(stored, acknowledged.size() + 1);
-
-    connection.reset();
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

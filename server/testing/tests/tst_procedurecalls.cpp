@@ -118,6 +118,7 @@ TEST_F(ProcedureCallsTest, ConcurrentClientsNeverShareAReceiptNumber)
     for (int c = 0; c < kClients; ++c)
         clients.emplace_back([this, c, &numbers] {
             remote::RemoteClient client("127.0.0.1", server_.port());
+            TestServer::logIn(client);
             for (int i = 0; i < kCalls; ++i) {
                 const Value reply = client.call("GetRemoteQuery", {{"Qry", "EXEC GetReceiptNo '客户'"}}, Kind::DataSet);
                 numbers[c].push_back(reply.asDataSet().cell(0, 0).asText());

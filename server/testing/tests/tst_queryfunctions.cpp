@@ -196,6 +196,7 @@ TEST_F(QueryFunctionsTest, AccountSetAndServerDate)
 
 TEST_F(QueryFunctionsTest, TheLoanAfterTheLastFreeConnectionIsRefused)
 {
+    answer("GetServerDate", {}); // the login needs a connection too
     std::vector<database::TDemoConnectionPool::Loan> loans;
     for (int i = 0; i < database::TDemoConnectionPool::MaxConnCount; ++i)
         loans.push_back(server_.dm().pool().LockConnection());
@@ -254,22 +255,57 @@ TEST_F(QueryFunctionsTest, ExecAndTextReplies)
     EXPECT_NE(failed.errorMessage().find("NoSuchTable"), std::string::npos);
 }
 
+TEST_F(QueryFunctionsTest, FailuresTellTheDatabaseMessageAndTheLogKeepsTheStatementOnce)
+{
+    remote::DataSet badShare({{"iCustomerNo", remote::FieldType::AutoInc}, {"vCustomerName", remote::FieldType::String, 200},
+                              {"bShare", remote::FieldType::Integer}});
+    badShare.appendRow({Value(), "共享标志错", 7});
+    struct Case {
+        const char* function;
+        Record params;
+        const char* message;   // the reply, exactly
+        const char* statement; // found once in the log
+    } cases[] = {
+        {"GetRemoteExec", {{"Qry", "insert into NoSuchTable values (1)"}}, "no such table: NoSuchTable",
+         "insert into NoSuchTable values (1)"},
+        {"LoadStreamComm", {{"Qry", "select imgFileData from NoBlobTable"}}, "no such table: NoBlobTable",
+         "select imgFileData from NoBlobTable"},
+        {"DoPost",
+         {{"Dataset", badShare}, {"TableName", "Cust_Customer"}, {"KeyField", "iCustomerNo"}, {"Editor", "sales"}},
+         "CHECK constraint failed: bShare IN (0, 1)", "insert into Cust_Customer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        const Value reply = answer(c.function, c.params);
+        ASSERT_TRUE(reply.isError());
+        EXPECT_EQ(reply.errorMessage(), c.message);
+        std::vector<std::string> lines;
+        for (const std::string& line : server_.logLines())
+            if (line.find(c.statement) != std::string::npos)
+                lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u);
+        // "yyyy-mm-dd hh:nn:ss 语句执行失败：<message>；语句：<statement>"
+        EXPECT_TRUE(text::tryParseDateTime(lines[0].substr(0, 19))) << lines[0];
+        EXPECT_NE(lines[0].find(std::string("语句执行失败：") + c.message + "；语句："), std::string::npos) << lines[0];
+    }
+}
+
 TEST_F(QueryFunctionsTest, UnregisteredFunctionsAnswerAnError)
 {
-    EXPECT_TRUE(answer("RemoteLogout", {{"UserName", "张三"}}).isError());
     EXPECT_TRUE(answer("SendSMS", {}).isError());
 }
 
 TEST_F(QueryFunctionsTest, ReadersRunWhileAWriterHoldsTheGate)
 {
     addLogRows();
+    answer("GetServerDate", {}); // the test's own client logs in before the gate is taken
+    remote::RemoteClient writer("127.0.0.1", server_.port());
+    ASSERT_TRUE(TestServer::logIn(writer));
     std::future<remote::Reply> write;
     {
         auto gate = server_.dm().LockWrites();
-        write = std::async(std::launch::async, [port = server_.port()] {
-            remote::RemoteClient c("127.0.0.1", port);
-            return c.post("GetRemoteExec", {{"Qry", "delete from Sys_Log"}});
-        });
+        write = std::async(std::launch::async,
+                           [&writer] { return writer.post("GetRemoteExec", {{"Qry", "delete from Sys_Log"}}); });
         const Value read = answer("GetRemoteQuery", {{"Qry", "select count(*) from Sys_Log"}});
         ASSERT_EQ(read.kind(), Kind::DataSet);
         EXPECT_EQ(read.asDataSet().cell(0, 0).asInteger(), 60);

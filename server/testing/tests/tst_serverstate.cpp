@@ -182,6 +182,7 @@ TEST_F(ServerStateTest, BackupIsAConsistentCopyWhileAWriterKeepsPosting)
     std::atomic<int> written{0};
     std::thread writer([&] {
         remote::RemoteClient client("127.0.0.1", server_.port());
+        TestServer::logIn(client);
         while (!stop) {
             client.call("GetRemoteExec", {{"Qry", "insert into Sys_Log (vLogUserName) values ('写入')"}}, Kind::Boolean);
             ++written;

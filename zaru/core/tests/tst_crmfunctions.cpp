@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -507,6 +509,60 @@ TEST_F(RegistryTest, DialectReplacesEachLabelOnce) {
     for (std::size_t i = 0; i < labels.size(); ++i)
       EXPECT_EQ(labels[i]->text().toStdString(), on ? cases[i].dialect : cases[i].caption) << cases[i].caption;
   }
+}
+
+TEST_F(RegistryTest, MenuOfGroupsAndItemsInTheirOrder) {
+  TCRMFunctions registry;
+  registry.RegisterModalForm("系统管理.系统选项", OptionsClass, "91.11");
+  registry.RegisterModalForm("修改密码", PasswordClass, "13.21");
+  registry.RegisterFunction("客户管理.客户资料", BrowserClass, "20.10");
+  registry.RegisterFunction("客户管理.联系人", BrowserClass, "20.05");
+  registry.RegisterFunction("客户管理.*隐藏", BrowserClass, "20.01");
+  registry.RegisterFunctionAttribute("客户管理.*隐藏", "Visible", "false");
+  registry.RegisterFunction("系统管理.日志", BrowserClass, "91.01");
+  registry.RegisterFunctionAttribute("系统管理.日志", "Alias", "系统管理.操作日志");
+
+  QMenu menu;
+  menu.addAction("文件");
+  menu.addAction("窗口");
+  std::vector<std::string> clicked;
+  registry.InitMenu(&menu, [&](TObject* sender) {
+    clicked.push_back(qobject_cast<QAction*>(sender)->data().toString().toStdString());
+  }, 1);
+
+  std::vector<std::string> shown;
+  for (QAction* top : menu.actions()) {
+    shown.push_back(top->text().toStdString());
+    if (top->menu())
+      for (QAction* item : top->menu()->actions()) shown.push_back("  " + item->text().toStdString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"文件", "修改密码", "  ", "客户管理", "  联系人", "  客户资料", "系统管理",
+                                             "  操作日志", "  系统选项", "窗口"}));
+  menu.actions()[2]->menu()->actions()[1]->trigger();
+  EXPECT_EQ(clicked, std::vector<std::string>{"客户管理.客户资料"});
+
+  // A position beyond the existing entries puts the groups first.
+  QMenu other;
+  other.addAction("文件");
+  registry.InitMenu(&other, {}, 5);
+  EXPECT_EQ(other.actions().front()->text().toStdString(), "修改密码");
+  EXPECT_EQ(other.actions().back()->text().toStdString(), "文件");
+}
+
+TEST_F(RegistryTest, ClearingAPlugInLeavesItsWindowsAndOptionPagesAndOtherPlugIns) {
+  TCRMFunctions registry;
+  QObject plugIn, otherPlugIn;
+  registry.RegisterDLLClass("客户.类", CustomerClass, &plugIn);
+  registry.RegisterDLLModalForm("客户.对话框", BrowserClass, &plugIn);
+  registry.RegisterDLLTabSheet("客户.页签", BrowserClass, &plugIn);
+  registry.RegisterDLLMDIForm("客户.窗口", BrowserClass, &plugIn);
+  registry.RegisterOptionFrame("选项编辑.客户", BrowserClass, &plugIn);
+  registry.RegisterDLLClass("报表.类", CustomerClass, &otherPlugIn);
+  registry.RegisterFunction("系统.窗口", BrowserClass, "");
+  registry.ClearPlugInFunctions(&plugIn);
+  std::vector<std::string> left;
+  for (const auto& f : registry.GetList()) left.push_back(f->GetFunctionName());
+  EXPECT_EQ(left, (std::vector<std::string>{"客户.窗口", "选项编辑.客户", "报表.类", "系统.窗口"}));
 }
 
 TEST_F(RegistryTest, TheProcessRegistryReadsItsSettingsAndTakesTheControlsLinks) {

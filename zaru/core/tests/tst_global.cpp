@@ -3,6 +3,7 @@
 
 #include "platform/dataset/clientdataset.h"
 #include "zaru/core/global.h"
+#include "zaru/core/tests/recordingconnection.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,17 @@ TEST_F(GlobalTest, MissingProviderFailsAndLeavesNoConnection)
     EXPECT_FALSE(global.HasConnection());
     EXPECT_THROW(global.GetConnection(), std::runtime_error);
     EXPECT_THROW(global.GetGroupDataset(false), std::runtime_error);
+}
+
+TEST_F(GlobalTest, TheShellsConnectionSlotAnswersNoneBeforeLogin)
+{
+    const TGetConnectionFunc slot = GlobalConnectionProc();
+    EXPECT_FALSE(slot(""));
+    RecordingConnection connection;
+    global.SetConnection(&connection);
+    EXPECT_EQ(slot("").get(), &connection);
+    EXPECT_EQ(slot("any name").get(), &connection);
+    EXPECT_EQ(global.GetConnection(), &connection);
 }
 
 TEST_F(GlobalTest, PublishedDatasetsAreNumberedAndForgetFreedOnes)

@@ -36,6 +36,7 @@ TEST_F(CalExpressionTest, FormulaTable) {
       {"abc+1", "1", "", false},
       {"MAX(1,MIN(5,3))", "3", "", false},
       {"MAX(2,3)*2", "6", "", false},
+      {"IF(0,2+1,MAX(4,5))*2", "10", "", false},
       {"1+\r\n2", "3", "", false},
       {"\"a\nb\"", "a b", "", true},
       {"5/2", "2.5", "", false},
@@ -113,7 +114,7 @@ TEST_F(CalExpressionTest, TokensInReadingOrder) {
 
 TEST(PrecedenceTable, ExactlyAsPublished) {
   const char* rows[9] = {">><<<><>>", ">><<<><>>", ">>>><><>>", ">>>><><>>", "<<<<<=<><",
-                         ">>>>0>0>>", "<<<<<=<0<", "<<<<<<<=<", "<<<<<><><"};
+                         ">>>>0>0>>", "<<<<<=<0<", "<<<<<<<=<", "<<<<<><>>"};
   for (int r = 0; r < 9; ++r)
     for (int c = 0; c < 9; ++c) EXPECT_EQ(std::string(conPRI[r][c]), std::string(1, rows[r][c])) << r << "," << c;
   EXPECT_EQ(TToken("+", otPlus, 1).CalcPRI(TToken("*", otMultiply, 2)), "<");
