@@ -4,7 +4,6 @@
 #include "client/formloginsuperserver.h"
 #include "client/mainform.h"
 #include "client/startarguments.h"
-#include "zaru/core/crmfunctions.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
@@ -23,7 +22,6 @@ int ClientMain(int argc, char** argv) {
   if (!start.Accepted) return 0;
   // The root is known before anything registers: the registry reads its settings below it.
   sParDir = InstallationRoot();
-  TCRMFunctions::SetHostContext(GlobalHostContext());
 
   TClientApplication application(argc, argv);
   ShowCommandLineMessage(arguments);

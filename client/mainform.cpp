@@ -338,10 +338,7 @@ void TfmMainForm::showEvent(QShowEvent* event) {
 
 void TfmMainForm::FormShow() {
   QCursor::setPos(600, 60);
-  TCRMFunctions::SetGetConnectionProc([](const char*) {
-    TGlobal& global = *TGlobal::GetInstance();
-    return InterfacePtr<IConnection>(global.HasConnection() ? global.GetConnection() : nullptr);
-  });
+  TCRMFunctions::SetGetConnectionProc(GlobalConnectionProc());
   TCRMFunctions::SetSetOptionValueProc([](const std::string& Name, const std::string& Value) {
     TSystemOptions::SetOptionvalue(Name, Value, std::to_string(UserNoVar));
     TSystemOptions::Refresh();

@@ -4,7 +4,6 @@
 // and an installation root of the test's own whose bin/ links the staged Brellin, with a
 // setup.ini naming the server. Message boxes and modal windows are answered by the test.
 
-#include "database/procedures.h"
 #include "platform/text/encoding.h"
 #include "server/testing/testserver.h"
 #include "tests/support/brellinsession.h"
@@ -37,7 +36,6 @@ class ClientRootTest : public testing::Test {
  protected:
   ClientRootTest() {
     tarvix::test::testApplication();
-    TCRMFunctions::SetHostContext(GlobalHostContext());
     std::filesystem::create_directories(bin());
     std::filesystem::create_symlink(std::filesystem::path(TARVIX_CLIENT_BIN_DIR) / "libBrellin.so",
                                     bin() / "libBrellin.so");
@@ -79,8 +77,8 @@ class ClientRootTest : public testing::Test {
 
   tarvix::test::ScratchFolder scratch_;
   IConnection* connection_ = nullptr;  // set by tests whose context is released before the end
-  tarvix::db::ProcedureRegistry procedures_ = tarvix::database::systemProcedures({});
-  tarvix::server::test::TestServer server_{&procedures_};
+  tarvix::server::test::TestServer server_{
+      nullptr, [](tarvix::server::ServerCoreSettings& settings) { settings.casher = "Tarvix精简版"; }};
   std::vector<ShownMessage> messages_;
   std::vector<std::string> modals_;
   int answer_ = mrOk;

@@ -58,7 +58,7 @@ TEST_F(LoginTest, TheOneAccountSetIsPreselectedAndAdminLogsIn) {
   auto form = open();
   EXPECT_TRUE(messages_.empty());
   ASSERT_EQ(form->ComboBoxCasher->count(), 1);
-  EXPECT_EQ(form->ComboBoxCasher->currentText(), "测试账套");
+  EXPECT_EQ(form->ComboBoxCasher->currentText(), "Tarvix精简版");
   EXPECT_EQ(form->ComboboxUserCode->currentText(), "");  // admin is not among the recent users yet
   form->DateTimePicker->setDate(QDate(2026, 3, 5));
 
@@ -87,7 +87,7 @@ TEST_F(LoginTest, TheOneAccountSetIsPreselectedAndAdminLogsIn) {
   EXPECT_EQ(variable("DBName"), "Tarvix_Express");
 
   const TSetupInfo saved(root());
-  EXPECT_EQ(saved.Casher, "测试账套");
+  EXPECT_EQ(saved.Casher, "Tarvix精简版");
   EXPECT_EQ(saved.UserList.strings(), std::vector<std::string>{"admin"});
   EXPECT_EQ(saved.CurrentServer, "127.0.0.1");
   EXPECT_EQ(saved.CurrentLoginType, 1);
@@ -158,7 +158,7 @@ TEST_F(LoginTest, AnUnreachableServerOpensTheNetworkDialogWhoseSettingsAreSavedA
   auto form = open();
   EXPECT_EQ(modals_, std::vector<std::string>{"FormLoginSetup"});
   EXPECT_EQ(messages_, (std::vector<ShownMessage>{{"", "连接成功！"}}));
-  EXPECT_EQ(form->ComboBoxCasher->currentText(), "测试账套");
+  EXPECT_EQ(form->ComboBoxCasher->currentText(), "Tarvix精简版");
   EXPECT_EQ(TSetupInfo(root()).Port, server_.port());
 }
 
@@ -190,7 +190,7 @@ TEST_F(LoginTest, AScrambledServerIsShownPlainAndScrambledAgainWithItsKey) {
     setup.Save();
   }
   auto form = open();
-  EXPECT_EQ(form->ComboBoxCasher->currentText(), "测试账套");  // the address unscrambled
+  EXPECT_EQ(form->ComboBoxCasher->currentText(), "Tarvix精简版");  // the address unscrambled
   onModal_ = [](TForm* form) {
     auto* dialog = qobject_cast<TFormLoginSetup*>(form);
     EXPECT_EQ(dialog->EditServer->text(), "127.0.0.1");

@@ -11,8 +11,6 @@ namespace {
 
 class MainMenuManageTest : public ServerTest {
  protected:
-  MainMenuManageTest() { TCRMFunctions::SetHostContext(GlobalHostContext()); }
-
   void registerFunction(const std::string& name, const std::string& order = "") {
     registry_.RegisterFunction(name, nullptr, order);
   }
