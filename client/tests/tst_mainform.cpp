@@ -232,3 +232,20 @@ TEST(AboutFm, ShowsTheProductsPage) {
   EXPECT_EQ(about.size(), QSize(780, 490));
   EXPECT_NE(about.Browser->toPlainText().indexOf("Tarvix 客户关系管理 5.3"), -1);
 }
+
+TEST_F(MainFormTest, F2AsksForTheDemoOfTheActiveWindowWhenItHasAHelpButton) {
+  TfmMainForm& form = open();
+  std::vector<std::string> asked;
+  TCRMFunctions::SetHelpDemoProc([&](const std::string& caption) { asked.push_back(caption); });
+  QApplication::setActiveWindow(&form);
+  QTest::keyClick(&form, Qt::Key_F2);
+  EXPECT_TRUE(asked.empty());  // the plug-in's form has no help button
+  auto* help = new QToolButton(children()[0]->widget());
+  help->setObjectName("SpeedButtonHelp");
+  help->show();
+  QTest::keyClick(&form, Qt::Key_F2);
+  EXPECT_EQ(asked, std::vector<std::string>{"测试窗口"});
+  help->setEnabled(false);
+  QTest::keyClick(&form, Qt::Key_F2);
+  EXPECT_EQ(asked.size(), 1u);
+}
