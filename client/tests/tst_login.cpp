@@ -338,3 +338,15 @@ TEST_F(ClientFilesTest, TheLoginReportsAFileFailureAndStaysOpen) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_NE(messages_[0].Msg.find("路径不能含有"), std::string::npos);
 }
+
+TEST_F(ClientFilesTest, AListThatCannotBeReadIsShownAndTheLoginEnds) {
+  server_.exec("DROP TABLE Sys_ClientUpdate");
+  TFormLoginSuperServer form;
+  form.InitConnection(0);
+  QTest::keyClicks(form.ComboboxUserCode->lineEdit(), "admin");
+  QTest::keyClicks(form.EditPassword, "admin");
+  form.SpeedButtonOK->click();
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Msg, "GetRemoteQuery: 无法返回数据.");  // the remote failure, as the connection names it
+}

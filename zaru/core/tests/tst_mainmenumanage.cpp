@@ -3,6 +3,7 @@
 
 #include "zaru/core/mainmenumanage.h"
 
+#include "platform/text/inifile.h"
 #include "platform/text/stringlist.h"
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/tests/serversession.h"
@@ -151,4 +152,18 @@ TEST_F(MainMenuManageTest, RolesAndRightsOfAUserMatchWholeCodesAndLiteralNames) 
   EXPECT_EQ(TMainMenuManage::GetUserName(number), "a_b%");
   EXPECT_EQ(TMainMenuManage::GetUserName(-5), "");
   EXPECT_EQ(TMainMenuManage::GetGroutID(scalar("SELECT iNo FROM Sys_Group WHERE vGroupID='B0'").asInteger()), "B0");
+}
+
+TEST_F(MainMenuManageTest, TheMenuFileHoldsOrderAliasAndWhatWasHidden) {
+  registerFunction("甲.一", "01.01");
+  registerFunction("甲.二", "01.02");
+  server_.exec("INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare) VALUES ('甲.一', '甲组.第一', '02.01', 1)");
+  prepare();  // 甲.二 has no right: not visible
+  ASSERT_TRUE(manage_.UpdateIniFile());
+  const tarvix::text::IniFile file(scratch_.path / "REDav" / "MainMenu.ini");
+  EXPECT_EQ(file.readString("Order", "甲.一", ""), "02.01");  // the table's order
+  EXPECT_EQ(file.readString("Order", "甲.二", ""), "01.02");
+  EXPECT_EQ(file.readString("Alias", "甲.一", ""), "甲组.第一");
+  EXPECT_FALSE(file.valueExists("Visible", "甲.一"));
+  EXPECT_EQ(file.readString("Visible", "甲.二", ""), "False");
 }
