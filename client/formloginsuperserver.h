@@ -30,6 +30,8 @@ class TFormLoginSuperServer : public QDialog {
   void ShowNetworkSetup();
   bool CheckLoginInput();
   bool DoLogin();
+  // False when the list of client files could not be read (the login ends, the user is told);
+  // raises when a file could not be put in place.
   bool UpdateClientFiles();
 
   TSetupInfo& Setup() { return *FSetup; }

@@ -4,7 +4,6 @@
 // through the connection provider, lists the account set, logs the user in and fills the user's
 // context. Each step answers what happened; the window says it to the user.
 
-#include "platform/text/stringlist.h"
 #include "zaru/core/interfaces/platformtypes.h"
 
 #include <cstdint>

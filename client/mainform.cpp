@@ -287,7 +287,6 @@ void TfmMainForm::LoadDesktopSettings() {
 }
 
 void TfmMainForm::CreateToolButtons(const tarvix::text::StringList& Lines) {
-  FToolLeft = 10;
   const TRightCheck check = [](const std::string& Name) {
     return TCRMFunctions::GetInstance()->CheckFunctionName(Name.c_str());
   };
@@ -302,7 +301,6 @@ void TfmMainForm::AddToolButton(const TToolButtonPlan& Button) {
   button->setFont(font);
   button->setText(QString::fromStdString(Button.Caption));
   button->setGeometry(Button.Left, 1, 90, 51);
-  FToolLeft = Button.Left + 91;
   button->setIconSize(QSize(32, 32));
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setAutoRaise(true);

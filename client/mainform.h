@@ -83,7 +83,6 @@ class TfmMainForm : public QMainWindow {
 
   tarvix::text::IniFile* FSetting = nullptr;  // TGlobal's
   std::unique_ptr<TMainMenuManage> FMenuManage;
-  int FToolLeft = 10;
   std::string FReStartApp = "..\\Tarvix.exe";
   std::vector<std::string> FDefaultLinks;
   bool FShown = false;

@@ -62,6 +62,17 @@ function(tarvix_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 
+# tarvix_brellin_test(<name> SOURCES <files...> LIBS <targets...>)
+# A test against the real server on loopback through the real Brellin, loaded from the staged
+# client folder (TARVIX_CLIENT_BIN_DIR), with QTest at hand.
+function(tarvix_brellin_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  tarvix_test(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} tarvix_server_testing Qt6::Test)
+  target_compile_definitions(${name} PRIVATE TARVIX_CLIENT_BIN_DIR="${TARVIX_CLIENT_BIN}")
+  add_dependencies(${name} Brellin)
+  tarvix_qt_pch(${name})
+endfunction()
+
 # tarvix_qt_pch(<target>): precompiled Qt headers for widget-heavy targets.
 function(tarvix_qt_pch target)
   target_precompile_headers(${target} PRIVATE <QtWidgets> <QtCore> <QtGui>)

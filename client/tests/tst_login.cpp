@@ -6,6 +6,7 @@
 #include "client/formloginsetup.h"
 #include "client/formloginsuperserver.h"
 #include "client/tests/clientroot.h"
+#include "tests/support/filebytes.h"
 #include "platform/dataset/clientdataset.h"
 #include "zaru/core/tests/tracingconnection.h"
 #include "zaru/core/utils.h"
@@ -18,18 +19,10 @@
 #include <QTest>
 
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class LoginTest : public ClientRootTest {
  protected:
@@ -102,7 +95,7 @@ TEST_F(LoginTest, RoleCodesRunTogetherAndTheTypedNameIsSavedAsTyped) {
   EXPECT_EQ(TGlobal::GetInstance()->Group, "A0B1");
   EXPECT_EQ(TGlobal::GetInstance()->GetUserProperties("UserKey"), "K-1");
   EXPECT_EQ(TGlobal::GetInstance()->Password, "admin");  // sent trimmed
-  const std::string setup = FileText(root() / "setup.ini");
+  const std::string setup = tarvix::test::fileBytes(root() / "setup.ini");
   EXPECT_NE(setup.find("UserName= admin \r\n"), std::string::npos);
   EXPECT_NE(setup.find("0= admin \r\n1=sales\r\n"), std::string::npos);
 }
@@ -272,10 +265,10 @@ TEST_F(ClientFilesTest, ChangedFilesAreReplacedAndRecordedUnchangedOnesAreNotFet
   TClientFileUpdate result = update(traced);
   EXPECT_EQ(result.Outcome, TClientFileUpdate::TOutcome::Done) << result.Message;
   EXPECT_EQ(result.Written, (std::vector<std::string>{"bin\\a.dat", "REDav\\新\\b.dat", "\\d.dat"}));
-  EXPECT_EQ(FileText(bin() / "a.dat"), "A1");
+  EXPECT_EQ(tarvix::test::fileBytes(bin() / "a.dat"), "A1");
   EXPECT_EQ(fs::status(bin() / "a.dat").permissions(), fs::perms(0750));
-  EXPECT_EQ(FileText(root() / "REDav" / "新" / "b.dat"), "B1");  // the folder made
-  EXPECT_EQ(FileText(root() / "d.dat"), "D1");
+  EXPECT_EQ(tarvix::test::fileBytes(root() / "REDav" / "新" / "b.dat"), "B1");  // the folder made
+  EXPECT_EQ(tarvix::test::fileBytes(root() / "d.dat"), "D1");
   EXPECT_FALSE(fs::exists(bin() / "c.dat"));
   EXPECT_FALSE(setup_->UpdateRecord("bin\\a.dat").empty());
 
@@ -288,7 +281,7 @@ TEST_F(ClientFilesTest, ChangedFilesAreReplacedAndRecordedUnchangedOnesAreNotFet
   result = update(traced);
   EXPECT_EQ(result.Written, std::vector<std::string>{"bin\\a.dat"});
   EXPECT_EQ(traced.streamsLoaded, std::vector<std::string>{"iNo=" + std::to_string(number("a.dat"))});
-  EXPECT_EQ(FileText(bin() / "a.dat"), "A2");
+  EXPECT_EQ(tarvix::test::fileBytes(bin() / "a.dat"), "A2");
 }
 
 TEST_F(ClientFilesTest, AFailedDownloadKeepsTheOldFileAndEndsTheUpdate) {
@@ -302,8 +295,8 @@ TEST_F(ClientFilesTest, AFailedDownloadKeepsTheOldFileAndEndsTheUpdate) {
   EXPECT_EQ(result.Outcome, TClientFileUpdate::TOutcome::FileFailed);
   EXPECT_EQ(result.Message, "LoadStreamComm: 连接已断开.");
   EXPECT_EQ(result.Written, std::vector<std::string>{"bin\\first.dat"});
-  EXPECT_EQ(FileText(bin() / "first.dat"), "F1");
-  EXPECT_EQ(FileText(bin() / "broken.dat"), "the old content");
+  EXPECT_EQ(tarvix::test::fileBytes(bin() / "first.dat"), "F1");
+  EXPECT_EQ(tarvix::test::fileBytes(bin() / "broken.dat"), "the old content");
   EXPECT_FALSE(fs::exists(bin() / "broken.dat.tmp~"));
   EXPECT_FALSE(fs::exists(bin() / "later.dat"));
   const TSetupInfo saved(root());

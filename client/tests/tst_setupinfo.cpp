@@ -2,23 +2,16 @@
 
 #include "client/setupinfo.h"
 #include "platform/text/encoding.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string BytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 void WriteText(const fs::path& file, const std::string& utf8) {
   ASSERT_TRUE(tarvix::text::writeGb18030File(file, utf8));
@@ -78,7 +71,7 @@ TEST(SetupInfo, RoundTripKeepsChineseAndEverySectionItDoesNotOwn) {
   setup.AddRecentUser("LISI");  // already there, letter case aside: keeps its place
   setup.Save();
 
-  const std::string bytes = BytesOf(file);
+  const std::string bytes = tarvix::test::fileBytes(file);
   EXPECT_NE(bytes.find(tarvix::text::toGb18030("Casher=Tarvix精简版\r\n")), std::string::npos);
   EXPECT_NE(bytes.find(tarvix::text::toGb18030("[WebUpdate]\r\nURL=http://升级.example/update.inf\r\n")),
             std::string::npos);
@@ -112,7 +105,7 @@ TEST(SetupInfo, TypedUserNameIsWrittenAsTyped) {
   setup.UserName = " admin ";
   setup.AddRecentUser(" admin ");
   setup.Save();
-  const std::string bytes = BytesOf(root.path / "setup.ini");
+  const std::string bytes = tarvix::test::fileBytes(root.path / "setup.ini");
   EXPECT_NE(bytes.find("UserName= admin \r\n"), std::string::npos);
   EXPECT_NE(bytes.find("0= admin \r\n"), std::string::npos);
 }

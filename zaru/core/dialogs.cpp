@@ -146,6 +146,9 @@ int showForm(const TMessageDialogRequest& r) {
   return form->exec();
 }
 
+// The hook's answer, else the dialog's.
+int answer(const TMessageDialogRequest& r) { return messageHook() ? messageHook()(r) : showForm(r); }
+
 }  // namespace
 
 TMessageDialogHook SetMessageDialogHook(TMessageDialogHook hook) { return std::exchange(messageHook(), std::move(hook)); }
@@ -255,8 +258,7 @@ int MessageDlgPosHelp(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButton
   r.Y = Y;
   r.HelpCtx = HelpCtx;
   r.HelpFileName = HelpFileName;
-  if (messageHook()) return messageHook()(r);
-  return showForm(r);
+  return answer(r);
 }
 
 int MessageBoxDlg(const std::string& Msg, const std::string& Caption, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
@@ -265,8 +267,7 @@ int MessageBoxDlg(const std::string& Msg, const std::string& Caption, TMsgDlgTyp
   r.Caption = Caption;
   r.DlgType = DlgType;
   r.Buttons = Buttons;
-  if (messageHook()) return messageHook()(r);
-  return showForm(r);
+  return answer(r);
 }
 
 int MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y) {
