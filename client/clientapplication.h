@@ -20,3 +20,7 @@ class TClientApplication : public QApplication {
   static void SetExceptionHandler(TExceptionHandler Handler);
   static void HandleException(const std::string& Message);
 };
+
+// How long the pointer rests before a hint shows, and how long the hint then stays, for every
+// widget of the application.
+void SetHintTimes(int PauseMs, int HidePauseMs);

@@ -1,6 +1,7 @@
 #include "client/mainform.h"
 
 #include "client/aboutform.h"
+#include "client/clientapplication.h"
 #include "client/menumodel.h"
 #include "client/mytoolbutton.h"
 #include "client/packageloader.h"
@@ -167,6 +168,7 @@ void TfmMainForm::FormCreate() {
     FSetting = global.GetMemini("setting.ini");
     LoadPackages();
     BuildMainMenu();
+    SetHintTimes(100, 60000);
     QCoreApplication::setApplicationName(" Tarvix");
     LoadDesktopSettings();
   } catch (const std::exception& e) {
@@ -304,7 +306,6 @@ void TfmMainForm::AddToolButton(const TToolButtonPlan& Button) {
   button->setIconSize(QSize(32, 32));
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setAutoRaise(true);
-  button->setToolTipDuration(60000);
   if (Button.Picture != TToolButtonPlan::TPicture::None)
     button->setIcon(QIcon(QString::fromStdString(Button.ImageFile.string())));
   button->AppLink = Button.Applink;

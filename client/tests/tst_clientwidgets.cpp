@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStyle>
 #include <QTest>
 
 #include <stdexcept>
@@ -74,4 +75,12 @@ TEST(QuickLinker, ADoubleClickReleasesTheButtonThenRunsTheLinkAndTheHandler) {
   button.Link = nullptr;
   QTest::mouseDClick(&button, Qt::LeftButton);
   EXPECT_EQ(ran.back(), "handler");
+}
+
+TEST(ClientApplication, HintsShowAfterTheirPause) {
+  App();
+  SetHintTimes(100, 60000);
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 100);
+  SetHintTimes(250, 60000);  // set again: still one style and one filter doing it
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 250);
 }
