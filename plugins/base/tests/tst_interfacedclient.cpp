@@ -4,9 +4,13 @@
 #include "plugins/base/pluginexports.h"
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/dialogs.h"
+#include "zaru/core/formhost.h"
+#include "tests/support/testapplication.h"
 #include "zaru/core/tests/recordingconnection.h"
 
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include <dlfcn.h>
 
@@ -133,6 +137,27 @@ TEST(InterfacedClient, ConnectionComesFromTheKeptServices) {
   TCRMFunctions::SetGetConnectionProc({});
 }
 
+namespace {
+
+class TPlainForm : public QWidget {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE explicit TPlainForm(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+}  // namespace
+
+TEST(InterfacedClient, ClientFormsAreApplicationForms) {
+  tarvix::test::testApplication();
+  InterfacePtr<IClientInterface> client(new TPlugInClient);
+  InterfacePtr<IWGCFormInterface> form;
+  client->CreateClientForm(&TPlainForm::staticMetaObject, form);
+  EXPECT_FALSE(form);  // the form offers no form interface
+  TForm* made = FindApplicationForm("TPlainForm");
+  ASSERT_NE(made, nullptr);
+  delete made;
+}
+
 // The exports of a real plug-in library, loaded as the shell loads one.
 TEST(PlugInExports, OneClientKeptAliveThroughBothExports) {
   void* library = ::dlopen(TARVIX_TEST_PLUGIN, RTLD_NOW | RTLD_LOCAL);
@@ -159,3 +184,5 @@ TEST(PlugInExports, OneClientKeptAliveThroughBothExports) {
   first->GetClientName(buffer, len);
   EXPECT_EQ(std::string(buffer), "测试插件");
 }
+
+#include "tst_interfacedclient.moc"
