@@ -52,6 +52,17 @@ class EnterKey : public QObject {
   std::function<void()> action_;
 };
 
+// An error of a step (a provider library that loads but fails, a setup.ini that cannot be
+// written, a lost server) is said the way the application says any; the window stays.
+template <class Step>
+void Guarded(Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    TClientApplication::HandleException(e.what());
+  }
+}
+
 QLabel* Caption(const char* text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setStyleSheet("color: white;");
@@ -195,10 +206,12 @@ void TFormLoginSuperServer::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TFormLoginSuperServer::InitConnection(std::int32_t PortOverride) {
-  ShowRefresh(FSteps->InitConnection(PortOverride));
+  Guarded([&] { ShowRefresh(FSteps->InitConnection(PortOverride)); });
 }
 
-void TFormLoginSuperServer::RefreshAccountSets() { ShowRefresh(FSteps->RefreshAccountSets()); }
+void TFormLoginSuperServer::RefreshAccountSets() {
+  Guarded([&] { ShowRefresh(FSteps->RefreshAccountSets()); });
+}
 
 void TFormLoginSuperServer::ShowRefresh(TLoginSteps::TRefresh Outcome) {
   switch (Outcome) {
@@ -228,7 +241,7 @@ void TFormLoginSuperServer::ShowNetworkSetup() {
   }
   ShowModal(&dialog);
   if (dialog.result() != QDialog::Accepted) return;
-  FSteps->StoreNetworkSettings(dialog.EditServer->text().toStdString(), dialog.RzSpinEditPort->value());
+  Guarded([&] { FSteps->StoreNetworkSettings(dialog.EditServer->text().toStdString(), dialog.RzSpinEditPort->value()); });
   RefreshAccountSets();
 }
 
@@ -269,9 +282,9 @@ bool TFormLoginSuperServer::UpdateClientFiles() {
 
 void TFormLoginSuperServer::SpeedButtonOKClick() {
   if (!CheckLoginInput()) return;
-  // An error here (a lost server, a client file that could not be put in place) is shown as the
-  // application shows any, and the window stays for another try.
-  try {
+  // A lost server or a client file that could not be put in place: the window stays for another
+  // try.
+  Guarded([&] {
     FSteps->RememberLogin(ComboBoxCasher->currentText().toStdString(), ComboboxUserCode->currentText().toStdString());
     if (!DoLogin()) return;
     Glob_Transdate = DateTimePicker->date().toString("yyyy-MM-dd").toStdString();
@@ -279,7 +292,5 @@ void TFormLoginSuperServer::SpeedButtonOKClick() {
       accept();
     else
       reject();
-  } catch (const std::exception& e) {
-    TClientApplication::HandleException(e.what());
-  }
+  });
 }

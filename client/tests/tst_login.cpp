@@ -343,3 +343,13 @@ TEST_F(ClientFilesTest, AListThatCannotBeReadIsShownAndTheLoginEnds) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].Msg, "GetRemoteQuery: 无法返回数据.");  // the remote failure, as the connection names it
 }
+
+TEST_F(LoginTest, AProviderThatDoesNotLoadIsReportedAndTheWindowStays) {
+  writeSetup();
+  fs::remove(bin() / "libBrellin.so");
+  std::ofstream(bin() / "libBrellin.so") << "not a library";
+  auto form = open();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].Msg.find("不能加载连接组件"), std::string::npos) << messages_[0];
+  EXPECT_EQ(form->ComboBoxCasher->count(), 0);
+}
