@@ -3,6 +3,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/encoding.h"
 #include "zaru/controls/controlhooks.h"
+#include "zaru/controls/recordview/fieldcaptions.h"
 #include "zaru/core/applink.h"
 
 #include <QDir>
@@ -72,9 +73,22 @@ void TKVBDataWebBrowser::Clear() {
   ShowSource(QString::fromStdString(BlankPage()), kAboutBlank);
 }
 
+void TKVBDataWebBrowser::InitFieldsCaptions(const std::string& FileName) {
+  CaptionsFromFormatFile(FileName, FPage.FieldsCaption());
+}
+
+void TKVBDataWebBrowser::InitFieldsCaptions(TKVBCustomDBGrid* Grid) {
+  if (Grid)
+    CaptionsFromGrid(*Grid, FPage.FieldsCaption());
+  else
+    FPage.FieldsCaption().clear();
+}
+
 void TKVBDataWebBrowser::ShowDataset(TDataSet* DataSet, const std::string& FormatFile) {
-  (void)FormatFile;
-  FPage.FieldsCaption().clear();
+  if (FormatFile.empty())
+    FPage.FieldsCaption().clear();
+  else
+    InitFieldsCaptions(FormatFile);
   if (!DataSet || !FPage.FillFromDataset(*DataSet, false)) {
     Clear();
     return;
@@ -82,25 +96,39 @@ void TKVBDataWebBrowser::ShowDataset(TDataSet* DataSet, const std::string& Forma
   OutPutDataWeb();
 }
 
-void TKVBDataWebBrowser::ShowDataProperty(TDataSet* DataSet, TDataSet* PropertySet, const std::string& Params) {
-  FPage.FieldsCaption().clear();
-  if (!DataSet || !FPage.FillFromDataset(*DataSet, false)) {
+void TKVBDataWebBrowser::ShowGrid(TKVBCustomDBGrid* Grid) {
+  if (!Grid || !FillFromGrid(FPage, *Grid)) {
     Clear();
     return;
   }
-  if (!PropertySet) {
+  OutPutDataWeb();
+}
+
+void TKVBDataWebBrowser::ShowProperties(bool Filled, TDataSet* PropertySet, const std::string& Params) {
+  if (!Filled) {
+    Clear();
+  } else if (!PropertySet) {
     OutPutDataWeb();
-    return;
+  } else {
+    OutPutDataWeb(QString::fromStdString(FPage.PropertyPage(*PropertySet, Params)));
   }
-  OutPutDataWeb(QString::fromStdString(FPage.PropertyPage(*PropertySet, Params)));
+}
+
+void TKVBDataWebBrowser::ShowDataProperty(TDataSet* DataSet, TDataSet* PropertySet, const std::string& Params) {
+  FPage.FieldsCaption().clear();
+  ShowProperties(DataSet && FPage.FillFromDataset(*DataSet, false), PropertySet, Params);
+}
+
+void TKVBDataWebBrowser::ShowDataProperty(TKVBCustomDBGrid* Grid, TDataSet* PropertySet, const std::string& Params) {
+  ShowProperties(Grid && FillFromGrid(FPage, *Grid), PropertySet, Params);
 }
 
 void TKVBDataWebBrowser::ShowDatasetPB(TDataSet* DataSet, TDataSet* PhoneSet, const std::string& FormatFile) {
-  (void)FormatFile;
-  if (!DataSet) {
+  if (!DataSet || !DataSet->active() || DataSet->isEmpty()) {
     OutPutDataWeb(QString::fromStdString(RecordPageHead() + RecordPageEnd()));
     return;
   }
+  if (!FormatFile.empty()) InitFieldsCaptions(FormatFile);
   OutPutDataWeb(QString::fromStdString(FPage.ContactPage(*DataSet, PhoneSet)));
 }
 

@@ -15,6 +15,8 @@
 
 #include <QTextBrowser>
 
+class TKVBCustomDBGrid;
+
 #include <functional>
 #include <set>
 #include <string>
@@ -35,8 +37,15 @@ class ZARU_EXPORT TKVBDataWebBrowser : public QTextBrowser {
   // "ZHFormat") when one is named, else every field under its name. A closed or empty dataset
   // clears the view.
   void ShowDataset(TDataSet* DataSet, const std::string& FormatFile = {});
-  // The record, then its properties grouped by vSubType; Params fill the app-link formats.
+  // The grid's current record under its column titles.
+  void ShowGrid(TKVBCustomDBGrid* Grid);
+  // The record (of a dataset, or a grid's current one), then its properties grouped by
+  // vSubType; Params fill the app-link formats.
   void ShowDataProperty(TDataSet* DataSet, TDataSet* PropertySet, const std::string& Params);
+  void ShowDataProperty(TKVBCustomDBGrid* Grid, TDataSet* PropertySet, const std::string& Params);
+  // The column captions from a format file below "ZHFormat", or from a grid's shown columns.
+  void InitFieldsCaptions(const std::string& FileName);
+  void InitFieldsCaptions(TKVBCustomDBGrid* Grid);
   // A page of contact blocks with their phone numbers.
   void ShowDatasetPB(TDataSet* DataSet, TDataSet* PhoneSet, const std::string& FormatFile = {});
   void AddItem(const std::string& Caption, const std::string& Value) { FPage.AddItem(Caption, Value); }
@@ -75,6 +84,8 @@ class ZARU_EXPORT TKVBDataWebBrowser : public QTextBrowser {
 
  private:
   void ShowSource(const QString& Html, const QString& Location);
+  // The items filled (or not, which clears the view): the property page, or the items alone.
+  void ShowProperties(bool Filled, TDataSet* PropertySet, const std::string& Params);
   bool LoadLocalPage(const QString& File);
   // The hrefs of the kept page whose links open a new window.
   std::set<QString> BlankTargets() const;

@@ -1,5 +1,7 @@
 #include "zaru/controls/widgets/dataview.h"
 
+#include "zaru/controls/recordview/fieldcaptions.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -57,6 +59,18 @@ void TDataView::SetColumnCount(int Value) {
 void TDataView::ShowDataset(TDataSet* DataSet) {
   if (!DataSet || !FPage.FillFromDataset(*DataSet, true)) FPage.ClearItems();
   Relayout();
+}
+
+void TDataView::ShowGrid(TKVBCustomDBGrid* Grid) {
+  if (!Grid || !FillFromGrid(FPage, *Grid)) FPage.ClearItems();
+  Relayout();
+}
+
+void TDataView::InitFieldsCaptions(TKVBCustomDBGrid* Grid) {
+  if (Grid)
+    CaptionsFromGrid(*Grid, FPage.FieldsCaption());
+  else
+    FPage.FieldsCaption().clear();
 }
 
 void TDataView::AddItem(const std::string& Caption, const std::string& Value) {

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class TKVBCustomDBGrid;
+
 // The rectangles of pairs whose texts are TextWidths pixels wide, in a box Width pixels wide
 // with ColumnCount cells a row (a count below 1 counts as 1), cells CellHeight high.
 ZARU_EXPORT std::vector<QRect> LayoutDataView(const std::vector<int>& TextWidths, int Width, int ColumnCount,
@@ -32,6 +34,10 @@ class ZARU_EXPORT TDataView : public QScrollArea {
   // The current record under the listed captions, or every field under its field-dictionary
   // caption. A closed or empty dataset shows nothing.
   void ShowDataset(TDataSet* DataSet);
+  // The grid's current record under its column titles.
+  void ShowGrid(TKVBCustomDBGrid* Grid);
+  // The column captions from the grid's shown columns.
+  void InitFieldsCaptions(TKVBCustomDBGrid* Grid);
   void AddItem(const std::string& Caption, const std::string& Value);
   void Clear();
   void Refresh();
