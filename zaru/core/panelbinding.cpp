@@ -262,12 +262,6 @@ const Binding* bindingOf(QWidget* w) {
   return nullptr;
 }
 
-// Hidden or disabled by code; a page not shown yet is neither.
-bool shownByOwnSetting(const QWidget* w) {
-  return !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden));
-}
-bool enabledByOwnSetting(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
-
 bool bindingContainer(const QWidget* w) {
   return qobject_cast<const TFieldGroupBox*>(w) || qobject_cast<const TFieldPanel*>(w);
 }
@@ -281,8 +275,8 @@ enum class Direction { Save, Read };
 bool walk(QWidget* panel, TDataSet& data, const std::string& key, Direction direction) {
   bool answer = true;
   for (QWidget* control : childControls(panel)) {
-    if (!shownByOwnSetting(control)) continue;
-    if (direction == Direction::Save && !enabledByOwnSetting(control)) continue;
+    if (HiddenByCode(control)) continue;
+    if (direction == Direction::Save && DisabledByCode(control)) continue;
     if (bindingContainer(control) && !walk(control, data, key, direction)) answer = false;
     const Binding* binding = bindingOf(control);
     if (!binding || !binding->field) continue;

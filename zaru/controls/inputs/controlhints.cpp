@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <QWidget>
 
 namespace {
 
@@ -22,3 +23,9 @@ void SetTextHint(QObject* Control, std::string_view Text) { setProperty(Control,
 std::string HintOf(const QObject* Control) { return property(Control, "Hint"); }
 
 void SetHint(QObject* Control, std::string_view Text) { setProperty(Control, "Hint", Text); }
+
+bool HiddenByCode(const QWidget* Control) {
+  return Control->testAttribute(Qt::WA_WState_ExplicitShowHide) && Control->testAttribute(Qt::WA_WState_Hidden);
+}
+
+bool DisabledByCode(const QWidget* Control) { return Control->testAttribute(Qt::WA_ForceDisabled); }

@@ -12,8 +12,16 @@
 #include <string_view>
 
 class QObject;
+class QWidget;
 
 ZARU_EXPORT std::string TextHintOf(const QObject* Control);
 ZARU_EXPORT void SetTextHint(QObject* Control, std::string_view Text);
 ZARU_EXPORT std::string HintOf(const QObject* Control);
 ZARU_EXPORT void SetHint(QObject* Control, std::string_view Text);
+
+// A control's own settings, as designed or set by code: hidden (hide(), setVisible(false)) or
+// disabled (setEnabled(false)). A control merely on a page or form not shown (yet), or inside a
+// disabled container, is neither, as the editors go by what a page holds, not by what is on the
+// screen.
+ZARU_EXPORT bool HiddenByCode(const QWidget* Control);
+ZARU_EXPORT bool DisabledByCode(const QWidget* Control);
