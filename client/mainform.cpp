@@ -15,6 +15,8 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/pathresolver.h"
 #include "platform/text/sqlquote.h"
+#include "zaru/controls/edits/kvbsuperedit.h"
+#include "zaru/controls/images/formimages.h"
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/dataenvironment.h"
 #include "zaru/core/dialogs.h"
@@ -158,6 +160,7 @@ TfmMainForm::~TfmMainForm() {
   TCRMFunctions::SetGetReceiptNoFunc({});
   TCRMFunctions::SetHelpDemoProc({});
   TCRMFunctions::SetCheckRightsFunc({});
+  TKVBSuperEdit::SetCheckAuthorityFunc({});
   SetMdiChildHook({});
 }
 
@@ -216,6 +219,8 @@ void TfmMainForm::FormCreate() {
     FSetting = global.GetMemini("setting.ini");
     LoadPackages();
     BuildMainMenu();
+    // Customer lookups add the user's data-rights condition once a function is installed.
+    TKVBSuperEdit::SetCheckAuthorityFunc(&TfmMainForm::GetAuthorityString);
     SetHintTimes(100, 60000);
     TClientApplication::SetExceptionHandler(HandleAppException);
     QCoreApplication::setApplicationName(" Tarvix");
@@ -373,6 +378,7 @@ void TfmMainForm::CallFunction(const std::string& FunctionName) {
 }
 
 void TfmMainForm::LoadDesktopSettings() {
+  GetImagesForm();
   FReStartApp = ReStartAppName(*FSetting);
   CreateToolButtons(FSetting->readSectionValues("Buttons"));
   LoadDefaultAppLinks(FSetting->readSectionValues("Default"));
