@@ -35,7 +35,7 @@ void writeText(const fs::path& file, std::string_view utf8Text)
 TestServer::TestServer(const db::ProcedureRegistry* procedures,
                        const std::function<void(ServerCoreSettings&)>& adjust)
     : folder_(makeFolder())
-    , systemProcedures_(database::systemProcedures({}))
+    , systemProcedures_(database::systemProcedures({.navFolder = folder_ / "Proc"}))
 {
     try {
         ServerCoreSettings settings;
