@@ -30,6 +30,20 @@ struct ColumnInfo {
     std::string table;             // origin table, empty for expressions
 };
 
+// A cell as the statement holds it, valid until the next step or reset: read without a copy.
+struct CellView {
+    enum class Kind { Null, Integer, Float, Text, Blob };
+    Kind kind = Kind::Null;
+    std::int64_t integerValue = 0;
+    double floatValue = 0;
+    std::string_view bytes;  // text (UTF-8) or blob
+
+    static CellView integer(std::int64_t v) { return {Kind::Integer, v, 0, {}}; }
+    static CellView real(double v) { return {Kind::Float, 0, v, {}}; }
+    static CellView text(std::string_view v) { return {Kind::Text, 0, 0, v}; }
+    static CellView blob(std::string_view v) { return {Kind::Blob, 0, 0, v}; }
+};
+
 // A compiled statement. Parameters are numbered from 1; columns from 0.
 class Statement {
 public:
@@ -48,6 +62,7 @@ public:
     // Metadata from the schema only; ResultSet adds the fallbacks for untyped columns.
     virtual ColumnInfo column(int index) const = 0;
     virtual Value value(int index) const = 0;
+    virtual CellView cell(int index) const = 0;
 
     virtual const std::string &sql() const = 0;
 };

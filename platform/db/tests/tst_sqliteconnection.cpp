@@ -58,12 +58,45 @@ TEST(SqliteConnection, OpensWithWalForeignKeysAndNoDoubleQuotedStrings)
     EXPECT_EQ(scalar(*c, "PRAGMA journal_mode").asText(), "wal");
     EXPECT_EQ(scalar(*c, "PRAGMA foreign_keys").asInteger(), 1);
     EXPECT_EQ(scalar(*c, "PRAGMA busy_timeout").asInteger(), 10000);
+    EXPECT_EQ(scalar(*c, "PRAGMA synchronous").asInteger(), 1);  // NORMAL: synced at checkpoints
 
     c->execute("CREATE TABLE P(iNo INTEGER PRIMARY KEY); CREATE TABLE D(iNo INTEGER, iP INTEGER REFERENCES P(iNo))");
     EXPECT_THROW(c->execute("INSERT INTO D VALUES (1, 99)"), DbError);
     // A misspelt quoted name must fail, not compare against the text "vNmae".
     c->execute("CREATE TABLE U(vName TEXT)");
     EXPECT_THROW(c->prepare("SELECT * FROM U WHERE \"vNmae\" = 'x'"), DbError);
+}
+
+// Statements are kept per connection with their descriptions; a schema change (here made on
+// another connection) is seen at the next prepare, and a text run inside itself gets a statement
+// of its own.
+TEST(SqliteConnection, KeptStatementsFollowSchemaChanges)
+{
+    TempDir dir;
+    auto c = openConnection(fileSettings(dir.file("a.db")));
+    auto other = openConnection(fileSettings(dir.file("a.db")));
+    c->execute("CREATE TABLE T(iNo INTEGER PRIMARY KEY, vName VARCHAR(10) NOT NULL); INSERT INTO T VALUES (1, 'a')");
+    const std::string sql = "SELECT * FROM T";
+    auto columns = [&] {
+        auto st = c->prepare(sql);
+        std::vector<std::string> described;
+        for (int i = 0; i < st->columnCount(); ++i) {
+            const ColumnInfo info = st->column(i);
+            described.push_back(info.name + ":" + info.declaredType + (info.required ? ":req" : ""));
+        }
+        return described;
+    };
+    EXPECT_EQ(columns(), (std::vector<std::string>{"iNo:INTEGER", "vName:VARCHAR(10):req"}));
+    other->execute("ALTER TABLE T ADD COLUMN dDate DATETIME NOT NULL DEFAULT '2000-01-01'");
+    EXPECT_EQ(columns(), (std::vector<std::string>{"iNo:INTEGER", "vName:VARCHAR(10):req", "dDate:DATETIME"}));
+
+    auto outer = c->prepare(sql);
+    ASSERT_TRUE(outer->step());
+    auto inner = c->prepare(sql);
+    ASSERT_TRUE(inner->step());
+    EXPECT_EQ(inner->value(2).asText(), "2000-01-01");
+    EXPECT_EQ(outer->value(1).asText(), "a");
+    EXPECT_EQ(inner->column(2).name, "dDate");
 }
 
 TEST(SqliteConnection, UnknownBackendIsRefused)
