@@ -50,8 +50,39 @@ std::int64_t Executor::execute(std::string_view tsql, const NamedValues &paramet
     return connection_.changes();
 }
 
+std::optional<Executor::PreparedQuery> Executor::prepareQuery(std::string_view tsql, const NamedValues &parameters)
+{
+    PreparedQuery q;
+    q.translation = cache_.translate(tsql);
+    const auto &statements = q.translation->statements;
+    if (statements.size() != 1 || statements[0].isProcedure() || !statements[0].returnsRows()
+        || statements[0].viewChange != TranslatedStatement::ViewChange::None)
+        return std::nullopt;
+    q.translated = &statements[0];
+    q.statement = connection_.prepare(q.translated->sql);
+    bindAll(*q.statement, parameters);
+    if (q.statement->columnCount() == 0)
+        return std::nullopt;
+    return q;
+}
+
+ResultSet Executor::read(PreparedQuery &q, const NamedValues &parameters)
+{
+    ResultProbes probes = sourceColumnProbe(connection_, q.translated->sql);
+    if (!q.translated->probeSql.empty())
+        probes.firstRow = [&] {
+            auto p = connection_.prepare(q.translated->probeSql);
+            bindAll(*p, parameters);
+            return p;
+        };
+    return readResult(*q.statement, probes);
+}
+
 std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues &parameters)
 {
+    if (auto q = prepareQuery(tsql, parameters))
+        return read(*q, parameters);
+
     const auto translation = cache_.translate(tsql);
     const auto &statements = translation->statements;
     if (statements.empty())

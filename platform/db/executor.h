@@ -26,6 +26,17 @@ public:
     // Rows changed by the last statement.
     std::int64_t execute(std::string_view tsql, const NamedValues &parameters = {});
 
+    // A text that is one plain query, prepared with its parameters bound and ready to step;
+    // nothing for any other text (a batch, a procedure call, a statement without rows).
+    struct PreparedQuery {
+        std::shared_ptr<const Translation> translation;
+        const TranslatedStatement *translated = nullptr;  // within translation
+        std::unique_ptr<Statement> statement;
+    };
+    std::optional<PreparedQuery> prepareQuery(std::string_view tsql, const NamedValues &parameters = {});
+    // Its rows, typed as query() types them.
+    ResultSet read(PreparedQuery &query, const NamedValues &parameters = {});
+
 private:
     std::optional<ResultSet> run(std::string_view tsql, const NamedValues &parameters);
     std::optional<ResultSet> call(const ProcedureCall &call);

@@ -28,65 +28,54 @@ bool equalNoCase(std::string_view a, std::string_view b)
            });
 }
 
+CellView viewOf(const Value &v)
+{
+    if (v.isInteger())
+        return CellView::integer(v.asInteger());
+    if (v.isFloat())
+        return CellView::real(v.asFloat());
+    if (v.isBlob())
+        return CellView::blob({reinterpret_cast<const char *>(v.asBlob().data()), v.asBlob().size()});
+    if (v.isText())
+        return CellView::text({});  // only the kind counts here
+    return {};
+}
+
 // What the values of one column hold, NULLs aside.
 class ValueKinds {
 public:
     ValueKinds(const std::vector<std::vector<Value>> &rows, int column) : rows_(rows), column_(column)
     {
-        for (const auto &row : rows) {
-            const Value &v = row[column];
-            if (v.isInteger()) {
-                integer_ = true;
-                const std::int64_t i = v.asInteger();
-                wide_ = wide_ || i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max();
-                flags_ = flags_ && (i == 0 || i == 1);
-            } else if (v.isFloat()) {
-                real_ = true;
-            } else if (v.isText()) {
-                text_ = true;
-            } else if (v.isBlob()) {
-                blob_ = true;
-            }
-        }
+        for (const auto &row : rows)
+            summary_.add(viewOf(row[column]));
     }
 
-    bool any() const { return integer_ || real_ || text_ || blob_; }
-    bool wide() const { return wide_; }
+    bool any() const { return summary_.any(); }
+    bool wide() const { return summary_.wide(); }
+    bool type(FieldType &type) const { return summary_.type(type); }
+    const ValueSummary &summary() const { return summary_; }
 
     // Every value could be one of that type, texts within the size when there is one (no
     // values fit every type).
     bool fit(FieldType type, int size = 0) const
     {
-        const bool numbers = !text_ && !blob_;
+        const ValueSummary &v = summary_;
+        const bool numbers = !v.texts() && !v.blobs();
         switch (type) {
         case FieldType::Integer:
-            return numbers && !real_;
+            return numbers && !v.reals();
         case FieldType::Boolean:
-            return numbers && !real_ && flags_;
+            return numbers && !v.reals() && v.flagsOnly();
         case FieldType::Float:
             return numbers;
         case FieldType::DateTime:
-            return !integer_ && !real_ && !blob_ && datesOnly();
+            return !v.integers() && !v.reals() && !v.blobs() && datesOnly();
         case FieldType::Text:
-            return !blob_ && (size <= 0 || longestText() <= static_cast<std::size_t>(size));
+            return !v.blobs() && (size <= 0 || longestText() <= static_cast<std::size_t>(size));
         case FieldType::Blob:
-            return !integer_ && !real_ && !text_;
+            return !v.integers() && !v.reals() && !v.texts();
         }
         return false;
-    }
-
-    // The type the values themselves show; false when there are none.
-    bool type(FieldType &type) const
-    {
-        if (!any())
-            return false;
-        if (!text_ && !blob_)
-            type = real_ ? FieldType::Float : FieldType::Integer;
-        else if (blob_ && !text_ && !integer_ && !real_)
-            type = FieldType::Blob;
-        else
-            type = FieldType::Text;
-        return true;
     }
 
 private:
@@ -117,9 +106,7 @@ private:
 
     const std::vector<std::vector<Value>> &rows_;
     int column_;
-    bool integer_ = false, real_ = false, text_ = false, blob_ = false;
-    bool wide_ = false;
-    bool flags_ = true;
+    ValueSummary summary_;
 };
 
 // Columns of a prepared twin; an empty list when there is none or it does not prepare.
@@ -157,21 +144,87 @@ void typeColumn(ColumnInfo &c, const ValueKinds &values, const ColumnInfo *sourc
         c.type = source->type;
         c.size = source->size;
         c.declaredType = source->declaredType;
-    } else {
-        FieldType byName = FieldType::Text;
-        const bool named = fieldTypeFromName(c.name, byName);
-        if (values.type(c.type)) {
-            if (c.type == FieldType::Text && named && byName == FieldType::DateTime && values.fit(FieldType::DateTime))
-                c.type = FieldType::DateTime;
-        } else {
-            c.type = named ? byName : FieldType::Text;
-        }
-        c.size = 0;
+        c.wide = c.type == FieldType::Integer && values.wide();
+        return;
     }
-    c.wide = c.type == FieldType::Integer && values.wide();
+    FieldType byName = FieldType::Text;
+    if (values.any() && fieldTypeFromName(c.name, byName) && byName == FieldType::DateTime) {
+        values.type(c.type);
+        if (c.type == FieldType::Text && values.fit(FieldType::DateTime))
+            c.type = FieldType::DateTime;
+        c.size = 0;
+        c.wide = c.type == FieldType::Integer && values.wide();
+        return;
+    }
+    typeByValues(c, values.summary());
 }
 
 } // namespace
+
+void ValueSummary::add(const CellView &cell)
+{
+    switch (cell.kind) {
+    case CellView::Kind::Integer: {
+        integer_ = true;
+        const std::int64_t i = cell.integerValue;
+        wide_ = wide_ || i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max();
+        flags_ = flags_ && (i == 0 || i == 1);
+        break;
+    }
+    case CellView::Kind::Float:
+        real_ = true;
+        break;
+    case CellView::Kind::Text:
+        text_ = true;
+        break;
+    case CellView::Kind::Blob:
+        blob_ = true;
+        break;
+    case CellView::Kind::Null:
+        break;
+    }
+}
+
+bool ValueSummary::type(FieldType &type) const
+{
+    if (!any())
+        return false;
+    if (!text_ && !blob_)
+        type = real_ ? FieldType::Float : FieldType::Integer;
+    else if (blob_ && !text_ && !integer_ && !real_)
+        type = FieldType::Blob;
+    else
+        type = FieldType::Text;
+    return true;
+}
+
+void typeByValues(ColumnInfo &c, const ValueSummary &values)
+{
+    FieldType byName = FieldType::Text;
+    const bool named = fieldTypeFromName(c.name, byName);
+    if (!values.type(c.type))
+        c.type = named ? byName : FieldType::Text;
+    c.size = 0;
+    c.wide = c.type == FieldType::Integer && values.wide();
+}
+
+bool typedWithoutLookingBack(const Statement &statement, std::string_view sql, bool hasProbe)
+{
+    bool untyped = false;
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        const ColumnInfo c = statement.column(i);
+        if (c.typeDeclared)
+            continue;
+        FieldType byName = FieldType::Text;
+        if (fieldTypeFromName(c.name, byName) && byName == FieldType::DateTime)
+            return false;
+        untyped = true;
+    }
+    if (!untyped)
+        return true;
+    return !hasProbe && sourceColumnsSql(sql, SourceReading::Values).empty()
+        && sourceColumnsSql(sql, SourceReading::Sums).empty();
+}
 
 int ResultSet::columnIndex(std::string_view name) const
 {

@@ -53,6 +53,35 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading = Sourc
 // must outlive them.
 ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql);
 
+// What the values of one column hold, gathered one value at a time.
+class ValueSummary {
+public:
+    void add(const CellView &cell);
+    bool any() const { return integer_ || real_ || text_ || blob_; }
+    bool wide() const { return wide_; }
+    bool flagsOnly() const { return flags_; }
+    bool integers() const { return integer_; }
+    bool reals() const { return real_; }
+    bool texts() const { return text_; }
+    bool blobs() const { return blob_; }
+    // The type the values themselves show; false when there are none.
+    bool type(FieldType &type) const;
+
+private:
+    bool integer_ = false, real_ = false, text_ = false, blob_ = false;
+    bool wide_ = false;
+    bool flags_ = true;
+};
+
+// Whether readResult would type every untyped column of the statement by its values alone (no
+// twin of the query names a source column and no name asks for dates), so that rows may be
+// handed on as they are read and the types settled after the last (typeByValues). hasProbe:
+// the query has a first-row twin (ResultProbes::firstRow).
+bool typedWithoutLookingBack(const Statement &statement, std::string_view sql, bool hasProbe);
+// Types an untyped column as readResult does from the summary of its values, for the columns
+// typedWithoutLookingBack accepts.
+void typeByValues(ColumnInfo &column, const ValueSummary &values);
+
 // Field type from a declared column type such as "VARCHAR(8)", "FLAG" or "DATETIME"; size set for texts.
 bool fieldTypeFromDeclared(std::string_view declared, FieldType &type, int &size);
 // Field type from the system's naming rule (type letter followed by an upper-case letter).

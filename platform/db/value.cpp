@@ -46,6 +46,13 @@ std::string Value::asText() const
     return {};
 }
 
+std::string_view Value::textView() const
+{
+    if (auto *s = std::get_if<std::string>(&v_))
+        return *s;
+    return {};
+}
+
 const Blob &Value::asBlob() const
 {
     if (auto *b = std::get_if<Blob>(&v_))

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     double asFloat() const;
     std::string asText() const;       // numbers are written in decimal; NULL is ""
     const Blob &asBlob() const;       // only for blobs
+    std::string_view textView() const;  // a text without a copy; empty for other values
 
     bool operator==(const Value &other) const { return v_ == other.v_; }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/remote/datasetwriter.h"
 #include "platform/remote/framing.h"
 
 namespace tarvix::remote {
@@ -16,6 +17,10 @@ namespace {
 
 struct StringBuffer {
   std::string data;
+  void write(const char* p, std::size_t n) { data.append(p, n); }
+};
+struct StringRef {
+  std::string& data;
   void write(const char* p, std::size_t n) { data.append(p, n); }
 };
 // The library's packer, plus a float 64 that stays a float: the packer writes whole-numbered
@@ -51,6 +56,20 @@ void packText(Packer& pk, std::string_view s) {
 
 template <typename Packer>
 void packValue(Packer& pk, const Value& v);
+
+// The start of a dataset: [fields, rows] and the fields.
+template <typename Packer>
+void packFields(Packer& pk, const std::vector<FieldDef>& fields) {
+  pk.pack_array(2);
+  pk.pack_array(static_cast<std::uint32_t>(fields.size()));
+  for (const FieldDef& f : fields) {
+    pk.pack_array(4);
+    packText(pk, f.name);
+    packText(pk, fieldTypeName(f.type));
+    pk.pack_int32(f.size);
+    f.required ? pk.pack_true() : pk.pack_false();
+  }
+}
 
 template <typename Packer>
 void packCell(Packer& pk, const Value& v) {
@@ -102,16 +121,15 @@ void packValue(Packer& pk, const Value& v) {
       break;
     }
     case Kind::DataSet: {
-      const DataSet& d = v.asDataSet();
-      pk.pack_array(2);
-      pk.pack_array(static_cast<std::uint32_t>(d.fieldCount()));
-      for (const FieldDef& f : d.fields()) {
-        pk.pack_array(4);
-        packText(pk, f.name);
-        packText(pk, fieldTypeName(f.type));
-        pk.pack_int32(f.size);
-        f.required ? pk.pack_true() : pk.pack_false();
+      if (const EncodedDataSet* encoded = v.encodedDataSet()) {
+        if (encoded->encoding != Encoding::MsgPack) throw std::logic_error("a dataset written for XML-RPC");
+        packFields(pk, encoded->fields);
+        pk.pack_array(static_cast<std::uint32_t>(encoded->rowCount));
+        pk.buffer.write(encoded->rows.data(), encoded->rows.size());
+        break;
       }
+      const DataSet& d = v.asDataSet();
+      packFields(pk, d.fields());
       pk.pack_array(static_cast<std::uint32_t>(d.rowCount()));
       for (const Row& row : d.rows()) {
         pk.pack_array(static_cast<std::uint32_t>(row.size()));
@@ -127,6 +145,27 @@ void packValue(Packer& pk, const Value& v) {
     }
   }
 }
+
+// Cells exactly as packValue writes a Value of their kind.
+class MsgPackDataSetWriter final : public DataSetWriter {
+ public:
+  MsgPackDataSetWriter() : DataSetWriter(Encoding::MsgPack), ref_{out_}, pk_(ref_) {}
+  void beginRow(std::size_t cells) override { pk_.pack_array(static_cast<std::uint32_t>(cells)); }
+  void null() override { pk_.pack_nil(); }
+  void boolean(bool b) override { b ? pk_.pack_true() : pk_.pack_false(); }
+  void integer(std::int64_t i) override { pk_.pack_int64(i); }
+  void real(double d) override { pk_.float64(d); }
+  void dateTime(DateTime d) override { packBigEndian64Ext(pk_, ExtType::DateTime, d.ms); }
+  void text(std::string_view s) override { packText(pk_, s); }
+  void bytes(std::string_view b) override {
+    pk_.pack_bin(static_cast<std::uint32_t>(b.size()));
+    pk_.pack_bin_body(b.data(), static_cast<std::uint32_t>(b.size()));
+  }
+
+ private:
+  StringRef ref_;
+  Out<StringRef> pk_;
+};
 
 // ---- decoding (a bounded reader: it never reserves more than the bytes left can fill) ----
 
@@ -349,6 +388,8 @@ class Reader {
 };
 
 }  // namespace
+
+std::unique_ptr<DataSetWriter> makeMsgPackDataSetWriter() { return std::make_unique<MsgPackDataSetWriter>(); }
 
 std::string encodeMsgPackValue(const Value& value) {
   FrameWriter frame;

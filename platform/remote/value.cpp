@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/remote/remotecall.h"
 #include "platform/text/datetime.h"
 
 namespace tarvix::remote {
@@ -40,6 +41,16 @@ double DateTime::toDays() const {
 Value::Value(Array a) : v_(Boxed<Array>(std::move(a))) {}
 Value::Value(Record r) : v_(Boxed<Record>(std::move(r))) {}
 Value::Value(DataSet d) : v_(Boxed<DataSet>(std::move(d))) {}
+Value::Value(EncodedDataSet d) : v_(Boxed<EncodedDataSet>(std::move(d))) {}
+
+bool operator==(const EncodedDataSet& a, const EncodedDataSet& b) {
+  return a.encoding == b.encoding && a.fields == b.fields && a.rowCount == b.rowCount && a.rows == b.rows;
+}
+
+const EncodedDataSet* Value::encodedDataSet() const {
+  const auto* boxed = std::get_if<Boxed<EncodedDataSet>>(&v_);
+  return boxed ? &**boxed : nullptr;
+}
 
 Kind Value::kind() const {
   switch (v_.index()) {
@@ -59,6 +70,7 @@ Kind Value::kind() const {
     case 8: return Kind::Array;
     case 9: return Kind::Record;
     case 10: return Kind::DataSet;
+    case 12: return Kind::DataSet;
     default: return Kind::Error;
   }
 }
@@ -67,6 +79,8 @@ namespace {
 template <typename T>
 const T& need(const auto& v, Kind kind, Kind wanted) {
   if (const T* p = std::get_if<T>(&v)) return *p;
+  if (std::holds_alternative<Boxed<EncodedDataSet>>(v))
+    throw WrongKind("a dataset already written for the wire cannot be read as " + std::string(kindName(wanted)));
   throw WrongKind("expected " + std::string(kindName(wanted)) + ", got " + std::string(kindName(kind)));
 }
 }  // namespace

@@ -58,7 +58,20 @@ struct ErrorText {
 class Value;
 class Record;
 class DataSet;
+struct FieldDef;
 using Array = std::vector<Value>;
+
+enum class Encoding;
+
+// A dataset whose rows are already written in one encoding (DataSetWriter): it travels as a
+// dataset, but only the encoder of that encoding can write it, and asDataSet() refuses it.
+struct EncodedDataSet {
+  Encoding encoding;
+  std::vector<FieldDef> fields;
+  std::size_t rowCount = 0;
+  std::string rows;
+  friend bool operator==(const EncodedDataSet&, const EncodedDataSet&);
+};
 
 // Deep-copying owner, so a Value behaves as a plain value however deeply it nests.
 template <typename T>
@@ -103,6 +116,7 @@ class Value {
   Value(Array a);
   Value(Record r);
   Value(DataSet d);
+  Value(EncodedDataSet d);
   Value(ErrorText e) : v_(std::move(e)) {}
 
   static Value error(std::string message) { return Value(ErrorText{std::move(message)}); }
@@ -127,12 +141,14 @@ class Value {
   const DataSet& asDataSet() const;
   DataSet& asDataSet();
   const std::string& errorMessage() const;
+  // The encoded form of a dataset DataSetWriter made, null for any other value.
+  const EncodedDataSet* encodedDataSet() const;
 
   friend bool operator==(const Value& a, const Value& b);
 
  private:
   std::variant<std::monostate, bool, std::int64_t, double, Currency, DateTime, std::string, Bytes,
-               Boxed<Array>, Boxed<Record>, Boxed<DataSet>, ErrorText>
+               Boxed<Array>, Boxed<Record>, Boxed<DataSet>, ErrorText, Boxed<EncodedDataSet>>
       v_;
 };
 

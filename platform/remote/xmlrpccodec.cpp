@@ -10,6 +10,7 @@
 #include <chrono>
 #include <limits>
 
+#include "platform/remote/datasetwriter.h"
 #include "platform/text/encoding.h"
 
 namespace tarvix::remote {
@@ -65,21 +66,23 @@ DateTime parseDateTime(std::string_view s) {
 
 constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-void appendBase64(std::string& out, const Bytes& b) {
+void appendBase64(std::string& out, std::string_view text) {
+  const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
   std::size_t i = 0;
-  for (; i + 2 < b.size(); i += 3) {
+  for (; i + 2 < size; i += 3) {
     const unsigned v = (b[i] << 16) | (b[i + 1] << 8) | b[i + 2];
     out += kB64[v >> 18];
     out += kB64[(v >> 12) & 63];
     out += kB64[(v >> 6) & 63];
     out += kB64[v & 63];
   }
-  if (i + 1 == b.size()) {
+  if (i + 1 == size) {
     const unsigned v = b[i] << 16;
     out += kB64[v >> 18];
     out += kB64[(v >> 12) & 63];
     out += "==";
-  } else if (i + 2 == b.size()) {
+  } else if (i + 2 == size) {
     const unsigned v = (b[i] << 16) | (b[i + 1] << 8);
     out += kB64[v >> 18];
     out += kB64[(v >> 12) & 63];
@@ -176,7 +179,13 @@ void appendTyped(std::string& out, const Value& v) {
       out += "<dateTime.iso8601>" + formatDateTime(v.asDateTime()) + "</dateTime.iso8601>";
       break;
     case Kind::Text: out += "<string>"; appendEscaped(out, v.asText()); out += "</string>"; break;
-    case Kind::Bytes: out += "<base64>"; appendBase64(out, v.asBytes()); out += "</base64>"; break;
+    case Kind::Bytes: {
+      const Bytes& b = v.asBytes();
+      out += "<base64>";
+      appendBase64(out, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+      out += "</base64>";
+      break;
+    }
     case Kind::Array:
       out += "<array><data>";
       for (const Value& e : v.asArray()) appendValue(out, e);
@@ -192,11 +201,13 @@ void appendTyped(std::string& out, const Value& v) {
       out += "</struct>";
       break;
     case Kind::DataSet: {
-      const DataSet& d = v.asDataSet();
+      const EncodedDataSet* encoded = v.encodedDataSet();
+      if (encoded && encoded->encoding != Encoding::XmlRpc) throw std::logic_error("a dataset written for MessagePack");
+      const std::vector<FieldDef>& fields = encoded ? encoded->fields : v.asDataSet().fields();
       out += "<struct>";
       appendMember(out, "/dsfields");
       out += "<value><array><data>";
-      for (const FieldDef& f : d.fields()) {
+      for (const FieldDef& f : fields) {
         out += "<value><struct><member><name>name</name><value><string>";
         appendEscaped(out, f.name);
         out += "</string></value></member><member><name>type</name><value><string>";
@@ -210,10 +221,14 @@ void appendTyped(std::string& out, const Value& v) {
       out += "</data></array></value></member>";
       appendMember(out, "/dsrows");
       out += "<value><array><data>";
-      for (const Row& row : d.rows()) {
-        out += "<value><array><data>";
-        for (const Value& c : row) appendValue(out, c);
-        out += "</data></array></value>";
+      if (encoded) {
+        out += encoded->rows;
+      } else {
+        for (const Row& row : v.asDataSet().rows()) {
+          out += "<value><array><data>";
+          for (const Value& c : row) appendValue(out, c);
+          out += "</data></array></value>";
+        }
       }
       out += "</data></array></value></member></struct>";
       break;
@@ -239,6 +254,42 @@ void appendValue(std::string& out, const Value& v) {
   appendTyped(out, v);
   out += "</value>";
 }
+
+// Cells exactly as appendValue writes a Value of their kind.
+class XmlRpcDataSetWriter final : public DataSetWriter {
+ public:
+  XmlRpcDataSetWriter() : DataSetWriter(Encoding::XmlRpc) {}
+  void beginRow(std::size_t) override { out_ += "<value><array><data>"; }
+  void null() override { out_ += "<value><nil/></value>"; }
+  void boolean(bool b) override { out_ += b ? "<value><boolean>1</boolean></value>" : "<value><boolean>0</boolean></value>"; }
+  void integer(std::int64_t i) override {
+    const bool narrow = i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
+    out_ += narrow ? "<value><int>" : "<value><i8>";
+    appendInt(out_, i);
+    out_ += narrow ? "</int></value>" : "</i8></value>";
+  }
+  void real(double d) override {
+    out_ += "<value><double>";
+    appendDouble(out_, d);
+    out_ += "</double></value>";
+  }
+  void dateTime(DateTime d) override {
+    out_ += "<value><dateTime.iso8601>" + formatDateTime(d) + "</dateTime.iso8601></value>";
+  }
+  void text(std::string_view s) override {
+    out_ += "<value><string>";
+    appendEscaped(out_, s);
+    out_ += "</string></value>";
+  }
+  void bytes(std::string_view b) override {
+    out_ += "<value><base64>";
+    appendBase64(out_, b);
+    out_ += "</base64></value>";
+  }
+
+ private:
+  void rowEnded() override { out_ += "</data></array></value>"; }
+};
 
 // ---- decoding ----
 
@@ -514,6 +565,8 @@ bool looksLikeXmlRpc(std::string_view contentType, std::string_view body) {
   body = trim(body);
   return body.substr(0, 5) == "<?xml" || body.substr(0, 11) == "<methodCall";
 }
+
+std::unique_ptr<DataSetWriter> makeXmlRpcDataSetWriter() { return std::make_unique<XmlRpcDataSetWriter>(); }
 
 std::string encodeXmlRpcCall(const Call& call) {
   std::string out = kProlog;

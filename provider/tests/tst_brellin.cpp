@@ -89,7 +89,7 @@ protected:
 
     void dropLink() { tarvix::test::dropKeptLink(global_, connection_); }
 
-    db::ResultSet rows(const std::string& sql) { return server_.dm().QueryRows(sql); }
+    db::ResultSet rows(const std::string& sql) { return *server_.dm().Query(sql); }
     db::Value scalar(const std::string& sql) { return rows(sql).rows.at(0).at(0); }
 
     void addLogRows()

@@ -79,7 +79,8 @@ protected:
     std::vector<std::string> column(const std::string& sql)
     {
         std::vector<std::string> values;
-        for (const auto& row : server_.dm().QueryRows(sql).rows)
+        const db::ResultSet rows = *server_.dm().Query(sql);
+        for (const auto& row : rows.rows)
             values.push_back(row[0].isNull() ? "<null>" : row[0].asText());
         return values;
     }

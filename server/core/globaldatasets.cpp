@@ -82,7 +82,7 @@ void GlobalDatasets::RefreshGlobalDataset()
             dm_.log(e.what());
             continue;
         }
-        auto rows = dm_.OpenQuery(statement);
+        auto rows = dm_.Query(statement, {.clientText = true, .nothingOnFailure = true});
         if (!rows)
             continue;
         try {

@@ -16,7 +16,7 @@ void RegisterLoginFunction(remote::FunctionGroup& group, TdmSrvr& dm, SessionTab
                       "Exec SP_Sys_UserLogin " + text::quoted(p.text("UserName")) + "," +
                       text::quoted(p.text("Password")) + "," + text::quoted(p.text("ComputerName")) + "," +
                       text::quoted(p.text("MacAddress"));
-                  db::ResultSet rows = dm.QueryRows(db::stripDoubleQuotes(statement));
+                  db::ResultSet rows = *dm.Query(statement, {.clientText = true});
                   bool accepted = false;
                   std::string refusal = "登录过程没有返回结果";
                   const int result = rows.columnIndex("Result");

@@ -20,12 +20,6 @@ using remote::CallContext;
 using remote::Params;
 using Assignments = std::vector<std::pair<std::string, db::Value>>;  // column -> value
 
-db::TranslationCache& postingCache()
-{
-    static db::TranslationCache cache(1024);
-    return cache;
-}
-
 bool plainName(std::string_view s)
 {
     if (s.empty() || std::isdigit(static_cast<unsigned char>(s.front())))
@@ -114,7 +108,7 @@ class Unit {
 public:
     explicit Unit(TdmSrvr& dm)
         : dm_(dm), gate_(dm.LockWrites()), loan_(dm.pool().LockConnection()), tx_(*loan_, true),
-          exec_(*loan_, postingCache())
+          exec_(*loan_, dm.translations())
     {
     }
 

@@ -89,7 +89,7 @@ std::string RenderHtmlTable(const db::ResultSet& result, int maxRows)
 std::string QueryAsHtml(TdmSrvr& dm, std::string_view statement, int maxRows)
 {
     try {
-        std::string html = RenderHtmlTable(dm.QueryReadOnly(statement), maxRows);
+        std::string html = RenderHtmlTable(*dm.Query(statement, {.writes = RunOptions::Writes::Refused}), maxRows);
         return html.empty() ? "0-length table returned" : html;
     } catch (const std::exception& e) {
         return escaped(e.what());

@@ -29,7 +29,7 @@ UserMessages::UserMessages(TdmSrvr& dm)
 
 void UserMessages::RefreshUserMsg()
 {
-    auto fresh = std::make_shared<const remote::DataSet>(ToRemoteDataSet(dm_.QueryRows(kPendingMessages)));
+    auto fresh = std::make_shared<const remote::DataSet>(ToRemoteDataSet(*dm_.Query(kPendingMessages)));
     std::lock_guard lock(mutex_);
     pending_ = std::move(fresh);
 }
@@ -69,7 +69,7 @@ bool UserMessages::DelUserMsg(std::int64_t no)
         found = found || (row[noField].isInteger() && row[noField].asInteger() == no);
     if (!found)
         return true;
-    dm_.ExecSQL("delete from Msg_Message where iNo = " + std::to_string(no));
+    dm_.Execute("delete from Msg_Message where iNo = " + std::to_string(no));
 
     // The deleted row leaves the snapshot at once, as it left the open query.
     std::lock_guard lock(mutex_);

@@ -75,7 +75,7 @@ TestServer::~TestServer()
 
 void TestServer::exec(std::string_view tsql)
 {
-    core_->dm().ExecSQL(tsql);
+    core_->dm().Execute(tsql);
 }
 
 void TestServer::addSqlFile(std::string_view functionName, std::string_view utf8Text)

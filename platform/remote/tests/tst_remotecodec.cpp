@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "platform/remote/datasetwriter.h"
 #include "platform/remote/framing.h"
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/xmlrpccodec.h"
@@ -124,6 +125,76 @@ TEST_P(RoundTrip, CallsKeepNamesAndValues) {
 
 INSTANTIATE_TEST_SUITE_P(BothEncodings, RoundTrip, ::testing::Values(Encoding::MsgPack, Encoding::XmlRpc),
                          [](const auto& info) { return info.param == Encoding::MsgPack ? "MsgPack" : "XmlRpc"; });
+
+// The dataset written cell by cell as a query streams it (no currency: the database has none).
+Value throughWriter(const DataSet& d, Encoding encoding) {
+  auto writer = DataSetWriter::create(encoding);
+  for (const Row& row : d.rows()) {
+    writer->beginRow(row.size());
+    for (const Value& c : row) {
+      switch (c.kind()) {
+        case Kind::Null: writer->null(); break;
+        case Kind::Boolean: writer->boolean(c.asBoolean()); break;
+        case Kind::Integer:
+        case Kind::LargeInt: writer->integer(c.asInteger()); break;
+        case Kind::Float: writer->real(c.asFloat()); break;
+        case Kind::DateTime: writer->dateTime(c.asDateTime()); break;
+        case Kind::Text: writer->text(c.asText()); break;
+        case Kind::Bytes:
+          writer->bytes(std::string_view(reinterpret_cast<const char*>(c.asBytes().data()), c.asBytes().size()));
+          break;
+        default: ADD_FAILURE() << "no such cell from a database: " << kindName(c.kind());
+      }
+    }
+    writer->endRow();
+  }
+  return writer->finish(d.fields());
+}
+
+// Without the currency fields, which no query gives.
+DataSet withoutCurrency(const DataSet& d) {
+  std::vector<std::size_t> kept;
+  DataSet out;
+  for (std::size_t i = 0; i < d.fieldCount(); ++i)
+    if (valueClassOf(d.fields()[i].type) != ValueClass::Currency) {
+      kept.push_back(i);
+      out.addField(d.fields()[i]);
+    }
+  for (const Row& row : d.rows()) {
+    Row r;
+    for (std::size_t i : kept) r.push_back(row[i]);
+    out.appendRow(std::move(r));
+  }
+  return out;
+}
+
+// A dataset written as it streams gives the same reply bytes as the dataset encoded whole, alone
+// or inside a page's record, plain or compressed, with fixed, 16-bit and 32-bit row counts.
+TEST(DataSetWriting, RepliesAreByteForByteThoseOfTheWholeDataset) {
+  std::vector<std::pair<std::string, DataSet>> sets;
+  sets.emplace_back("no fields", DataSet());
+  sets.emplace_back("every type", withoutCurrency(everyFieldType()));
+  sets.emplace_back("fields without rows", DataSet({{"iNo", FieldType::AutoInc, 0, true}, {"vName", FieldType::String, 40, false}}));
+  for (int rows : {15, 16, 70000}) {
+    DataSet d({{"iNo", FieldType::Integer, 0, false}, {"vText", FieldType::Memo, 0, false}, {"fAmount", FieldType::Float, 0, false},
+               {"dWhen", FieldType::DateTime, 0, false}, {"imgData", FieldType::Blob, 0, false}});
+    for (int i = 0; i < rows; ++i)
+      d.appendRow({Value(i * 40503), Value("第" + std::to_string(i) + "行 <&>"), Value(i / 7.0), Value(DateTime{kSomeDay + i * 1000LL}),
+                   i % 3 ? Value() : Value(bytesOf({i % 256, 0, 7}))});
+    sets.emplace_back(std::to_string(rows) + " rows", std::move(d));
+  }
+  for (const auto& [name, d] : sets) {
+    EXPECT_EQ(encodeMsgPackValue(throughWriter(d, Encoding::MsgPack)), encodeMsgPackValue(Value(d))) << name;
+    EXPECT_EQ(encodeXmlRpcResponse(throughWriter(d, Encoding::XmlRpc)), encodeXmlRpcResponse(Value(d))) << name;
+    const Record page{{"1", throughWriter(d, Encoding::MsgPack)}, {"2", Value(37)}};
+    EXPECT_EQ(encodeMsgPackValue(Value(page)), encodeMsgPackValue(Value(Record{{"1", Value(d)}, {"2", Value(37)}}))) << name;
+  }
+  // Read back, it is the dataset; but only its own encoder can write it.
+  const DataSet& d = sets[1].second;
+  EXPECT_EQ(decodeMsgPackValue(encodeMsgPackValue(throughWriter(d, Encoding::MsgPack))), Value(d));
+  EXPECT_THROW(encodeMsgPackValue(throughWriter(d, Encoding::XmlRpc)), std::logic_error);
+  EXPECT_THROW(throughWriter(d, Encoding::MsgPack).asDataSet(), WrongKind);
+}
 
 TEST(MsgPackFraming, SmallBodiesArePlainAndLargeOnesDeflated) {
   const std::string small = encodeMsgPackValue(Value("short"));

@@ -103,6 +103,78 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"HugeBounds", "", "iNo", "", 2147483647, 2147483647, {}}),
     [](const testing::TestParamInfo<PageCase>& info) { return info.param.name; });
 
+// The row_number() statement the list windows were specified with: it numbers the whole source.
+std::string numberedWhole(const std::string& source, const std::string& condition, const std::string& order,
+                          long long startId, long long recordCount)
+{
+    return "SELECT * FROM (SELECT a.*, row_number() OVER (ORDER BY " + order + ") AS Row_numberID FROM (" + source
+        + ") a" + (condition.empty() ? "" : " WHERE " + condition) + ") t WHERE Row_numberID > "
+        + std::to_string(startId) + " AND Row_numberID <= " + std::to_string(startId + recordCount)
+        + " ORDER BY Row_numberID";
+}
+
+// Where the order is total, the page read with LIMIT and OFFSET is the numbered statement's page,
+// row for row and number for number, the tie-breaker changing nothing.
+TEST_F(PagingTest, PagesAreThoseOfTheNumberedSource)
+{
+    const struct {
+        std::string condition, order, type;
+        long long startId, recordCount;
+    } cases[] = {
+        {"", "iNo", " ASC", 0, 20}, {"", "iNo", " DESC", 40, 20}, {"", "vName", "", 13, 7},
+        {"iGroup = 2", "vName", " DESC", 5, 10}, {"", "iGroup DESC, iNo", "", 30, 30}, {"", "iNo", "", 95, 20},
+    };
+    for (const auto& c : cases) {
+        const std::string order = c.order + c.type;
+        EXPECT_EQ(rows(PageStatement("select * from Item", c.condition, c.order, c.type, c.startId, c.recordCount, "iNo")),
+                  rows(numberedWhole("select * from Item", c.condition, order, c.startId, c.recordCount)))
+            << order << " from " << c.startId;
+    }
+}
+
+// Walking every page of an order full of ties returns each row exactly once when the source's key
+// breaks the ties, in either direction, whatever the page size.
+TEST_F(PagingTest, PagesOfTiedRowsTile)
+{
+    for (const char* type : {"", " DESC"})
+        for (long long size : {1, 7, 33}) {
+            std::vector<long long> seen;
+            for (long long start = 0; start < 100; start += size)
+                for (const auto& r : rows(PageStatement("select * from Item", "", "iGroup", type, start, size, "iNo"))) {
+                    seen.push_back(r.first);
+                    EXPECT_EQ(r.second, static_cast<long long>(seen.size())) << "Row_numberID";
+                }
+            std::sort(seen.begin(), seen.end());
+            std::vector<long long> all(100);
+            for (int i = 0; i < 100; ++i)
+                all[i] = i + 1;
+            EXPECT_EQ(seen, all) << "iGroup" << type << " by " << size;
+        }
+}
+
+TEST(PagingSource, ReadsOneTableOnlyWhereItsKeyStaysUnique)
+{
+    const struct {
+        const char* source;
+        bool one;
+    } cases[] = {
+        {"select * from Cust_Customer", true},
+        {"SELECT c.* FROM Cust_Customer AS c WHERE c.bDeleted = 0 ORDER BY vCustomerName", true},
+        {"SELECT * FROM (SELECT * FROM Cust_Customer WHERE iNo IN (SELECT iNo FROM T, U)) a WHERE a.iNo > 1", true},
+        {"select * from main.\"Cust_Customer\" c", true},
+        {"select * from A, B", false},
+        {"select * from A join B on A.i = B.i", false},
+        {"select * from A left outer join B on A.i = B.i", false},
+        {"select vKind, count(*) from A group by vKind", false},
+        {"select * from A union all select * from B", false},
+        {"SELECT * FROM (select * from A, B) a", false},
+        {"select 1", false},
+        {"select * from A where 'unclosed", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadsOneTable(c.source), c.one) << c.source;
+}
+
 TEST_F(PagingTest, CountHonoursTheCondition)
 {
     EXPECT_EQ(rows(CountStatement("select * from Item", " 1=1 AND iGroup = 1")).at(0).first, 34);

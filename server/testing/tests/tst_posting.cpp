@@ -42,7 +42,7 @@ protected:
         EXPECT_EQ(v.kind(), Kind::DataSet) << sql;
         return v.kind() == Kind::DataSet ? v.asDataSet() : DataSet();
     }
-    db::ResultSet rows(const std::string& sql) { return server_.dm().QueryRows(sql); }
+    db::ResultSet rows(const std::string& sql) { return *server_.dm().Query(sql); }
     db::Value scalar(const std::string& sql) { return rows(sql).rows.at(0).at(0); }
     // Every row of the tables, for "nothing changed" checks.
     std::string dump(std::initializer_list<const char*> tables)

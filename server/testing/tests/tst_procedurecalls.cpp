@@ -75,8 +75,8 @@ TEST_F(ProcedureCallsTest, ConversionCallCannotCarryOtherStatements)
         const Value reply = exec(std::string(" EXEC SP_TransDataObjects '客户',") + origin + ",'供应商',5 ");
         EXPECT_TRUE(reply.isError());
     }
-    EXPECT_EQ(server_.dm().QueryRows("select count(*) from Cust_Customer").rows[0][0].asInteger(), 4);
-    EXPECT_EQ(server_.dm().QueryRows("select count(*) from Sys_CustomerTrans").rows[0][0].asInteger(), 1);
+    EXPECT_EQ(server_.dm().Query("select count(*) from Cust_Customer")->rows[0][0].asInteger(), 4);
+    EXPECT_EQ(server_.dm().Query("select count(*) from Sys_CustomerTrans")->rows[0][0].asInteger(), 1);
 }
 
 TEST_F(ProcedureCallsTest, NavigationBatch)

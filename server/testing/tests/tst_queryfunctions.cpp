@@ -1,6 +1,10 @@
 // The query functions over real HTTP on loopback against a real database file.
 
+#include "platform/remote/msgpackcodec.h"
+#include "platform/remote/xmlrpccodec.h"
 #include "platform/text/datetime.h"
+#include "server/core/paging.h"
+#include "server/core/remotedataset.h"
 #include "server/testing/testserver.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +114,64 @@ TEST_F(QueryFunctionsTest, PageQueryWithNamedSqlCountsOnlyOnTheFirstPage)
     const auto users = server_.dm().onlineUsers().entries();
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].userName, "张三");
+}
+
+// A list ordered by a column full of equal values: walking its pages gives every row once, and the
+// numbers run on from page to page.
+TEST_F(QueryFunctionsTest, PagesOfTiedRowsTileAndNumberOnward)
+{
+    addLogRows();
+    for (const char* type : {" ASC", " DESC"}) {
+        std::vector<std::int64_t> keys, numbers;
+        for (int start = 0; start < 60; start += 7) {
+            Record params = pageEx("没有文件的功能", start, 7, " 1=1 AND iNo > 0");
+            params.set("OrderField", "vOperation");
+            params.set("OrderType", type);
+            const Value reply = answer("GetPageQueryEx", params);
+            ASSERT_EQ(reply.kind(), Kind::Record);
+            const remote::DataSet& page = reply.asRecord()["1"].asDataSet();
+            for (std::int64_t k : column(page, "iNo"))
+                keys.push_back(k);
+            for (std::int64_t n : column(page, "Row_numberID"))
+                numbers.push_back(n);
+        }
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, range(1, 60)) << type;
+        EXPECT_EQ(numbers, range(1, 60)) << type;
+    }
+}
+
+// The rows a query streams into the caller's encoding make the very bytes the whole remote
+// dataset made: typed columns, columns typed by their values, blobs, dates, NULLs, no rows, pages.
+TEST_F(QueryFunctionsTest, StreamedRepliesAreTheBytesOfTheWholeDataset)
+{
+    addLogRows();
+    server_.exec("create table Doc_Mixed (iNo int primary key, vText varchar(20), dWhen datetime, bFlag bit, "
+                 "nAmount float, imgData image)");
+    server_.exec("insert into Doc_Mixed values (1, 'a<&>', '2026-03-05 10:00:00', 1, 2.5, 0x00ff10), "
+                 "(2, null, null, null, null, null), (3, '中文', 'no date', 0, 3, null)");
+    const std::string native = server_.dm().NativeSource("select * from Sys_Log where iNo < 45");
+    const char* queries[] = {
+        "select * from Sys_Log",
+        "select * from Doc_Mixed",
+        "select iNo * 2 as x, vText + '!' as y, iNo * 4000000000 as wide, null as vNone from Doc_Mixed",
+        "select * from Doc_Mixed where 1 = 0",
+        "select max(dWhen) as dLast, count(*) from Doc_Mixed",
+    };
+    auto compare = [&](const std::string& sql, const server::RunOptions& options) {
+        const db::ResultSet whole = *server_.dm().Query(sql, options);
+        const Value expected(server::ToRemoteDataSet(whole));
+        EXPECT_EQ(remote::encodeMsgPackValue(*server_.dm().QueryToRemote(sql, remote::Encoding::MsgPack, options)),
+                  remote::encodeMsgPackValue(expected))
+            << sql;
+        EXPECT_EQ(remote::encodeXmlRpcResponse(*server_.dm().QueryToRemote(sql, remote::Encoding::XmlRpc, options)),
+                  remote::encodeXmlRpcResponse(expected))
+            << sql;
+    };
+    for (const char* sql : queries)
+        compare(sql, {});
+    for (const auto& [start, count] : {std::pair{0, 20}, {40, 20}, {100, 5}})
+        compare(server::PageStatement(native, "", "vLogUserName", " DESC", start, count, "iNo"), {.native = true});
 }
 
 TEST_F(QueryFunctionsTest, PageQueryExWithoutNamedFileUsesTheTable)

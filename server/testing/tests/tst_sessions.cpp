@@ -101,7 +101,7 @@ httplib::Result rawCall(int port, const std::string& function, const Record& par
 TEST(Sessions, EveryFunctionButTheLoginTheAccountSetAndTheDateNeedsALogin)
 {
     TestServer server;
-    const auto logRows = [&] { return server.dm().QueryRows("select count(*) from Sys_Log").rows[0][0].asInteger(); };
+    const auto logRows = [&] { return server.dm().Query("select count(*) from Sys_Log")->rows[0][0].asInteger(); };
     for (const Encoding encoding : {Encoding::MsgPack, Encoding::XmlRpc}) {
         SCOPED_TRACE(encodingName(encoding));
         remote::ClientOptions options;
