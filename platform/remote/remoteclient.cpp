@@ -33,16 +33,31 @@ struct RemoteClient::Pending {
   std::string error;
 };
 
+struct RemoteClient::Job {
+  std::shared_ptr<Pending> pending;
+  std::shared_ptr<httplib::Client> client;
+  std::string body;
+  httplib::Headers headers;
+  std::string contentType;
+  int reposts = 0;
+  Clock::time_point deadline;
+};
+
 RemoteClient::RemoteClient(std::string host, int port, ClientOptions options)
     : host_(std::move(host)), port_(port), options_(std::move(options)) {}
 
 RemoteClient::~RemoteClient() {
-  std::vector<std::pair<std::thread, std::shared_ptr<Pending>>> abandoned;
+  std::shared_ptr<httplib::Client> current;
   {
     std::lock_guard lock(mutex_);
-    abandoned.swap(abandoned_);
+    stopping_ = true;
+    for (Job& job : jobs_) job.pending->cancelled = true;
+    current = channel_;
   }
-  for (auto& [thread, pending] : abandoned) thread.join();
+  jobReady_.notify_all();
+  // A call still in flight belongs to a caller that gave up on it: cut it short.
+  if (current) current->stop();
+  if (worker_.joinable()) worker_.join();
 }
 
 void RemoteClient::setServer(std::string host, int port) {
@@ -84,48 +99,22 @@ std::shared_ptr<httplib::Client> RemoteClient::channel() {
   return channel_;
 }
 
-void RemoteClient::reapFinished() {
-  std::vector<std::thread> finished;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = abandoned_.begin(); it != abandoned_.end();) {
-      bool done;
-      {
-        std::lock_guard plock(it->second->mutex);
-        done = it->second->done;
-      }
-      if (done) {
-        finished.push_back(std::move(it->first));
-        it = abandoned_.erase(it);
-      } else {
-        ++it;
-      }
+void RemoteClient::work() {
+  while (true) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      jobReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
     }
-  }
-  for (std::thread& t : finished) t.join();
-}
-
-Reply RemoteClient::post(const std::string& function, const Record& params) {
-  reapFinished();
-  const auto deadline = Clock::now() + options_.wait;
-  Call call;
-  call.function = function;
-  call.params = params;
-  const bool xml = options_.encoding == Encoding::XmlRpc;
-  auto body = std::make_shared<const std::string>(xml ? encodeXmlRpcCall(call) : encodeMsgPackCall(call));
-  httplib::Headers headers;
-  if (const std::string s = session(); !s.empty()) headers.emplace(kSessionHeader, s);
-  const std::string contentType(xml ? kXmlContentType : kMsgPackContentType);
-
-  auto pending = std::make_shared<Pending>();
-  auto client = channel();
-  const int reposts = options_.reposts;
-  std::thread worker([pending, client, body, headers, contentType, reposts, deadline] {
+    Pending& pending = *job.pending;
     bool answered = false;
     int status = 0;
     std::string replyBody, replyType, replySession, error;
-    for (int attempt = 0; !pending->cancelled; ++attempt) {
-      auto res = client->Post(kRemotePath, headers, *body, contentType);
+    for (int attempt = 0; !pending.cancelled; ++attempt) {
+      auto res = job.client->Post(kRemotePath, job.headers, job.body, job.contentType);
       if (res) {
         answered = true;
         status = res->status;
@@ -135,31 +124,53 @@ Reply RemoteClient::post(const std::string& function, const Record& params) {
         break;
       }
       error = httplib::to_string(res.error());
-      if (!connectionLost(res.error()) || attempt >= reposts || pending->cancelled || Clock::now() >= deadline) break;
+      if (!connectionLost(res.error()) || attempt >= job.reposts || pending.cancelled || Clock::now() >= job.deadline)
+        break;
     }
-    std::lock_guard lock(pending->mutex);
-    pending->answered = answered;
-    pending->status = status;
-    pending->body = std::move(replyBody);
-    pending->contentType = std::move(replyType);
-    pending->session = std::move(replySession);
-    pending->error = std::move(error);
-    pending->done = true;
-    pending->done_cv.notify_all();
-  });
+    std::lock_guard lock(pending.mutex);
+    pending.answered = answered;
+    pending.status = status;
+    pending.body = std::move(replyBody);
+    pending.contentType = std::move(replyType);
+    pending.session = std::move(replySession);
+    pending.error = std::move(error);
+    pending.done = true;
+    pending.done_cv.notify_all();
+  }
+}
+
+Reply RemoteClient::post(const std::string& function, const Record& params) {
+  const auto deadline = Clock::now() + options_.wait;
+  Call call;
+  call.function = function;
+  call.params = params;
+  const bool xml = options_.encoding == Encoding::XmlRpc;
+  Job job;
+  job.body = xml ? encodeXmlRpcCall(call) : encodeMsgPackCall(call);
+  if (const std::string s = session(); !s.empty()) job.headers.emplace(kSessionHeader, s);
+  job.contentType = xml ? kXmlContentType : kMsgPackContentType;
+  job.pending = std::make_shared<Pending>();
+  job.client = channel();
+  job.reposts = options_.reposts;
+  job.deadline = deadline;
+  const std::shared_ptr<Pending> pending = job.pending;
+  const std::shared_ptr<httplib::Client> client = job.client;
 
   std::function<void()> hook;
   {
     std::lock_guard lock(mutex_);
     hook = hook_;
+    jobs_.push_back(std::move(job));
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
   }
-  // Gives the call up: cuts the request in flight; the thread ends and is joined later.
+  jobReady_.notify_one();
+  // Gives the call up: cuts the request in flight (or drops it from the queue); the next call
+  // opens a fresh connection.
   const auto abandon = [&] {
     pending->cancelled = true;
     client->stop();
     std::lock_guard self(mutex_);
     if (channel_ == client) channel_.reset();
-    abandoned_.emplace_back(std::move(worker), pending);
   };
   std::unique_lock lock(pending->mutex);
   try {
@@ -194,7 +205,6 @@ Reply RemoteClient::post(const std::string& function, const Record& params) {
   const std::string replySession = pending->session;
   const std::string error = pending->error;
   lock.unlock();
-  worker.join();
 
   if (!answered) {
     reply.outcome = Outcome::NotAnswered;

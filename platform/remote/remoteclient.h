@@ -4,6 +4,8 @@
 // caller's event loop keeps running, and turn every failure into the texts the user sees.
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,8 +78,9 @@ class RemoteClient {
 
  private:
   struct Pending;
+  struct Job;
   std::shared_ptr<httplib::Client> channel();
-  void reapFinished();
+  void work();
 
   mutable std::mutex mutex_;
   std::string host_;
@@ -86,8 +89,13 @@ class RemoteClient {
   std::function<void()> hook_;
   std::string session_;
   std::shared_ptr<httplib::Client> channel_;
-  // Calls given up on: their threads end by their own time-outs and are joined later.
-  std::vector<std::pair<std::thread, std::shared_ptr<Pending>>> abandoned_;
+  // One thread sends the calls, one at a time, for the life of the client, so a call costs no
+  // thread of its own; the caller's thread waits and keeps its event loop running. A call
+  // started during another's wait queues behind it, as it would on the one connection anyway.
+  std::condition_variable jobReady_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::thread worker_;
 };
 
 }  // namespace tarvix::remote
