@@ -1,5 +1,6 @@
 #include "platform/remote/remoteserver.h"
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 namespace tarvix::remote {
 
 namespace {
+constexpr std::size_t kTrimAfter = 1u << 20;  // reply bytes (compressed) from which memory is given back
+
 std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -37,7 +40,13 @@ std::string sessionCookie(std::string_view header) {
 }  // namespace
 
 RemoteServer::RemoteServer(const FunctionGroup& group, ServerOptions options)
-    : group_(group), options_(std::move(options)) {}
+    : group_(group), options_(std::move(options)) {
+  // Large reply buffers straight from the system and back to it when freed. Left to itself,
+  // glibc raises this threshold after the first large free, and every worker thread's arena then
+  // keeps the memory of the largest reply it ever built.
+  static const bool fixed = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+  (void)fixed;
+}
 
 RemoteServer::~RemoteServer() { stop(); }
 
@@ -87,7 +96,7 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer() {
         observer = observer_;
       }
       if (observer) observer(n);
-    });
+    }, std::max<std::size_t>(options_.threads, 1));
   };
   return server;
 }
@@ -250,14 +259,19 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
   context.remoteAddress = req.remote_addr;
   context.session = req.get_header_value(kSessionHeader);
   if (context.session.empty()) context.session = sessionCookie(req.get_header_value("Cookie"));
-  const Value result = group_.execute(call, context);
   std::string body;
-  try {
-    body = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(result);
-  } catch (const std::exception& e) {
-    // A handler produced something the wire cannot carry: the caller still gets one value.
-    body = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));
+  {
+    const Value result = group_.execute(call, context);
+    try {
+      body = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(result);
+    } catch (const std::exception& e) {
+      // A handler produced something the wire cannot carry: the caller still gets one value.
+      body = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));
+    }
   }
+  // The memory of a large reply was taken from this thread's arena, which glibc keeps for the
+  // thread: given back now, so many threads that once built large replies do not pin it all.
+  if (body.size() >= kTrimAfter) malloc_trim(0);
   const std::string cookieTail = "; Path=/; HttpOnly; SameSite=Strict";
   if (!context.replySession.empty()) {
     res.set_header(kSessionHeader, context.replySession);

@@ -12,6 +12,7 @@
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/remoteclient.h"
 #include "platform/remote/remoteserver.h"
+#include "platform/remote/workerpool.h"
 #include "platform/remote/xmlrpccodec.h"
 
 using namespace tarvix::remote;
@@ -435,6 +436,28 @@ TEST(LoopbackClient, RequestCutOffIsPostedAgainTwice) {
     EXPECT_EQ(raise(c, "ClearMem", Kind::Boolean), "ClearMem: 不能成功连接到服务器.");
     EXPECT_EQ(s.seen(), 3);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Threads beyond those kept end once idle; the kept ones stay for the next connections.
+TEST(WorkerPoolThreads, ThoseAboveTheKeptCountEndWhenIdle) {
+  std::atomic<int> open{0};
+  Gate release;
+  WorkerPool pool(8, [&](int n) { open = n; }, 2, 20ms);
+  for (int i = 0; i < 5; ++i) pool.enqueue([&] { release.waitOpen(); });
+  EXPECT_EQ(pool.threads(), 5u);
+  release.open();
+  const auto deadline = std::chrono::steady_clock::now() + kBound;
+  while (pool.threads() > 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(pool.threads(), 2u);
+  EXPECT_EQ(open.load(), 0);
+  std::atomic<int> ran{0};
+  for (int i = 0; i < 3; ++i) pool.enqueue([&] { ++ran; });
+  pool.shutdown();
+  EXPECT_EQ(ran.load(), 3);
 }
 
 }  // namespace
