@@ -1,4 +1,5 @@
 #include "database/databasefile.h"
+#include "platform/text/textcompare.h"
 
 #include "database/functionregistry.h"
 #include "database/schemaupgrade.h"
@@ -15,14 +16,6 @@ using tarvix::db::DbError;
 
 namespace {
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 void removeDatabaseFiles(const std::filesystem::path &file)
 {
     std::error_code ignored;
@@ -34,9 +27,9 @@ void removeDatabaseFiles(const std::filesystem::path &file)
 
 DatabaseType databaseTypeFromName(std::string_view name)
 {
-    if (name.empty() || equalsNoCase(name, "SQLite"))
+    if (name.empty() || text::sameText(name, "SQLite"))
         return DatabaseType::SQLite;
-    if (equalsNoCase(name, "PostgreSQL"))
+    if (text::sameText(name, "PostgreSQL"))
         return DatabaseType::PostgreSQL;
     throw std::invalid_argument("Setup.ini [CONN] DBTYPE: unknown database type '" +
                                 std::string(name) + "' (SQLite or PostgreSQL)");
@@ -68,7 +61,7 @@ ConnectionSettings databaseSettings(const std::filesystem::path &serverFolder, D
 
 bool createDatabaseIfMissing(const ConnectionSettings &settings)
 {
-    if (!equalsNoCase(settings.type, "SQLite"))
+    if (!text::sameText(settings.type, "SQLite"))
         throw DbError(DbError::Kind::Usage,
                       "creating a " + settings.type + " database is not available; use DBTYPE=SQLite");
     const std::filesystem::path file(settings.path);

@@ -15,7 +15,8 @@ using tarvix::db::Value;
 
 namespace {
 
-bool plainName(std::string_view name)
+// A procedure name that names a file of the folder and nothing beyond it (Chinese names allowed).
+bool safeFileStem(std::string_view name)
 {
     if (name.empty())
         return false;
@@ -73,7 +74,7 @@ tarvix::db::ProcedureBody NavProcedureFolder::resolve(std::string_view name) con
     return [folder = folder_, name = std::string(name)](tarvix::db::Connection &connection,
                                                        const std::vector<tarvix::db::ProcedureArgument> &arguments)
                -> std::optional<tarvix::db::ResultSet> {
-        if (!plainName(name))
+        if (!safeFileStem(name))
             throw DbError(DbError::Kind::Procedure, "存储过程名不合法: " + name);
         const auto file = findFile(folder, name);
         if (file.empty())

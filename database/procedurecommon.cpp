@@ -1,4 +1,5 @@
 #include "database/procedurecommon.h"
+#include "platform/text/textcompare.h"
 
 #include "database/functionregistry.h"
 #include "platform/db/dberror.h"
@@ -14,13 +15,6 @@ using tarvix::db::DbError;
 using tarvix::db::Value;
 
 namespace {
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 tarvix::db::TranslationCache &procedureCache()
 {
@@ -44,7 +38,7 @@ ProcedureArguments::ProcedureArguments(std::string_view procedure,
                 refuse("参数过多（最多 " + std::to_string(names_.size()) + " 个）");
         } else {
             for (std::size_t i = 0; i < names_.size(); ++i)
-                if (sameName(names_[i], argument.name))
+                if (text::sameText(names_[i], argument.name))
                     slot = i;
             if (slot == names_.size())
                 refuse("没有参数 @" + argument.name);
@@ -87,7 +81,7 @@ bool ProcedureArguments::flag(std::size_t index) const
         return false;
     if (v->isText()) {
         const std::string &s = v->asText();
-        return !s.empty() && s != "0" && !sameName(s, "false");
+        return !s.empty() && s != "0" && !text::sameText(s, "false");
     }
     return v->asFloat() != 0;
 }

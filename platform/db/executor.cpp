@@ -1,4 +1,5 @@
 #include "platform/db/executor.h"
+#include "platform/text/textcompare.h"
 
 #include "platform/db/dberror.h"
 
@@ -9,13 +10,6 @@ namespace tarvix::db {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
 void bindAll(Statement &s, const NamedValues &parameters)
 {
     for (int i = 1; i <= s.parameterCount(); ++i) {
@@ -24,7 +18,7 @@ void bindAll(Statement &s, const NamedValues &parameters)
             throw DbError(DbError::Kind::Usage, "positional parameter in: " + s.sql());
         name.erase(0, 1);
         auto it = std::find_if(parameters.begin(), parameters.end(), [&](const auto &p) {
-            return sameName(p.first, name) || sameName(p.first, ":" + name);
+            return text::sameText(p.first, name) || text::sameText(p.first, ":" + name);
         });
         if (it == parameters.end())
             throw DbError(DbError::Kind::Usage, "no value for parameter :" + name);

@@ -1,4 +1,5 @@
 #include "platform/db/resultset.h"
+#include "platform/text/textcompare.h"
 
 #include "platform/db/dberror.h"
 #include "platform/db/tsqllexer.h"
@@ -19,13 +20,6 @@ std::string upper(std::string_view s)
     std::string r(s);
     std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::toupper(c); });
     return r;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
 }
 
 CellView viewOf(const Value &v)
@@ -229,7 +223,7 @@ bool typedWithoutLookingBack(const Statement &statement, std::string_view sql, b
 int ResultSet::columnIndex(std::string_view name) const
 {
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (equalNoCase(columns[i].name, name))
+        if (text::sameText(columns[i].name, name))
             return static_cast<int>(i);
     return -1;
 }

@@ -1,4 +1,5 @@
 #include "platform/db/tsqllexer.h"
+#include "platform/text/sqlquote.h"
 
 #include "platform/db/dberror.h"
 
@@ -14,11 +15,10 @@ namespace {
 bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c == '#' || c >= 0x80; }
 bool identPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '#' || c == '$' || c >= 0x80; }
 
+// Written back without quotes: a plain name that SQLite would not read as a keyword.
 bool plainName(std::string_view s)
 {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
-        return false;
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }) && !isSqlKeyword(s);
+    return text::isPlainName(s) && !isSqlKeyword(s);
 }
 
 } // namespace

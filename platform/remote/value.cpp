@@ -4,6 +4,7 @@
 
 #include "platform/remote/remotecall.h"
 #include "platform/text/datetime.h"
+#include "platform/text/textcompare.h"
 
 namespace tarvix::remote {
 
@@ -104,16 +105,7 @@ bool operator==(const Value& a, const Value& b) {
   return a.v_ == b.v_;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool equalsNoCase(std::string_view a, std::string_view b) { return text::sameText(a, b); }
 
 Record::Record(std::initializer_list<Entry> entries) {
   for (const auto& e : entries) set(e.first, e.second);

@@ -1,6 +1,7 @@
 #include "server/core/posting.h"
 
 #include "platform/db/executor.h"
+#include "platform/text/sqlquote.h"
 #include "platform/db/translationcache.h"
 #include "server/core/dmsrvr.h"
 #include "server/core/postvalues.h"
@@ -20,19 +21,9 @@ using remote::CallContext;
 using remote::Params;
 using Assignments = std::vector<std::pair<std::string, db::Value>>;  // column -> value
 
-bool plainName(std::string_view s)
-{
-    if (s.empty() || std::isdigit(static_cast<unsigned char>(s.front())))
-        return false;
-    for (unsigned char c : s)
-        if (!(std::isalnum(c) || c == '_'))
-            return false;
-    return true;
-}
-
 const std::string& checkedName(const std::string& name, const char* what)
 {
-    if (!plainName(name))
+    if (!text::isPlainName(name))
         throw ServerError(std::string(what) + "名不合法：" + name);
     return name;
 }
