@@ -28,12 +28,13 @@ db::ConnectionSettings customerDatabase()
     std::cerr << "making " << kCustomers << " customers in " << folder << " ...\n";
     auto connection = database::openDatabase(settings);
     connection->execute("DELETE FROM Cust_Customer");
-    connection->execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kCustomers) + ") "
-        "INSERT INTO Cust_Customer (vCustomerName, vShortName, vCustomerKind, vOwner, vTel, vCity, dCreateDate) "
-        "SELECT char(19968 + (i * 7919) % 20902) || char(19968 + (i * 104729) % 20902) || '贸易公司' || i, "
-        "char(19968 + (i * 7919) % 20902) || i, '潜在客户', 'sales', '010-' || i, '北京', "
-        "'2026-01-01 10:00:00' FROM n");
+    connection->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+        + std::to_string(kCustomers)
+        + ") "
+          "INSERT INTO Cust_Customer (vCustomerName, vShortName, vCustomerKind, vOwner, vTel, vCity, dCreateDate) "
+          "SELECT char(19968 + (i * 7919) % 20902) || char(19968 + (i * 104729) % 20902) || '贸易公司' || i, "
+          "char(19968 + (i * 7919) % 20902) || i, '潜在客户', 'sales', '010-' || i, '北京', "
+          "'2026-01-01 10:00:00' FROM n");
     connection->execute("ANALYZE");
     std::ofstream(made) << kCustomers;
     return settings;
@@ -41,7 +42,7 @@ db::ConnectionSettings customerDatabase()
 
 struct Fixture {
     db::ConnectionSettings settings = customerDatabase();
-    server::test::TestServer server{nullptr, [this](server::ServerCoreSettings& s) { s.database = settings; }};
+    server::test::TestServer server {nullptr, [this](server::ServerCoreSettings& s) { s.database = settings; }};
     std::unique_ptr<db::Connection> direct = db::openConnection(settings);
 };
 
@@ -73,10 +74,9 @@ void directPage(const std::string& order, int start, bool count)
 void serverPage(benchmark::State& state, const std::string& order, int start)
 {
     auto& server = fixture().server;
-    const remote::Record params{{"FunctionName", "客户管理.客户"}, {"TableName", "Cust_Customer"},
-                                {"UserName", "admin"}, {"Group", "A0"}, {"DepartCode", ""}, {"ControlDepart", ""},
-                                {"OrderField", order}, {"OrderType", " ASC"}, {"Params", " 1=1 "},
-                                {"StartID", start}, {"RecordCount", 20}};
+    const remote::Record params {{"FunctionName", "客户管理.客户"}, {"TableName", "Cust_Customer"},
+        {"UserName", "admin"}, {"Group", "A0"}, {"DepartCode", ""}, {"ControlDepart", ""}, {"OrderField", order},
+        {"OrderType", " ASC"}, {"Params", " 1=1 "}, {"StartID", start}, {"RecordCount", 20}};
     againstFloor(
         state,
         [&] {
@@ -87,10 +87,22 @@ void serverPage(benchmark::State& state, const std::string& order, int start)
         [&] { directPage(order, start, start == 0); });
 }
 
-void BM_FirstPageByKey(benchmark::State& state) { serverPage(state, "iCustomerNo", 0); }
-void BM_FirstPageByName(benchmark::State& state) { serverPage(state, "vCustomerName", 0); }
-void BM_LaterPageByKey(benchmark::State& state) { serverPage(state, "iCustomerNo", 1000); }
-void BM_LaterPageByName(benchmark::State& state) { serverPage(state, "vCustomerName", 1000); }
+void BM_FirstPageByKey(benchmark::State& state)
+{
+    serverPage(state, "iCustomerNo", 0);
+}
+void BM_FirstPageByName(benchmark::State& state)
+{
+    serverPage(state, "vCustomerName", 0);
+}
+void BM_LaterPageByKey(benchmark::State& state)
+{
+    serverPage(state, "iCustomerNo", 1000);
+}
+void BM_LaterPageByName(benchmark::State& state)
+{
+    serverPage(state, "vCustomerName", 1000);
+}
 BENCHMARK(BM_FirstPageByKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPageByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaterPageByKey)->Unit(benchmark::kMillisecond);

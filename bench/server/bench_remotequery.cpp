@@ -33,16 +33,18 @@ server::test::TestServer& sharedServer()
         std::string columns, values;
         for (int i = 0; i < 10; ++i) {
             columns += ", iN" + std::to_string(i) + " int, vT" + std::to_string(i) + " varchar(40)";
-            values += ", n * " + std::to_string(i + 1) + ", 'text ' + cast(n as varchar(10)) + ' col " + std::to_string(i) + "'";
+            values += ", n * " + std::to_string(i + 1) + ", 'text ' + cast(n as varchar(10)) + ' col "
+                + std::to_string(i) + "'";
         }
         server.exec("create table BenchRows (iId int primary key" + columns + ")");
         // Five tables of the ten digits joined give the numbers 1 to 100,000.
         const std::string digits = "(select 0 d union all select 1 union all select 2 union all select 3 union all "
                                    "select 4 union all select 5 union all select 6 union all select 7 union all "
                                    "select 8 union all select 9)";
-        server.exec("insert into BenchRows select n" + values + " from (select 1 + a.d + 10 * b.d + 100 * c.d + "
-                    "1000 * e.d + 10000 * f.d as n from " + digits + " a, " + digits + " b, " + digits + " c, " +
-                    digits + " e, " + digits + " f) g");
+        server.exec("insert into BenchRows select n" + values
+            + " from (select 1 + a.d + 10 * b.d + 100 * c.d + "
+              "1000 * e.d + 10000 * f.d as n from "
+            + digits + " a, " + digits + " b, " + digits + " c, " + digits + " e, " + digits + " f) g");
         return true;
     }();
     (void)filled;
@@ -52,7 +54,7 @@ server::test::TestServer& sharedServer()
 void BM_OneRowByKeyAgainstServerDate(benchmark::State& state)
 {
     auto& server = sharedServer();
-    const remote::Record query{{"Qry", "select * from Cust_Customer where iCustomerNo = 1"}};
+    const remote::Record query {{"Qry", "select * from Cust_Customer where iCustomerNo = 1"}};
     againstFloor(
         state,
         [&] {
@@ -72,7 +74,7 @@ double readRate(int clients, int callsEach)
         connections.push_back(std::make_unique<remote::RemoteClient>("127.0.0.1", port));
         server::test::TestServer::logIn(*connections.back());
     }
-    const remote::Record query{{"Qry", "select * from Cust_Customer where iCustomerNo = 1"}};
+    const remote::Record query {{"Qry", "select * from Cust_Customer where iCustomerNo = 1"}};
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (auto& c : connections)
@@ -105,8 +107,8 @@ BENCHMARK(BM_ThirtyTwoClientsAgainstOne)->Iterations(1)->UseRealTime()->Unit(ben
 void BM_LargeResultAgainstShell(benchmark::State& state)
 {
     auto& server = sharedServer();
-    const std::string shell = "sqlite3 -csv '" + (server.folder() / "Data" / "Tarvix_Express.db").string() +
-                              "' 'select * from BenchRows' > /dev/null";
+    const std::string shell = "sqlite3 -csv '" + (server.folder() / "Data" / "Tarvix_Express.db").string()
+        + "' 'select * from BenchRows' > /dev/null";
     againstFloor(
         state,
         [&] {

@@ -55,7 +55,10 @@ inline long residentKb(const char* key = "VmRSS:")
             return std::stol(line.substr(std::string(key).size()));
     return 0;
 }
-inline long peakKb() { return residentKb("VmHWM:"); }
+inline long peakKb()
+{
+    return residentKb("VmHWM:");
+}
 inline void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";

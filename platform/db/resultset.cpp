@@ -22,38 +22,40 @@ std::string upper(std::string_view s)
     return r;
 }
 
-CellView viewOf(const Value &v)
+CellView viewOf(const Value& v)
 {
     if (v.isInteger())
         return CellView::integer(v.asInteger());
     if (v.isFloat())
         return CellView::real(v.asFloat());
     if (v.isBlob())
-        return CellView::blob({reinterpret_cast<const char *>(v.asBlob().data()), v.asBlob().size()});
+        return CellView::blob({reinterpret_cast<const char*>(v.asBlob().data()), v.asBlob().size()});
     if (v.isText())
-        return CellView::text({});  // only the kind counts here
+        return CellView::text({}); // only the kind counts here
     return {};
 }
 
 // What the values of one column hold, NULLs aside.
 class ValueKinds {
 public:
-    ValueKinds(const std::vector<std::vector<Value>> &rows, int column) : rows_(rows), column_(column)
+    ValueKinds(const std::vector<std::vector<Value>>& rows, int column)
+        : rows_(rows)
+        , column_(column)
     {
-        for (const auto &row : rows)
+        for (const auto& row : rows)
             summary_.add(viewOf(row[column]));
     }
 
     bool any() const { return summary_.any(); }
     bool wide() const { return summary_.wide(); }
-    bool type(FieldType &type) const { return summary_.type(type); }
-    const ValueSummary &summary() const { return summary_; }
+    bool type(FieldType& type) const { return summary_.type(type); }
+    const ValueSummary& summary() const { return summary_; }
 
     // Every value could be one of that type, texts within the size when there is one (no
     // values fit every type).
     bool fit(FieldType type, int size = 0) const
     {
-        const ValueSummary &v = summary_;
+        const ValueSummary& v = summary_;
         const bool numbers = !v.texts() && !v.blobs();
         switch (type) {
         case FieldType::Integer:
@@ -76,8 +78,8 @@ private:
     // Dates are stored as texts, so only a type from elsewhere says a text column holds them.
     bool datesOnly() const
     {
-        return std::all_of(rows_.begin(), rows_.end(), [&](const std::vector<Value> &row) {
-            const Value &v = row[column_];
+        return std::all_of(rows_.begin(), rows_.end(), [&](const std::vector<Value>& row) {
+            const Value& v = row[column_];
             return !v.isText() || text::tryParseDateTime(v.asText()).has_value();
         });
     }
@@ -86,8 +88,8 @@ private:
     std::size_t longestText() const
     {
         std::size_t longest = 0;
-        for (const auto &row : rows_) {
-            const Value &v = row[column_];
+        for (const auto& row : rows_) {
+            const Value& v = row[column_];
             if (!v.isText())
                 continue;
             std::size_t length = 0;
@@ -98,13 +100,13 @@ private:
         return longest;
     }
 
-    const std::vector<std::vector<Value>> &rows_;
+    const std::vector<std::vector<Value>>& rows_;
     int column_;
     ValueSummary summary_;
 };
 
 // Columns of a prepared twin; an empty list when there is none or it does not prepare.
-std::vector<ColumnInfo> columnsOf(const ResultProbes::Make &make)
+std::vector<ColumnInfo> columnsOf(const ResultProbes::Make& make)
 {
     std::vector<ColumnInfo> columns;
     if (!make)
@@ -113,14 +115,14 @@ std::vector<ColumnInfo> columnsOf(const ResultProbes::Make &make)
         if (auto twin = make())
             for (int i = 0; i < twin->columnCount(); ++i)
                 columns.push_back(twin->column(i));
-    } catch (const DbError &) {
-        columns.clear();  // a twin the database refuses (a HAVING left without aggregates) types nothing
+    } catch (const DbError&) {
+        columns.clear(); // a twin the database refuses (a HAVING left without aggregates) types nothing
     }
     return columns;
 }
 
 // What a SUM over a column of that type answers.
-const ColumnInfo *summed(const ColumnInfo *column, ColumnInfo &scratch)
+const ColumnInfo* summed(const ColumnInfo* column, ColumnInfo& scratch)
 {
     if (!column || !column->typeDeclared)
         return nullptr;
@@ -128,11 +130,11 @@ const ColumnInfo *summed(const ColumnInfo *column, ColumnInfo &scratch)
         return nullptr;
     scratch = *column;
     if (scratch.type == FieldType::Boolean)
-        scratch.type = FieldType::Integer;  // flags counted
+        scratch.type = FieldType::Integer; // flags counted
     return &scratch;
 }
 
-void typeColumn(ColumnInfo &c, const ValueKinds &values, const ColumnInfo *source)
+void typeColumn(ColumnInfo& c, const ValueKinds& values, const ColumnInfo* source)
 {
     if (source && source->typeDeclared && values.fit(source->type, source->size)) {
         c.type = source->type;
@@ -155,7 +157,7 @@ void typeColumn(ColumnInfo &c, const ValueKinds &values, const ColumnInfo *sourc
 
 } // namespace
 
-void ValueSummary::add(const CellView &cell)
+void ValueSummary::add(const CellView& cell)
 {
     switch (cell.kind) {
     case CellView::Kind::Integer: {
@@ -179,7 +181,7 @@ void ValueSummary::add(const CellView &cell)
     }
 }
 
-bool ValueSummary::type(FieldType &type) const
+bool ValueSummary::type(FieldType& type) const
 {
     if (!any())
         return false;
@@ -192,7 +194,7 @@ bool ValueSummary::type(FieldType &type) const
     return true;
 }
 
-void typeByValues(ColumnInfo &c, const ValueSummary &values)
+void typeByValues(ColumnInfo& c, const ValueSummary& values)
 {
     FieldType byName = FieldType::Text;
     const bool named = fieldTypeFromName(c.name, byName);
@@ -202,7 +204,7 @@ void typeByValues(ColumnInfo &c, const ValueSummary &values)
     c.wide = c.type == FieldType::Integer && values.wide();
 }
 
-bool typedWithoutLookingBack(const Statement &statement, std::string_view sql, bool hasProbe)
+bool typedWithoutLookingBack(const Statement& statement, std::string_view sql, bool hasProbe)
 {
     bool untyped = false;
     for (int i = 0; i < statement.columnCount(); ++i) {
@@ -228,13 +230,13 @@ int ResultSet::columnIndex(std::string_view name) const
     return -1;
 }
 
-bool fieldTypeFromDeclared(std::string_view declared, FieldType &type, int &size)
+bool fieldTypeFromDeclared(std::string_view declared, FieldType& type, int& size)
 {
     const std::string d = upper(declared);
     size = 0;
     if (auto open = d.find('('); open != std::string::npos)
         size = std::atoi(d.c_str() + open + 1);
-    auto has = [&](const char *word) { return d.find(word) != std::string::npos; };
+    auto has = [&](const char* word) { return d.find(word) != std::string::npos; };
     // Order matters: "DATETIME" holds "INT"-free "TIME", "BIGINT" holds "INT".
     if (has("FLAG") || has("BIT") || has("BOOL"))
         type = FieldType::Boolean;
@@ -255,10 +257,11 @@ bool fieldTypeFromDeclared(std::string_view declared, FieldType &type, int &size
     return true;
 }
 
-bool fieldTypeFromName(std::string_view name, FieldType &type)
+bool fieldTypeFromName(std::string_view name, FieldType& type)
 {
     auto prefixed = [&](std::string_view p) {
-        return name.size() > p.size() && name.substr(0, p.size()) == p && std::isupper(static_cast<unsigned char>(name[p.size()]));
+        return name.size() > p.size() && name.substr(0, p.size()) == p
+            && std::isupper(static_cast<unsigned char>(name[p.size()]));
     };
     if (prefixed("img"))
         type = FieldType::Blob;
@@ -282,7 +285,7 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
     std::vector<Token> t;
     try {
         t = lexTsql(sql);
-    } catch (const DbError &) {
+    } catch (const DbError&) {
         return {};
     }
     auto plainName = [&](std::size_t k) {
@@ -330,7 +333,7 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
                     continue;
                 const std::size_t answer = q + 1;
                 const std::size_t answerEnd = t[answer].is("null") ? answer : columnAt(answer);
-                const Token &next = t[answerEnd == std::string::npos ? answer : answerEnd + 1];
+                const Token& next = t[answerEnd == std::string::npos ? answer : answerEnd + 1];
                 if (answerEnd == std::string::npos || !(next.is("when") || next.is("else") || next.is("end"))) {
                     plain = false;
                 } else if (!t[answer].is("null") && first == std::string::npos) {
@@ -342,10 +345,9 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
             if (!plain || first == std::string::npos)
                 continue;
         } else {
-            const bool aggregate = reading == SourceReading::Values ? t[k].is("min") || t[k].is("max")
-                                                                     : t[k].is("sum");
-            const bool replacement =
-                reading == SourceReading::Values && (t[k].is("ifnull") || t[k].is("coalesce") || t[k].is("nullif"));
+            const bool aggregate = reading == SourceReading::Values ? t[k].is("min") || t[k].is("max") : t[k].is("sum");
+            const bool replacement
+                = reading == SourceReading::Values && (t[k].is("ifnull") || t[k].is("coalesce") || t[k].is("nullif"));
             if ((!aggregate && !replacement) || !t[k + 1].isSymbol("(") || (k > 0 && t[k - 1].isSymbol(".")))
                 continue;
             first = k + 2;
@@ -359,7 +361,7 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
                 continue;
             end = closing(k + 1);
             if (end == std::string::npos || t[end + 1].is("over") || t[end + 1].is("filter"))
-                continue;  // a window function keeps its shape
+                continue; // a window function keeps its shape
         }
         out.append(sql.substr(copied, t[k].offset - copied));
         out.append(sql.substr(t[first].offset, t[last].end - t[first].offset));
@@ -373,7 +375,7 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
     return out;
 }
 
-ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql)
+ResultProbes sourceColumnProbe(Connection& connection, std::string_view sql)
 {
     auto twin = [&connection, sql](SourceReading reading) {
         return [&connection, sql, reading]() -> std::unique_ptr<Statement> {
@@ -387,7 +389,7 @@ ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql)
     return probes;
 }
 
-ResultSet readResult(Statement &statement, const ResultProbes &probes)
+ResultSet readResult(Statement& statement, const ResultProbes& probes)
 {
     ResultSet rs;
     const int n = statement.columnCount();
@@ -418,14 +420,14 @@ ResultSet readResult(Statement &statement, const ResultProbes &probes)
                 sample.back().push_back(twin->value(i));
         }
     }
-    const auto &values = rs.rows.empty() ? sample : rs.rows;
+    const auto& values = rs.rows.empty() ? sample : rs.rows;
     const std::vector<ColumnInfo> sources = columnsOf(probes.sourceColumns);
-    std::optional<std::vector<ColumnInfo>> sums;  // prepared only when some column still needs it
-    auto at = [n](const std::vector<ColumnInfo> &columns, int i) {
+    std::optional<std::vector<ColumnInfo>> sums; // prepared only when some column still needs it
+    auto at = [n](const std::vector<ColumnInfo>& columns, int i) {
         return columns.size() == static_cast<std::size_t>(n) ? &columns[i] : nullptr;
     };
     for (int i : untyped) {
-        const ColumnInfo *source = at(sources, i);
+        const ColumnInfo* source = at(sources, i);
         ColumnInfo scratch;
         if (!source || !source->typeDeclared) {
             if (!sums)

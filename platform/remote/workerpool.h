@@ -10,8 +10,8 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <list>
@@ -22,37 +22,37 @@
 namespace tarvix::remote {
 
 class WorkerPool : public httplib::TaskQueue {
- public:
-  // onCount is told the new number of open connections after each change.
-  WorkerPool(std::size_t maxThreads, std::function<void(int)> onCount, std::size_t keep = 16,
-             std::chrono::milliseconds idleEnd = std::chrono::seconds(2));
-  ~WorkerPool() override;
+public:
+    // onCount is told the new number of open connections after each change.
+    WorkerPool(std::size_t maxThreads, std::function<void(int)> onCount, std::size_t keep = 16,
+        std::chrono::milliseconds idleEnd = std::chrono::seconds(2));
+    ~WorkerPool() override;
 
-  void enqueue(std::function<void()> fn) override;
-  // Runs what is queued, then ends the threads.
-  void shutdown() override;
+    void enqueue(std::function<void()> fn) override;
+    // Runs what is queued, then ends the threads.
+    void shutdown() override;
 
-  int connections() const { return connections_.load(); }
-  std::size_t threads() const;
+    int connections() const { return connections_.load(); }
+    std::size_t threads() const;
 
- private:
-  using Threads = std::list<std::thread>;
-  void work(Threads::iterator self);
-  void changed(int delta);
-  void joinEnded();
+private:
+    using Threads = std::list<std::thread>;
+    void work(Threads::iterator self);
+    void changed(int delta);
+    void joinEnded();
 
-  std::size_t maxThreads_;
-  std::size_t keep_;
-  std::chrono::milliseconds idleEnd_;
-  std::size_t idle_ = 0;
-  std::function<void(int)> onCount_;
-  std::atomic<int> connections_{0};
-  mutable std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
-  Threads threads_;
-  std::vector<std::thread> ended_;  // threads that ended on their own, joined by the next enqueue
+    std::size_t maxThreads_;
+    std::size_t keep_;
+    std::chrono::milliseconds idleEnd_;
+    std::size_t idle_ = 0;
+    std::function<void(int)> onCount_;
+    std::atomic<int> connections_ {0};
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    Threads threads_;
+    std::vector<std::thread> ended_; // threads that ended on their own, joined by the next enqueue
 };
 
-}  // namespace tarvix::remote
+} // namespace tarvix::remote

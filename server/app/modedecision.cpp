@@ -25,8 +25,7 @@ bool isSwitch(std::string_view argument, std::string_view name)
 
 bool unitNameByte(unsigned char c, bool first)
 {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-        c == ':')
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':')
         return true;
     return c == '.' && !first;
 }

@@ -10,14 +10,13 @@
 
 namespace tarvix::server {
 
-TdmSrvr::TdmSrvr(std::filesystem::path programFolder, db::ConnectionSettings settings,
-                 const db::ProcedureRegistry* procedures)
+TdmSrvr::TdmSrvr(
+    std::filesystem::path programFolder, db::ConnectionSettings settings, const db::ProcedureRegistry* procedures)
     : pool_(settings)
     , translations_(db::TranslationCache::forFunctions(settings.functions))
     , procedures_(procedures)
     , namedSql_(std::move(programFolder))
-{
-}
+{ }
 
 void TdmSrvr::setLogSink(LogSink sink)
 {
@@ -54,7 +53,7 @@ bool TdmSrvr::MayWrite(std::string_view statement)
     try {
         const auto translation = translations_.translate(statement);
         return std::any_of(translation->statements.begin(), translation->statements.end(),
-                           [](const db::TranslatedStatement& s) { return s.isProcedure() || !s.returnsRows(); });
+            [](const db::TranslatedStatement& s) { return s.isProcedure() || !s.returnsRows(); });
     } catch (const std::exception&) {
         return false; // it will not run either
     }
@@ -116,8 +115,8 @@ std::optional<db::ResultSet> TdmSrvr::Query(std::string_view statement, const Ru
     });
 }
 
-std::optional<remote::Value> TdmSrvr::QueryToRemote(std::string_view statement, remote::Encoding encoding,
-                                                    const RunOptions& options)
+std::optional<remote::Value> TdmSrvr::QueryToRemote(
+    std::string_view statement, remote::Encoding encoding, const RunOptions& options)
 {
     return Run<remote::Value>(statement, options, false, [&](db::Connection& connection, const std::string& text) {
         if (options.native) {
@@ -129,8 +128,8 @@ std::optional<remote::Value> TdmSrvr::QueryToRemote(std::string_view statement, 
         db::Executor run = executor(connection);
         auto query = run.prepareQuery(text, options.parameters);
         if (query
-            && db::typedWithoutLookingBack(*query->statement, query->translated->sql,
-                                           !query->translated->probeSql.empty()))
+            && db::typedWithoutLookingBack(
+                *query->statement, query->translated->sql, !query->translated->probeSql.empty()))
             return StreamRemoteDataSet(*query->statement, encoding);
         auto rows = query ? std::optional(run.read(*query, options.parameters)) : run.query(text, options.parameters);
         if (!rows)
@@ -144,8 +143,7 @@ std::optional<std::int64_t> TdmSrvr::Execute(std::string_view statement, const R
     return Run<std::int64_t>(statement, options, true, [&](db::Connection& connection, const std::string& text) {
         if (options.native) {
             auto st = connection.prepare(text);
-            while (st->step()) {
-            }
+            while (st->step()) { }
             return connection.changes();
         }
         return executor(connection).execute(text, options.parameters);

@@ -44,7 +44,7 @@ public:
 
     // procedures: the database procedures "Exec" calls reach (none when null); must outlive this.
     TdmSrvr(std::filesystem::path programFolder, db::ConnectionSettings settings,
-            const db::ProcedureRegistry* procedures = nullptr);
+        const db::ProcedureRegistry* procedures = nullptr);
 
     database::TDemoConnectionPool& pool() { return pool_; }
     NamedSqlCache& namedSql() { return namedSql_; }
@@ -67,8 +67,8 @@ public:
     // The same rows as the remote dataset of the caller's encoding. A plain query is written into
     // the encoding as it is read, without copies of its cells; the bytes are those the dataset
     // ToRemoteDataSet makes would be encoded to.
-    std::optional<remote::Value> QueryToRemote(std::string_view statement, remote::Encoding encoding,
-                                               const RunOptions& options = {});
+    std::optional<remote::Value> QueryToRemote(
+        std::string_view statement, remote::Encoding encoding, const RunOptions& options = {});
     // A text that changes data, behind the write gate; the rows the last statement changed.
     std::optional<std::int64_t> Execute(std::string_view statement, const RunOptions& options = {});
 

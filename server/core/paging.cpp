@@ -38,9 +38,27 @@ std::string_view trimmed(std::string_view s)
 // Words that would turn a sort expression into a statement of its own.
 bool isStatementWord(std::string_view word)
 {
-    static constexpr std::array<std::string_view, 20> words{
-        "SELECT", "FROM", "WHERE", "UNION", "INTO", "EXEC", "EXECUTE", "INSERT", "UPDATE", "DELETE",
-        "DROP", "ALTER", "CREATE", "TRUNCATE", "DECLARE", "ATTACH", "DETACH", "PRAGMA", "GRANT", "SHUTDOWN",
+    static constexpr std::array<std::string_view, 20> words {
+        "SELECT",
+        "FROM",
+        "WHERE",
+        "UNION",
+        "INTO",
+        "EXEC",
+        "EXECUTE",
+        "INSERT",
+        "UPDATE",
+        "DELETE",
+        "DROP",
+        "ALTER",
+        "CREATE",
+        "TRUNCATE",
+        "DECLARE",
+        "ATTACH",
+        "DETACH",
+        "PRAGMA",
+        "GRANT",
+        "SHUTDOWN",
     };
     for (std::string_view w : words)
         if (text::sameText(w, word))
@@ -132,8 +150,7 @@ std::string_view lastDirection(std::string_view order)
 } // namespace
 
 std::string PageStatement(std::string_view source, std::string_view condition, std::string_view orderField,
-                          std::string_view orderType, std::int64_t startId, std::int64_t recordCount,
-                          std::string_view tieBreaker)
+    std::string_view orderType, std::int64_t startId, std::int64_t recordCount, std::string_view tieBreaker)
 {
     if (startId < 0 || recordCount < 0)
         throw ServerError("分页范围无效：起始 " + std::to_string(startId) + "，行数 " + std::to_string(recordCount));
@@ -161,7 +178,7 @@ bool ReadsOneTable(std::string_view source)
     int selects = 0;
     bool inFrom = false;
     int names = 0;
-    std::string_view derived;  // a derived table read instead of a table
+    std::string_view derived; // a derived table read instead of a table
     for (std::size_t i = 0; i < t.size(); ++i) {
         const db::Token& token = t[i];
         if (token.isSymbol("(")) {

@@ -27,8 +27,7 @@ std::string ValidateOrderType(std::string_view orderType);
 // pages of a list tile: each row comes on exactly one page. Validates the order and refuses
 // negative bounds.
 std::string PageStatement(std::string_view source, std::string_view condition, std::string_view orderField,
-                          std::string_view orderType, std::int64_t startId, std::int64_t recordCount,
-                          std::string_view tieBreaker = {});
+    std::string_view orderType, std::int64_t startId, std::int64_t recordCount, std::string_view tieBreaker = {});
 
 // Whether the source reads one table and keeps its rows apart: a single SELECT of one table
 // without joins, grouping or set operators, so that table's identity key is unique among them.

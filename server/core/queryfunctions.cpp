@@ -59,8 +59,7 @@ std::string tieBreaker(TdmSrvr& dm, const std::string& native)
 // One page of a client source, Null when any statement fails. The order is checked first, so
 // a refused order is an Error rather than an empty reply.
 std::optional<Value> openPage(TdmSrvr& dm, const std::string& source, const std::string& orderField,
-                              const std::string& orderType, std::int64_t startId, std::int64_t recordCount,
-                              remote::Encoding encoding)
+    const std::string& orderType, std::int64_t startId, std::int64_t recordCount, remote::Encoding encoding)
 {
     const std::string order = ValidateOrderField(orderField);
     const std::string type = ValidateOrderType(orderType);
@@ -68,7 +67,7 @@ std::optional<Value> openPage(TdmSrvr& dm, const std::string& source, const std:
     if (!native)
         return std::nullopt;
     return dm.QueryToRemote(PageStatement(*native, "", order, type, startId, recordCount, tieBreaker(dm, *native)),
-                            encoding, {.native = true, .nothingOnFailure = true});
+        encoding, {.native = true, .nothingOnFailure = true});
 }
 
 // The named source with the client's condition, still in T-SQL.
@@ -108,32 +107,32 @@ void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
     });
 
     group.add("GetPageQuery", {"Qry", "OrderField", "OrderType", "StartID", "RecordCount"},
-              [&dm](const Params& p, CallContext& context) {
-                  return orNull(openPage(dm, p.text("Qry"), p.text("OrderField"), p.text("OrderType"),
-                                         int32Param(p, "StartID"), int32Param(p, "RecordCount"), context.encoding));
-              });
+        [&dm](const Params& p, CallContext& context) {
+            return orNull(openPage(dm, p.text("Qry"), p.text("OrderField"), p.text("OrderType"),
+                int32Param(p, "StartID"), int32Param(p, "RecordCount"), context.encoding));
+        });
 
     group.add("GetPageQueryEx",
-              {"FunctionName", "TableName", "UserName", "Group", "DepartCode", "ControlDepart", "OrderField",
-               "OrderType", "Params", "StartID", "RecordCount"},
-              [&dm](const Params& p, CallContext& context) {
-                  dm.onlineUsers().SetOnlineUser(p.text("UserName"));
-                  const std::string named = dm.GetMacroSQL({p.text("FunctionName"), p.text("TableName"), p.text("UserName"),
-                                                            p.text("Group"), p.text("DepartCode"), p.text("ControlDepart")});
-                  const std::string source = filtered(named, p.text("Params"));
-                  const int startId = int32Param(p, "StartID");
-                  const int recordCount = int32Param(p, "RecordCount");
-                  // Checked before counting, so a refused order costs no query.
-                  ValidateOrderField(p.text("OrderField"));
-                  ValidateOrderType(p.text("OrderType"));
-                  const std::int64_t total = startId == 0 ? countRows(dm, source) : 0;
-                  remote::Record reply;
-                  if (auto page = openPage(dm, source, p.text("OrderField"), p.text("OrderType"), startId, recordCount,
-                                           context.encoding))
-                      reply.set("1", std::move(*page));
-                  reply.set("2", Value(total));
-                  return Value(std::move(reply));
-              });
+        {"FunctionName", "TableName", "UserName", "Group", "DepartCode", "ControlDepart", "OrderField", "OrderType",
+            "Params", "StartID", "RecordCount"},
+        [&dm](const Params& p, CallContext& context) {
+            dm.onlineUsers().SetOnlineUser(p.text("UserName"));
+            const std::string named = dm.GetMacroSQL({p.text("FunctionName"), p.text("TableName"), p.text("UserName"),
+                p.text("Group"), p.text("DepartCode"), p.text("ControlDepart")});
+            const std::string source = filtered(named, p.text("Params"));
+            const int startId = int32Param(p, "StartID");
+            const int recordCount = int32Param(p, "RecordCount");
+            // Checked before counting, so a refused order costs no query.
+            ValidateOrderField(p.text("OrderField"));
+            ValidateOrderType(p.text("OrderType"));
+            const std::int64_t total = startId == 0 ? countRows(dm, source) : 0;
+            remote::Record reply;
+            if (auto page = openPage(
+                    dm, source, p.text("OrderField"), p.text("OrderType"), startId, recordCount, context.encoding))
+                reply.set("1", std::move(*page));
+            reply.set("2", Value(total));
+            return Value(std::move(reply));
+        });
 
     group.add("GetText", {"Qry"}, [&dm](const Params& p, CallContext&) {
         const auto rows = dm.Query(p.text("Qry"), {.clientText = true, .nothingOnFailure = true});
@@ -147,7 +146,7 @@ void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
     group.add("LoadStreamComm", {"Qry"}, [&dm](const Params& p, CallContext&) {
         const db::ResultSet rows = *dm.Query(p.text("Qry"));
         if (rows.rows.empty() || rows.rows.front().empty())
-            return Value(remote::Bytes{});
+            return Value(remote::Bytes {});
         const db::Value& cell = rows.rows.front().front();
         if (cell.isBlob())
             return Value(remote::Bytes(cell.asBlob()));

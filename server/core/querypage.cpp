@@ -19,12 +19,23 @@ std::string escaped(std::string_view text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -37,7 +48,8 @@ std::string cellText(const db::Value& value)
 
 std::string row(int number, const std::vector<std::string>& cells, const char* tag)
 {
-    const std::string cellOpen = number % 2 == 0 ? std::string("<") + tag + " bgcolor=\"White\">" : std::string("<") + tag + ">";
+    const std::string cellOpen
+        = number % 2 == 0 ? std::string("<") + tag + " bgcolor=\"White\">" : std::string("<") + tag + ">";
     std::string html = "<tr bgcolor=\"#e0FFe0\">";
     for (const auto& cell : cells)
         html += cellOpen + escaped(cell) + "</" + tag + ">";
@@ -53,10 +65,10 @@ bool QueryPageAdmits(std::string_view remoteAddress, bool allowRemote)
     std::string address(remoteAddress);
     if (address.rfind("::ffff:", 0) == 0)
         address.erase(0, 7);
-    in_addr v4{};
+    in_addr v4 {};
     if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
         return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
+    in6_addr v6 {};
     return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
@@ -100,8 +112,7 @@ QueryPage::QueryPage(TdmSrvr& dm, std::filesystem::path workingFolder, bool allo
     : dm_(dm)
     , workingFolder_(std::move(workingFolder))
     , allowRemote_(allowRemote)
-{
-}
+{ }
 
 void QueryPage::handle(const httplib::Request& request, httplib::Response& response) const
 {
@@ -125,11 +136,12 @@ void QueryPage::handle(const httplib::Request& request, httplib::Response& respo
         response.set_content(std::string(std::istreambuf_iterator<char>(in), {}), "text/html; charset=utf-8");
         return;
     }
-    const std::string table =
-        QueryAsHtml(dm_, request.get_param_value("Query"), QueryPageRows(request.get_param_value("Rows")));
-    response.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QUERY RESULTS</title></head><body>\n"
-                             + table + "</body></html>\n",
-                         "text/html; charset=utf-8");
+    const std::string table
+        = QueryAsHtml(dm_, request.get_param_value("Query"), QueryPageRows(request.get_param_value("Rows")));
+    response.set_content(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QUERY RESULTS</title></head><body>\n" + table
+            + "</body></html>\n",
+        "text/html; charset=utf-8");
 }
 
 } // namespace tarvix::server

@@ -14,7 +14,7 @@ remote::FieldType RemoteFieldType(const db::ColumnInfo& column)
         return column.size > 0 ? remote::FieldType::String : remote::FieldType::Memo;
     case db::FieldType::Integer:
         if (column.wide)
-            return remote::FieldType::LargeInt;  // a client's integer field holds 32 bits
+            return remote::FieldType::LargeInt; // a client's integer field holds 32 bits
         return column.autoIncrement ? remote::FieldType::AutoInc : remote::FieldType::Integer;
     case db::FieldType::Float:
         return remote::FieldType::Float;
@@ -40,8 +40,7 @@ remote::DateTime wireDate(double days)
 }
 
 // The one mapping of a stored cell to a wire cell, for a Value and for a writer alike.
-template <class Sink>
-void convertCell(const db::CellView& cell, remote::FieldType type, Sink& sink)
+template <class Sink> void convertCell(const db::CellView& cell, remote::FieldType type, Sink& sink)
 {
     using CellKind = db::CellView::Kind;
     if (cell.kind == CellKind::Null)
@@ -82,7 +81,7 @@ void convertCell(const db::CellView& cell, remote::FieldType type, Sink& sink)
 
 struct ValueSink {
     remote::Value value;
-    void null() {}
+    void null() { }
     void boolean(bool b) { value = b; }
     void integer(std::int64_t i) { value = i; }
     void real(double d) { value = d; }
@@ -117,7 +116,7 @@ remote::Value StreamRemoteDataSet(db::Statement& statement, remote::Encoding enc
 {
     const int n = statement.columnCount();
     std::vector<db::ColumnInfo> columns;
-    std::vector<remote::FieldType> types;  // as the cells are written; settled by the values when untyped
+    std::vector<remote::FieldType> types; // as the cells are written; settled by the values when untyped
     columns.reserve(n);
     for (int i = 0; i < n; ++i) {
         columns.push_back(statement.column(i));

@@ -9,8 +9,8 @@ namespace tarvix::server {
 
 namespace {
 
-constexpr std::string_view kPendingMessages =
-    " SELECT * FROM Msg_Message where bComplete = 0  AND (dTime is NULL OR GetDate() > dTime)";
+constexpr std::string_view kPendingMessages
+    = " SELECT * FROM Msg_Message where bComplete = 0  AND (dTime is NULL OR GetDate() > dTime)";
 
 int requiredField(const remote::DataSet& data, std::string_view name)
 {
@@ -24,8 +24,7 @@ int requiredField(const remote::DataSet& data, std::string_view name)
 
 UserMessages::UserMessages(TdmSrvr& dm)
     : dm_(dm)
-{
-}
+{ }
 
 void UserMessages::RefreshUserMsg()
 {
@@ -54,7 +53,8 @@ remote::DataSet UserMessages::GetUserMsg(std::string_view userName, std::int64_t
     remote::DataSet reply(pending->fields());
     for (const auto& row : pending->rows()) {
         const remote::Value& to = row[receiver];
-        if (row[no].isInteger() && row[no].asInteger() > afterNo && to.kind() == remote::Kind::Text && text::sameText(to.asText(), userName))
+        if (row[no].isInteger() && row[no].asInteger() > afterNo && to.kind() == remote::Kind::Text
+            && text::sameText(to.asText(), userName))
             reply.appendRow(row);
     }
     return reply;

@@ -32,8 +32,8 @@ TEST(ApplySettings, NextStartTakesThePortAccountSetAndDatabase)
     const auto second = databaseAt(folder.path / "second.db");
     for (const auto& s : {first, second}) {
         auto c = db::openConnection(s);
-        c->execute("CREATE TABLE Marker (vName VARCHAR(20)); INSERT INTO Marker VALUES ('" +
-                   fs::path(s.path).stem().string() + "')");
+        c->execute("CREATE TABLE Marker (vName VARCHAR(20)); INSERT INTO Marker VALUES ('"
+            + fs::path(s.path).stem().string() + "')");
     }
 
     server::ServerCoreSettings settings;
