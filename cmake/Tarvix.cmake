@@ -62,6 +62,17 @@ function(tarvix_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 
+# tarvix_brellin_test(<name> SOURCES <files...> LIBS <targets...>)
+# A test against the real server on loopback through the real Brellin, loaded from the staged
+# client folder (TARVIX_CLIENT_BIN_DIR), with QTest at hand.
+function(tarvix_brellin_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  tarvix_test(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} tarvix_server_testing Qt6::Test)
+  target_compile_definitions(${name} PRIVATE TARVIX_CLIENT_BIN_DIR="${TARVIX_CLIENT_BIN}")
+  add_dependencies(${name} Brellin)
+  tarvix_qt_pch(${name})
+endfunction()
+
 # tarvix_qt_pch(<target>): precompiled Qt headers for widget-heavy targets.
 function(tarvix_qt_pch target)
   target_precompile_headers(${target} PRIVATE <QtWidgets> <QtCore> <QtGui>)
@@ -93,4 +104,23 @@ function(tarvix_stage_static_files)
     list(APPEND outputs ${TARVIX_STAGE_DIR}/${f})
   endforeach()
   add_custom_target(stage_files ALL DEPENDS ${outputs})
+endfunction()
+
+# tarvix_plugin(<target> SOURCES <files...> [LIBS <targets...>] [TEST_ONLY])
+# A plug-in library lib<target>.so with the plug-in base compiled in. Only its two exports are
+# visible; everything else, the base included, stays private to it. Staged in Package/ unless
+# it exists for tests only.
+function(tarvix_plugin target)
+  cmake_parse_arguments(ARG "TEST_ONLY" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE tarvix_plugin_base ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  if(ARG_TEST_ONLY)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  else()
+    tarvix_stage(${target} CLIENT_PACKAGE)
+  endif()
 endfunction()

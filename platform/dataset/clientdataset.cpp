@@ -73,6 +73,8 @@ Variant ClientDataSet::fieldValue(const Field& field) const
     const auto column = static_cast<std::size_t>(field.index());
     if (judging_)
         return store_.value(*judging_, column);
+    if (readingRow_)
+        return readingEditBuffer_ ? editBuffer_[column] : store_.value(readingSlot_, column);
     if (isEditing(state_))
         return editBuffer_[column];
     if (view_.empty())
@@ -85,6 +87,8 @@ void ClientDataSet::setFieldValue(Field& field, Variant kept)
     checkActive();
     if (judging_)
         throw DataSetError("过滤记录时不能修改字段'" + field.fieldName() + "'");
+    if (readingRow_)
+        throw DataSetError("显示其他记录时不能修改字段'" + field.fieldName() + "'");
     if (!isEditing(state_))
         throw DataSetError("数据集不在编辑或插入状态，不能修改字段'" + field.fieldName() + "'");
     if (field.readOnly())
@@ -250,6 +254,8 @@ void ClientDataSet::checkBrowseMode()
     checkActive();
     if (judging_)
         throw DataSetError("过滤记录时不能移动记录或改变数据集");
+    if (readingRow_)
+        throw DataSetError("显示其他记录时不能移动记录或改变数据集");
     if (isEditing(state_)) {
         dataEvent(DataEvent::UpdateData);
         if (modified_)
@@ -360,6 +366,68 @@ void ClientDataSet::setRecNo(int recNo)
     if (beforeScroll)
         beforeScroll(*this);
     moveTo(static_cast<std::size_t>(recNo - 1), DataEvent::DataSetChanged, 0);
+}
+
+// Rows as shown --------------------------------------------------------------------------------
+
+int ClientDataSet::shownRowCount() const
+{
+    if (!active())
+        return 0;
+    return static_cast<int>(view_.size()) + (state_ == DataSetState::Insert ? 1 : 0);
+}
+
+int ClientDataSet::shownCurrentRow() const
+{
+    if (!active())
+        return -1;
+    if (state_ == DataSetState::Insert)
+        return appending_ || view_.empty() ? static_cast<int>(view_.size()) : static_cast<int>(cursor_);
+    return view_.empty() ? -1 : static_cast<int>(cursor_);
+}
+
+ClientDataSet::RowReader::RowReader(const ClientDataSet& dataSet, int row)
+    : dataSet_(dataSet)
+    , previousActive_(dataSet.readingRow_)
+    , previousEditBuffer_(dataSet.readingEditBuffer_)
+    , previousSlot_(dataSet.readingSlot_)
+{
+    dataSet.checkActive();
+    if (row < 0 || row >= dataSet.shownRowCount())
+        throw DataSetError("第" + std::to_string(row + 1) + "行不在数据集显示的" + std::to_string(dataSet.shownRowCount())
+            + "行之内");
+    bool editBuffer = false;
+    std::uint32_t slot = 0;
+    auto place = static_cast<std::size_t>(row);
+    if (dataSet.state_ == DataSetState::Insert) {
+        const auto inserted = static_cast<std::size_t>(dataSet.shownCurrentRow());
+        if (place == inserted)
+            editBuffer = true;
+        else if (place > inserted)
+            --place;
+    }
+    if (!editBuffer) {
+        slot = dataSet.view_[place];
+        editBuffer = dataSet.state_ == DataSetState::Edit && slot == dataSet.editSlot_;
+    }
+    dataSet.readingRow_ = true;
+    dataSet.readingEditBuffer_ = editBuffer;
+    dataSet.readingSlot_ = slot;
+}
+
+Bookmark ClientDataSet::RowReader::bookmark() const
+{
+    if (dataSet_.readingEditBuffer_ && dataSet_.state_ == DataSetState::Insert)
+        return {};
+    const std::uint32_t slot = dataSet_.readingEditBuffer_ ? dataSet_.editSlot_ : dataSet_.readingSlot_;
+    return Bookmark(slot, dataSet_.epoch_);
+}
+
+ClientDataSet::RowReader::~RowReader()
+{
+    dataSet_.readingRow_ = previousActive_;
+    dataSet_.readingEditBuffer_ = previousEditBuffer_;
+    dataSet_.readingSlot_ = previousSlot_;
 }
 
 // Bookmarks -----------------------------------------------------------------------------------
@@ -552,6 +620,7 @@ void ClientDataSet::append()
     insertRank_ = natural_.size();
     if (!view_.empty())
         cursor_ = view_.size() - 1;
+    appending_ = true;
     endInsertAppend();
 }
 
@@ -560,6 +629,7 @@ void ClientDataSet::insert()
     checkActive();
     beginInsertAppend();
     insertRank_ = view_.empty() ? natural_.size() : rank_[view_[cursor_]];
+    appending_ = false;
     endInsertAppend();
 }
 

@@ -145,6 +145,32 @@ public:
     int recNo() const;
     void setRecNo(int recNo);
 
+    // Rows as a grid shows them: the records of the view and, while inserting, the new record at
+    // its place (before the record it was inserted at, after the last when appended).
+    int shownRowCount() const;
+    // The current record's place among those rows, from 0; -1 when there is none.
+    int shownCurrentRow() const;
+
+    // Points field reads at another of those rows while it lives, without moving the cursor or
+    // firing an event; the record being edited or inserted reads its edit buffer. Meant for
+    // painting the records around the current one: writes and moves are refused meanwhile.
+    class RowReader {
+    public:
+        // Throws DataSetError for a closed dataset or a row outside the rows shown.
+        RowReader(const ClientDataSet& dataSet, int row);
+        ~RowReader();
+        RowReader(const RowReader&) = delete;
+        RowReader& operator=(const RowReader&) = delete;
+        // The record of the row; none for the record being inserted.
+        Bookmark bookmark() const;
+
+    private:
+        const ClientDataSet& dataSet_;
+        bool previousActive_;
+        bool previousEditBuffer_;
+        std::uint32_t previousSlot_;
+    };
+
     Bookmark bookmark() const;
     bool bookmarkValid(const Bookmark& bookmark) const;
     void gotoBookmark(const Bookmark& bookmark);
@@ -274,6 +300,11 @@ private:
     std::size_t insertRank_ = 0;
     bool modified_ = false;
     std::optional<std::uint32_t> judging_; // the record OnFilterRecord is looking at
+    bool appending_ = false;                // the record being inserted goes after the last
+    // The row a RowReader points reads at: a stored record, or the edit buffer.
+    mutable bool readingRow_ = false;
+    mutable bool readingEditBuffer_ = false;
+    mutable std::uint32_t readingSlot_ = 0;
 
     std::string filterText_;
     bool filtered_ = false;

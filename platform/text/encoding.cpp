@@ -185,10 +185,9 @@ Conversion readGb18030File(const std::filesystem::path& file)
     return gb18030ToUtf8(bytes);
 }
 
-bool writeGb18030File(const std::filesystem::path& file, std::string_view text, bool ownerOnly)
+void writeFileReplacing(const std::filesystem::path& file, std::string_view bytes, bool ownerOnly)
 {
     namespace fs = std::filesystem;
-    const Conversion bytes = utf8ToGb18030(text);
     fs::path temp = file;
     temp += ".tmp~";
     {
@@ -201,7 +200,7 @@ bool writeGb18030File(const std::filesystem::path& file, std::string_view text, 
             fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
         else if (fs::exists(old))
             fs::permissions(temp, old.permissions(), fs::perm_options::replace, ec);
-        out.write(bytes.text.data(), static_cast<std::streamsize>(bytes.text.size()));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
             const int err = errno;
@@ -216,6 +215,12 @@ bool writeGb18030File(const std::filesystem::path& file, std::string_view text, 
         std::remove(temp.c_str());
         throw TextFileError(describe("无法写入文件：", file, ec.value()));
     }
+}
+
+bool writeGb18030File(const std::filesystem::path& file, std::string_view text, bool ownerOnly)
+{
+    const Conversion bytes = utf8ToGb18030(text);
+    writeFileReplacing(file, bytes.text, ownerOnly);
     return bytes.clean();
 }
 

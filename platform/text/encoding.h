@@ -41,11 +41,13 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 // A whole text file in GB18030, converted to UTF-8. A file that starts with the UTF-8 byte-order
 // mark was saved as UTF-8 by some editor and is read as UTF-8 instead. Throws TextFileError.
 Conversion readGb18030File(const std::filesystem::path& file);
-// Writes UTF-8 text as GB18030 through a temporary file renamed over the target, so an
-// interrupted write leaves the old file whole. The new file keeps the permissions of the one it
-// replaces; with ownerOnly it is readable by its owner alone, from before its first byte.
-// Throws TextFileError; answers false when some input bytes were not valid UTF-8 (they are
-// written as U+FFFD).
+// Writes the bytes through a temporary file in the same folder renamed over the target, so an
+// interrupted write leaves the old file whole, and a program or library running from the old
+// file keeps its own copy. The new file keeps the permissions of the one it replaces; with
+// ownerOnly it is readable by its owner alone, from before its first byte. Throws TextFileError.
+void writeFileReplacing(const std::filesystem::path& file, std::string_view bytes, bool ownerOnly = false);
+// The same with UTF-8 text written as GB18030; answers false when some input bytes were not
+// valid UTF-8 (they are written as U+FFFD).
 bool writeGb18030File(const std::filesystem::path& file, std::string_view text, bool ownerOnly = false);
 
 } // namespace tarvix::text

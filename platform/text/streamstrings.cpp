@@ -55,6 +55,9 @@ std::string readString(ByteStream& stream)
     const std::int32_t length = stream.readInt32();
     if (length < 0)
         throw StreamError("negative string length " + std::to_string(length) + " in stream");
+    // A damaged length must fail before it becomes an allocation of up to 2 GB.
+    if (static_cast<std::size_t>(length) > stream.remaining())
+        throw StreamError("string length " + std::to_string(length) + " larger than the stream holds");
     std::string bytes(static_cast<std::size_t>(length), '\0');
     stream.read(bytes.data(), bytes.size());
     return fromGb18030(bytes);

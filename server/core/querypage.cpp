@@ -1,5 +1,6 @@
 #include "server/core/querypage.h"
 
+#include "platform/text/htmlescape.h"
 #include "platform/text/pathresolver.h"
 #include "platform/text/textcompare.h"
 #include "server/core/dmsrvr.h"
@@ -13,34 +14,6 @@ namespace tarvix::server {
 
 namespace {
 
-std::string escaped(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string cellText(const db::Value& value)
 {
     return value.isBlob() ? "(BLOB)" : value.asText();
@@ -52,7 +25,7 @@ std::string row(int number, const std::vector<std::string>& cells, const char* t
         = number % 2 == 0 ? std::string("<") + tag + " bgcolor=\"White\">" : std::string("<") + tag + ">";
     std::string html = "<tr bgcolor=\"#e0FFe0\">";
     for (const auto& cell : cells)
-        html += cellOpen + escaped(cell) + "</" + tag + ">";
+        html += cellOpen + text::htmlEscaped(cell) + "</" + tag + ">";
     return html + "</tr>\n";
 }
 
@@ -104,7 +77,7 @@ std::string QueryAsHtml(TdmSrvr& dm, std::string_view statement, int maxRows)
         std::string html = RenderHtmlTable(*dm.Query(statement, {.writes = RunOptions::Writes::Refused}), maxRows);
         return html.empty() ? "0-length table returned" : html;
     } catch (const std::exception& e) {
-        return escaped(e.what());
+        return text::htmlEscaped(e.what());
     }
 }
 

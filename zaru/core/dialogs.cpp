@@ -140,10 +140,14 @@ int showForm(const TMessageDialogRequest& r) {
   std::unique_ptr<QDialog> form(CreateMessageDialog(r.Msg, r.DlgType, r.Buttons));
   auto* message = static_cast<TMessageForm*>(form.get());
   message->HelpFileName = QString::fromStdString(r.HelpFileName);
+  if (!r.Caption.empty()) form->setWindowTitle(QString::fromStdString(r.Caption));
   if (r.X >= 0) form->move(r.X, form->y());
   if (r.Y >= 0) form->move(form->x(), r.Y);
   return form->exec();
 }
+
+// The hook's answer, else the dialog's.
+int answer(const TMessageDialogRequest& r) { return messageHook() ? messageHook()(r) : showForm(r); }
 
 }  // namespace
 
@@ -254,8 +258,16 @@ int MessageDlgPosHelp(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButton
   r.Y = Y;
   r.HelpCtx = HelpCtx;
   r.HelpFileName = HelpFileName;
-  if (messageHook()) return messageHook()(r);
-  return showForm(r);
+  return answer(r);
+}
+
+int MessageBoxDlg(const std::string& Msg, const std::string& Caption, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
+  TMessageDialogRequest r;
+  r.Msg = Msg;
+  r.Caption = Caption;
+  r.DlgType = DlgType;
+  r.Buttons = Buttons;
+  return answer(r);
 }
 
 int MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, int X, int Y) {

@@ -50,10 +50,12 @@ struct TMessageDialogRequest {
   int Y = -1;
   int HelpCtx = 0;
   std::string HelpFileName;
-  // An input request (InputQuery): its caption, and the text, pre-filled; a hook answering mrOk
-  // may change *Value and the caller takes it.
-  bool Input = false;
+  // The window title of an input request (InputQuery) or a titled box (MessageBoxDlg); empty:
+  // the type's caption.
   std::string Caption;
+  // An input request: the text, pre-filled; a hook answering mrOk may change *Value and the
+  // caller takes it.
+  bool Input = false;
   std::string* Value = nullptr;
 };
 
@@ -74,6 +76,9 @@ ZARU_EXPORT int MessageDlgPos(const std::string& Msg, TMsgDlgType DlgType, TMsgD
 // opens HelpFileName with the desktop.
 ZARU_EXPORT int MessageDlgPosHelp(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                                   int X, int Y, const std::string& HelpFileName);
+// A message box with a title of the caller's ("错误提示", "提示", …) in place of the type's caption.
+ZARU_EXPORT int MessageBoxDlg(const std::string& Msg, const std::string& Caption, TMsgDlgType DlgType,
+                              TMsgDlgButtons Buttons);
 // The platform's text "灾难性故障" is replaced by one that tells the user what to check.
 ZARU_EXPORT void ShowMessage(const std::string& Msg);
 // Msg formatted with the platform's Format first.

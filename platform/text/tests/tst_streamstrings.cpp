@@ -59,6 +59,7 @@ TEST(StreamStrings, DamagedStreamsFailWithoutConsuming)
         std::string bytes;
     } strings[] = {
         {"length beyond the end", "\x0A\0\0\0abc"s},
+        {"huge length", "\xFF\xFF\xFF\x7F"s},
         {"negative length", "\xFF\xFF\xFF\xFF"s},
         {"length cut short", "\x01\0"s},
     };

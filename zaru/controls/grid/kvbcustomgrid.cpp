@@ -206,7 +206,7 @@ QPoint TKVBCustomGrid::MouseCoord(int X, int Y) const {
   return {c, r};
 }
 
-QString TKVBCustomGrid::GetFileName() const {
+QString TKVBCustomGrid::FormatFolder() {
   QString root = QString::fromStdString(sParDir);
   if (root.isEmpty()) {
     const QString bin = QCoreApplication::applicationDirPath();
@@ -216,6 +216,11 @@ QString TKVBCustomGrid::GetFileName() const {
   const QString folder = root + QStringLiteral("ZHFormat");
   std::error_code ignored;
   std::filesystem::create_directories(folder.toStdString(), ignored);
+  return folder;
+}
+
+QString TKVBCustomGrid::GetFileName() const {
+  const QString folder = FormatFolder();
   const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
   const QWidget* owner = window();
   return folder + QLatin1Char('/') + program + QLatin1Char('.') + (owner ? owner->objectName() : QString()) +
@@ -259,6 +264,7 @@ void TKVBCustomGrid::EngineLayoutChanged() {
 void TKVBCustomGrid::ColumnMoved(int, int) {}
 void TKVBCustomGrid::RowMoved(int, int) {}
 void TKVBCustomGrid::ColumnDeleted(int) {}
+void TKVBCustomGrid::ColumnSized(int) {}
 void TKVBCustomGrid::UpdateColumns() { Invalidate(); }
 
 void TKVBCustomGrid::UpdateScrollBars() {
@@ -859,6 +865,7 @@ void TKVBCustomGrid::mouseReleaseEvent(QMouseEvent*) {
   const TMouseState state = std::exchange(FMouseState, TMouseState::None);
   try {
     if (state == TMouseState::ColMoving && FMoveTo != FMoveFrom && FMoveTo >= 0) MoveColumn(FMoveFrom, FMoveTo);
+    if (state == TMouseState::ColSizing) ColumnSized(FSizingIndex);
     if (state == TMouseState::RowMoving && FMoveTo != FMoveFrom && FMoveTo >= 0) MoveRow(FMoveFrom, FMoveTo);
   } catch (const std::exception& e) {
     ShowError(e);

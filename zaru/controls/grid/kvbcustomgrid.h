@@ -159,18 +159,20 @@ class ZARU_EXPORT TKVBCustomGrid : public QAbstractScrollArea, protected TGridEn
   QPoint MouseCoord(int X, int Y) const;
   // The column-format file of this grid, below the installation root's "ZHFormat" (created).
   QString GetFileName() const;
+  // The installation root's "ZHFormat" folder, created when missing.
+  static QString FormatFolder();
 
   // ---- editing
-  void HideEditor();
+  virtual void HideEditor();
   void InvalidateEditor();
   void ShowEditorChar(QChar Ch);
   void SetEditorMode(bool Value);
   void GoEditEnd();
   void DoLoadButtonClick();
   // The grid's key press: Enter, AutoNext, the key-press event and the key filter.
-  void DoKeyPress(QChar& Key);
+  virtual void DoKeyPress(QChar& Key);
   // Keys the editor hands on (arrows, Tab, Escape …).
-  void DoKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+  virtual void DoKeyDown(int Key, Qt::KeyboardModifiers Modifiers);
   // Errors of event handlers end here, shown to the user.
   void ShowError(const std::exception& Error);
 
@@ -241,6 +243,9 @@ class ZARU_EXPORT TKVBCustomGrid : public QAbstractScrollArea, protected TGridEn
   virtual void ColumnMoved(int From, int To);
   virtual void RowMoved(int From, int To);
   virtual void ColumnDeleted(int Index);
+  // The user finished dragging the border of a column.
+  virtual void ColumnSized(int Index);
+  virtual void UpdateScrollBars();
   virtual void PaintCells(QPainter& Canvas);
   void DrawHeaderTail(QPainter& Canvas);
   void Invalidate();
@@ -275,8 +280,10 @@ class ZARU_EXPORT TKVBCustomGrid : public QAbstractScrollArea, protected TGridEn
   TGridEngine FEngine;
   TInplaceEdit* FInplaceEdit = nullptr;
 
+ protected:
+  bool FSyncingBars = false;
+
  private:
-  void UpdateScrollBars();
   void PlaceEditor();
   void ApplyImeMode();
   bool HasFocusWithin() const;
@@ -305,7 +312,6 @@ class ZARU_EXPORT TKVBCustomGrid : public QAbstractScrollArea, protected TGridEn
   bool FPopAllowUpdown = false;
   bool FEditorShown = false;
   bool FPreparing = false;
-  bool FSyncingBars = false;
   bool FPopExiting = false;
 
   TPopDatePicker* FPopDatePicker;

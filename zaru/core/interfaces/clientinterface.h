@@ -111,3 +111,9 @@ class ZARU_EXPORT IZelvoClientInterface : public IInterface {
  protected:
   ~IZelvoClientInterface() = default;
 };
+
+// The two exports of every plug-in library, looked up by the names "CreateClient" and
+// "CreateZelvoClient": the plug-in's one client, carrying one reference for the caller. The
+// application object is not used; the services are only held for the duration of the call.
+using TCreateClientFunc = void (*)(IClientInterface** Client, TObject* App, IServicesInterface* Services);
+using TCreateZelvoClientFunc = void (*)(IZelvoClientInterface** Client, TObject* App, IServicesInterface* Services);

@@ -1,10 +1,12 @@
 #pragma once
 
 // A connection that passes every call to the real one and notes the statements sent, so a test
-// can tell that an operation sent nothing.
+// can tell that an operation sent nothing. It notes the blobs fetched too, and can lose the link
+// while one of them is on its way, which a real server does not do on request.
 
 #include "zaru/core/interfaces/databaseinterface.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@ class TracingConnection final : public HostSingleton<IConnection> {
   explicit TracingConnection(IConnection* inner) : inner_(inner) {}
 
   std::vector<std::string> statements;
+  std::vector<std::string> streamsLoaded;  // the conditions of LoadStreamComm
+  std::string brokenStreamWhere;           // LoadStreamComm with this condition fails
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
     return QueryInterfaceOf<IConnection>(this, iid, obj);
@@ -120,6 +124,8 @@ class TracingConnection final : public HostSingleton<IConnection> {
   }
   void LoadStreamComm(const std::string& TableName, const std::string& FieldName, const std::string& Where,
                       TStream& Stream) override {
+    streamsLoaded.push_back(Where);
+    if (!brokenStreamWhere.empty() && Where == brokenStreamWhere) throw std::runtime_error("LoadStreamComm: 连接已断开.");
     inner_->LoadStreamComm(TableName, FieldName, Where, Stream);
   }
   void GetIniText(const std::string& FileName, std::string& Text) override { inner_->GetIniText(FileName, Text); }

@@ -1,0 +1,79 @@
+#include "client/clientapplication.h"
+
+#include "zaru/core/dialogs.h"
+
+#include <QHelpEvent>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QToolTip>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+TClientApplication::TExceptionHandler& Handler() {
+  static TClientApplication::TExceptionHandler handler;
+  return handler;
+}
+
+class THintPause : public QProxyStyle {
+ public:
+  THintPause(QStyle* base, int pause) : QProxyStyle(base), pause_(pause) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_ToolTip_WakeUpDelay) return pause_;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+
+ private:
+  int pause_;
+};
+
+// Shows each widget's hint for the chosen time instead of Qt's, which depends on its length.
+class THintHidePause : public QObject {
+ public:
+  THintHidePause(QObject* parent, int hidePause) : QObject(parent), hidePause_(hidePause) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::ToolTip || !widget || widget->toolTip().isEmpty()) return false;
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), widget->toolTip(), widget, {}, hidePause_);
+    return true;
+  }
+
+ private:
+  int hidePause_;
+};
+
+}  // namespace
+
+void SetHintTimes(int PauseMs, int HidePauseMs) {
+  QApplication::setStyle(new THintPause(QStyleFactory::create(QApplication::style()->name()), PauseMs));
+  static QPointer<THintHidePause> filter;
+  delete filter.data();
+  filter = new THintHidePause(qApp, HidePauseMs);
+  qApp->installEventFilter(filter);
+}
+
+TClientApplication::TClientApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TClientApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    HandleException(e.what());
+  } catch (...) {
+    HandleException("未知的错误");
+  }
+  return false;
+}
+
+void TClientApplication::SetExceptionHandler(TExceptionHandler Handler_) { Handler() = std::move(Handler_); }
+
+void TClientApplication::HandleException(const std::string& Message) {
+  if (Handler())
+    Handler()(Message);
+  else
+    MessageDlg(Message, TMsgDlgType::mtError, mbOK);
+}

@@ -1,0 +1,43 @@
+#include "client/clientmain.h"
+
+#include "client/clientapplication.h"
+#include "client/formloginsuperserver.h"
+#include "client/mainform.h"
+#include "client/startarguments.h"
+#include "zaru/core/dialogs.h"
+#include "zaru/core/formhost.h"
+#include "zaru/core/global.h"
+#include "zaru/core/systemoptions.h"
+
+#include <memory>
+
+void ShowCommandLineMessage(const std::vector<std::string>& Arguments) {
+  const std::string message = CommandLineMessage(Arguments);
+  if (!message.empty()) MessageBoxDlg(message, "提示", TMsgDlgType::mtInformation, mbOK);
+}
+
+int ClientMain(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const TStartArguments start = ReadStartArguments(arguments);
+  if (!start.Accepted) return 0;
+  // The root is known before anything registers: the registry reads its settings below it.
+  sParDir = InstallationRoot();
+
+  TClientApplication application(argc, argv);
+  ShowCommandLineMessage(arguments);
+
+  std::unique_ptr<TfmMainForm> mainForm;
+  {
+    TFormLoginSuperServer login;
+    login.InitConnection(start.PortOverride);
+    ShowModal(&login);
+    if (login.result() != QDialog::Accepted) return 0;
+  }
+  TSystemOptions* options = TSystemOptions::GetInstance();
+  options->ProductName = "Tarvix";
+  options->Version = "5.3";
+  options->Date = "2014-02-01";
+  mainForm = std::make_unique<TfmMainForm>();
+  mainForm->showMaximized();
+  return application.exec();
+}

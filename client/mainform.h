@@ -1,0 +1,90 @@
+#pragma once
+
+// The client's MDI main window: it loads the plug-ins the server lists, builds the menus from the
+// registered functions and the user's rights, the toolbar and the default links from the
+// server's setting.ini, and installs the host callbacks once it is shown, so plug-ins get no
+// connection while they register.
+
+#include "client/desktopsettings.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class TMainMenuManage;
+class TMyToolButton;
+
+namespace tarvix::text {
+class IniFile;
+}
+
+class TfmMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TfmMainForm(QWidget* parent = nullptr);
+  // Clears every host callback the window installed.
+  ~TfmMainForm() override;
+
+  // The data-rights condition of the current user, for the lookup lists.
+  static std::string GetAuthorityString();
+
+  void CallFunction(const std::string& FunctionName);
+  // Ends the client and starts the program setting.ini names for a re-login, without asking.
+  void Relogin();
+
+  QMdiArea* MdiArea() const { return FMdiArea; }
+  QWidget* PanelToolBar() const { return FPanelToolBar; }
+  QMenu* HelpMenu() const { return FHelpMenu; }
+  QLabel* StatusPanel(int Index) const { return FStatusPanels[Index]; }
+  // The desktop picture shows while no MDI child is open.
+  bool PanelDesktopVisible() const;
+  const std::vector<std::string>& DefaultLinks() const { return FDefaultLinks; }
+  TMainMenuManage* MenuManage() const { return FMenuManage.get(); }
+  const std::string& ReStartApp() const { return FReStartApp; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormShow();
+  void ReceiveMessage();
+  void FormClose();
+  void CreateMenus();
+
+  void LoadPackages();
+  void BuildMainMenu();
+  void AddGroupMenus(int Position);
+  void AddCustomMenus();
+  void MenuItemClick(QAction* Item);
+  void ToolButtonClick(TMyToolButton* Button);
+  void LoadDesktopSettings();
+  void CreateToolButtons(const tarvix::text::StringList& Lines);
+  void AddToolButton(const TToolButtonPlan& Button);
+  void LoadDefaultAppLinks(const tarvix::text::StringList& Lines);
+  void HelpDemoKey();
+  void UpdateDesktop();
+
+  QMdiArea* FMdiArea = nullptr;
+  QWidget* FPanelToolBar = nullptr;
+  QLabel* FStatusPanels[3] = {};
+  QMenu* FHelpMenu = nullptr;
+  QAction* FToolBarItem = nullptr;
+
+  tarvix::text::IniFile* FSetting = nullptr;  // TGlobal's
+  std::unique_ptr<TMainMenuManage> FMenuManage;
+  std::string FReStartApp = "..\\Tarvix.exe";
+  std::vector<std::string> FDefaultLinks;
+  bool FShown = false;
+  bool FRelogin = false;
+};

@@ -1,0 +1,254 @@
+// The main window over the real server with the test plug-in laid into the root as the first
+// file setting.ini lists (Package/libGuide.so): loading, menus by the user's rights, the default
+// link after the show, the host callbacks, the exit question and re-login.
+
+#include "client/aboutform.h"
+#include "client/mainform.h"
+#include "client/tests/clientroot.h"
+#include "platform/dataset/clientdataset.h"
+#include "zaru/controls/edits/kvbsuperedit.h"
+#include "zaru/core/dataenvironment.h"
+#include "zaru/core/mainmenumanage.h"
+#include "zaru/core/systemoptions.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* TestFunction = "测试.测试窗口";
+
+class MainFormTest : public ClientRootTest {
+ protected:
+  MainFormTest() {
+    writeSetup();
+    sParDir = root().string() + "/";
+    layPlugIn("libGuide.so");
+    server_.exec("INSERT INTO Sys_Functions (vFunctionName, vAllowedGroups) VALUES ('测试.测试窗口', 'A0')");
+  }
+
+  ~MainFormTest() override {
+    form_.reset();
+    TCRMFunctions::GetInstance()->UnRegisterFunction(TestFunction);
+    TDataEnvironment::ReleaseInstance();
+    TSystemOptions::ReleaseInstance();
+  }
+
+  void layPlugIn(const char* name) {
+    fs::create_directories(root() / "Package");
+    fs::copy_file(TARVIX_TEST_PLUGIN, root() / "Package" / name, fs::copy_options::overwrite_existing);
+  }
+
+  void logIn(const std::string& user) {
+    TGlobal& global = *TGlobal::GetInstance();
+    connection_ = tarvix::test::connectThroughBrellin(global, server_.port(), bin().string());
+    ASSERT_TRUE(tarvix::test::loginThroughBrellin(global, connection_, user, user));
+  }
+
+  // The window as the program makes and shows it; the default links open after the show.
+  TfmMainForm& open(const std::string& user = "admin") {
+    logIn(user);
+    form_ = std::make_unique<TfmMainForm>();
+    form_->show();
+    QCoreApplication::processEvents();
+    return *form_;
+  }
+
+  std::vector<std::string> barMenus() const {
+    std::vector<std::string> captions;
+    for (QAction* action : form_->menuBar()->actions()) captions.push_back(action->text().toStdString());
+    return captions;
+  }
+
+  QAction* barItem(const char* caption) const {
+    for (QAction* action : form_->menuBar()->actions())
+      if (action->text() == caption) return action;
+    return nullptr;
+  }
+
+  QList<QMdiSubWindow*> children() const { return form_->MdiArea()->subWindowList(); }
+
+  std::string variable(const char* name) { return TGlobal::GetInstance()->GetVariables(name).toStdString(); }
+
+  std::unique_ptr<TfmMainForm> form_;
+};
+
+}  // namespace
+
+TEST_F(MainFormTest, ThePlugInsFunctionIsInTheMenuAndOpensFromItAndFromTheDefaultLink) {
+  TfmMainForm& form = open();
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(form.StatusPanel(0)->text(), "当前用户：总经办/admin");
+  // Registered while the main window was made, before the menus, and with no connection yet.
+  EXPECT_EQ(variable("TestPlugIn.ConnectionWhileRegistering"), "none");
+  EXPECT_EQ(barMenus(), (std::vector<std::string>{"测试", "帮助(&H) "}));
+  QMenu* group = barItem("测试")->menu();
+  ASSERT_EQ(group->actions().size(), 1);
+  EXPECT_EQ(group->actions()[0]->text(), "测试窗口");
+
+  // The default link app://Guide opened the plug-in's form once the window was shown.
+  ASSERT_EQ(children().size(), 1);
+  QWidget* opened = children()[0]->widget();
+  EXPECT_EQ(opened->windowTitle(), "测试窗口");
+  EXPECT_EQ(opened->findChild<QLabel*>("ConnectionLabel")->text(), "已连接");
+  EXPECT_FALSE(form.PanelDesktopVisible());
+  EXPECT_TRUE(fs::exists(root() / "REDav" / "FldAttr.xml"));  // the field dictionary after the show
+
+  children()[0]->close();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form.PanelDesktopVisible());
+  group->actions()[0]->trigger();
+  ASSERT_EQ(children().size(), 1);
+  EXPECT_EQ(children()[0]->widget()->windowTitle(), "测试窗口");
+  EXPECT_TRUE(children()[0]->isMaximized());
+
+  // The toolbar of setting.ini, one button after the other.
+  const auto buttons = form.PanelToolBar()->findChildren<QToolButton*>();
+  ASSERT_EQ(buttons.size(), 2);
+  EXPECT_EQ(buttons[0]->text(), "开始");
+  EXPECT_EQ(buttons[0]->geometry(), QRect(10, 1, 90, 51));
+  EXPECT_EQ(buttons[1]->text(), "报表");
+  EXPECT_EQ(buttons[1]->x(), 101);
+  EXPECT_EQ(form.ReStartApp(), "Tarvix.exe");
+}
+
+TEST_F(MainFormTest, HostCallbacksComeWithTheShowAndGoWithTheWindow) {
+  logIn("admin");
+  form_ = std::make_unique<TfmMainForm>();
+  EXPECT_EQ(form_->windowTitle(), "Tarvix");
+  TCRMFunctions& host = *TCRMFunctions::GetInstance();
+  InterfacePtr<IConnection> connection;
+  host.GetConnection("", connection);
+  EXPECT_FALSE(connection);
+  EXPECT_TRUE(host.CheckFunctionName(TestFunction));  // the menu manager's right test
+  EXPECT_TRUE(TKVBSuperEdit::CheckAuthorityInstalled());  // customer lookups within the user's rights
+  form_->show();
+  host.GetConnection("", connection);
+  EXPECT_EQ(connection.get(), TGlobal::GetInstance()->GetConnection());
+  char value[16];
+  std::int32_t length = sizeof value;
+  EXPECT_TRUE(host.GetOptionValue("CustomMenu", value, length));
+  EXPECT_EQ(std::string(value), "否");
+
+  form_.reset();
+  host.GetConnection("", connection);
+  EXPECT_FALSE(connection);
+  EXPECT_FALSE(host.CheckFunctionName(TestFunction));
+  EXPECT_FALSE(TKVBSuperEdit::CheckAuthorityInstalled());
+  length = sizeof value;
+  EXPECT_FALSE(host.GetOptionValue("CustomMenu", value, length));
+}
+
+TEST_F(MainFormTest, AUserWithoutTheRightSeesNoMenuAndCannotOpenIt) {
+  open("sales");
+  EXPECT_EQ(barMenus(), std::vector<std::string>{"帮助(&H) "});
+  EXPECT_TRUE(children().isEmpty());
+  EXPECT_EQ(messages_, (std::vector<ShownMessage>{{"", "“测试.测试窗口”权限未分配，请咨询系统管理员！"}}));
+}
+
+TEST_F(MainFormTest, PackagesThatCannotLoadAreSkippedWithoutAWord) {
+  std::ofstream(root() / "Package" / "libQuendra.so") << "not a library";
+  fs::copy_file(bin() / "libBrellin.so", root() / "Package" / "libDictionary.so");  // no plug-in export
+  fs::create_directories(root() / "Package" / "libReport.so");                      // a folder
+  open();
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(barMenus(), (std::vector<std::string>{"测试", "帮助(&H) "}));
+}
+
+TEST_F(MainFormTest, ATakenNameStopsTheBuildingAndTheWindowOpensWithoutMenus) {
+  layPlugIn("libQuendra.so");  // a second plug-in registering the same name
+  TfmMainForm& form = open();
+  EXPECT_EQ(messages_.at(0), (ShownMessage{"", "重复定义的功能名称:测试.测试窗口"}));
+  EXPECT_EQ(barMenus(), std::vector<std::string>{"帮助(&H) "});
+  EXPECT_TRUE(form.PanelToolBar()->findChildren<QToolButton*>().isEmpty());
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(MainFormTest, TheCustomMenuReplacesTheGroupsWhenTheOptionSaysSo) {
+  server_.exec("UPDATE Sys_Options SET vKeyValue = '是' WHERE vKeyName = 'CustomMenu'");
+  server_.exec(
+      "INSERT INTO Sys_MenuManage (vCode, vAlias, vFunctionName, vApplink, bShare, vAllowedGroups, vAllowedUsers) VALUES "
+      "('01', '日常', '', '', 0, '', ''), ('0101', '打开测试', '', 'Guide', 0, 'XXA0', ''), "
+      "('02', '他人', '', '', 0, 'B1', 'sales')");
+  TfmMainForm& form = open();
+  EXPECT_EQ(barMenus(), (std::vector<std::string>{"日常", "他人", "帮助(&H) "}));
+  EXPECT_FALSE(barItem("他人")->isVisible());
+  QMenu* daily = barItem("日常")->menu();
+  ASSERT_TRUE(daily && barItem("日常")->isVisible());
+  QAction* item = daily->actions().at(0);
+  EXPECT_EQ(item->text(), "打开测试");
+  EXPECT_EQ(item->toolTip(), "0101");
+  for (QMdiSubWindow* child : children()) child->close();
+  QCoreApplication::processEvents();
+  item->trigger();
+  ASSERT_EQ(children().size(), 1);
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(MainFormTest, CancellingTheExitQuestionKeepsEveryChild) {
+  TfmMainForm& form = open();
+  ASSERT_EQ(children().size(), 1);
+  answer_ = mrCancel;
+  EXPECT_FALSE(form.close());
+  EXPECT_EQ(messages_, (std::vector<ShownMessage>{{"Tavrix提示", "确定要退出Tarvix系统？"}}));
+  EXPECT_EQ(children().size(), 1);
+  EXPECT_TRUE(form.isVisible());
+
+  answer_ = mrOk;
+  EXPECT_TRUE(form.close());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(children().isEmpty());
+  EXPECT_FALSE(TGlobal::GetInstance()->HasConnection());  // the user's context released
+}
+
+TEST_F(MainFormTest, ReloginDoesNotAskAndSaysWhenItFindsNoProgram) {
+  TfmMainForm& form = open();
+  testing::internal::CaptureStderr();
+  form.Relogin();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_NE(said.find("Tarvix.exe"), std::string::npos) << said;
+  EXPECT_EQ(children().size(), 1);
+}
+
+TEST(AuthorityString, QuotesTheUsersValues) {
+  szUserCode = "o'neil";
+  TGlobal::GetInstance()->Group = "A0";
+  EXPECT_EQ(TfmMainForm::GetAuthorityString(),
+            " ((bShare=1)  or (vOwner='o''neil')  or charindex(',o''neil,',vAllowedUsers )>0   or "
+            "dbo.intersectstr(vAllowedGroups,'A0' )>0   or dbo.DepControl( vOwner,'o''neil' ) >0 )");
+  TGlobal::ReleaseInstance();
+  szUserCode.clear();
+}
+
+TEST(AboutFm, ShowsTheProductsPage) {
+  tarvix::test::testApplication();
+  TAboutFm about;
+  EXPECT_EQ(about.windowTitle(), "关于Tarvix");
+  EXPECT_EQ(about.size(), QSize(780, 490));
+  EXPECT_NE(about.Browser->toPlainText().indexOf("Tarvix 客户关系管理 5.3"), -1);
+}
+
+TEST_F(MainFormTest, F2AsksForTheDemoOfTheActiveWindowWhenItHasAHelpButton) {
+  TfmMainForm& form = open();
+  std::vector<std::string> asked;
+  TCRMFunctions::SetHelpDemoProc([&](const std::string& caption) { asked.push_back(caption); });
+  QApplication::setActiveWindow(&form);
+  QTest::keyClick(&form, Qt::Key_F2);
+  EXPECT_TRUE(asked.empty());  // the plug-in's form has no help button
+  auto* help = new QToolButton(children()[0]->widget());
+  help->setObjectName("SpeedButtonHelp");
+  help->show();
+  QTest::keyClick(&form, Qt::Key_F2);
+  EXPECT_EQ(asked, std::vector<std::string>{"测试窗口"});
+  help->setEnabled(false);
+  QTest::keyClick(&form, Qt::Key_F2);
+  EXPECT_EQ(asked.size(), 1u);
+}
