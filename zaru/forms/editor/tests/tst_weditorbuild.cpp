@@ -66,11 +66,11 @@ TEST_F(EditorTest, FieldRulesFillTheControls) {
 TEST_F(EditorTest, FirstUseRecordsTheControls) {
   auto e = editor();
   e->Open("");
-  const auto rows = server_.dm().QueryRows(
+  const auto checks = rows(
       "select vControlName, vCheckField, vCaption from Sys_CheckInput where vReceiptType = '测试卡片' "
       "and vTableName = 'T_Card' order by iNo");
   std::map<std::string, std::pair<std::string, std::string>> recorded;
-  for (const auto& row : rows.rows) recorded[row[0].asText()] = {row[1].asText(), row[2].asText()};
+  for (const auto& row : checks.rows) recorded[row[0].asText()] = {row[1].asText(), row[2].asText()};
   const std::map<std::string, std::pair<std::string, std::string>> expected = {
       {"EditName", {"vName", "名称"}},     {"EditShort", {"vShortName", "简称"}}, {"ComboKind", {"vKind", "级别"}},
       {"ComboIndustry", {"vIndustry", "行业"}}, {"ComboSource", {"vSource", "来源"}}, {"ComboUser", {"vUser", "用户"}},
@@ -80,7 +80,7 @@ TEST_F(EditorTest, FirstUseRecordsTheControls) {
       {"EditSecret", {"vSecret", "机密"}}, {"CheckFlag", {"", ""}},              {"EditInner", {"vInner", "内部"}},
   };
   EXPECT_EQ(recorded, expected);
-  EXPECT_EQ(rows.rows.size(), expected.size());
+  EXPECT_EQ(checks.rows.size(), expected.size());
   // The editor reads them back and leaves the first page current.
   EXPECT_EQ(e->CheckInputRows->recordCount(), static_cast<int>(expected.size()));
   EXPECT_FALSE(e->CheckInputRows->fieldByName("iNo").isNull());

@@ -107,7 +107,7 @@ TEST_F(EditorSaveTest, InsertCopyAndChange) {
   const std::int64_t key = count("select max(iNo) from T_Card");
   EXPECT_EQ(e->KeyNo, key);
   EXPECT_EQ(e->MasterDataset->fieldByName("iNo").asInteger(), key);
-  const auto row = server_.dm().QueryRows("select vCreator, vOwner, vReceiptType, bDeleted, vEditor from T_Card "
+  const auto row = rows("select vCreator, vOwner, vReceiptType, bDeleted, vEditor from T_Card "
                                           "where iNo = " + std::to_string(key)).rows.at(0);
   EXPECT_EQ(row[0].asText(), "sales");
   EXPECT_EQ(row[1].asText(), "sales");
