@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -72,8 +73,10 @@ class TTestEditor : public TWEditorFm {
   void InitTBField() override {
     FunctionName = FFunction;
     ReceiptType = FReceipt;
+    if (BeforeInit) BeforeInit(*this);
     TWEditorFm::InitTBField();
   }
+  void ApplinkDoAdd(const std::string& Params) override { AddParams = Params; }
 
   // Opens as the registry does: ApplinkInit with the link's parameters.
   bool Open(const std::string& Params) {
@@ -89,6 +92,8 @@ class TTestEditor : public TWEditorFm {
     return items;
   }
 
+  std::function<void(TTestEditor&)> BeforeInit;
+  std::string AddParams;
   TFieldEdit *EditName, *EditShort, *EditSecret, *EditInPanel, *EditFunc, *EditInner;
   TFieldComboBox *ComboKind, *ComboIndustry, *ComboSource, *ComboUser;
   TCheckListBox* ListTypes;

@@ -4,6 +4,11 @@
 
 #include "zaru/forms/editor/tests/editortesting.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
+
 namespace {
 
 class EditorSaveTest : public EditorTest {
@@ -100,8 +105,9 @@ TEST_F(EditorSaveTest, PerFieldChangeRights) {
 TEST_F(EditorSaveTest, InsertCopyAndChange) {
   login("sales", "sales");
   auto e = editor();
-  e->Open("Action=INSERT");
+  e->Open("Action=INSERT&vName=来自列表");
   ASSERT_EQ(e->EditState, TWEditorFm::esInsert);
+  EXPECT_EQ(e->AddParams, "Action=INSERT\nvName=来自列表");
   e->EditName->setText("丁");
   EXPECT_TRUE(saved(*e));
   const std::int64_t key = count("select max(iNo) from T_Card");
@@ -259,6 +265,60 @@ TEST_F(EditorSaveTest, ClosingAsksWhileEditing) {
   auto modal = editor();
   modal->Open("KeyField=1");
   EXPECT_EQ(modal->DoShowModal(), mrCancel);
+}
+
+// Saving takes over what an item view's open editor holds.
+TEST_F(EditorSaveTest, SavingCommitsAnOpenCellEditor) {
+  auto e = editor();
+  auto* table = new QTableWidget(1, 1, e->Sheet("TabSheetMore"));
+  table->setItem(0, 0, new QTableWidgetItem("旧"));
+  e->Open("KeyField=1&Action=EDIT");
+  e->show();
+  QApplication::setActiveWindow(e.get());
+  e->PageControl1->setCurrentWidget(e->Sheet("TabSheetMore"));
+  table->setFocus();
+  table->editItem(table->item(0, 0));
+  auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(cell, nullptr);
+  cell->setText("新");
+  EXPECT_TRUE(saved(*e));
+  EXPECT_EQ(table->item(0, 0)->text(), "新");
+  EXPECT_EQ(e->PageControl1->currentIndex(), 0);
+}
+
+TEST_F(EditorSaveTest, HelpersForDerivedEditors) {
+  auto e = editor();
+  auto* combo = new QComboBox(e->TabSheetBase);
+  e->BeforeInit = [combo](TTestEditor& editor) {
+    editor.AddDictionaryComboboxItem("select vName from T_Industry order by vName", combo);
+    editor.AddDictionaryComboboxItem("Dic_PhoneKind", nullptr);
+  };
+  e->Open("KeyField=1&Action=EDIT");
+  EXPECT_EQ(TTestEditor::Items(combo), QStringList({"贸易", "软件"}));
+  e->MasterDataset->edit();  // as in SaveMasterData
+  e->SaveMultiData("vName", "vShortName", "-", "左-右-尾");
+  EXPECT_EQ(e->MasterDataset->fieldByName("vName").asString(), "左");
+  EXPECT_EQ(e->MasterDataset->fieldByName("vShortName").asString(), "右-尾");
+  e->SaveMultiData("vName", "vShortName", "-", "整");
+  EXPECT_EQ(e->MasterDataset->fieldByName("vShortName").asString(), "");
+  e->MasterDataset->cancel();
+  EXPECT_EQ(TWEditorFm::ExtStrToInt(" 12 "), 12);
+  EXPECT_EQ(TWEditorFm::ExtStrToInt("12x"), 0);
+  EXPECT_EQ(TWEditorFm::ExtStrToInt(""), 0);
+  EXPECT_DOUBLE_EQ(TWEditorFm::ExtStrToFloat("1.5"), 1.5);
+  EXPECT_EQ(TWEditorFm::ExtStrToFloat(""), 0);
+  EXPECT_THROW(TWEditorFm::ExtStrToFloat("x"), std::invalid_argument);
+  EXPECT_DOUBLE_EQ(TWEditorFm::ExtStrToDateTime("2026-03-05"), tarvix::text::encodeDate(2026, 3, 5));
+  EXPECT_EQ(TWEditorFm::ExtStrToDateTime("昨天"), 0);
+  EXPECT_EQ(e->GetUserDepartment(), "总经办");
+
+  QMenu menu;
+  QAction* first = menu.addAction("一");
+  QAction* second = menu.addAction("二");
+  e->MenuItemOnClick(second);
+  EXPECT_TRUE(second->isChecked());
+  EXPECT_FALSE(first->isChecked());
+  EXPECT_EQ(menu.defaultAction(), second);
 }
 
 TEST_F(EditorSaveTest, SteppingThroughTheOpeningList) {
