@@ -9,7 +9,10 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 
@@ -22,9 +25,24 @@ void RegisterAppScheme() {
 
 // ---- TAppLinkPage
 
+namespace {
+
+// With a handler the engine takes app links for its own and asks the page before each navigation,
+// a script's or a form's too; without one it hands them to the desktop, and only on a click.
+// Nothing is ever loaded from them.
+class TAppSchemeHandler : public QWebEngineUrlSchemeHandler {
+ public:
+  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  void requestStarted(QWebEngineUrlRequestJob* Job) override { Job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+}  // namespace
+
 TAppLinkPage::TAppLinkPage(QObject* Parent) : QWebEnginePage(Parent) {
   // Pages that name no encoding are Chinese pages of the system's own encoding.
   settings()->setDefaultTextEncoding("GB18030");
+  if (!profile()->urlSchemeHandler("app"))
+    profile()->installUrlSchemeHandler("app", new TAppSchemeHandler(profile()));
 }
 
 bool TAppLinkPage::acceptNavigationRequest(const QUrl& Url, NavigationType Type, bool IsMainFrame) {
