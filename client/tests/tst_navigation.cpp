@@ -100,17 +100,17 @@ TEST_F(NavigationTest, AnythingMissingOrFailingLeavesThePage) {
 
 TEST_F(NavigationTest, TheDemoPageShowsTheUsersOwnData) {
   layDemoPage();
+  server_.exec("insert into Msg_Message (vSender, vReceiver, vMessage) values ('manager', 'admin', '请回电'), "
+               "('manager', 'sales', '不是给我的')");
   build();
   const std::string shown = page();
-  EXPECT_NE(shown.find("<h2>欢迎您，系统管理员（总经办）\r\n</h2>"), std::string::npos) << shown;
-  // admin's one customer, the department's one member, no follow-up record of admin's own.
-  EXPECT_NE(shown.find("<tr height=22px><td>客户名称</td><td>类别</td><td>城市</td><td>电话</td></tr>\r\n"
-                       "<tr height=22px><td>深圳海峡电子有限公司</td><td>重要客户</td><td>深圳</td><td>0755-26000004</td></tr>"),
-            std::string::npos)
-      << shown;
-  EXPECT_EQ(shown.find("北京华天科技有限公司"), std::string::npos);
-  EXPECT_NE(shown.find("<td>系统管理员</td><td>管理员</td>"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("<h3>我的跟进记录</h3>\r\n\r\n<h3>"), std::string::npos) << shown;
+  const auto has = [&](const std::string& part) { EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown; };
+  has("<h2>欢迎您，系统管理员（总经办）\r\n</h2>");
+  // admin's one customer, the message for admin, the department's one member.
+  has("<tr height=22px><td>客户名称</td><td>类别</td><td>城市</td><td>电话</td></tr>\r\n"
+      "<tr height=22px><td>深圳海峡电子有限公司</td><td>重要客户</td><td>深圳</td><td>0755-26000004</td></tr>\r\n</table>");
+  has("<tr height=22px><td>发送人</td><td>内容</td></tr>\r\n<tr height=22px><td>manager</td><td>请回电</td></tr>\r\n</table>");
+  has("<tr height=22px><td>姓名</td><td>职务</td><td>手机</td></tr>\r\n<tr height=22px><td>系统管理员</td><td>管理员</td><td></td></tr>\r\n</table>");
 }
 
 namespace {

@@ -116,7 +116,7 @@ INSERT INTO Cust_Record (vType, iCustomerNo, vCustomerName, dDate, vUserName, vS
 -- server's Proc folder. Only the administrators' department has its row; other departments see
 -- the page without tables until an administrator adds theirs.
 ALTER TABLE sys_nav ADD COLUMN vCustomers VARCHAR(50) COLLATE GBKNOCASE;
-ALTER TABLE sys_nav ADD COLUMN vRecords VARCHAR(50) COLLATE GBKNOCASE;
+ALTER TABLE sys_nav ADD COLUMN vMessages VARCHAR(50) COLLATE GBKNOCASE;
 ALTER TABLE sys_nav ADD COLUMN vColleagues VARCHAR(50) COLLATE GBKNOCASE;
-INSERT INTO sys_nav (vDep, vCustomers, vRecords, vColleagues) VALUES
-  ('总经办', 'Nav_MyCustomers', 'Nav_MyRecords', 'Nav_Colleagues');
+INSERT INTO sys_nav (vDep, vCustomers, vMessages, vColleagues) VALUES
+  ('总经办', 'Nav_MyCustomers', 'Nav_MyMessages', 'Nav_Colleagues');
