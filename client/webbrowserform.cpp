@@ -16,7 +16,12 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 
-void RegisterAppScheme() {
+#include <cstdlib>
+
+#include <unistd.h>
+
+void PrepareWebEngine() {
+  if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   if (QWebEngineUrlScheme::schemeByName("app").name() == "app") return;
   QWebEngineUrlScheme scheme("app");
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);

@@ -14,9 +14,9 @@
 
 class QWebEngineView;
 
-// The scheme "app" must be known to the web engine before the application object exists, or
-// the engine drops app links unseen.
-void RegisterAppScheme();
+// Run before the application object exists: the engine's sandbox refuses to run as root, and
+// the engine must know the scheme "app", or it drops app links unseen.
+void PrepareWebEngine();
 
 // A page whose app links go to the registry instead of being loaded.
 class TAppLinkPage : public QWebEnginePage {

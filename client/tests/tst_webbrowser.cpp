@@ -8,6 +8,7 @@
 #include "tests/support/testapplication.h"
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/global.h"
+#include "zaru/core/tests/urlcatcher.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -35,19 +36,10 @@ class TestLinkProbe : public TCountedLinkObject {
   }
 };
 
-// Stands in for the desktop's programs: the addresses they would have been given.
-class UrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  std::vector<QUrl> Urls;
- public slots:
-  void open(const QUrl& Url) { Urls.push_back(Url); }
-};
-
 namespace {
 
-// The engine must know the scheme before the application object exists.
-const bool SchemeRegistered = (RegisterAppScheme(), true);
+// Before the application object exists.
+const bool EnginePrepared = (PrepareWebEngine(), true);
 
 // A page in the system's encoding that does not name it, with an app link.
 const std::string PageBytes = tarvix::text::toGb18030(
@@ -212,20 +204,20 @@ TEST_F(WebBrowserTest, TheExternalBrowserGetsTheAddressOrAPageThatPostsItself) {
   bool handled = true;
   browser.ApplinkInit(nullptr, ("URL=" + web_.address("page")).c_str(), handled);
   browser.ApplinkInit(nullptr, ("URL=" + web_.address("page") + "#httpType=PUT").c_str(), handled);
-  ASSERT_EQ(desktop_.Urls.size(), 1u);
-  EXPECT_EQ(desktop_.Urls[0].toString().toStdString(), web_.url("page"));
+  ASSERT_EQ(desktop_.urls.size(), 1u);
+  EXPECT_EQ(desktop_.urls[0].toString().toStdString(), web_.url("page"));
 
   browser.ApplinkInit(nullptr, ("URL=" + web_.address("form") + "#httpType=POST#DataString=name=张三&note=%22a%22").c_str(),
                       handled);
-  ASSERT_EQ(desktop_.Urls.size(), 2u);
-  ASSERT_TRUE(desktop_.Urls[1].isLocalFile());
-  const QString page = desktop_.Urls[1].toLocalFile();
+  ASSERT_EQ(desktop_.urls.size(), 2u);
+  ASSERT_TRUE(desktop_.urls[1].isLocalFile());
+  const QString page = desktop_.urls[1].toLocalFile();
   EXPECT_EQ(QFile(page).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
   // The page, opened as a desktop browser opens it, posts the fields to the address.
   QWebEngineView desktopBrowser;
   desktopBrowser.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-  desktopBrowser.load(desktop_.Urls[1]);
+  desktopBrowser.load(desktop_.urls[1]);
   const bool posted = QTest::qWaitFor([&] { return !web_.posts().empty(); }, 20000);
   QFile::remove(page);
   ASSERT_TRUE(posted);
