@@ -10,15 +10,15 @@
 #include <atomic>
 
 class TCountedLinkObject : public QObject, public IExecuteObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  using QObject::QObject;
-  HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
-  std::int32_t _AddRef() noexcept override { return ++FRefs; }
-  std::int32_t _Release() noexcept override;
-  void Execute() override {}
+public:
+    using QObject::QObject;
+    HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override;
+    std::int32_t _AddRef() noexcept override { return ++FRefs; }
+    std::int32_t _Release() noexcept override;
+    void Execute() override { }
 
- private:
-  std::atomic<std::int32_t> FRefs{0};
+private:
+    std::atomic<std::int32_t> FRefs {0};
 };

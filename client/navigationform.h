@@ -14,19 +14,19 @@ class IConnection;
 class TKVBDataWebBrowser;
 
 class TFmNav : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TFmNav(QWidget* Parent = nullptr);
+public:
+    explicit TFmNav(QWidget* Parent = nullptr);
 
-  // Shows an address as a click on it would: a local page, an app link, a desktop address.
-  void Navigate(const QString& Address);
-  bool IsShared() const;
+    // Shows an address as a click on it would: a local page, an app link, a desktop address.
+    void Navigate(const QString& Address);
+    bool IsShared() const;
 
-  TKVBDataWebBrowser* WebBrowser;
+    TKVBDataWebBrowser* WebBrowser;
 
- protected:
-  void closeEvent(QCloseEvent* Event) override;
+protected:
+    void closeEvent(QCloseEvent* Event) override;
 };
 
 // The shared navigation window, made on first use (and again after the main window that held
@@ -39,9 +39,9 @@ void ShowDefaultNavigationPage(const std::filesystem::path& Root, IConnection* C
 // "导航窗": the parameters are the address (properties expanded, "\" as "/"; a relative one is
 // below the installation root), shown in the shared window.
 class TNavigateClass : public TCountedLinkObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  Q_INVOKABLE TNavigateClass() = default;
-  void ApplinkInit(TObject* Sender, const char* Params, bool& Handled) override;
+public:
+    Q_INVOKABLE TNavigateClass() = default;
+    void ApplinkInit(TObject* Sender, const char* Params, bool& Handled) override;
 };
