@@ -4,6 +4,7 @@
 #include "platform/text/encoding.h"
 #include "zaru/core/applink.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QTemporaryFile>
@@ -99,13 +100,17 @@ void TOpenBrowserClass::ApplinkInit(TObject*, const char* Params, bool&) {
   if (request.HttpType == "GET") {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(request.URL)));
   } else if (request.HttpType == "POST") {
-    // The desktop's browser cannot be handed a body: it opens a page of ours that posts it.
-    QTemporaryFile page(QDir::tempPath() + "/tarvix-post-XXXXXX.html");
-    page.setAutoRemove(false);
-    if (!page.open()) throw std::runtime_error("无法写入临时网页：" + page.errorString().toStdString());
+    // The desktop's browser cannot be handed a body: it opens a page of ours that posts it. The
+    // page holds what the user posts, so it goes when the client ends.
+    auto* page = new QTemporaryFile(QDir::tempPath() + "/tarvix-post-XXXXXX.html", qApp);
     const std::string bytes = AutoPostPage(request.URL, request.DataString);
-    page.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    page.close();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page.fileName()));
+    const auto size = static_cast<qint64>(bytes.size());
+    if (!page->open() || page->write(bytes.data(), size) != size || !page->flush()) {
+      const std::string why = page->errorString().toStdString();
+      delete page;
+      throw std::runtime_error("无法写入临时网页：" + why);
+    }
+    page->close();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(page->fileName()));
   }
 }
