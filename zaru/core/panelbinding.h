@@ -19,19 +19,19 @@
 #include <string>
 
 class TPanelBinding {
- public:
-  TPanelBinding() = delete;
+public:
+    TPanelBinding() = delete;
 
-  // The visible, enabled, bound controls of Panel (group boxes and panels entered) into the
-  // current record, which the caller has put into edit or insert state. Key is never written
-  // through a lookup edit's NoField. A control that fails shows "字段：" + field + " 保存错误！",
-  // ends the walk of its panel, and the answer is false.
-  ZARU_EXPORT static bool SavePanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);
-  // The visible bound controls of Panel from the current record; " 读取错误！" on failure.
-  ZARU_EXPORT static bool ReadPanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);
-  // Empties the input controls of Panel, entering panels, group boxes, page controls and tab
-  // sheets; true.
-  ZARU_EXPORT static bool ClearControl(TControl* Panel);
-  // The value of Form's control named ControlName as text; empty when there is none.
-  ZARU_EXPORT static std::string GetInputValue(TForm* Form, const std::string& ControlName);
+    // The visible, enabled, bound controls of Panel (group boxes and panels entered) into the
+    // current record, which the caller has put into edit or insert state. Key is never written
+    // through a lookup edit's NoField. A control that fails shows "字段：" + field + " 保存错误！",
+    // ends the walk of its panel, and the answer is false.
+    ZARU_EXPORT static bool SavePanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);
+    // The visible bound controls of Panel from the current record; " 读取错误！" on failure.
+    ZARU_EXPORT static bool ReadPanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);
+    // Empties the input controls of Panel, entering panels, group boxes, page controls and tab
+    // sheets; true.
+    ZARU_EXPORT static bool ClearControl(TControl* Panel);
+    // The value of Form's control named ControlName as text; empty when there is none.
+    ZARU_EXPORT static std::string GetInputValue(TForm* Form, const std::string& ControlName);
 };

@@ -30,7 +30,8 @@ const char* const kPacket = R"(<?xml version="1.0" encoding="UTF-8" standalone="
 <ROW vCode="0101" vName="海淀" iNo="2"/>
 </ROWDATA></DATAPACKET>)";
 
-TEST(XmlDataPacket, FieldsAndValues) {
+TEST(XmlDataPacket, FieldsAndValues)
+{
     ClientDataSet data;
     loadXmlDataPacket(data, kPacket);
     ASSERT_EQ(data.fieldCount(), 8u);
@@ -43,8 +44,8 @@ TEST(XmlDataPacket, FieldsAndValues) {
     EXPECT_DOUBLE_EQ(data.fieldByName("fRate").asFloat(), 1.5);
     EXPECT_TRUE(data.fieldByName("bUse").asBoolean());
     EXPECT_DOUBLE_EQ(data.fieldByName("dDay").asDateTime(), tarvix::text::encodeDate(2026, 3, 5));
-    EXPECT_DOUBLE_EQ(data.fieldByName("dTime").asDateTime(),
-                                      tarvix::text::encodeDateTime({2026, 3, 5, 10, 20, 30, 500}));
+    EXPECT_DOUBLE_EQ(
+        data.fieldByName("dTime").asDateTime(), tarvix::text::encodeDateTime({2026, 3, 5, 10, 20, 30, 500}));
     EXPECT_EQ(data.fieldByName("vNote").asString(), "首都");
     data.next();
     EXPECT_EQ(data.fieldByName("vCode").asString(), "0101");
@@ -52,7 +53,8 @@ TEST(XmlDataPacket, FieldsAndValues) {
 }
 
 // Files of either format; a GB2312 declaration means GBK bytes.
-TEST(XmlDataPacket, FilesOfEitherFormat) {
+TEST(XmlDataPacket, FilesOfEitherFormat)
+{
     tarvix::test::ScratchFolder dir;
     std::string gbk = kPacket;
     gbk.replace(gbk.find("UTF-8"), 5, "GB2312");
@@ -70,16 +72,17 @@ TEST(XmlDataPacket, FilesOfEitherFormat) {
     EXPECT_EQ(again.recordCount(), 2);
 }
 
-TEST(XmlDataPacket, BadInputChangesNothing) {
+TEST(XmlDataPacket, BadInputChangesNothing)
+{
     const struct {
         const char* what;
         std::string text;
     } cases[] = {
-            {"no xml", "hello"},
-            {"no packet", "<?xml version=\"1.0\"?><OTHER/>"},
-            {"no fields", "<DATAPACKET><ROWDATA/></DATAPACKET>"},
-            {"bad integer", std::string(kPacket).replace(std::string(kPacket).find("iNo=\"2\""), 7, "iNo=\"x\"")},
-            {"bad date", std::string(kPacket).replace(std::string(kPacket).find("20260305T"), 9, "2026-03-0")},
+        {"no xml", "hello"},
+        {"no packet", "<?xml version=\"1.0\"?><OTHER/>"},
+        {"no fields", "<DATAPACKET><ROWDATA/></DATAPACKET>"},
+        {"bad integer", std::string(kPacket).replace(std::string(kPacket).find("iNo=\"2\""), 7, "iNo=\"x\"")},
+        {"bad date", std::string(kPacket).replace(std::string(kPacket).find("20260305T"), 9, "2026-03-0")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,4 +95,4 @@ TEST(XmlDataPacket, BadInputChangesNothing) {
     EXPECT_THROW(loadAnyDataSetFile(data, "/nonexistent/area.xml"), DataSetError);
 }
 
-}  // namespace
+} // namespace

@@ -9,16 +9,16 @@
 #include <QGroupBox>
 
 class ZARU_EXPORT TFieldGroupBox : public QGroupBox {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TFieldGroupBox(QWidget* Parent = nullptr);
-  explicit TFieldGroupBox(const QString& Caption, QWidget* Parent = nullptr);
+public:
+    explicit TFieldGroupBox(QWidget* Parent = nullptr);
+    explicit TFieldGroupBox(const QString& Caption, QWidget* Parent = nullptr);
 };
 
 class ZARU_EXPORT TFieldPanel : public QFrame {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TFieldPanel(QWidget* Parent = nullptr);
+public:
+    explicit TFieldPanel(QWidget* Parent = nullptr);
 };

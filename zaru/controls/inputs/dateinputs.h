@@ -21,41 +21,41 @@ ZARU_EXPORT tarvix::text::DateTime FromQDateTime(const QDateTime& Value);
 
 // Text "yyyy-mm-dd" or nothing. The button picks a day from a calendar.
 class ZARU_EXPORT TDateTextEdit : public QLineEdit {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TDateTextEdit(QWidget* Parent = nullptr);
-  bool IsEmpty() const { return text().trimmed().isEmpty(); }
-  // The date shown; throws DateTimeError for a text that is no date.
-  tarvix::text::DateTime Date() const;
-  void SetDate(tarvix::text::DateTime Value);
-  QToolButton* Button() const { return FButton; }
+public:
+    explicit TDateTextEdit(QWidget* Parent = nullptr);
+    bool IsEmpty() const { return text().trimmed().isEmpty(); }
+    // The date shown; throws DateTimeError for a text that is no date.
+    tarvix::text::DateTime Date() const;
+    void SetDate(tarvix::text::DateTime Value);
+    QToolButton* Button() const { return FButton; }
 
- protected:
-  void resizeEvent(QResizeEvent* Event) override;
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
 
- private:
-  void PickDate();
-  QToolButton* FButton;
+private:
+    void PickDate();
+    QToolButton* FButton;
 };
 
 class ZARU_EXPORT TCheckDatePicker : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TCheckDatePicker(QWidget* Parent = nullptr);
+public:
+    explicit TCheckDatePicker(QWidget* Parent = nullptr);
 
-  bool ShowCheckbox() const;
-  void SetShowCheckbox(bool Show);
-  // Without a check box a date is always given.
-  bool Checked() const;
-  void SetChecked(bool Checked);
-  tarvix::text::DateTime DateTime() const;
-  void SetDateTime(tarvix::text::DateTime Value);
-  QDateTimeEdit* Editor() const { return FEditor; }
-  QCheckBox* CheckBox() const { return FCheck; }
+    bool ShowCheckbox() const;
+    void SetShowCheckbox(bool Show);
+    // Without a check box a date is always given.
+    bool Checked() const;
+    void SetChecked(bool Checked);
+    tarvix::text::DateTime DateTime() const;
+    void SetDateTime(tarvix::text::DateTime Value);
+    QDateTimeEdit* Editor() const { return FEditor; }
+    QCheckBox* CheckBox() const { return FCheck; }
 
- private:
-  QCheckBox* FCheck;
-  QDateTimeEdit* FEditor;
+private:
+    QCheckBox* FCheck;
+    QDateTimeEdit* FEditor;
 };

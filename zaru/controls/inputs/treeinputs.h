@@ -12,37 +12,37 @@ class QLineEdit;
 class QToolButton;
 
 class ZARU_EXPORT TCheckTree : public QTreeWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TCheckTree(QWidget* Parent = nullptr);
-  // Every node unticked.
-  void UncheckAll();
+public:
+    explicit TCheckTree(QWidget* Parent = nullptr);
+    // Every node unticked.
+    void UncheckAll();
 };
 
 class ZARU_EXPORT TTreeComboBox : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TTreeComboBox(QWidget* Parent = nullptr);
+public:
+    explicit TTreeComboBox(QWidget* Parent = nullptr);
 
-  // The nodes; fill them as any tree.
-  QTreeWidget* Tree() const { return FTree; }
-  QString Text() const;
-  void SetText(const QString& Text);
-  // Picks the first node, in tree order, whose text is Text; false (and nothing picked) when none.
-  bool SelectNode(const QString& Text);
-  QTreeWidgetItem* Selected() const { return FSelected; }
-  bool DroppedDown() const;
-  void DropDown();
-  QLineEdit* Edit() const { return FEdit; }
+    // The nodes; fill them as any tree.
+    QTreeWidget* Tree() const { return FTree; }
+    QString Text() const;
+    void SetText(const QString& Text);
+    // Picks the first node, in tree order, whose text is Text; false (and nothing picked) when none.
+    bool SelectNode(const QString& Text);
+    QTreeWidgetItem* Selected() const { return FSelected; }
+    bool DroppedDown() const;
+    void DropDown();
+    QLineEdit* Edit() const { return FEdit; }
 
- private:
-  void Pick(QTreeWidgetItem* Node);
+private:
+    void Pick(QTreeWidgetItem* Node);
 
-  QLineEdit* FEdit;
-  QToolButton* FButton;
-  QWidget* FPopup;
-  QTreeWidget* FTree;
-  QTreeWidgetItem* FSelected = nullptr;
+    QLineEdit* FEdit;
+    QToolButton* FButton;
+    QWidget* FPopup;
+    QTreeWidget* FTree;
+    QTreeWidgetItem* FSelected = nullptr;
 };

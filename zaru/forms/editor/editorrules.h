@@ -14,66 +14,65 @@
 
 // Who asks: the login name and the role codes run together.
 struct TEditorUser {
-  std::string UserName;
-  std::string Groups;
+    std::string UserName;
+    std::string Groups;
 };
 
 class ZARU_EXPORT TEditorRules {
- public:
-  TEditorRules() = delete;
+public:
+    TEditorRules() = delete;
 
-  // Whether a stored user list names the user, whole: either form the system stores (",a,b,"
-  // from the business tables, "a;b;" from the user picker); "u" is not in ",lu,".
-  static bool UserListed(const std::string& List, const std::string& UserName);
-  // A right row grants: shared, one of the user's roles in vAllowedGroups, or the user listed.
-  static bool RowGrants(TDataSet& Row, const TEditorUser& User);
+    // Whether a stored user list names the user, whole: either form the system stores (",a,b,"
+    // from the business tables, "a;b;" from the user picker); "u" is not in ",lu,".
+    static bool UserListed(const std::string& List, const std::string& UserName);
+    // A right row grants: shared, one of the user's roles in vAllowedGroups, or the user listed.
+    static bool RowGrants(TDataSet& Row, const TEditorUser& User);
 
-  // The view right ("查看") of a tab sheet by caption from the Sys_PageControl rows: nothing when
-  // no row speaks of the sheet (it stays as designed). Without rows (none, or not loaded) nothing.
-  static std::optional<bool> ViewRight(TDataSet* PageRows, const std::string& Caption, const TEditorUser& User);
-  // The change right ("修改"): granted unless a row speaks of the sheet and refuses.
-  static bool ChangeRight(TDataSet* PageRows, const std::string& Caption, const TEditorUser& User);
+    // The view right ("查看") of a tab sheet by caption from the Sys_PageControl rows: nothing when
+    // no row speaks of the sheet (it stays as designed). Without rows (none, or not loaded) nothing.
+    static std::optional<bool> ViewRight(TDataSet* PageRows, const std::string& Caption, const TEditorUser& User);
+    // The change right ("修改"): granted unless a row speaks of the sheet and refuses.
+    static bool ChangeRight(TDataSet* PageRows, const std::string& Caption, const TEditorUser& User);
 
-  // The columns of the current record of Current that may not be changed by the user: changed
-  // from a value that was not empty in Snapshot, with a check row (vCheckField) whose
-  // vAllowedUsers is not empty and does not name the user.
-  static std::vector<std::string> RefusedChanges(TDataSet& Snapshot, TDataSet& Current, TDataSet* CheckInputRows,
-                                                 const std::string& UserName);
+    // The columns of the current record of Current that may not be changed by the user: changed
+    // from a value that was not empty in Snapshot, with a check row (vCheckField) whose
+    // vAllowedUsers is not empty and does not name the user.
+    static std::vector<std::string> RefusedChanges(
+        TDataSet& Snapshot, TDataSet& Current, TDataSet* CheckInputRows, const std::string& UserName);
 
-  struct TButtons {
-    bool New, Edit, Delete, Copy, Print, Save, Cancel;
-  };
-  // Browse: new; with a record also edit, delete, copy and print. Otherwise save and cancel.
-  static TButtons Enablement(bool Browse, std::int32_t KeyNo);
-  struct TSteps {
-    bool Back, Next;
-  };
-  // Stepping through the opening list: only in browse state, back above the first row, next below
-  // the last. No list: neither.
-  static TSteps StepEnablement(bool HasList, bool Browse, int RecordCount, int RecNo);
+    struct TButtons {
+        bool New, Edit, Delete, Copy, Print, Save, Cancel;
+    };
+    // Browse: new; with a record also edit, delete, copy and print. Otherwise save and cancel.
+    static TButtons Enablement(bool Browse, std::int32_t KeyNo);
+    struct TSteps {
+        bool Back, Next;
+    };
+    // Stepping through the opening list: only in browse state, back above the first row, next below
+    // the last. No list: neither.
+    static TSteps StepEnablement(bool HasList, bool Browse, int RecordCount, int RecNo);
 
-  // The uniqueness test of one field: its value in other live rows. Owner and Deleted say whether
-  // the record has vOwner and bDeleted; Inserting leaves the own key out of the condition.
-  static std::string UniqueSQL(const std::string& CheckField, const std::string& TableName, const std::string& Value,
-                               bool Owner, bool Deleted, bool Inserting, const std::string& KeyField,
-                               std::int32_t KeyNo);
-  static std::string CheckCanDeleteSQL(const std::string& ReceiptType, std::int32_t KeyNo);
-  static std::string AutoTaskCountSQL(const std::string& UserName, const std::string& ReceiptType,
-                                      const std::string& TableName);
-  static std::string MasterSQL(const std::string& TableName, const std::string& KeyField, std::int32_t KeyNo);
+    // The uniqueness test of one field: its value in other live rows. Owner and Deleted say whether
+    // the record has vOwner and bDeleted; Inserting leaves the own key out of the condition.
+    static std::string UniqueSQL(const std::string& CheckField, const std::string& TableName, const std::string& Value,
+        bool Owner, bool Deleted, bool Inserting, const std::string& KeyField, std::int32_t KeyNo);
+    static std::string CheckCanDeleteSQL(const std::string& ReceiptType, std::int32_t KeyNo);
+    static std::string AutoTaskCountSQL(
+        const std::string& UserName, const std::string& ReceiptType, const std::string& TableName);
+    static std::string MasterSQL(const std::string& TableName, const std::string& KeyField, std::int32_t KeyNo);
 
-  // The print-menu entries of a function the user may use, in vCode order: shared, the user
-  // listed (either form, whole), or one of the user's roles.
-  static std::string PrintMenuSQL(const std::string& FunctionName, const TEditorUser& User);
-  struct TPrintEntry {
-    std::string Caption;
-    std::string Hint;
-    int Tag = 0;  // 1: export after approval (bSignExcel)
-    std::vector<TPrintEntry> Items;
-  };
-  // Rows (Caption, Hint, bSignExcel) as a menu: "组.项" nests "项" under the top-level entry "组"
-  // (made when missing); a caption whose first "." is its first character stays whole on top.
-  static std::vector<TPrintEntry> PrintMenu(TDataSet* Rows);
-  static std::string PrintLink(const std::string& ReceiptType, int Tag, const std::string& Action,
-                               const std::string& TableName, const std::string& KeyField, std::int32_t KeyNo);
+    // The print-menu entries of a function the user may use, in vCode order: shared, the user
+    // listed (either form, whole), or one of the user's roles.
+    static std::string PrintMenuSQL(const std::string& FunctionName, const TEditorUser& User);
+    struct TPrintEntry {
+        std::string Caption;
+        std::string Hint;
+        int Tag = 0; // 1: export after approval (bSignExcel)
+        std::vector<TPrintEntry> Items;
+    };
+    // Rows (Caption, Hint, bSignExcel) as a menu: "组.项" nests "项" under the top-level entry "组"
+    // (made when missing); a caption whose first "." is its first character stays whole on top.
+    static std::vector<TPrintEntry> PrintMenu(TDataSet* Rows);
+    static std::string PrintLink(const std::string& ReceiptType, int Tag, const std::string& Action,
+        const std::string& TableName, const std::string& KeyField, std::int32_t KeyNo);
 };
