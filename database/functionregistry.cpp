@@ -3,6 +3,8 @@
 #include "database/dbfunctions.h"
 #include "platform/text/pinyin.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 namespace tarvix::database {
@@ -68,6 +70,17 @@ std::vector<ScalarFunction> databaseFunctions()
         {"strtopy", 1, true, callStrToPY},
         {"groupdate", 2, true, callGroupDate},
     };
+}
+
+tarvix::db::TranslatorOptions databaseTranslatorOptions()
+{
+    tarvix::db::TranslatorOptions options;
+    for (const auto &f : databaseFunctions()) {
+        std::string name = f.name;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        options.extraFunctions.insert(std::move(name));
+    }
+    return options;
 }
 
 } // namespace tarvix::database

@@ -24,15 +24,7 @@ bool sameName(std::string_view a, std::string_view b)
 
 tarvix::db::TranslationCache &procedureCache()
 {
-    static tarvix::db::TranslationCache cache = [] {
-        tarvix::db::TranslatorOptions options;
-        for (const auto &f : databaseFunctions()) {
-            std::string name = f.name;
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            options.extraFunctions.insert(name);
-        }
-        return tarvix::db::TranslationCache(256, options);
-    }();
+    static tarvix::db::TranslationCache cache(256, databaseTranslatorOptions());
     return cache;
 }
 

@@ -105,3 +105,43 @@ INSERT INTO Cust_Record (vType, iCustomerNo, vCustomerName, dDate, vUserName, vS
                          vTopic, vText, vOwner, vCreator, dCreateDate) VALUES
   ('客户', 1, '北京华天科技有限公司', '2026-01-06 10:00:00', 'sales', 'sales', '王明', '首次拜访',
    '介绍产品，客户有意向。', 'sales', 'sales', '2026-01-06 10:05:00');
+
+-- Reports ---------------------------------------------------------------------------------
+-- The report plug-in's functions: everyone opens the report centre and exports its grids;
+-- administrators and sales managers edit reports.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups) VALUES
+  ('报表管理.报表中心', '报表管理.报表中心', '80.10', 0, 'A0B0B1'),
+  ('报表管理.报表编辑', '报表管理.报表编辑', '80.20', 0, 'A0B0'),
+  ('报表管理.*数据导出', '报表管理.*数据导出', '80.30', 0, 'A0B0B1');
+
+-- What a report's detail rows may open: the customer centre, by customer number.
+INSERT INTO Sys_ReportRelation (vRelationName, vApplink, vKeyField) VALUES
+  ('客户', 'CustomerCentre', 'iCustomerNo');
+
+-- Follow-ups over the last four months, dated when the database is made, for the demo report.
+INSERT INTO Cust_Record (vType, iCustomerNo, vCustomerName, dDate, vUserName, vSeller, vTopic, vText,
+                         vOwner, vCreator, dCreateDate)
+SELECT '客户', c.iCustomerNo, c.vCustomerName, f.d, f.seller, f.seller, f.topic, f.note, f.seller, f.seller, f.d
+FROM (SELECT column1 AS customer, column2 AS seller, column3 AS topic, column4 AS note,
+             strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime', 'start of month', column5 || ' months',
+                      '+' || column6 || ' days', '+' || column7 || ' hours') AS d
+      FROM (VALUES
+        (1, 'sales', '电话沟通', '确认需求清单。', 0, 0, 9),
+        (2, 'sales', '上门拜访', '拜访采购经理，介绍新版本。', 0, 1, 14),
+        (3, 'manager', '电话沟通', '约定下周演示。', 0, 2, 10),
+        (4, 'admin', '邮件联系', '发送报价单。', 0, 3, 16),
+        (1, 'sales', '上门拜访', '现场演示，客户满意。', 0, 4, 11),
+        (3, 'manager', '上门拜访', '实地考察生产线。', 0, 5, 15),
+        (2, 'sales', '微信沟通', '回答技术问题。', 0, 6, 9),
+        (1, 'sales', '电话沟通', '跟进试用情况。', -1, 2, 10),
+        (2, 'sales', '邮件联系', '寄送合同草案。', -1, 7, 14),
+        (3, 'manager', '电话沟通', '了解预算安排。', -1, 11, 9),
+        (4, 'admin', '上门拜访', '拜访技术负责人。', -1, 14, 15),
+        (3, 'manager', '微信沟通', '约定签约时间。', -1, 19, 11),
+        (2, 'sales', '上门拜访', '首次拜访，留下资料。', -2, 4, 10),
+        (4, 'admin', '电话沟通', '确认联系人。', -2, 10, 14),
+        (1, 'sales', '邮件联系', '发送产品手册。', -2, 17, 16),
+        (3, 'manager', '电话沟通', '初次电话联系。', -2, 24, 9),
+        (4, 'admin', '邮件联系', '回复询价。', -3, 5, 10),
+        (2, 'sales', '电话沟通', '介绍公司情况。', -3, 13, 15))) f
+JOIN Cust_Customer c ON c.iCustomerNo = f.customer;
