@@ -259,6 +259,12 @@ TEST_F(ClientUtilsTest, ListsFromSql) {
   EXPECT_EQ(items.count(), 3u);
   TClientUtils::SetItemsBySQL("客户", "空", "   ", items, true);
   EXPECT_EQ(items.count(), 3u);
+  // Read again, the cached list sees new rows; the dataset stays the one holders have.
+  TClientDataSet* cached = global_.GetDictDataset("Dic.客户.来源", "");
+  server_.exec("insert into Dic_PhoneKind (vPhoneKind) values ('卫星电话')");
+  EXPECT_EQ(global_.RefreshDictDataset("Dic.客户.来源", "select vPhoneKind from Dic_PhoneKind"), cached);
+  TClientUtils::SetItemsBySQL("客户", "来源", "x", items, false);
+  EXPECT_EQ(items.count(), 5u);
 
   TClientUtils::SetComboboxItemsBySQL(connection_, "Dic_PhoneKind", items);
   EXPECT_EQ(items.strings(), (std::vector<std::string>{"手机", "办公电话", "住宅电话", "传真"}));
