@@ -169,9 +169,10 @@ QWidget* TCubeWizardForm::BuildFieldPage() {
     column->SetAlignment(TAlignment::taLeftJustify);
     KVBStringGrid->SetColumnWidth(i, kFieldColumns[i].Width);
   }
-  // The flags change by a click; the name is the view's.
+  // The flags change by a click on them; the name is the view's.
   for (const char* name : {"FieldName", "ShowInStatistics", "ShowInDetail"})
     KVBStringGrid->GridCols()[KVBStringGrid->ColByName(name)]->SetReadOnly(true);
+  KVBStringGrid->SetPassReadonly(false);
   KVBStringGrid->SetRowCount(2);
   KVBStringGrid->OnClick = [this](QObject*) { FieldGridClick(); };
   layout->addWidget(KVBStringGrid);
