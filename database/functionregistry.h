@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/db/connection.h"
-#include "platform/db/tsqltranslator.h"
 
 #include <vector>
 
@@ -24,8 +23,5 @@ namespace tarvix::database {
 //   groupdate(d, period)  - NULL date gives NULL; an unknown period or a bad date fails the
 //                           statement with a message naming it
 std::vector<tarvix::db::ScalarFunction> databaseFunctions();
-
-// Translator options that accept calls to those functions.
-tarvix::db::TranslatorOptions databaseTranslatorOptions();
 
 } // namespace tarvix::database

@@ -52,6 +52,11 @@ INSERT INTO Sys_ReceiptNoSetting (vReceiptName, vTableName, vMark, vTime, vLink,
                                   vGenDate, iCurrentValue) VALUES
   ('客户', 'Cust_Customer', 'KH', 'YYYYMM', '-', 3, '', 0);
 
+-- The options window of the client for the administrators; the alias repeats the name, as an
+-- empty one would clear the alias the client registers.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, vAllowedGroups) VALUES
+  ('系统管理.系统选项', '系统管理.系统选项', '91.11', 'A0');
+
 -- The approved computers' window and the login read their table from this row.
 INSERT INTO Sys_Functions (vFunctionName, vTableName, vCodeField, vValueField, vOrderField, vOrderType) VALUES
   ('系统管理.计算机注册', 'Sys_Computer', 'iNo', 'vComputerName', 'iNo', ' ASC');
@@ -110,9 +115,9 @@ INSERT INTO Cust_Record (vType, iCustomerNo, vCustomerName, dDate, vUserName, vS
 -- The report plug-in's functions: everyone opens the report centre and exports its grids;
 -- administrators and sales managers edit reports.
 INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups) VALUES
-  ('报表管理.报表中心', '报表管理.报表中心', '80.10', 0, 'A0B0B1'),
+  ('报表管理.报表中心', '报表管理.报表中心', '80.10', 1, ''),
   ('报表管理.报表编辑', '报表管理.报表编辑', '80.20', 0, 'A0B0'),
-  ('报表管理.*数据导出', '报表管理.*数据导出', '80.30', 0, 'A0B0B1');
+  ('报表管理.*数据导出', '报表管理.*数据导出', '80.30', 1, '');
 
 -- What a report's detail rows may open: the customer centre, by customer number.
 INSERT INTO Sys_ReportRelation (vRelationName, vApplink, vKeyField) VALUES
