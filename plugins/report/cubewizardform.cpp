@@ -390,6 +390,7 @@ void TCubeWizardForm::FillFieldPage() {
   try {
     ComboKeyField->clear();
     for (const TDataCubeField& f : cube.Fields) ComboKeyField->addItem(QString::fromStdString(f.FieldName));
+    ComboKeyField->setCurrentIndex(-1);
     const std::vector<WizardModel::TFieldRow> rows = FModel->FieldRows();
     KVBStringGrid->SetRowCount(std::max(2, static_cast<int>(rows.size()) + 1));
     for (int r = 1; r < KVBStringGrid->RowCount(); ++r)

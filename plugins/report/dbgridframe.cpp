@@ -23,6 +23,12 @@ TDBGridFrame::TDBGridFrame(IConnection* Connection, QWidget* Parent)
 
 TDBGridFrame::~TDBGridFrame() { DBGrid->SetDataSource(nullptr); }
 
+void TDBGridFrame::Clear() {
+  DBGrid->SetDataSource(nullptr);
+  FDataSet->close();
+  SavedWhere.clear();
+}
+
 void TDBGridFrame::Open(const std::string& SQL) {
   FConnection->RefreshQuery(FDataSet.get(), SQL);
   if (!DBGrid->GetDataSource()) DBGrid->SetDataSource(&FDataSource);

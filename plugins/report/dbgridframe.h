@@ -32,6 +32,8 @@ class TDBGridFrame : public QFrame {
 
   // Opens the statement into the frame's dataset and shows it.
   void Open(const std::string& SQL);
+  // Shows nothing until the next Open.
+  void Clear();
 
   TKVBDBGrid* DBGrid;
 

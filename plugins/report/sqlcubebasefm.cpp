@@ -10,6 +10,7 @@
 #include "plugins/report/reportmanclient.h"
 #include "plugins/report/sizepanel.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
+#include "zaru/controls/recordview/kvbdatawebbrowser.h"
 #include "zaru/core/dataenvironment.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
@@ -154,11 +155,20 @@ void TSQLCube_BaseFm::BuildDetailPage() {
   PageControl->addTab(tabSheetDetail, "明细");
   auto* layout = new QVBoxLayout(tabSheetDetail);
   layout->setContentsMargins(0, 0, 0, 0);
-  DBGridDetail = new TKVBDBGrid(tabSheetDetail);
+  auto* split = new TSizeSplitter(Qt::Vertical, tabSheetDetail);
+  layout->addWidget(split);
+  DBGridDetail = new TKVBDBGrid(split);
   DBGridDetail->setObjectName("DBGridDetail");
   RemoveDataEditing(DBGridDetail);
   DBGridDetail->SetControlOptions(coTitleSort | coMenuFilter | coMenuSort | coMenuCopy | coMenuSetup);
-  layout->addWidget(DBGridDetail);
+  split->addWidget(DBGridDetail);
+  // The current detail row, two captions and values to a line.
+  RecordView = new TKVBDataWebBrowser(split);
+  RecordView->setObjectName("RecordView");
+  RecordView->SetColumnCount(2);
+  split->addWidget(RecordView);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 1);
 }
 
 void TSQLCube_BaseFm::BuildChartPage() {
@@ -270,6 +280,11 @@ void TSQLCube_BaseFm::RefreshSummary() {
     column->Title().SetCaption(QString::fromStdString(CubeViewModel::ColumnTitle(column->FieldName().toStdString())));
     column->Title().Alignment = TAlignment::taCenter;
   }
+  DBGridMain->LayoutChanged();
+  FitColumns(DBGridMain);
+  // A decomposition spoke of a cell of the summary as it was.
+  for (const auto& frame : FGroupFrames)
+    if (frame) frame->Clear();
   const std::string selected = SelectedColumn();
   const QSignalBlocker quiet(CheckListBoxMeasure);
   CheckListBoxMeasure->clear();
@@ -447,14 +462,28 @@ void TSQLCube_BaseFm::OpenDetail(const std::string& SQL) {
 }
 
 void TSQLCube_BaseFm::HideLookColumn() {
-  // "查看" carries a link for the double click, not something to read.
   DBGridDetail->LayoutChanged();
+  FitColumns(DBGridDetail);
   if (DBGridDetail->Columns().Count() == 0) return;
+  // "查看" carries a link for the double click, not something to read.
   TColumn* first = DBGridDetail->Columns()[0];
   if (first->Title().Caption() == "查看") first->SetWidth(0);
 }
 
-void TSQLCube_BaseFm::ShowDetailRow() { DetailScrolled(); }
+void TSQLCube_BaseFm::FitColumns(TKVBDBGrid* Grid) {
+  // Texts of a view come without a declared size and would take the width of a memo.
+  constexpr int kWidest = 180;
+  for (int i = 0; i < Grid->Columns().Count(); ++i)
+    if (TColumn* column = Grid->Columns()[i]; column->Width() > kWidest) column->ApplyWidth(kWidest);
+}
+
+void TSQLCube_BaseFm::ShowDetailRow() {
+  if (FDetail && FDetail->active())
+    RecordView->ShowGrid(DBGridDetail);
+  else
+    RecordView->Clear();
+  DetailScrolled();
+}
 
 void TSQLCube_BaseFm::DrawCharts() {
   std::vector<std::string> titles;

@@ -30,6 +30,7 @@ class TControlFrame;
 class TCubeChart;
 class TDBGridFrame;
 class TKVBDBGrid;
+class TKVBDataWebBrowser;
 class TListFrame;
 class TSizePanel;
 class TSizeSplitter;
@@ -67,6 +68,7 @@ class TSQLCube_BaseFm : public QWidget {
   TSizePanel* RzSizePanelFilter;
   TSizePanel* RzSizePanelGroup;
   TKVBDBGrid* DBGridDetail;
+  TKVBDataWebBrowser* RecordView;
   TCubeChart* DBChart;
   QCheckBox* CheckBox3D;
   QCheckBox* CheckBoxMarks;
@@ -126,6 +128,8 @@ class TSQLCube_BaseFm : public QWidget {
   CubeSource& Source();
   CubeViewModel& Model() { return FModel; }
   void HideLookColumn();
+  // Caps the widths of wide text columns.
+  static void FitColumns(TKVBDBGrid* Grid);
 
   TClientDataSet* FSummary = nullptr;
   TClientDataSet* FDetail = nullptr;

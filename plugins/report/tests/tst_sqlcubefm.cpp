@@ -9,6 +9,7 @@
 #include "plugins/report/tests/reportwindowtest.h"
 #include "platform/text/inifile.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
+#include "zaru/controls/recordview/kvbdatawebbrowser.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -124,6 +125,7 @@ TEST_F(SqlCubeFmTest, ACellsDoubleClickShowsTheRowsBehindItAndTellsTheGlobalReco
   ASSERT_EQ(detail->recordCount(), 1);
   EXPECT_EQ(detail->fieldByName("城市").asString(), "北'京");
   EXPECT_EQ(detail->fieldByName("日期").asString().substr(0, 10), "2026-11-20");
+  EXPECT_TRUE(form->RecordView->Text().contains("2026-11-20")) << form->RecordView->Text().toStdString();
 
   ASSERT_EQ(filtered.size(), 1u);
   EXPECT_EQ(filtered[0].Name, "客户编号");
@@ -161,6 +163,10 @@ TEST_F(SqlCubeFmTest, DecompositionsShowTheCellsSharesAndOpenTheirRows) {
   EXPECT_EQ(form->DetailDataSet()->fieldByName("方式").asString(), "拜访");
   ASSERT_EQ(filtered.size(), 1u);
   EXPECT_EQ(Rows(filtered[0].Command), (std::vector<std::vector<std::string>>{{"2"}}));
+
+  // Once the summary changes, the shares of the old cell are gone.
+  form->findChildren<TListFrame*>()[0]->SetTicked("上海", false);
+  EXPECT_FALSE(shares->active());
 }
 
 TEST_F(SqlCubeFmTest, ChartsFollowTheChosenMeasure) {
