@@ -24,6 +24,7 @@ class CubeWizardTest : public ReportWindowTest {
     form->ApplinkInit(nullptr, params, handled);
     EXPECT_TRUE(handled) << params;
     form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     return form;
   }
   static void Tick(QListWidget* list, const QString& text, bool on = true) {

@@ -29,6 +29,7 @@ class SqlCubeFmTest : public ReportWindowTest {
     auto form = std::make_unique<TSQLCubeFm>();
     form->Clock = [] { return QDateTime(QDate(2026, 11, 15), QTime(10, 0, 0)); };
     form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     EXPECT_TRUE(form->SelectReport(report)) << report;
     form->OpenCurrentReport();
     return form;
@@ -116,6 +117,40 @@ TEST_F(SqlCubeFmTest, FilterTicksAndThePeriodButtonsNarrowTheSummary) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(SqlCubeFmTest, ValueButtonsNarrowTheSummaryToOneValue) {
+  ConnectionCubeSource source(connection_, User());
+  TDataCube cube(&source);
+  cube.ViewName = "View_SQLCube_拜访";
+  cube.SyncFields(source.ViewColumns(cube.ViewName));
+  cube.MainDimension = "业务员";
+  cube.ControlFields = {"方式:按值"};
+  ReportStore(connection_).Save(cube, "按业务员", true, "admin", "");
+  auto form = Open("按业务员");
+  ASSERT_EQ(form->ControlFrames().size(), 1u);
+  TControlFrame* ways = form->ControlFrames()[0];
+  EXPECT_EQ(ways->Key, "方式");
+  std::vector<QString> captions;
+  for (QPushButton* button : ways->ValueButtons) captions.push_back(button->text());
+  ASSERT_EQ(captions.size(), 4u);
+  EXPECT_EQ(captions[0], "全部");
+  EXPECT_EQ(ways->ChosenValue(), "全部");
+  // Each button starts one pixel after the one before; the toolbar's relation button follows.
+  EXPECT_EQ(ways->ValueButtons[1]->x(), ways->ValueButtons[0]->geometry().right() + 2);
+  EXPECT_EQ(form->btnRelation->x(), ways->geometry().right() + 1 + 15);
+
+  const auto button = [&](const QString& caption) {
+    return *std::find_if(ways->ValueButtons.begin(), ways->ValueButtons.end(),
+                         [&](QPushButton* b) { return b->text() == caption; });
+  };
+  QTest::mouseClick(button("电话"), Qt::LeftButton);
+  EXPECT_TRUE(button("电话")->font().bold());
+  EXPECT_FALSE(button("全部")->font().bold());
+  EXPECT_EQ(SummaryColumn(form->SummaryDataSet(), "次数"),
+            (std::map<std::string, std::string>{{"合计", "3"}, {"张三", "2"}, {"李四", "1"}}));
+  QTest::mouseClick(button("全部"), Qt::LeftButton);
+  EXPECT_EQ(SummaryColumn(form->SummaryDataSet(), "次数").at("合计"), "6");
+}
+
 TEST_F(SqlCubeFmTest, ACellsDoubleClickShowsTheRowsBehindItAndTellsTheGlobalRecordSets) {
   auto form = Open("拜访统计");
   ChooseCell(*form, "张三", "次数.电话#次数.方式");
@@ -200,8 +235,11 @@ TEST_F(SqlCubeFmTest, WhoMayChangeAReport) {
   // Without the edit right there is no "操作", and reports still open.
   rights.erase("报表管理.报表编辑");
   login("sales", "sales");
+  rights.erase("报表管理.*数据导出");
   auto form = Open("分析\\按方式");
   EXPECT_TRUE(form->BtnOperate->isHidden());
+  EXPECT_TRUE(form->DBGridMain->ControlOptions() & coMenuPrintPreview);
+  EXPECT_FALSE(form->DBGridDetail->ControlOptions() & coMenuExportToExcel);
   std::vector<std::string> names;
   for (const TReportRow& row : form->Reports()) names.push_back(row.FileName);
   EXPECT_EQ(names, (std::vector<std::string>{"分析\\按方式", "销售\\客户跟进统计"}));  // shared ones only
@@ -216,8 +254,11 @@ TEST_F(SqlCubeFmTest, WhoMayChangeAReport) {
   // Admin deletes any report.
   rights.insert("报表管理.报表编辑");
   login("admin", "admin");
+  rights.insert("报表管理.*数据导出");
   auto admin = Open("分析\\按方式");
   EXPECT_FALSE(admin->BtnOperate->isHidden());
+  EXPECT_TRUE(admin->DBGridMain->ControlOptions() & coMenuExportToExcel);
+  EXPECT_TRUE(admin->DBGridDetail->ControlOptions() & coMenuExportToExcel);
   messages_.clear();
   admin->DeleteReport();
   EXPECT_EQ(messages_, std::vector<std::string>{"您确认要删除该报表吗？"});
