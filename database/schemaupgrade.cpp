@@ -184,10 +184,10 @@ void putTextsInTextOrder(Connection& connection)
 }
 
 // Version 1 to 2: catalogue queries read a view's text rows in colid order.
-void numberCatalogueRows(Connection &connection)
+void numberCatalogueRows(Connection& connection)
 {
-    if (integer(connection, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Sys_ViewSource'") == 0 ||
-        integer(connection, "SELECT count(*) FROM pragma_table_info('syscomments') WHERE name = 'colid'") > 0)
+    if (integer(connection, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Sys_ViewSource'") == 0
+        || integer(connection, "SELECT count(*) FROM pragma_table_info('syscomments') WHERE name = 'colid'") > 0)
         return;
     connection.execute("DROP VIEW IF EXISTS syscomments");
     connection.execute("CREATE VIEW syscomments AS SELECT iNo AS id, 1 AS colid, vSource AS text FROM Sys_ViewSource");

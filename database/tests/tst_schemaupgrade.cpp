@@ -217,9 +217,10 @@ TEST_F(SchemaUpgradeTest, CatalogueAnswersTheOrderOfAViewsTextRows)
     }
     auto db = openDatabase(settings_);
     EXPECT_EQ(query(*db, "PRAGMA user_version")[0][0].asInteger(), kSchemaVersion);
-    EXPECT_EQ(texts(*db, "SELECT t.text FROM sysobjects a INNER JOIN syscomments t ON a.id = t.id "
-                         "WHERE a.name = 'View_SQLCube_X' ORDER BY t.colid"),
-              std::vector<std::string>{"select 1 as a"});
+    EXPECT_EQ(texts(*db,
+                  "SELECT t.text FROM sysobjects a INNER JOIN syscomments t ON a.id = t.id "
+                  "WHERE a.name = 'View_SQLCube_X' ORDER BY t.colid"),
+        std::vector<std::string> {"select 1 as a"});
 }
 
 TEST(SchemaUpgrade, OnlyCollateNocaseOutsideLiteralsIsRewritten)

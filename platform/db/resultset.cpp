@@ -381,7 +381,7 @@ namespace {
 // for another statement.
 struct SelectList {
     std::vector<std::vector<Token>> items;
-    std::size_t from = 0;  // token index of FROM, or of End
+    std::size_t from = 0; // token index of FROM, or of End
 };
 
 std::optional<SelectList> selectListOf(const std::vector<Token>& t)
@@ -445,8 +445,8 @@ void addNumberColumns(Connection& connection, std::string_view sql, int depth, s
         return;
     const Token& name = t[from + 1];
     const Token& after = t[from + 2 < t.size() ? from + 2 : from + 1];
-    if ((name.kind != Token::Kind::Word && name.kind != Token::Kind::QuotedName) ||
-        !(after.kind == Token::Kind::End || after.is("where") || after.is("limit") || after.is("order")))
+    if ((name.kind != Token::Kind::Word && name.kind != Token::Kind::QuotedName)
+        || !(after.kind == Token::Kind::End || after.is("where") || after.is("limit") || after.is("order")))
         return;
     auto view = connection.prepare("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE");
     view->bind(1, Value(name.name));

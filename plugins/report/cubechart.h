@@ -13,11 +13,11 @@
 enum class TChartKind { Bar, Line, Area, Pie };
 
 class TCubeChart : public QChartView {
-  Q_OBJECT
- public:
-  explicit TCubeChart(QWidget* Parent = nullptr);
+    Q_OBJECT
+public:
+    explicit TCubeChart(QWidget* Parent = nullptr);
 
-  void Draw(const std::vector<TChartSeriesData>& Series, TChartKind Kind, bool ThreeD, bool ShowMarks);
-  // The series that show data, without the copies that give depth.
-  QList<QAbstractSeries*> DataSeries() const;
+    void Draw(const std::vector<TChartSeriesData>& Series, TChartKind Kind, bool ThreeD, bool ShowMarks);
+    // The series that show data, without the copies that give depth.
+    QList<QAbstractSeries*> DataSeries() const;
 };

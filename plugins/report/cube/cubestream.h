@@ -21,22 +21,22 @@ class TDataCube;
 
 // A definition stream that ends early or carries a length or count it cannot hold.
 class ECubeStreamError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Everything a stream holds, read before any of it reaches a cube.
 struct TCubeDefinition {
-  std::uint8_t Version = 2;
-  std::string ViewName;
-  std::string ViewSQL;
-  std::uint8_t HeaderFlag = 0;
-  std::vector<TDataCubeField> Fields;  // only from version 2 on
-  std::string MainDimension;
-  std::vector<std::string> GroupFields;
-  std::vector<std::string> FilterFields;
-  std::vector<std::string> ControlFields;
-  std::vector<std::string> CrossColumns;
+    std::uint8_t Version = 2;
+    std::string ViewName;
+    std::string ViewSQL;
+    std::uint8_t HeaderFlag = 0;
+    std::vector<TDataCubeField> Fields; // only from version 2 on
+    std::string MainDimension;
+    std::vector<std::string> GroupFields;
+    std::vector<std::string> FilterFields;
+    std::vector<std::string> ControlFields;
+    std::vector<std::string> CrossColumns;
 };
 
 // Reads a whole definition from the stream's position; on failure the position is restored.

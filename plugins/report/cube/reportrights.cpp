@@ -4,10 +4,12 @@
 
 using tarvix::text::sameText;
 
-bool ReportRights::CanDelete(const std::string& Owner, const std::string& UserName) {
-  return sameText(Owner, UserName) || sameText(UserName, "Admin");
+bool ReportRights::CanDelete(const std::string& Owner, const std::string& UserName)
+{
+    return sameText(Owner, UserName) || sameText(UserName, "Admin");
 }
 
-bool ReportRights::CanShare(const std::string& Owner, const std::string& UserName) {
-  return sameText(Owner, UserName) || sameText(Owner, "Admin");
+bool ReportRights::CanShare(const std::string& Owner, const std::string& UserName)
+{
+    return sameText(Owner, UserName) || sameText(Owner, "Admin");
 }
