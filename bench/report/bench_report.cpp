@@ -4,6 +4,7 @@
 // SQLite on the same database file with warm caches. "ratio" should stay within 2.
 
 #include "bench/server/benchfloor.h"
+#include "bench/server/keptdatabase.h"
 #include "database/databasefile.h"
 #include "platform/db/executor.h"
 #include "platform/db/translationcache.h"
@@ -27,30 +28,21 @@ constexpr int kRows = 1'000'000;
 // made once and kept beside the benchmark.
 db::ConnectionSettings visitsDatabase()
 {
-    const auto folder = bench::dataFolder() / "report-visits-1m";
-    const auto settings = database::databaseSettings(folder);
-    const auto made = folder / "complete";
-    if (std::filesystem::exists(made))
-        return settings;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::cerr << "making " << kRows << " follow-ups in " << folder << " ...\n";
-    auto connection = database::openDatabase(settings);
-    connection->execute("CREATE TABLE Bench_Visit (iNo INTEGER PRIMARY KEY, vSeller VARCHAR(20), vWay VARCHAR(20), "
-                        "dDate DATETIME)");
-    connection->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-        + std::to_string(kRows)
-        + ") INSERT INTO Bench_Visit (vSeller, vWay, dDate) SELECT '业务员' || (i % 20), "
-          "CASE i % 6 WHEN 0 THEN '电话' WHEN 1 THEN '拜访' WHEN 2 THEN '邮件' WHEN 3 THEN '微信' "
-          "WHEN 4 THEN '会议' ELSE '展会' END, "
-          "strftime('%Y-%m-%d %H:%M:%S', '2025-01-01', '+' || (i % 730) || ' days', '+' || (i % 10) || ' hours') "
-          "FROM n");
-    db::Executor(*connection, db::TranslationCache::forFunctions(settings.functions))
-        .execute("CREATE VIEW View_SQLCube_Bench AS SELECT vSeller AS 业务员, vWay AS 方式, dDate AS 日期, "
-                 "1 AS 次数 FROM Bench_Visit");
-    connection->execute("ANALYZE");
-    std::ofstream(made) << kRows;
-    return settings;
+    return bench::keptDatabase("report-visits-1m", kRows, [](db::Connection& connection) {
+        connection.execute("CREATE TABLE Bench_Visit (iNo INTEGER PRIMARY KEY, vSeller VARCHAR(20), "
+                           "vWay VARCHAR(20), dDate DATETIME)");
+        connection.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + std::to_string(kRows)
+            + ") INSERT INTO Bench_Visit (vSeller, vWay, dDate) SELECT '业务员' || (i % 20), "
+              "CASE i % 6 WHEN 0 THEN '电话' WHEN 1 THEN '拜访' WHEN 2 THEN '邮件' WHEN 3 THEN '微信' "
+              "WHEN 4 THEN '会议' ELSE '展会' END, "
+              "strftime('%Y-%m-%d %H:%M:%S', '2025-01-01', '+' || (i % 730) || ' days', '+' || (i % 10) || ' hours') "
+              "FROM n");
+        // Through the translator, as report views are made, so the catalogue knows it.
+        db::Executor(connection, db::TranslationCache::forFunctions(connection.settings().functions))
+            .execute("CREATE VIEW View_SQLCube_Bench AS SELECT vSeller AS 业务员, vWay AS 方式, dDate AS 日期, "
+                     "1 AS 次数 FROM Bench_Visit");
+    });
 }
 
 struct Fixture {

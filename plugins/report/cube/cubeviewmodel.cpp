@@ -14,18 +14,6 @@ using tarvix::text::quoted;
 
 namespace {
 
-std::vector<std::string> Split(const std::string& Text, char Delimiter)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at = Text.find(Delimiter); at != std::string::npos; at = Text.find(Delimiter, start)) {
-        parts.push_back(Text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(Text.substr(start));
-    return parts;
-}
-
 std::string NameOf(const std::string& Line)
 {
     return Line.substr(0, Line.find('='));
@@ -94,7 +82,7 @@ std::string CubeViewModel::MeasureItem(const std::string& FieldName)
 
 bool CubeViewModel::IsDimensionColumn(const std::string& FieldName) const
 {
-    const std::vector<std::string> parts = Split(FCube.GetMainDimensionName(), '.');
+    const std::vector<std::string> parts = SplitAt(FCube.GetMainDimensionName(), '.');
     return std::any_of(
         parts.begin(), parts.end(), [&](const std::string& p) { return tarvix::text::sameText(p, FieldName); });
 }
@@ -116,7 +104,7 @@ std::string CubeViewModel::CellCondition(const std::string& FieldName, const TRo
 
     std::string condition;
     const auto add = [&condition](const std::string& part) { condition += (condition.empty() ? "" : " and ") + part; };
-    for (const std::string& part : Split(FCube.MainDimension, '.')) {
+    for (const std::string& part : SplitAt(FCube.MainDimension, '.')) {
         if (part.find('(') != std::string::npos) {
             const std::string d = FCube.GetMainDimensionName();
             condition = "dbo.GroupDate(" + d + "," + quoted(FCube.GetPeriod()) + ")=" + quoted(Row(d));
@@ -209,7 +197,7 @@ std::vector<TChartSeriesData> CubeViewModel::ChartData(
     tarvix::dataset::ClientDataSet rows;
     rows.copyDataFrom(Summary);
     const std::string dimension = FCube.GetMainDimensionName();
-    const std::vector<std::string> parts = Split(dimension, '.');
+    const std::vector<std::string> parts = SplitAt(dimension, '.');
     const bool several = TDataCube::IsMultiDimension(dimension);
     for (const std::string& title : Titles) {
         TChartSeriesData data {title, {}};

@@ -11,18 +11,6 @@ using tarvix::text::sameText;
 
 namespace {
 
-std::vector<std::string> Split(std::string_view Text, char Delimiter)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at = Text.find(Delimiter); at != std::string_view::npos; at = Text.find(Delimiter, start)) {
-        parts.emplace_back(Text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.emplace_back(Text.substr(start));
-    return parts;
-}
-
 std::string Replaced(std::string Text, char From, char To)
 {
     std::replace(Text.begin(), Text.end(), From, To);
@@ -35,6 +23,18 @@ std::string BeforeParen(const std::string& Part)
 }
 
 } // namespace
+
+std::vector<std::string> SplitAt(std::string_view Text, char Delimiter)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at = Text.find(Delimiter); at != std::string_view::npos; at = Text.find(Delimiter, start)) {
+        parts.emplace_back(Text.substr(start, at - start));
+        start = at + 1;
+    }
+    parts.emplace_back(Text.substr(start));
+    return parts;
+}
 
 std::string BracketedText(std::string_view Text)
 {
@@ -71,13 +71,13 @@ void TDataCube::SyncFields(const std::vector<TViewColumn>& Columns)
         }
     }
     Fields = std::move(fields);
-    for (const std::string& part : Split(GetMainDimensionName(), '.'))
+    for (const std::string& part : SplitAt(GetMainDimensionName(), '.'))
         if (!FindField(part)) {
             MainDimension.clear();
             break;
         }
     for (std::size_t i = CrossColumns.size(); i-- > 0;) {
-        const std::vector<std::string> parts = Split(CrossColumns[i], '.');
+        const std::vector<std::string> parts = SplitAt(CrossColumns[i], '.');
         if (std::any_of(
                 parts.begin(), parts.end(), [this](const std::string& p) { return !FindField(BeforeParen(p)); }))
             CrossColumns.erase(CrossColumns.begin() + static_cast<std::ptrdiff_t>(i));

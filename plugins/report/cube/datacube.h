@@ -107,3 +107,5 @@ public:
 
 // A value put into a bracketed name: every "]" doubled.
 std::string BracketedText(std::string_view Text);
+// The parts of a text between the delimiters ("a.b" at '.': "a", "b"; "" gives one empty part).
+std::vector<std::string> SplitAt(std::string_view Text, char Delimiter);

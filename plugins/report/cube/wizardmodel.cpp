@@ -20,25 +20,13 @@ bool Contains(const std::vector<std::string>& List, const std::string& Name)
     return std::any_of(List.begin(), List.end(), [&](const std::string& s) { return sameText(s, Name); });
 }
 
-std::vector<std::string> Split(const std::string& Text, char Delimiter)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at = Text.find(Delimiter); at != std::string::npos; at = Text.find(Delimiter, start)) {
-        parts.push_back(Text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(Text.substr(start));
-    return parts;
-}
-
 } // namespace
 
 std::optional<TWizardStart> WizardModel::ParseParams(const std::string& Params)
 {
     std::string action;
     TWizardStart start;
-    for (const std::string& pair : Split(Params, '&')) {
+    for (const std::string& pair : SplitAt(Params, '&')) {
         const std::size_t eq = pair.find('=');
         const std::string name(tarvix::text::trimmed(pair.substr(0, eq)));
         const std::string value = eq == std::string::npos ? std::string() : pair.substr(eq + 1);
@@ -138,7 +126,7 @@ std::vector<WizardModel::TOffer> WizardModel::GroupOffers() const
 std::vector<WizardModel::TOffer> WizardModel::MainDimensionOffers() const
 {
     // An item is ticked when it is one of the main dimension's parts (a date item with its period).
-    const std::vector<std::string> parts = Split(FCube.MainDimension, '.');
+    const std::vector<std::string> parts = SplitAt(FCube.MainDimension, '.');
     std::vector<TOffer> offers;
     for (const TDataCubeField& f : FCube.Fields)
         if (Offered(f) && f.IsText())
