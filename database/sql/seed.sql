@@ -111,6 +111,16 @@ INSERT INTO Cust_Record (vType, iCustomerNo, vCustomerName, dDate, vUserName, vS
   ('客户', 1, '北京华天科技有限公司', '2026-01-06 10:00:00', 'sales', 'sales', '王明', '首次拜访',
    '介绍产品，客户有意向。', 'sales', 'sales', '2026-01-06 10:05:00');
 
+-- The demo navigation page (the client's wwwroot/Default.txt and Default.ini): one column per
+-- table of the page, each naming for a department the procedure that fills it, a file of the
+-- server's Proc folder. Only the administrators' department has its row; other departments see
+-- the page without tables until an administrator adds theirs.
+ALTER TABLE sys_nav ADD COLUMN vCustomers VARCHAR(50) COLLATE GBKNOCASE;
+ALTER TABLE sys_nav ADD COLUMN vMessages VARCHAR(50) COLLATE GBKNOCASE;
+ALTER TABLE sys_nav ADD COLUMN vColleagues VARCHAR(50) COLLATE GBKNOCASE;
+INSERT INTO sys_nav (vDep, vCustomers, vMessages, vColleagues) VALUES
+  ('总经办', 'Nav_MyCustomers', 'Nav_MyMessages', 'Nav_Colleagues');
+
 -- Reports ---------------------------------------------------------------------------------
 -- The report plug-in's functions: everyone opens the report centre and exports its grids;
 -- administrators and sales managers edit reports.
