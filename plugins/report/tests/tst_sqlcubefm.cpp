@@ -190,6 +190,26 @@ TEST_F(SqlCubeFmTest, ACellsDoubleClickShowsTheRowsBehindItAndTellsTheGlobalReco
     EXPECT_EQ(filtered.size(), 1u);
 }
 
+TEST_F(SqlCubeFmTest, ALookColumnIsHiddenAndOpensItsLink)
+{
+    connection_->ExecSQL("CREATE VIEW View_SQLCube_查看 AS SELECT 'app://Look?ID=' + cast(iNo as varchar(10)) AS 查看, "
+                         "vSeller AS 业务员, 1 AS 次数 FROM Rpt_Visit");
+    ConnectionCubeSource source(connection_, User());
+    TDataCube cube(&source);
+    cube.ViewName = "View_SQLCube_查看";
+    cube.SyncFields(source.ViewColumns(cube.ViewName));
+    cube.MainDimension = "业务员";
+    ReportStore(connection_).Save(cube, "带链接", true, "admin", "");
+    auto form = Open("带链接");
+    ChooseCell(*form, "李四", "次数");
+    form->SummaryCellDblClick();
+    ASSERT_EQ(form->DetailDataSet()->recordCount(), 2);
+    EXPECT_EQ(form->DBGridDetail->Columns()[0]->Width(), 0);
+    form->DetailDataSet()->first();
+    form->DetailDblClick();
+    EXPECT_EQ(links, std::vector<std::string> {"Look?ID=4"});
+}
+
 TEST_F(SqlCubeFmTest, DecompositionsShowTheCellsSharesAndOpenTheirRows)
 {
     auto form = Open("拜访统计");
