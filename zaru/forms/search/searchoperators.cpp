@@ -1,0 +1,65 @@
+#include "zaru/forms/search/searchoperators.h"
+
+using tarvix::FieldType;
+
+TSearchFieldGroup TSearchOperators::GroupOf(FieldType Type) {
+  switch (Type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+    case FieldType::Memo:
+    case FieldType::Graphic:
+      return TSearchFieldGroup::Text;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+    case FieldType::Bytes:
+      return TSearchFieldGroup::Number;
+    case FieldType::Boolean:
+      return TSearchFieldGroup::Boolean;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+      return TSearchFieldGroup::Date;
+    default:
+      return TSearchFieldGroup::None;
+  }
+}
+
+std::vector<TSearchOperator> TSearchOperators::ForField(FieldType Type, bool PickList, TSearchOperatorUse Use) {
+  switch (GroupOf(Type)) {
+    case TSearchFieldGroup::Text: {
+      const std::int32_t valued = PickList ? svkPickList : svkText;
+      const std::int32_t empty = Use == TSearchOperatorUse::Bar ? svkNone : svkText;
+      return {{"模糊查询", {"[FieldName] like '%[Value]%'", valued}},
+              {"不包含", {"[FieldName] not like '%[Value]%'", valued}},
+              {"完全等于", {"[FieldName]= '[Value]'", valued}},
+              {"不等于", {"[FieldName]<> '[Value]'", valued}},
+              {"为空", {"[FieldName]= ''", empty}},
+              {"不为空", {"[FieldName]<> ''", empty}}};
+    }
+    case TSearchFieldGroup::Number:
+      return {{"等于", {"[FieldName]= [Value]", svkNumber}},       {"大于", {"[FieldName]> [Value]", svkNumber}},
+              {"小于", {"[FieldName]< [Value]", svkNumber}},       {"大于等于", {"[FieldName]>= [Value]", svkNumber}},
+              {"小于等于", {"[FieldName]<= [Value]", svkNumber}}, {"不等于", {"[FieldName]<> [Value]", svkNumber}}};
+    case TSearchFieldGroup::Boolean:
+      return {{"是", {"[FieldName]=1", svkNone}}, {"否", {"[FieldName]=0", svkNone}}};
+    case TSearchFieldGroup::Date:
+      return {{"时间段", {"[FieldName] between [Value]", svkDateRange}},
+              {"等于", {"DateDiff(d,[FieldName],[Value] )=0", svkDate}},
+              {"最近N天", {"DateDiff(d,[FieldName],GetDate())<= [Value]", svkNumber}},
+              {"为空", {"[FieldName] IS NULL ", svkNone}}};
+    case TSearchFieldGroup::None:
+      break;
+  }
+  return {};
+}
+
+bool TSearchOperators::IsPickListType(std::string_view CheckFieldType) {
+  return CheckFieldType == "字典" || CheckFieldType == "枚举" || CheckFieldType == "枚举字典" ||
+         CheckFieldType == "用户";
+}
