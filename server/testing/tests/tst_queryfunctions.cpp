@@ -228,7 +228,7 @@ TEST_F(QueryFunctionsTest, BytesAndNullsTravelAsTheyAre)
               Value(true));
     EXPECT_EQ(answer("LoadStreamComm", {{"Qry", "select imgFileData from Sys_FileBase where vFileName = '报表'"}}), Value(bytes));
 
-    const Value reply = answer("GetRemoteQuery", {{"Qry", "select iNo, vFileName, vOwner, vDescription, bShare, imgFileData from Sys_FileBase"}});
+    const Value reply = answer("GetRemoteQuery", {{"Qry", "select iNo, vFileName, vOwner, vDescription, bShare, imgFileData from Sys_FileBase where vExt = '.rpt'"}});
     ASSERT_EQ(reply.kind(), Kind::DataSet);
     const remote::DataSet& data = reply.asDataSet();
     ASSERT_EQ(data.rowCount(), 1u);
