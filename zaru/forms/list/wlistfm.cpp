@@ -44,6 +44,7 @@ TKVBDBGrid* listGrid(QWidget* parent, const char* name) {
   grid->setObjectName(QString::fromUtf8(name));
   grid->SetCtl3D(false);
   grid->SetReadOnly(true);
+  grid->SetBKColor(clWhite);
   return grid;
 }
 
@@ -74,8 +75,8 @@ TWListFm::TWListFm(QWidget* Parent) : QWidget(Parent) {
   auto* grids = new QSplitter(Qt::Vertical, right);
   KVBDBGridList = listGrid(grids, "KVBDBGridList");
   KVBDBGridList->SetDBOptions((KVBDBGridList->DBOptions() & ~dgEditing) | dgMultiSelect);
-  KVBDBGridList->SetControlOptions(coTitleSort | coMenuFilter | coMenuSort | coMenuCopy | coMenuExportToExcel |
-                                   coMenuSetup);
+  KVBDBGridList->SetControlOptions(coTitleSort | coAutoFormat | coMenuFilter | coMenuSort | coMenuCopy |
+                                   coMenuExportToExcel | coMenuSetup);
   KVBDBGridList->SetDataSource(&DataSourceMain);
   PageControl1 = new QTabWidget(grids);
   PageControl1->setObjectName("PageControl1");

@@ -54,6 +54,7 @@ TPLAT_SearchDlgFm::TPLAT_SearchDlgFm(IConnection* Connection, const std::string&
   DBGrid->setObjectName("DBGrid");
   DBGrid->SetDBOptions((DBGrid->DBOptions() & ~dgEditing) | dgMultiSelect);
   DBGrid->SetReadOnly(true);
+  DBGrid->SetBKColor(clWhite);
   DBGrid->SetControlOptions(coTitleSort | coMenuFilter | coMenuSort | coMenuCopy);
   DBGrid->SetDataSource(&FMasterSource);
   Panel2 = new QWidget(this);
@@ -61,6 +62,7 @@ TPLAT_SearchDlgFm::TPLAT_SearchDlgFm(IConnection* Connection, const std::string&
   GridDetail = new TKVBDBGrid(Panel2);
   GridDetail->setObjectName("GridDetail");
   GridDetail->SetReadOnly(true);
+  GridDetail->SetBKColor(clWhite);
   GridDetail->setEnabled(false);
   GridDetail->SetDataSource(&FDetailSource);
   (new QVBoxLayout(Panel2))->addWidget(GridDetail);

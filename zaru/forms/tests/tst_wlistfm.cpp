@@ -15,6 +15,8 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QToolButton>
 
@@ -351,6 +353,27 @@ TEST_F(ListTest, TheBarOffersTheVisibleFieldsWithTheLinkSearchKindFirst) {
   EXPECT_GE(fields->findText("单位名称"), 0);
   EXPECT_FALSE(window->Panel2->EditValueString->isHidden());
   EXPECT_TRUE(window->PageControl1->isHidden());
+}
+
+TEST_F(ListTest, OpenedFromTheMenuInTheMainWindowItStartsOnItsFirstRecord) {
+  followUps(30);
+  QMdiArea area;
+  area.resize(1300, 800);
+  area.show();
+  SetMdiChildHook(MdiAreaHook(&area));
+  TCRMFunctions::SetCheckRightsFunc([](const std::string&) { return true; });
+  TCRMFunctions* registry = TCRMFunctions::GetInstance();
+  if (!registry->QueryFunction("测试.列表"))
+    registry->RegisterDLLMDIForm("测试.列表", &TTestRecordListFm::staticMetaObject, nullptr);
+  ASSERT_TRUE(registry->CallFunction("测试.列表"));
+  QCoreApplication::processEvents();
+  auto* list = qobject_cast<TWListFm*>(area.activeSubWindow()->widget());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->ListDataset->recNo(), 1);
+  EXPECT_EQ(list->KVBDBGridList->DataLink().ActiveRecord(), 0);
+  EXPECT_EQ(list->CurrentKey, list->ListDataset->fieldByName("iNo").asInteger());
+  SetMdiChildHook({});
+  TCRMFunctions::SetCheckRightsFunc({});
 }
 
 }  // namespace
