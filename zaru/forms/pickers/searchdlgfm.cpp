@@ -218,6 +218,12 @@ void TPLAT_SearchDlgFm::BitBtnUnAllClick() {
   FMaster->gotoBookmark(current);
 }
 
+void TPLAT_SearchDlgFm::showEvent(QShowEvent* Event) {
+  QDialog::showEvent(Event);
+  // The page came before the dialog had its size: the default widths follow the grid as shown.
+  if (FMaster && FMaster->active()) ApplyColumnWidths();
+}
+
 void TPLAT_SearchDlgFm::keyPressEvent(QKeyEvent* Event) {
   // Enter in the filter or the page edit is theirs; anywhere else it confirms.
   if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {

@@ -85,6 +85,7 @@ class ZARU_EXPORT TPLAT_SearchDlgFm : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
 
  private:
   void RefreshCount();

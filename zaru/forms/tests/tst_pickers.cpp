@@ -205,8 +205,10 @@ TEST_F(PickerTest, EachLookupVariantHandsBackItsLines) {
   EXPECT_EQ(TUtils_SearchDlg::CommShowDlg(connection_, "select * from Look_Item where 1=0", "iNo", list), 0);
   EXPECT_EQ(list.count(), 0u);
 
-  // A query of one column shares the grid's width with nobody.
+  // A query of one column shares the grid's width with nobody, as the grid is shown.
   lookup([](TPLAT_SearchDlgFm& dialog) {
+    dialog.show();
+    EXPECT_GT(dialog.DBGrid->viewport()->width(), 500);
     EXPECT_EQ(dialog.DBGrid->Columns().LastOfField("vName")->Width(), dialog.DBGrid->viewport()->width() - 70);
     dialog.SpeedButtonOK->click();
   });
