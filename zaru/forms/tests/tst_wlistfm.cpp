@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -345,7 +346,12 @@ TEST_F(ListTest, QuickSearchTextsNumbersAndPickLists) {
 
 TEST_F(ListTest, TheBarOffersTheVisibleFieldsWithTheLinkSearchKindFirst) {
   followUps(1);
+  std::filesystem::create_directories(scratch_.path / "Images");
+  std::filesystem::copy_file(std::filesystem::path(TARVIX_STAGE_DIR) / "tarvix/images/Smartsearch.png",
+                             scratch_.path / "Images" / "smartsearch.png");
   open("SearchKind=主题");
+  window->show();  // the picture is found whatever the letter case of its path
+  EXPECT_EQ(window->ImgSmart->pixmap().size(), QSize(160, 24));
   QComboBox* fields = window->Panel2->ComboBoxSearchField;
   EXPECT_EQ(fields->currentText(), "主题");
   EXPECT_EQ(fields->findText("共享"), -1);  // hidden by the dictionary
