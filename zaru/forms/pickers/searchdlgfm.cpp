@@ -38,17 +38,7 @@ TPLAT_SearchDlgFm::TPLAT_SearchDlgFm(IConnection* Connection, const std::string&
   filter->addWidget(ComboBoxFields);
   filter->addWidget(EditValue, 1);
 
-  auto* paging = FPagingBar = new TPagingBar(FPager.Paging(), {false, true}, this);
-  LabelCount = paging->LabelCount;
-  actFirst = paging->actFirst;
-  actPrec = paging->actPrec;
-  actNext = paging->actNext;
-  actLast = paging->actLast;
-  BtnFirst = paging->BtnFirst;
-  BtnPrec = paging->BtnPrec;
-  EditPage = paging->EditPage;
-  BtnNext = paging->BtnNext;
-  BtnLast = paging->BtnLast;
+  PagingBar = new TPagingBar(FPager.Paging(), {false, true}, this);
 
   DBGrid = new TKVBDBGrid(this);
   DBGrid->setObjectName("DBGrid");
@@ -95,15 +85,15 @@ TPLAT_SearchDlgFm::TPLAT_SearchDlgFm(IConnection* Connection, const std::string&
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(GroupBox1);
-  layout->addWidget(paging);
+  layout->addWidget(PagingBar);
   layout->addLayout(grids, 1);
   layout->addLayout(buttons);
 
   FColIni = TGlobal::GetInstance()->GetMemini("Col.ini");
   for (QPushButton* button : {SpeedButtonOK, SpeedButtonCancel, BitBtnIgnore, BitBtnAll, BitBtnUnAll})
     button->setAutoDefault(false);
-  connect(paging, &TPagingBar::pageRequested, this, [this] {
-    FPagingBar->UpdateActions();
+  connect(PagingBar, &TPagingBar::pageRequested, this, [this] {
+    PagingBar->UpdateActions();
     RefreshPage();
   });
   connect(EditValue, &QLineEdit::returnPressed, this, &TPLAT_SearchDlgFm::RefreshData);
@@ -149,7 +139,7 @@ void TPLAT_SearchDlgFm::RefreshData() {
   FPager.SetFilter(ComboBoxFields->currentText().toStdString(), EditValue->text().toStdString());
   FMaster->close();
   RefreshCount();
-  FPagingBar->UpdateActions();
+  PagingBar->UpdateActions();
   RefreshPage();
 }
 
@@ -159,7 +149,7 @@ void TPLAT_SearchDlgFm::RefreshCount() {
   count->first();
   FPager.Paging().RecordTotalRef() = count->isEmpty() ? 0 : count->field(0).asInteger();
   FPager.Paging().TakeCount();
-  FPagingBar->ShowCount();
+  PagingBar->ShowCount();
 }
 
 void TPLAT_SearchDlgFm::RefreshPage() {
@@ -200,8 +190,6 @@ std::vector<Bookmark> TPLAT_SearchDlgFm::ChosenRows() {
   return rows;
 }
 
-void TPLAT_SearchDlgFm::EditPageEnter() { FPagingBar->EditPageEnter(); }
-
 void TPLAT_SearchDlgFm::BitBtnAllClick() {
   if (!FMaster || FMaster->isEmpty()) return;
   const Bookmark current = FMaster->bookmark();
@@ -227,7 +215,7 @@ void TPLAT_SearchDlgFm::showEvent(QShowEvent* Event) {
 void TPLAT_SearchDlgFm::keyPressEvent(QKeyEvent* Event) {
   // Enter in the filter or the page edit is theirs; anywhere else it confirms.
   if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
-    if (!EditValue->hasFocus() && !EditPage->hasFocus()) accept();
+    if (!EditValue->hasFocus() && !PagingBar->EditPage->hasFocus()) accept();
     return;
   }
   QDialog::keyPressEvent(Event);

@@ -16,13 +16,11 @@
 #include <vector>
 
 class IConnection;
-class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 class TKVBDBGrid;
 class TPagingBar;
 
@@ -60,16 +58,8 @@ class ZARU_EXPORT TPLAT_SearchDlgFm : public QDialog {
   QGroupBox* GroupBox1;
   QComboBox* ComboBoxFields;
   QLineEdit* EditValue;
-  QLabel* LabelCount;
-  QAction* actFirst;
-  QAction* actPrec;
-  QAction* actNext;
-  QAction* actLast;
-  QToolButton* BtnFirst;
-  QToolButton* BtnPrec;
-  QLineEdit* EditPage;
-  QToolButton* BtnNext;
-  QToolButton* BtnLast;
+  // The count label and the paging controls.
+  TPagingBar* PagingBar;
   TKVBDBGrid* DBGrid;
   QWidget* Panel2;
   TKVBDBGrid* GridDetail;
@@ -79,7 +69,6 @@ class ZARU_EXPORT TPLAT_SearchDlgFm : public QDialog {
   QPushButton* BitBtnAll;
   QPushButton* BitBtnUnAll;
 
-  void EditPageEnter();
   void BitBtnAllClick();
   void BitBtnUnAllClick();
 
@@ -93,7 +82,6 @@ class ZARU_EXPORT TPLAT_SearchDlgFm : public QDialog {
 
   IConnection* FConnection;
   TLookupPager FPager;
-  TPagingBar* FPagingBar = nullptr;
   std::string FDetailSQL;
   std::string FDetailLinkField;
   TClientDataSet* FMaster = nullptr;

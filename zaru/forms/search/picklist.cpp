@@ -4,6 +4,7 @@
 #include "platform/text/stringlist.h"
 #include "zaru/core/clientutils.h"
 #include "zaru/core/global.h"
+#include "zaru/forms/search/searchoperators.h"
 
 bool TPickList::FindCheckRow(TDataSet* CheckRows, const std::string& FieldName, TCheckRow& Row) {
   if (!CheckRows || !CheckRows->active()) return false;
@@ -19,6 +20,19 @@ bool TPickList::FindCheckRow(TDataSet* CheckRows, const std::string& FieldName, 
     return true;
   }
   return false;
+}
+
+bool TPickList::Offered(TDataSet* CheckRows, const std::string& FieldName, tarvix::FieldType Type) {
+  TCheckRow row;
+  return TSearchOperators::GroupOf(Type) == TSearchFieldGroup::Text && FindCheckRow(CheckRows, FieldName, row) &&
+         TSearchOperators::IsPickListType(row.FieldType);
+}
+
+TPickList TPickList::ForCheckedField(TDataSet* CheckRows, const std::string& TableName, const std::string& FieldName,
+                                     const TStringList* Remembered) {
+  TCheckRow row;
+  if (!FindCheckRow(CheckRows, FieldName, row)) return {};
+  return ForField(row, TableName, FieldName, Remembered);
 }
 
 TPickList TPickList::ForField(const TCheckRow& Row, const std::string& TableName, const std::string& FieldName,

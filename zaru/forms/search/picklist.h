@@ -5,6 +5,7 @@
 // the value last picked for another field, written "[%name%]" in it; its cache key then carries
 // that value, so each parent value has its own list.
 
+#include "platform/datatypes/fieldtype.h"
 #include "zaru/core/interfaces/platformtypes.h"
 #include "zaru/core/zaru_global.h"
 
@@ -31,6 +32,12 @@ class ZARU_EXPORT TPickList {
 
   // The first check row (in dataset order) of the field, compared with exact case.
   static bool FindCheckRow(TDataSet* CheckRows, const std::string& FieldName, TCheckRow& Row);
+  // Whether a field searches by a pick list: a text field whose check is a dictionary, choices
+  // or users.
+  static bool Offered(TDataSet* CheckRows, const std::string& FieldName, tarvix::FieldType Type);
+  // The pick list of the field's check row; none without one.
+  static TPickList ForCheckedField(TDataSet* CheckRows, const std::string& TableName, const std::string& FieldName,
+                                   const TStringList* Remembered);
   // Remembered: the value last picked per field name, name=value lines; none when the caller
   // keeps no choices (the parameter is then left in the query as written).
   static TPickList ForField(const TCheckRow& Row, const std::string& TableName, const std::string& FieldName,

@@ -13,15 +13,16 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-TDateTime toDateTime(const QDate& date) { return tarvix::text::encodeDate(date.year(), date.month(), date.day()); }
-
 }  // namespace
 
-TQuickSearchBar::TQuickSearchBar(TQuickSearchVariant Variant, QWidget* Parent) : QWidget(Parent), FModel(Variant) {
+TQuickSearchBar::TQuickSearchBar(TQuickSearchVariant Variant, QWidget* Parent)
+    : QWidget(Parent), FModel(Variant), FValues(this) {
   setObjectName("Panel2");
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
@@ -35,28 +36,13 @@ TQuickSearchBar::TQuickSearchBar(TQuickSearchVariant Variant, QWidget* Parent) :
   ComboBoxOpType->setObjectName("ComboBoxOpType");
   ComboBoxOpType->setMaxVisibleItems(20);
   ComboBoxOpType->setMinimumWidth(90);
-  EditValueString = new QLineEdit(this);
-  EditValueString->setObjectName("EditValueString");
-  EditValueNumber = new QLineEdit(this);
-  EditValueNumber->setObjectName("EditValueNumber");
+  EditValueString = FValues.EditValueString;
+  EditValueNumber = FValues.EditValueNumber;
   EditValueNumber->installEventFilter(this);
-  ComboValueString = new QComboBox(this);
-  ComboValueString->setObjectName("ComboValueString");
-  ComboValueString->setEditable(true);
-  ComboValueString->setMaxVisibleItems(25);
-  ComboValueString->setInsertPolicy(QComboBox::NoInsert);
-  DatePickerStart = new QDateEdit(this);
-  DatePickerStart->setObjectName("DatePickerStart");
-  DatePickerStart->setToolTip("起始日期");
-  DatePickerStart->setCalendarPopup(true);
-  DatePickerStart->setDisplayFormat("yyyy-MM-dd");
-  LabelDate = new QLabel("到", this);
-  LabelDate->setObjectName("LabelDate");
-  DatePickerEnd = new QDateTimeEdit(this);
-  DatePickerEnd->setObjectName("DatePickerEnd");
-  DatePickerEnd->setToolTip("终止日期");
-  DatePickerEnd->setCalendarPopup(true);
-  DatePickerEnd->setDisplayFormat("yyyy-MM-dd");
+  ComboValueString = FValues.ComboValueString;
+  DatePickerStart = FValues.DatePickerStart;
+  LabelDate = FValues.LabelDate;
+  DatePickerEnd = FValues.DatePickerEnd;
   SpeedButtonSearch = new QToolButton(this);
   SpeedButtonSearch->setObjectName("SpeedButtonSearch");
   SpeedButtonSearch->setText("查询");
@@ -74,8 +60,11 @@ TQuickSearchBar::TQuickSearchBar(TQuickSearchVariant Variant, QWidget* Parent) :
     layout->addWidget(w);
   layout->addStretch(1);
   layout->addWidget(ImgSmart);
-  SetDatesToday();
-  ShowValueControls();
+  // The value controls were made first; the keyboard goes from the field to the button.
+  QWidget* previous = ComboBoxSearchField;
+  for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxOpType, EditValueString, EditValueNumber, ComboValueString,
+                                                    DatePickerStart, DatePickerEnd, SpeedButtonSearch})
+    setTabOrder(std::exchange(previous, w), w);
 
   connect(ComboBoxSearchField, &QComboBox::activated, this, [this](int) { ComboBoxSearchFieldChange(); });
   connect(ComboBoxOpType, &QComboBox::activated, this, [this](int) { ComboBoxOpTypeChange(); });
@@ -120,26 +109,9 @@ void TQuickSearchBar::SelectField(const std::string& Caption) {
 
 void TQuickSearchBar::ComboBoxOpTypeChange() {
   FModel.SelectOperator(ComboBoxOpType->currentIndex());
-  ShowValueControls();
-  if (FModel.ValueKind() != svkPickList) return;
-  ComboValueString->clear();
-  ComboValueString->setEditText({});
-  TStringList items;
-  FModel.PickList().Fill(items);
-  for (const std::string& item : items.strings()) ComboValueString->addItem(qs(item));
-  ComboValueString->setCurrentIndex(-1);
-  ComboValueString->setEditText({});
-}
-
-void TQuickSearchBar::ShowValueControls() {
-  const std::int32_t kind = FModel.ValueKind();
-  EditValueString->setVisible(kind == svkText);
-  EditValueNumber->setVisible(kind == svkNumber);
-  ComboValueString->setVisible(kind == svkPickList);
-  DatePickerStart->setVisible(kind == svkDate || kind == svkDateRange);
-  LabelDate->setVisible(kind == svkDateRange);
-  DatePickerEnd->setVisible(kind == svkDateRange);
+  FValues.ShowKind(FModel.ValueKind());
   SpeedButtonWho->setVisible(false);
+  if (FModel.ValueKind() == svkPickList) FValues.FillPickList(FModel.PickList());
 }
 
 void TQuickSearchBar::ComboValueStringCloseUp(int Index) {
@@ -147,26 +119,14 @@ void TQuickSearchBar::ComboValueStringCloseUp(int Index) {
   FModel.SetComboValue(FModel.SearchFieldName(), ComboValueString->itemText(Index).toStdString());
 }
 
-TSearchInput TQuickSearchBar::Input() const {
-  TSearchInput input;
-  input.Text = EditValueString->text().toStdString();
-  input.NumberText = EditValueNumber->text().toStdString();
-  input.ComboText = ComboValueString->currentText().toStdString();
-  input.Start = toDateTime(DatePickerStart->date());
-  input.End = toDateTime(DatePickerEnd->date());
-  return input;
-}
+TSearchInput TQuickSearchBar::Input() const { return FValues.Input(); }
 
 void TQuickSearchBar::ClearValues() {
   EditValueString->clear();
   EditValueNumber->clear();
 }
 
-void TQuickSearchBar::SetDatesToday() {
-  const QDate today = ControlToday();
-  DatePickerStart->setDate(today);
-  DatePickerEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
-}
+void TQuickSearchBar::SetDatesToday() { FValues.SetDatesToday(); }
 
 bool TQuickSearchBar::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == EditValueNumber && Event->type() == QEvent::KeyPress && FModel.DropsLettersInNumber()) {

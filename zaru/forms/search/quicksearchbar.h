@@ -6,6 +6,7 @@
 // right after it. Enter in a value control presses the search button.
 
 #include "zaru/forms/search/quicksearchmodel.h"
+#include "zaru/forms/search/searchvaluecontrols.h"
 #include "zaru/core/zaru_global.h"
 
 #include <QWidget>
@@ -67,7 +68,7 @@ class ZARU_EXPORT TQuickSearchBar : public QWidget {
 
  private:
   void ComboValueStringCloseUp(int Index);
-  void ShowValueControls();
 
   TQuickSearchModel FModel;
+  TSearchValueControls FValues;
 };

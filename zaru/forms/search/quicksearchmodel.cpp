@@ -104,11 +104,8 @@ void TQuickSearchModel::SelectItemCaption(const std::string& Caption) {
 }
 
 void TQuickSearchModel::UpdateOpTypes(const std::string& FieldName, tarvix::FieldType Type) {
-  TCheckRow row;
-  const bool pickList = TSearchOperators::GroupOf(Type) == TSearchFieldGroup::Text &&
-                        TPickList::FindCheckRow(FCheckRows, FieldName, row) &&
-                        TSearchOperators::IsPickListType(row.FieldType);
-  FOperators = TSearchOperators::ForField(Type, pickList, TSearchOperatorUse::Bar);
+  FOperators =
+      TSearchOperators::ForField(Type, TPickList::Offered(FCheckRows, FieldName, Type), TSearchOperatorUse::Bar);
   FOperatorIndex = FOperators.empty() ? -1 : 0;
 }
 
@@ -121,10 +118,9 @@ std::int32_t TQuickSearchModel::ValueKind() const {
 }
 
 TPickList TQuickSearchModel::PickList() const {
-  TCheckRow row;
-  if (ValueKind() != svkPickList || !TPickList::FindCheckRow(FCheckRows, FSearchFieldName, row)) return {};
+  if (ValueKind() != svkPickList) return {};
   const bool keepsChoices = FVariant != TQuickSearchVariant::ListEdit;
-  return TPickList::ForField(row, FTableName, FSearchFieldName, keepsChoices ? &FComboValues : nullptr);
+  return TPickList::ForCheckedField(FCheckRows, FTableName, FSearchFieldName, keepsChoices ? &FComboValues : nullptr);
 }
 
 std::string TQuickSearchModel::GetFieldName(const std::string& Caption) const {

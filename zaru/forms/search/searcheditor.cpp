@@ -1,10 +1,8 @@
 #include "zaru/forms/search/searcheditor.h"
 
 #include "platform/dataset/clientdataset.h"
-#include "platform/text/datetime.h"
 #include "platform/text/streamstrings.h"
 #include "platform/text/trim.h"
-#include "zaru/controls/controlhooks.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
@@ -39,8 +37,6 @@
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-TDateTime toDateTime(const QDate& date) { return tarvix::text::encodeDate(date.year(), date.month(), date.day()); }
 
 // Keeps every key from reaching the allowed-users box: it is filled by the user picker only.
 class DropKeys : public QObject {
@@ -104,25 +100,15 @@ TSearchEditorFM::TSearchEditorFM(IConnection* Connection, QWidget* Parent) : QDi
   ComboboxOpType->setMaxVisibleItems(20);
   LabelValue = new QLabel("选择或输入值：", TabSheet1);
   LabelValue->hide();
-  EditValueString = new QLineEdit(TabSheet1);
-  EditValueString->setObjectName("EditValueString");
-  EditValueNumber = new QLineEdit("0", TabSheet1);
-  EditValueNumber->setObjectName("EditValueNumber");
+  FValues = std::make_unique<TSearchValueControls>(TabSheet1);
+  EditValueString = FValues->EditValueString;
+  EditValueNumber = FValues->EditValueNumber;
+  EditValueNumber->setText("0");
   EditValueNumber->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), EditValueNumber));
-  DatePickerStart = new QDateEdit(ControlToday(), TabSheet1);
-  DatePickerStart->setObjectName("DatePickerStart");
-  DatePickerStart->setDisplayFormat("yyyy-MM-dd");
-  DatePickerStart->setCalendarPopup(true);
-  LabelDate = new QLabel("到", TabSheet1);
-  DatePickerEnd = new QDateTimeEdit(QDateTime(ControlToday(), QTime(23, 59, 59)), TabSheet1);
-  DatePickerEnd->setObjectName("DatePickerEnd");
-  DatePickerEnd->setDisplayFormat("yyyy-MM-dd");
-  DatePickerEnd->setCalendarPopup(true);
-  ComboValueString = new QComboBox(TabSheet1);
-  ComboValueString->setObjectName("ComboValueString");
-  ComboValueString->setEditable(true);
-  ComboValueString->setInsertPolicy(QComboBox::NoInsert);
-  ComboValueString->setMaxVisibleItems(25);
+  DatePickerStart = FValues->DatePickerStart;
+  LabelDate = FValues->LabelDate;
+  DatePickerEnd = FValues->DatePickerEnd;
+  ComboValueString = FValues->ComboValueString;
   ButtonAdd = new QPushButton("添加", TabSheet1);
   ButtonAdd->setObjectName("ButtonAdd");
   ButtonDelete = new QPushButton("删除", TabSheet1);
@@ -277,15 +263,7 @@ std::string TSearchEditorFM::SQLText() const { return MemoSQL->toPlainText().toS
 
 std::string TSearchEditorFM::GetUserCode() const { return TGlobal::GetInstance()->UserName; }
 
-TSearchInput TSearchEditorFM::Input() const {
-  TSearchInput input;
-  input.Text = EditValueString->text().toStdString();
-  input.NumberText = EditValueNumber->text().toStdString();
-  input.ComboText = ComboValueString->currentText().toStdString();
-  input.Start = toDateTime(DatePickerStart->date());
-  input.End = toDateTime(DatePickerEnd->date());
-  return input;
-}
+TSearchInput TSearchEditorFM::Input() const { return FValues->Input(); }
 
 void TSearchEditorFM::ListBoxFieldsClick(const QString& Caption) {
   EditFieldName->setText(Caption);
@@ -299,20 +277,8 @@ void TSearchEditorFM::ListBoxFieldsClick(const QString& Caption) {
 
 void TSearchEditorFM::ComboboxOpTypeChange() {
   FModel.SelectOperator(ComboboxOpType->currentIndex());
-  const std::int32_t kind = FModel.ValueKind();
-  EditValueString->setVisible(kind == svkText);
-  EditValueNumber->setVisible(kind == svkNumber);
-  DatePickerStart->setVisible(kind == svkDate || kind == svkDateRange);
-  LabelDate->setVisible(kind == svkDateRange);
-  DatePickerEnd->setVisible(kind == svkDateRange);
-  ComboValueString->setVisible(kind == svkPickList);
-  if (kind != svkPickList) return;
-  ComboValueString->clear();
-  TStringList items;
-  FModel.PickList().Fill(items);
-  for (const std::string& item : items.strings()) ComboValueString->addItem(qs(item));
-  ComboValueString->setCurrentIndex(-1);
-  ComboValueString->setEditText({});
+  FValues->ShowKind(FModel.ValueKind());
+  if (FModel.ValueKind() == svkPickList) FValues->FillPickList(FModel.PickList());
 }
 
 void TSearchEditorFM::ButtonAddClick() {

@@ -6,10 +6,13 @@
 // the bookmark tree stores what it returns.
 
 #include "zaru/forms/search/searcheditormodel.h"
+#include "zaru/forms/search/searchvaluecontrols.h"
 #include "zaru/core/interfaces/platformtypes.h"
 #include "zaru/core/zaru_global.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class IConnection;
 class QCheckBox;
@@ -105,6 +108,7 @@ class ZARU_EXPORT TSearchEditorFM : public QDialog {
 
   IConnection* FConnection;
   TSearchEditorModel FModel;
+  std::unique_ptr<TSearchValueControls> FValues;
   std::string FExt;
   bool FNewView = false;
 };

@@ -14,11 +14,8 @@ void TSearchEditorModel::ChooseField(const std::string& Caption) {
     }
   FCurrentField = chosen ? chosen->Name : std::string();
   const tarvix::FieldType type = chosen ? chosen->Type : tarvix::FieldType::Blob;
-  TCheckRow row;
-  const bool pickList = TSearchOperators::GroupOf(type) == TSearchFieldGroup::Text &&
-                        TPickList::FindCheckRow(FCheckRows, FCurrentField, row) &&
-                        TSearchOperators::IsPickListType(row.FieldType);
-  FOperators = TSearchOperators::ForField(type, pickList, TSearchOperatorUse::Editor);
+  FOperators = TSearchOperators::ForField(type, TPickList::Offered(FCheckRows, FCurrentField, type),
+                                          TSearchOperatorUse::Editor);
   FOperatorIndex = FOperators.empty() ? -1 : 0;
 }
 
@@ -31,9 +28,8 @@ std::int32_t TSearchEditorModel::ValueKind() const {
 }
 
 TPickList TSearchEditorModel::PickList() const {
-  TCheckRow row;
-  if (ValueKind() != svkPickList || !TPickList::FindCheckRow(FCheckRows, FCurrentField, row)) return {};
-  return TPickList::ForField(row, FTableName, FCurrentField, &FComboValues);
+  if (ValueKind() != svkPickList) return {};
+  return TPickList::ForCheckedField(FCheckRows, FTableName, FCurrentField, &FComboValues);
 }
 
 std::string TSearchEditorModel::GetFieldName(const std::string& Caption) const {

@@ -171,37 +171,35 @@ void TSearchFrame::NNewClick() {
   LoadFiltersToTreeView();
 }
 
-bool TSearchFrame::MayChange(const std::string& Path, std::string& Owner, bool& Share, std::string& AllowedUsers,
-                             std::string& Description, const char* Refusal) {
-  FConnection->GetDataRight("Sys_FileBase", "vFileName+vExt", Path + FExt, Owner, Share, AllowedUsers, Description);
-  if (TBookmarkQueries::MayChange(Owner, FUserName, TGlobal::GetInstance()->Group)) return true;
+bool TSearchFrame::SelectedBookmark(const char* Refusal, TStoredRights& Rights) {
+  if (!TreeViewSearch->currentItem() || !FindBookmark(FCurrentPath, nullptr)) return false;
+  Rights.Path = FCurrentPath;
+  FConnection->GetDataRight("Sys_FileBase", "vFileName+vExt", Rights.Path + FExt, Rights.Owner, Rights.Share,
+                            Rights.AllowedUsers, Rights.Description);
+  if (TBookmarkQueries::MayChange(Rights.Owner, FUserName, TGlobal::GetInstance()->Group)) return true;
   ShowMessage(Refusal);
   return false;
 }
 
 void TSearchFrame::NEditClick() {
-  if (!TreeViewSearch->currentItem() || !FindBookmark(FCurrentPath, nullptr)) return;
-  const std::string path = FCurrentPath;
-  std::string owner, users, description;
-  bool share = false;
-  if (!MayChange(path, owner, share, users, description, "您没有该书签的修改权限!")) return;
+  TStoredRights rights;
+  if (!SelectedBookmark("您没有该书签的修改权限!", rights)) return;
   TStream stream;
-  std::string name = path;
+  std::string name = rights.Path;
   bool written = true;
-  if (!TSearchEditorFM::ShowEditViewDialog(FConnection, FTableName, FDatasetName, FExt, stream, name, share, users,
-                                           description, written))
+  if (!TSearchEditorFM::ShowEditViewDialog(FConnection, FTableName, FDatasetName, FExt, stream, name, rights.Share,
+                                           rights.AllowedUsers, rights.Description, written))
     return;
-  if (written) FConnection->SaveToFileBase(FUserName, path + FExt, stream);
-  FConnection->SetDataRight("Sys_FileBase", "vFileName+vExt", path + FExt, share, users, description);
+  if (written) FConnection->SaveToFileBase(FUserName, rights.Path + FExt, stream);
+  FConnection->SetDataRight("Sys_FileBase", "vFileName+vExt", rights.Path + FExt, rights.Share, rights.AllowedUsers,
+                            rights.Description);
   LoadFiltersToTreeView();
 }
 
 void TSearchFrame::NChangeNameClick() {
-  if (!TreeViewSearch->currentItem() || !FindBookmark(FCurrentPath, nullptr)) return;
-  const std::string path = FCurrentPath;
-  std::string owner, users, description;
-  bool share = false;
-  if (!MayChange(path, owner, share, users, description, "您没有该书签的修改权限!")) return;
+  TStoredRights rights;
+  if (!SelectedBookmark("您没有该书签的修改权限!", rights)) return;
+  const std::string& path = rights.Path;
   std::string name = path;
   if (!InputQuery("修改书签名称", "书签名称：", name) || name == path) return;
   if (tarvix::text::trimmed(name).empty()) {
@@ -219,14 +217,11 @@ void TSearchFrame::NChangeNameClick() {
 }
 
 void TSearchFrame::NDeleteClick() {
-  if (!TreeViewSearch->currentItem() || !FindBookmark(FCurrentPath, nullptr)) return;
-  const std::string path = FCurrentPath;
-  std::string owner, users, description;
-  bool share = false;
-  if (!MayChange(path, owner, share, users, description, "您没有该书签的删除权限!")) return;
+  TStoredRights rights;
+  if (!SelectedBookmark("您没有该书签的删除权限!", rights)) return;
   if (MessageBoxDlg("确定要删除该书签？", "Tarvix提示", TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrCancel)
     return;
-  FConnection->ExecSQL(TBookmarkQueries::DeleteSQL(path, FExt));
+  FConnection->ExecSQL(TBookmarkQueries::DeleteSQL(rights.Path, FExt));
   LoadFiltersToTreeView();
 }
 

@@ -74,9 +74,14 @@ class ZARU_EXPORT TSearchFrame : public QWidget {
   // The stored SQL of a bookmark path (letter case aside); false when no bookmark has it.
   bool FindBookmark(const std::string& Path, std::string* SQL) const;
   void ReplacePlaceholders();
-  // The row's owner may go on, or an administrator; otherwise the message and false.
-  bool MayChange(const std::string& Path, std::string& Owner, bool& Share, std::string& AllowedUsers,
-                 std::string& Description, const char* Refusal);
+  // The selected bookmark and what is stored with it.
+  struct TStoredRights {
+    std::string Path, Owner, AllowedUsers, Description;
+    bool Share = false;
+  };
+  // A bookmark is selected and its owner, or an administrator, works on it; otherwise the refusal
+  // is shown (nothing for a folder) and the answer is false.
+  bool SelectedBookmark(const char* Refusal, TStoredRights& Rights);
 
   IConnection* FConnection = nullptr;
   IServicesInterface* FServices = nullptr;

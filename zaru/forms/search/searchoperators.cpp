@@ -1,33 +1,24 @@
 #include "zaru/forms/search/searchoperators.h"
 
+#include "zaru/controls/dbgrid/filteritem.h"
+
 using tarvix::FieldType;
 
+// The groups are the grid's filter kinds: a field searches as it filters.
 TSearchFieldGroup TSearchOperators::GroupOf(FieldType Type) {
-  switch (Type) {
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::WideString:
-    case FieldType::Memo:
-    case FieldType::Graphic:
+  const std::optional<TFilterType> kind = FilterTypeOfField(Type);
+  if (!kind) return TSearchFieldGroup::None;
+  switch (*kind) {
+    case TFilterType::ftFilterText:
       return TSearchFieldGroup::Text;
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-    case FieldType::Bytes:
+    case TFilterType::ftFilterNumber:
       return TSearchFieldGroup::Number;
-    case FieldType::Boolean:
+    case TFilterType::ftFilterBoolean:
       return TSearchFieldGroup::Boolean;
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
+    case TFilterType::ftFilterDate:
       return TSearchFieldGroup::Date;
-    default:
-      return TSearchFieldGroup::None;
   }
+  return TSearchFieldGroup::None;
 }
 
 std::vector<TSearchOperator> TSearchOperators::ForField(FieldType Type, bool PickList, TSearchOperatorUse Use) {

@@ -1,24 +1,18 @@
 #pragma once
 
-// What the window tests of the business forms stand on: the real server over the demo database
-// on loopback, the real Brellin that TGlobal loads, a demo user logged in as the login window
-// does it, the real function registry with the shell's option and connection slots, a function
+// What the window tests of the business forms stand on: the framework's server session (the real
+// server over the demo database on loopback, the real Brellin that TGlobal loads) with a demo user
+// logged in, the real function registry with the shell's option and connection slots, a function
 // that records the record-editor links it receives, and the dialogs and modal forms answered by
 // the test.
 
-#include "database/procedures.h"
 #include "platform/dataset/clientdataset.h"
-#include "server/testing/testserver.h"
-#include "tests/support/brellinsession.h"
-#include "tests/support/scratchfolder.h"
-#include "tests/support/testapplication.h"
 #include "zaru/controls/controlhooks.h"
 #include "zaru/core/crmfunctions.h"
-#include "zaru/core/dataenvironment.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
-#include "zaru/core/global.h"
 #include "zaru/core/systemoptions.h"
+#include "zaru/core/tests/serversession.h"
 #include "zaru/forms/list/wlistfm.h"
 
 #include <QDialog>
@@ -73,15 +67,11 @@ class TTestRecordListFm : public TWListFm {
   }
 };
 
-class FormsTest : public testing::Test {
+class FormsTest : public ServerTest {
  protected:
-  explicit FormsTest(const std::string& user = "sales")
-      : procedures_(tarvix::database::systemProcedures({})), server_(&procedures_) {
-    tarvix::test::testApplication();
-    sParDir = scratch_.path.string() + "/";
-    connection_ = tarvix::test::connectThroughBrellin(global_, server_.port(), TARVIX_CLIENT_BIN_DIR);
+  explicit FormsTest(const std::string& user = "sales") {
     SetMessageDialogHook([this](const TMessageDialogRequest& r) {
-      messages.push_back(r.Caption.empty() ? r.Msg : r.Caption + ":" + r.Msg);
+      messages_.push_back(r.Caption.empty() ? r.Msg : r.Caption + ":" + r.Msg);
       if (r.Input && !inputs.empty()) {
         *r.Value = inputs.front();
         inputs.pop_front();
@@ -108,33 +98,19 @@ class FormsTest : public testing::Test {
       registry->RegisterFunctionAttr("测试.跟进记录", "AppLink", "CustRecord");
     }
     RecordedLinks().clear();
-    login(user);
+    login(user, user);
   }
 
   ~FormsTest() override {
     TestFormConnection() = nullptr;
-    TSystemOptions::ReleaseInstance();
-    TDataEnvironment::ReleaseInstance();
-    global_.SetConnection(connection_);
-    tarvix::test::dropKeptLink(global_, connection_);
-    SetMessageDialogHook({});
     SetModalHook({});
     SetTodayHook({});
     TCRMFunctions::SetGetConnectionProc({});
     TCRMFunctions::SetGetOptionValueFunc({});
-    TGlobal::ReleaseInstance();
-    TGlobal::SetProgramFolder("");
-    sParDir.clear();
-  }
-
-  void login(const std::string& user) {
-    ASSERT_TRUE(tarvix::test::loginThroughBrellin(global_, connection_, user, user));
   }
 
   // Runs T-SQL on the database directly.
   void exec(const std::string& sql) { server_.exec(sql); }
-  tarvix::db::ResultSet rows(const std::string& sql) { return server_.dm().QueryRows(sql); }
-  tarvix::db::Value scalar(const std::string& sql) { return rows(sql).rows.at(0).at(0); }
   // The follow-ups replaced by n of the test's own, topics "主题1" … .
   void followUps(int n, const std::string& seller = "sales") {
     exec("delete from Cust_Record");
@@ -148,14 +124,8 @@ class FormsTest : public testing::Test {
     TSystemOptions::Refresh();
   }
 
-  tarvix::test::ScratchFolder scratch_;
-  tarvix::db::ProcedureRegistry procedures_;
-  tarvix::server::test::TestServer server_;
-  TGlobal& global_ = *TGlobal::GetInstance();
-  IConnection* connection_ = nullptr;
-  // Boxes shown ("title:text" when titled), answers given in turn (OK when none is left), texts
-  // typed into input boxes in turn.
-  std::vector<std::string> messages;
+  // Boxes shown go to messages_ ("title:text" when titled); answers given in turn (OK when none
+  // is left), texts typed into input boxes in turn.
   std::deque<int> answers;
   std::deque<std::string> inputs;
   // What a modal form meets; without one dialogs are cancelled.

@@ -4,6 +4,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/stringlist.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
+#include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/pickers/getgroupsfm.h"
 #include "zaru/forms/pickers/getmonthfm.h"
 #include "zaru/forms/pickers/getusersfm.h"
@@ -124,7 +125,7 @@ TEST_F(PickerTest, MonthsOfTheYearBeforeToday) {
     EXPECT_EQ(picker->ListboxMonth->item(0)->text(), "2026-03");
     EXPECT_EQ(picker->ListboxMonth->item(11)->text(), "2025-04");
     picker->BitBtnOK->click();
-    EXPECT_EQ(messages, std::vector<std::string>{"请选择月份！"});
+    EXPECT_EQ(messages_, std::vector<std::string>{"请选择月份！"});
     EXPECT_NE(picker->result(), QDialog::Accepted);
     picker->ListboxMonth->setCurrentRow(2);
     picker->BitBtnOK->click();
@@ -140,22 +141,22 @@ TEST_F(PickerTest, LookupPagesTwentyRowsAndFiltersOneColumn) {
   std::string keys;
   lookup([](TPLAT_SearchDlgFm& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "查询");
-    EXPECT_EQ(dialog.LabelCount->text(), "总数:41 / 页数:3");
+    EXPECT_EQ(dialog.PagingBar->LabelCount->text(), "总数:41 / 页数:3");
     EXPECT_EQ(dialog.ComboBoxFields->count(), 3);
     EXPECT_EQ(dialog.DBGrid->Columns().LastOfField("vCity"), nullptr);  // Col.ini: 0 hides
     EXPECT_EQ(dialog.DBGrid->Columns().LastOfField("vName")->Width(), 150);
-    dialog.actLast->trigger();
+    dialog.PagingBar->actLast->trigger();
     EXPECT_EQ(dialog.MasterDataset()->recordCount(), 1);
     EXPECT_EQ(dialog.MasterDataset()->fieldByName("iNo").asInteger(), 41);
-    EXPECT_FALSE(dialog.actNext->isEnabled());
-    dialog.EditPage->setText("7");
-    dialog.EditPageEnter();
+    EXPECT_FALSE(dialog.PagingBar->actNext->isEnabled());
+    dialog.PagingBar->EditPage->setText("7");
+    dialog.PagingBar->EditPageEnter();
     EXPECT_EQ(dialog.MasterDataset()->fieldByName("iNo").asInteger(), 1);
 
     dialog.ComboBoxFields->setCurrentText("vName");
     dialog.EditValue->setText(" a'b ");
     emit dialog.EditValue->returnPressed();
-    EXPECT_EQ(dialog.LabelCount->text(), "总数:4 / 页数:1");
+    EXPECT_EQ(dialog.PagingBar->LabelCount->text(), "总数:4 / 页数:1");
     dialog.BitBtnAll->click();
     dialog.SpeedButtonOK->click();
   });

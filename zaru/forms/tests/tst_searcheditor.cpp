@@ -97,7 +97,7 @@ TEST_F(SearchEditorTest, ValueBoxesByKindAndItsRefusals) {
   EXPECT_EQ(editor->EditValueNumber->text(), "1.2.3");
   editor->ButtonAdd->click();
   EXPECT_EQ(editor->ListView->topLevelItemCount(), 0);
-  EXPECT_EQ(messages.back(), "错误提示:'1.2.3'不是有效的数值");
+  EXPECT_EQ(messages_.back(), "错误提示:'1.2.3'不是有效的数值");
 
   // The system parameters of the text box.
   editor->ListBoxFieldsClick("主题");
@@ -107,7 +107,7 @@ TEST_F(SearchEditorTest, ValueBoxesByKindAndItsRefusals) {
   EXPECT_EQ(editor->EditValueString->text(), "[%用户名称%]");
 
   editor->SpeedButtonOKClick();
-  EXPECT_EQ(messages.back(), "条件不能为空，请添加！");
+  EXPECT_EQ(messages_.back(), "条件不能为空，请添加！");
   EXPECT_EQ(editor->result(), QDialog::Rejected);
 }
 
@@ -152,7 +152,7 @@ TEST_F(SearchEditorTest, NewBookmarkRefusesEmptyAndTakenNamesAndWritesItsStream)
   ASSERT_TRUE(TSearchEditorFM::ShowNewViewDialog(connection_, "Cust_Record", datasetName, ".st_CustRecord", stream,
                                                  name, share, users, sql));
   EXPECT_EQ(tried, (std::vector<std::string>{"  :refused", "常用查询\\上门拜访:refused", "拜访 2024.Q1:ok"}));
-  EXPECT_EQ(messages, (std::vector<std::string>{"错误提示:书签名称不能为空！", "错误提示:重复的书签名称"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"错误提示:书签名称不能为空！", "错误提示:重复的书签名称"}));
   EXPECT_EQ(name, "拜访 2024.Q1");
   EXPECT_FALSE(share);
   EXPECT_EQ(sql, "vTopic like '%拜访%'  OR iNo< 9");

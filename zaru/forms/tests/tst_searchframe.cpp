@@ -99,12 +99,12 @@ TEST_F(SearchFrameTest, DoubleClickOpensABookmarkWithTheUserFilledIn) {
   EXPECT_EQ(window->SearchWhere, "vSeller='sales'");
   EXPECT_EQ(window->Panel6->LabelCount->text().toStdString(), "总数:" + std::to_string(mine) + " / 页数:" +
                                                                   std::to_string((mine + 19) / 20));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages_.empty());
 
   // A folder is no bookmark: the message, and the search stays.
   click("常用查询");
   window->SearchFrameTreeViewSearchDblClick();
-  EXPECT_EQ(messages, std::vector<std::string>{"未创建名称为“常用查询”的书签"});
+  EXPECT_EQ(messages_, std::vector<std::string>{"未创建名称为“常用查询”的书签"});
   EXPECT_EQ(window->SearchWhere, "vSeller='sales'");
 
   exec("insert into Sys_FileBase (vFileName, vExt, bShare, vDescription) values "
@@ -120,7 +120,7 @@ TEST_F(SearchFrameTest, AnotherUsersBookmarkCannotBeChangedByANonAdministrator) 
   window->SearchFrame->NDeleteClick();
   window->SearchFrame->NChangeNameClick();
   window->SearchFrame->NEditClick();
-  EXPECT_EQ(messages, (std::vector<std::string>{"您没有该书签的删除权限!", "您没有该书签的修改权限!",
+  EXPECT_EQ(messages_, (std::vector<std::string>{"您没有该书签的删除权限!", "您没有该书签的修改权限!",
                                                 "您没有该书签的修改权限!"}));
   EXPECT_EQ(count("vFileName = '常用查询\\上门拜访'"), 1);
 }
@@ -147,12 +147,12 @@ TEST_F(AdminFrameTest, RenameRefusesATakenNameAndMovesBetweenFolders) {
   click("常用查询\\上门拜访");
   inputs = {"常用查询\\我的跟进记录"};
   window->SearchFrame->NChangeNameClick();
-  EXPECT_EQ(messages.back(), "错误提示:不能修改, 重复的书签名称！");
+  EXPECT_EQ(messages_.back(), "错误提示:不能修改, 重复的书签名称！");
   EXPECT_EQ(count("vFileName = '常用查询\\上门拜访'"), 1);
 
   inputs = {"  "};
   window->SearchFrame->NChangeNameClick();
-  EXPECT_EQ(messages.back(), "错误提示:书签名称不能为空！");
+  EXPECT_EQ(messages_.back(), "错误提示:书签名称不能为空！");
 
   inputs = {"拜访\\上门"};
   window->SearchFrame->NChangeNameClick();
@@ -165,7 +165,7 @@ TEST_F(AdminFrameTest, DeleteAsksFirst) {
   click("常用查询\\上门拜访");
   answers = {mrCancel};
   window->SearchFrame->NDeleteClick();
-  EXPECT_EQ(messages.back(), "Tarvix提示:确定要删除该书签？");
+  EXPECT_EQ(messages_.back(), "Tarvix提示:确定要删除该书签？");
   EXPECT_EQ(count("vFileName = '常用查询\\上门拜访'"), 1);
   window->SearchFrame->NDeleteClick();
   EXPECT_EQ(count("vFileName = '常用查询\\上门拜访'"), 0);

@@ -322,7 +322,7 @@ TEST_F(ListTest, QuickSearchTextsNumbersAndPickLists) {
   const std::size_t sent = tracer.pageRequests.size();
   window->Panel2->SpeedButtonSearch->click();
   EXPECT_EQ(tracer.pageRequests.size(), sent);
-  EXPECT_EQ(messages.back(), "错误提示:'1.2.3'不是有效的数值");
+  EXPECT_EQ(messages_.back(), "错误提示:'1.2.3'不是有效的数值");
 
   // "类型" is checked as a choice list: its two values, and the one picked is kept per field.
   pick("类型", "完全等于");
