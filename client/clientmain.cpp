@@ -4,12 +4,19 @@
 #include "client/formloginsuperserver.h"
 #include "client/mainform.h"
 #include "client/startarguments.h"
+#include "client/systemforms.h"
+#include "client/tcpchannel.h"
+#include "client/webbrowserform.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
+#include "zaru/core/crmfunctions.h"
 #include "zaru/core/systemoptions.h"
 
+#include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 void ShowCommandLineMessage(const std::vector<std::string>& Arguments) {
   const std::string message = CommandLineMessage(Arguments);
@@ -23,8 +30,13 @@ int ClientMain(int argc, char** argv) {
   // The root is known before anything registers: the registry reads its settings below it.
   sParDir = InstallationRoot();
 
+  // The web engine's sandbox refuses to run as root.
+  if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+  RegisterAppScheme();
   TClientApplication application(argc, argv);
   ShowCommandLineMessage(arguments);
+  RegisterSystemForms(*TCRMFunctions::GetInstance());
+  TSuperClient::GetInstance();
 
   std::unique_ptr<TfmMainForm> mainForm;
   {
@@ -38,6 +50,13 @@ int ClientMain(int argc, char** argv) {
   options->Version = "5.3";
   options->Date = "2014-02-01";
   mainForm = std::make_unique<TfmMainForm>();
+  if (mainForm->Terminated()) return 1;
   mainForm->showMaximized();
-  return application.exec();
+  const int result = application.exec();
+  try {
+    TSuperClient::GetInstance()->QuitServer();
+    TSuperClient::ReleaseInstance();
+  } catch (...) {
+  }
+  return result;
 }

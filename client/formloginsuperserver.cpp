@@ -3,6 +3,7 @@
 #include "client/clientapplication.h"
 #include "client/clientfileupdate.h"
 #include "client/formloginsetup.h"
+#include "client/tcpchannel.h"
 #include "platform/text/datetime.h"
 #include "platform/text/pathresolver.h"
 #include "platform/text/trim.h"
@@ -226,6 +227,7 @@ void TFormLoginSuperServer::ShowRefresh(TLoginSteps::TRefresh Outcome) {
     case TLoginSteps::TRefresh::Listed:
       break;
   }
+  TellChannel();
   ComboBoxCasher->clear();
   for (const std::string& name : FSteps->AccountSets().Names) ComboBoxCasher->addItem(QString::fromStdString(name));
   ComboBoxCasher->setCurrentIndex(ComboBoxCasher->count() == 1 ? 0 : -1);
@@ -241,8 +243,17 @@ void TFormLoginSuperServer::ShowNetworkSetup() {
   }
   ShowModal(&dialog);
   if (dialog.result() != QDialog::Accepted) return;
-  Guarded([&] { FSteps->StoreNetworkSettings(dialog.EditServer->text().toStdString(), dialog.RzSpinEditPort->value()); });
+  Guarded([&] {
+    FSteps->StoreNetworkSettings(dialog.EditServer->text().toStdString(), dialog.RzSpinEditPort->value());
+    TellChannel();
+  });
   RefreshAccountSets();
+}
+
+void TFormLoginSuperServer::TellChannel() {
+  TSuperClient* channel = TSuperClient::GetInstance();
+  channel->Host = FSteps->PlainServer();
+  channel->Port = FSetup->Port;
 }
 
 bool TFormLoginSuperServer::CheckLoginInput() {

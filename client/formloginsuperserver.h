@@ -28,6 +28,8 @@ class TFormLoginSuperServer : public QDialog {
   void InitConnection(std::int32_t PortOverride);
   void RefreshAccountSets();
   void ShowNetworkSetup();
+  // The command channel learns the server the login uses.
+  void TellChannel();
   bool CheckLoginInput();
   bool DoLogin();
   // False when the list of client files could not be read (the login ends, the user is told);

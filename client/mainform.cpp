@@ -1,13 +1,22 @@
 #include "client/mainform.h"
 
 #include "client/aboutform.h"
+#include "client/alertwindow.h"
 #include "client/clientapplication.h"
+#include "client/errordialog.h"
+#include "client/menumanageform.h"
 #include "client/menumodel.h"
+#include "client/messagepoller.h"
 #include "client/mytoolbutton.h"
 #include "client/packageloader.h"
+#include "client/subjects.h"
+#include "client/tcpchannel.h"
+#include "client/webbrowserform.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/pathresolver.h"
 #include "platform/text/sqlquote.h"
+#include "zaru/controls/edits/kvbsuperedit.h"
+#include "zaru/controls/images/formimages.h"
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/dataenvironment.h"
 #include "zaru/core/dialogs.h"
@@ -34,6 +43,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidgetItem>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -47,6 +58,14 @@ namespace {
 constexpr const char* EntryProperty = "MenuEntry";
 constexpr const char* CustomNoProperty = "MenuNo";
 constexpr const char* HelpPage = "help\\index.html";
+constexpr const char* GlobalRecordsetFile = "REDav\\GlobRS.ini";
+
+// The shell's own functions of the registry, made with the main window.
+struct TBuiltIn {
+  const char* Name;
+  const char* AppLink;
+};
+constexpr TBuiltIn BuiltIns[] = {{"外部浏览器", "OpenBrowser"}, {"网页", "Browser"}};
 
 // The MDI area; while no child is open it shows the desktop picture.
 class TDesktopArea : public QMdiArea {
@@ -102,6 +121,18 @@ TfmMainForm::TfmMainForm(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addWidget(FStatusPanels[i]);
   }
   CreateMenus();
+  FPanelToolBar->installEventFilter(this);
+  FTimerGetMsg = new QTimer(this);
+  FTimerGetMsg->setObjectName("TimerGetMsg");
+  FTimerGetMsg->setInterval(300000);
+  connect(FTimerGetMsg, &QTimer::timeout, this, &TfmMainForm::TimerGetMsgTimer);
+  // Would show whether the command channel is up; nothing starts it.
+  FTimerClose = new QTimer(this);
+  FTimerClose->setInterval(10000);
+  connect(FTimerClose, &QTimer::timeout, this, &TfmMainForm::TimerCloseTimer);
+  FAlertMsg = new TAlertMsg(this);
+  FAlertMsg->OnAlertClick = [this] { AlertMsgAlertClick(); };
+  FAlertMsg->OnCanDeleteMessage = [this](int Index, bool& CanDelete) { AlertMsgCanDeleteMessage(Index, CanDelete); };
   auto* helpDemo = new QShortcut(Qt::Key_F2, this);
   connect(helpDemo, &QShortcut::activated, this, &TfmMainForm::HelpDemoKey);
   // Maximised; where nothing maximises windows (no window manager) it still fills the screen.
@@ -112,12 +143,24 @@ TfmMainForm::TfmMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfmMainForm::~TfmMainForm() {
+  TClientApplication::SetExceptionHandler({});
+  TCRMFunctions::SetGetGlobalRecordsetFunc({});
+  TCRMFunctions::SetUpdateGlobalDatasetProc({});
+  TCRMFunctions::SetUpdateGlobalDatasetByFilterProc({});
+  TCRMFunctions::SetLocateGlobalDatasetProc({});
+  TCRMFunctions::SetGlobalRSUpdateTreeViewProc({});
+  TCRMFunctions::SetOpenVisitedHistoryProc({});
+  TCRMFunctions::SetRegisterObserverProc({});
+  TCRMFunctions::SetUnRegisterObserverProc({});
+  SetMainMenuManage(nullptr);
+  for (const TBuiltIn& builtIn : BuiltIns) TCRMFunctions::GetInstance()->UnRegisterFunction(builtIn.Name);
   TCRMFunctions::SetGetConnectionProc({});
   TCRMFunctions::SetSetOptionValueProc({});
   TCRMFunctions::SetGetOptionValueFunc({});
   TCRMFunctions::SetGetReceiptNoFunc({});
   TCRMFunctions::SetHelpDemoProc({});
   TCRMFunctions::SetCheckRightsFunc({});
+  TKVBSuperEdit::SetCheckAuthorityFunc({});
   SetMdiChildHook({});
 }
 
@@ -163,12 +206,23 @@ void TfmMainForm::CreateMenus() {
 void TfmMainForm::FormCreate() {
   TGlobal& global = *TGlobal::GetInstance();
   try {
+    RegisterBuiltIns();
     TSystemOptions::Refresh();
+    try {
+      LoadGlobalRecordsets();
+    } catch (const std::exception&) {
+      MessageDlg("连接数据库失败，系统将终止运行!", TMsgDlgType::mtError, mbOK);
+      FTerminated = true;
+      return;
+    }
     FStatusPanels[0]->setText(QString::fromStdString("当前用户：" + global.Department + "/" + global.UserName));
     FSetting = global.GetMemini("setting.ini");
     LoadPackages();
     BuildMainMenu();
+    // Customer lookups add the user's data-rights condition once a function is installed.
+    TKVBSuperEdit::SetCheckAuthorityFunc(&TfmMainForm::GetAuthorityString);
     SetHintTimes(100, 60000);
+    TClientApplication::SetExceptionHandler(HandleAppException);
     QCoreApplication::setApplicationName(" Tarvix");
     LoadDesktopSettings();
   } catch (const std::exception& e) {
@@ -176,6 +230,46 @@ void TfmMainForm::FormCreate() {
     // opens with what was built so far.
     MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
   }
+}
+
+void TfmMainForm::RegisterBuiltIns() {
+  TCRMFunctions& registry = *TCRMFunctions::GetInstance();
+  registry.RegisterDLLClass(BuiltIns[0].Name, &TOpenBrowserClass::staticMetaObject, nullptr);
+  registry.RegisterDLLMDIForm(BuiltIns[1].Name, &TFmWebBrowser::staticMetaObject, nullptr);
+  for (const TBuiltIn& builtIn : BuiltIns) registry.RegisterFunctionAttribute(builtIn.Name, "AppLink", builtIn.AppLink);
+}
+
+void TfmMainForm::LoadGlobalRecordsets() {
+  const fs::path file = tarvix::text::PathResolver(sParDir).resolve(GlobalRecordsetFile);
+  FGlobalRecordsets.Load(file, TUtils::GetConnectionInterface());
+  TCRMFunctions::SetGetGlobalRecordsetFunc([this](const char* Name) -> TDataSet* {
+    TGlobalRecordset* recordset = FGlobalRecordsets.Find(Name ? Name : "");
+    return recordset ? recordset->DataSet() : nullptr;
+  });
+  TCRMFunctions::SetUpdateGlobalDatasetProc(
+      [this](const std::string& Name, const std::string& Caption, const std::string& Command) {
+        if (TGlobalRecordset* recordset = FGlobalRecordsets.Lookup(Name)) recordset->Reopen(Caption, Command);
+      });
+  TCRMFunctions::SetUpdateGlobalDatasetByFilterProc(
+      [this](const std::string& Name, const std::string& Caption, const std::string& Filter) {
+        if (TGlobalRecordset* recordset = FGlobalRecordsets.Lookup(Name)) recordset->ReopenByFilter(Caption, Filter);
+      });
+  TCRMFunctions::SetLocateGlobalDatasetProc([this](const char* Name, const char* KeyValue) {
+    if (TGlobalRecordset* recordset = FGlobalRecordsets.Lookup(Name ? Name : ""))
+      recordset->LocateKey(KeyValue ? KeyValue : "");
+  });
+  TCRMFunctions::SetGlobalRSUpdateTreeViewProc([this](const char* Name, TTreeNode* Parent) {
+    const TGlobalRecordset& recordset = FGlobalRecordsets.Required(Name ? Name : "");
+    const std::vector<std::string> captions = TGlobalRecordsets::HistoryCaptions(recordset);
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+      auto* node = new QTreeWidgetItem(Parent, {QString::fromStdString(captions[i])});
+      IVisitedHistory* history = recordset.History()[i].History.get();
+      node->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(history)));
+    }
+  });
+  TCRMFunctions::SetOpenVisitedHistoryProc([this](const char* Name, std::int32_t Index) {
+    FGlobalRecordsets.Required(Name ? Name : "").OpenHistory(Index);
+  });
 }
 
 void TfmMainForm::LoadPackages() {
@@ -190,6 +284,7 @@ void TfmMainForm::BuildMainMenu() {
   FMenuManage->UpdateFunctionsList();
   FMenuManage->CheckDBFuncsValue();
   FMenuManage->InitFuncState();
+  SetMainMenuManage(FMenuManage.get());
   TCRMFunctions::SetCheckRightsFunc(
       [manage = FMenuManage.get()](const std::string& FunctionName) { return manage->CheckRights(FunctionName); });
   menuBar()->setUpdatesEnabled(false);
@@ -283,6 +378,7 @@ void TfmMainForm::CallFunction(const std::string& FunctionName) {
 }
 
 void TfmMainForm::LoadDesktopSettings() {
+  GetImagesForm();
   FReStartApp = ReStartAppName(*FSetting);
   CreateToolButtons(FSetting->readSectionValues("Buttons"));
   LoadDefaultAppLinks(FSetting->readSectionValues("Default"));
@@ -346,6 +442,19 @@ void TfmMainForm::FormShow() {
       [](const std::string& Name) { return TSystemOptions::GetOptionValue(Name, ""); });
   TCRMFunctions::SetGetReceiptNoFunc([](const std::string& Type) { return TSystemOptions::GetReceiptNo(Type); });
   TCRMFunctions::SetHelpDemoProc([](const std::string&) {});
+  TCRMFunctions::SetRegisterObserverProc(
+      [](const std::string& Subject, TComponent* Owner, TObserverUpdateProcedure Proc) {
+        TSubjects::GetInstance()->RegisterObserver(Subject, Owner, std::move(Proc));
+      });
+  TCRMFunctions::SetUnRegisterObserverProc([](const std::string& Subject, TObject* Owner) {
+    TSubjects::GetInstance()->UnRegisterObserver(Subject, Owner);
+  });
+  TSuperClient::GetInstance()->OnReceive = [](const std::string&) {};
+  if (IsYes("ShowAlartMsg")) {
+    FMessagePoller = std::make_unique<TMessagePoller>(TUtils::GetConnectionInterface());
+    if (FSetting) FTimerGetMsg->setInterval(MessagePeriodSeconds(*FSetting) * 1000);
+    FTimerGetMsg->start();
+  }
   // The default links open once the window is on the screen.
   QMetaObject::invokeMethod(this, &TfmMainForm::ReceiveMessage, Qt::QueuedConnection);
 }
@@ -356,6 +465,37 @@ void TfmMainForm::ReceiveMessage() {
   for (const std::string& link : links) TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, link);
   FMdiArea->viewport()->update();
   TDataEnvironment::GetInstance();
+  if (FMessagePoller) TimerGetMsgTimer();
+}
+
+void TfmMainForm::TimerGetMsgTimer() {
+  // Polling is off unless the option asked for it when the window was shown.
+  if (!FMessagePoller) return;
+  FTimerGetMsg->stop();
+  for (TAlertMessage& message : FMessagePoller->Poll()) FAlertMsg->Add(std::move(message));
+  if (FAlertMsg->Count() > 0) FAlertMsg->Popup();
+  FTimerGetMsg->start();
+}
+
+void TfmMainForm::AlertMsgAlertClick() {
+  const int position = FAlertMsg->ActiveMessage();
+  if (!FMessagePoller || position < 1) return;
+  const std::string link = FMessagePoller->LinkOf(FAlertMsg->Messages()[static_cast<std::size_t>(position - 1)].Tag);
+  if (!link.empty()) TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, link);
+}
+
+void TfmMainForm::AlertMsgCanDeleteMessage(int Index, bool& CanDelete) {
+  if (CanDelete && FMessagePoller)
+    FMessagePoller->Delete(FAlertMsg->Messages()[static_cast<std::size_t>(Index)].Tag);
+}
+
+void TfmMainForm::TimerCloseTimer() {
+  FStatusPanels[1]->setText(TSuperClient::GetInstance()->Connected() ? "联机" : "脱机");
+}
+
+bool TfmMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FPanelToolBar && event->type() == QEvent::MouseButtonDblClick) TimerGetMsgTimer();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TfmMainForm::HelpDemoKey() {
@@ -384,6 +524,10 @@ void TfmMainForm::closeEvent(QCloseEvent* event) {
 
 void TfmMainForm::FormClose() {
   FSetting = nullptr;
+  FAlertMsg->hide();
+  FTimerGetMsg->stop();
+  FMessagePoller.reset();
+  SetMainMenuManage(nullptr);
   // The right test asks the menu manager; it must not outlive it.
   TCRMFunctions::SetCheckRightsFunc({});
   FMenuManage.reset();

@@ -6,6 +6,7 @@
 // connection while they register.
 
 #include "client/desktopsettings.h"
+#include "client/globalrecordset.h"
 
 #include <QMainWindow>
 
@@ -17,7 +18,10 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QTimer;
+class TAlertMsg;
 class TMainMenuManage;
+class TMessagePoller;
 class TMyToolButton;
 
 namespace tarvix::text {
@@ -48,12 +52,23 @@ class TfmMainForm : public QMainWindow {
   const std::vector<std::string>& DefaultLinks() const { return FDefaultLinks; }
   TMainMenuManage* MenuManage() const { return FMenuManage.get(); }
   const std::string& ReStartApp() const { return FReStartApp; }
+  // The global recordsets could not be loaded: the program ends without showing the window.
+  bool Terminated() const { return FTerminated; }
+  const TGlobalRecordsets& GlobalRecordsets() const { return FGlobalRecordsets; }
+
+  // One poll for new messages; also run after the default links and by a double click on the
+  // toolbar panel.
+  void TimerGetMsgTimer();
+  QTimer* TimerGetMsg() const { return FTimerGetMsg; }
+  TAlertMsg* AlertMsg() const { return FAlertMsg; }
+  TMessagePoller* MessagePoller() const { return FMessagePoller.get(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormCreate();
@@ -62,6 +77,11 @@ class TfmMainForm : public QMainWindow {
   void FormClose();
   void CreateMenus();
 
+  void RegisterBuiltIns();
+  void LoadGlobalRecordsets();
+  void AlertMsgAlertClick();
+  void AlertMsgCanDeleteMessage(int Index, bool& CanDelete);
+  void TimerCloseTimer();
   void LoadPackages();
   void BuildMainMenu();
   void AddGroupMenus(int Position);
@@ -85,6 +105,12 @@ class TfmMainForm : public QMainWindow {
   std::unique_ptr<TMainMenuManage> FMenuManage;
   std::string FReStartApp = "..\\Tarvix.exe";
   std::vector<std::string> FDefaultLinks;
+  TGlobalRecordsets FGlobalRecordsets;
+  QTimer* FTimerGetMsg = nullptr;
+  QTimer* FTimerClose = nullptr;
+  TAlertMsg* FAlertMsg = nullptr;
+  std::unique_ptr<TMessagePoller> FMessagePoller;
+  bool FTerminated = false;
   bool FShown = false;
   bool FRelogin = false;
 };

@@ -59,7 +59,7 @@ function(tarvix_test name)
     TARVIX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1")
 endfunction()
 
 # tarvix_brellin_test(<name> SOURCES <files...> LIBS <targets...>)

@@ -11,14 +11,13 @@ using tarvix::db::Connection;
 using tarvix::db::ConnectionSettings;
 using tarvix::db::DbError;
 
-TDemoConnectionPool::Loan::Loan(Loan &&other) noexcept
-    : pool_(std::exchange(other.pool_, nullptr)),
-      index_(std::exchange(other.index_, NotLent)),
-      connection_(std::exchange(other.connection_, nullptr))
-{
-}
+TDemoConnectionPool::Loan::Loan(Loan&& other) noexcept
+    : pool_(std::exchange(other.pool_, nullptr))
+    , index_(std::exchange(other.index_, NotLent))
+    , connection_(std::exchange(other.connection_, nullptr))
+{ }
 
-TDemoConnectionPool::Loan &TDemoConnectionPool::Loan::operator=(Loan &&other) noexcept
+TDemoConnectionPool::Loan& TDemoConnectionPool::Loan::operator=(Loan&& other) noexcept
 {
     if (this != &other) {
         release();
@@ -29,7 +28,10 @@ TDemoConnectionPool::Loan &TDemoConnectionPool::Loan::operator=(Loan &&other) no
     return *this;
 }
 
-TDemoConnectionPool::Loan::~Loan() { release(); }
+TDemoConnectionPool::Loan::~Loan()
+{
+    release();
+}
 
 void TDemoConnectionPool::Loan::release()
 {
@@ -41,9 +43,9 @@ void TDemoConnectionPool::Loan::release()
 }
 
 TDemoConnectionPool::TDemoConnectionPool(ConnectionSettings settings, Factory factory)
-    : factory_(std::move(factory)), settings_(std::move(settings))
-{
-}
+    : factory_(std::move(factory))
+    , settings_(std::move(settings))
+{ }
 
 TDemoConnectionPool::Loan TDemoConnectionPool::LockConnection()
 {
@@ -60,7 +62,7 @@ TDemoConnectionPool::Loan TDemoConnectionPool::LockConnection()
         if (index == NotLent)
             throw DbError(DbError::Kind::Busy, "超出连接数量限制");
         used_.set(index);
-        Slot &slot = pool_[index];
+        Slot& slot = pool_[index];
         if (slot.connection)
             return Loan(this, index, slot.connection.get());
         settings = settings_;
@@ -77,7 +79,7 @@ TDemoConnectionPool::Loan TDemoConnectionPool::LockConnection()
         throw;
     }
     std::lock_guard lock(serialize_);
-    Slot &slot = pool_[index];
+    Slot& slot = pool_[index];
     slot.connection = std::move(fresh);
     slot.generation = generation;
     return Loan(this, index, slot.connection.get());
@@ -87,7 +89,7 @@ void TDemoConnectionPool::UnlockConnection(int index)
 {
     std::unique_ptr<Connection> stale;
     std::lock_guard lock(serialize_);
-    Slot &slot = pool_[index];
+    Slot& slot = pool_[index];
     if (slot.generation != generation_)
         stale = std::move(slot.connection);
     used_.reset(index);
@@ -122,7 +124,7 @@ int TDemoConnectionPool::connectionCount() const
 {
     std::lock_guard lock(serialize_);
     int count = 0;
-    for (const Slot &slot : pool_)
+    for (const Slot& slot : pool_)
         if (slot.connection)
             ++count;
     return count;

@@ -20,41 +20,42 @@ namespace tarvix::database {
 class TDemoConnectionPool {
 public:
     static constexpr int MaxConnCount = 255;
-    static constexpr int NotLent = 255;  // index of a connection that is not lent out
+    static constexpr int NotLent = 255; // index of a connection that is not lent out
 
-    using Factory = std::function<std::unique_ptr<tarvix::db::Connection>(
-        const tarvix::db::ConnectionSettings &)>;
+    using Factory = std::function<std::unique_ptr<tarvix::db::Connection>(const tarvix::db::ConnectionSettings&)>;
 
     // A lent connection; returned to the pool when the loan ends, on every path.
     class Loan {
     public:
         Loan() = default;
-        Loan(Loan &&other) noexcept;
-        Loan &operator=(Loan &&other) noexcept;
-        Loan(const Loan &) = delete;
-        Loan &operator=(const Loan &) = delete;
+        Loan(Loan&& other) noexcept;
+        Loan& operator=(Loan&& other) noexcept;
+        Loan(const Loan&) = delete;
+        Loan& operator=(const Loan&) = delete;
         ~Loan();
 
-        tarvix::db::Connection &operator*() const { return *connection_; }
-        tarvix::db::Connection *operator->() const { return connection_; }
+        tarvix::db::Connection& operator*() const { return *connection_; }
+        tarvix::db::Connection* operator->() const { return connection_; }
         int index() const { return index_; }
         explicit operator bool() const { return connection_ != nullptr; }
-        void release();  // returns the connection now
+        void release(); // returns the connection now
 
     private:
         friend class TDemoConnectionPool;
-        Loan(TDemoConnectionPool *pool, int index, tarvix::db::Connection *connection)
-            : pool_(pool), index_(index), connection_(connection) {}
+        Loan(TDemoConnectionPool* pool, int index, tarvix::db::Connection* connection)
+            : pool_(pool)
+            , index_(index)
+            , connection_(connection)
+        { }
 
-        TDemoConnectionPool *pool_ = nullptr;
+        TDemoConnectionPool* pool_ = nullptr;
         int index_ = NotLent;
-        tarvix::db::Connection *connection_ = nullptr;
+        tarvix::db::Connection* connection_ = nullptr;
     };
 
-    explicit TDemoConnectionPool(tarvix::db::ConnectionSettings settings,
-                                 Factory factory = tarvix::db::openConnection);
-    TDemoConnectionPool(const TDemoConnectionPool &) = delete;
-    TDemoConnectionPool &operator=(const TDemoConnectionPool &) = delete;
+    explicit TDemoConnectionPool(tarvix::db::ConnectionSettings settings, Factory factory = tarvix::db::openConnection);
+    TDemoConnectionPool(const TDemoConnectionPool&) = delete;
+    TDemoConnectionPool& operator=(const TDemoConnectionPool&) = delete;
 
     // Lends the connection of the lowest free slot; throws DbError "超出连接数量限制" when all
     // slots are lent. A failure to open the connection frees the slot again.
@@ -65,12 +66,12 @@ public:
     tarvix::db::ConnectionSettings settings() const;
 
     int lentCount() const;
-    int connectionCount() const;  // slots holding a connection
+    int connectionCount() const; // slots holding a connection
 
 private:
     struct Slot {
         std::unique_ptr<tarvix::db::Connection> connection;
-        std::uint64_t generation = 0;  // settings the connection was made with
+        std::uint64_t generation = 0; // settings the connection was made with
     };
 
     void UnlockConnection(int index);

@@ -1,4 +1,5 @@
 #include "database/databasefile.h"
+#include "platform/text/textcompare.h"
 
 #include "database/functionregistry.h"
 #include "database/schemaupgrade.h"
@@ -15,18 +16,10 @@ using tarvix::db::DbError;
 
 namespace {
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
-void removeDatabaseFiles(const std::filesystem::path &file)
+void removeDatabaseFiles(const std::filesystem::path& file)
 {
     std::error_code ignored;
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         std::filesystem::remove(file.string() + suffix, ignored);
 }
 
@@ -34,12 +27,12 @@ void removeDatabaseFiles(const std::filesystem::path &file)
 
 DatabaseType databaseTypeFromName(std::string_view name)
 {
-    if (name.empty() || equalsNoCase(name, "SQLite"))
+    if (name.empty() || text::sameText(name, "SQLite"))
         return DatabaseType::SQLite;
-    if (equalsNoCase(name, "PostgreSQL"))
+    if (text::sameText(name, "PostgreSQL"))
         return DatabaseType::PostgreSQL;
-    throw std::invalid_argument("Setup.ini [CONN] DBTYPE: unknown database type '" +
-                                std::string(name) + "' (SQLite or PostgreSQL)");
+    throw std::invalid_argument(
+        "Setup.ini [CONN] DBTYPE: unknown database type '" + std::string(name) + "' (SQLite or PostgreSQL)");
 }
 
 std::string databaseTypeName(DatabaseType type)
@@ -47,12 +40,12 @@ std::string databaseTypeName(DatabaseType type)
     return type == DatabaseType::PostgreSQL ? "PostgreSQL" : "SQLite";
 }
 
-std::filesystem::path databasePath(const std::filesystem::path &serverFolder)
+std::filesystem::path databasePath(const std::filesystem::path& serverFolder)
 {
     return serverFolder / "Data" / "Tarvix_Express.db";
 }
 
-ConnectionSettings databaseSettings(const std::filesystem::path &serverFolder, DatabaseType type)
+ConnectionSettings databaseSettings(const std::filesystem::path& serverFolder, DatabaseType type)
 {
     ConnectionSettings settings;
     settings.type = databaseTypeName(type);
@@ -66,11 +59,11 @@ ConnectionSettings databaseSettings(const std::filesystem::path &serverFolder, D
     return settings;
 }
 
-bool createDatabaseIfMissing(const ConnectionSettings &settings)
+bool createDatabaseIfMissing(const ConnectionSettings& settings)
 {
-    if (!equalsNoCase(settings.type, "SQLite"))
-        throw DbError(DbError::Kind::Usage,
-                      "creating a " + settings.type + " database is not available; use DBTYPE=SQLite");
+    if (!text::sameText(settings.type, "SQLite"))
+        throw DbError(
+            DbError::Kind::Usage, "creating a " + settings.type + " database is not available; use DBTYPE=SQLite");
     const std::filesystem::path file(settings.path);
     // An empty file (a failed copy, a touch) holds no database: SQLite would open it as one
     // without tables.
@@ -84,7 +77,7 @@ bool createDatabaseIfMissing(const ConnectionSettings &settings)
         std::filesystem::create_directories(file.parent_path());
 
     const std::filesystem::path side = file.string() + ".new";
-    removeDatabaseFiles(side);  // left by an interrupted creation
+    removeDatabaseFiles(side); // left by an interrupted creation
     try {
         ConnectionSettings sideSettings = settings;
         sideSettings.path = side.string();
@@ -95,8 +88,8 @@ bool createDatabaseIfMissing(const ConnectionSettings &settings)
         connection->execute(seedSql());
         connection->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
         transaction.commit();
-        connection.reset();  // closing checkpoints the write-ahead log into the file
-        std::filesystem::rename(side, file);  // replaces an empty file
+        connection.reset(); // closing checkpoints the write-ahead log into the file
+        std::filesystem::rename(side, file); // replaces an empty file
     } catch (...) {
         removeDatabaseFiles(side);
         throw;
@@ -104,7 +97,7 @@ bool createDatabaseIfMissing(const ConnectionSettings &settings)
     return true;
 }
 
-std::unique_ptr<tarvix::db::Connection> openDatabase(const ConnectionSettings &settings)
+std::unique_ptr<tarvix::db::Connection> openDatabase(const ConnectionSettings& settings)
 {
     createDatabaseIfMissing(settings);
     return tarvix::db::openConnection(settings);

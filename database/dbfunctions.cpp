@@ -10,9 +10,15 @@ namespace tarvix::database {
 
 namespace {
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool isSeparator(char c) { return c == ';' || c == ',' || c == ' ' || c == '\t'; }
+bool isSeparator(char c)
+{
+    return c == ';' || c == ',' || c == ' ' || c == '\t';
+}
 
 std::vector<std::string> twoCharacterCodes(std::string_view list)
 {
@@ -40,11 +46,11 @@ struct Date {
     int year = 0, month = 0, day = 0;
 };
 
-bool readNumber(std::string_view s, std::size_t &pos, std::size_t digits, int &value)
+bool readNumber(std::string_view s, std::size_t& pos, std::size_t digits, int& value)
 {
     if (pos + digits > s.size())
         return false;
-    const char *first = s.data() + pos;
+    const char* first = s.data() + pos;
     auto [ptr, ec] = std::from_chars(first, first + digits, value);
     if (ec != std::errc() || ptr != first + digits)
         return false;
@@ -52,7 +58,10 @@ bool readNumber(std::string_view s, std::size_t &pos, std::size_t digits, int &v
     return true;
 }
 
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int y, int m)
 {
@@ -65,9 +74,9 @@ Date parseDate(std::string_view text)
     const std::string_view s = text::trimmed(text);
     Date d;
     std::size_t pos = 0;
-    bool ok = readNumber(s, pos, 4, d.year) && pos < s.size() && s[pos++] == '-' &&
-              readNumber(s, pos, 2, d.month) && pos < s.size() && s[pos++] == '-' &&
-              readNumber(s, pos, 2, d.day) && (pos == s.size() || s[pos] == ' ' || s[pos] == 'T');
+    bool ok = readNumber(s, pos, 4, d.year) && pos < s.size() && s[pos++] == '-' && readNumber(s, pos, 2, d.month)
+        && pos < s.size() && s[pos++] == '-' && readNumber(s, pos, 2, d.day)
+        && (pos == s.size() || s[pos] == ' ' || s[pos] == 'T');
     if (ok)
         ok = d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= daysInMonth(d.year, d.month);
     if (!ok)
@@ -86,10 +95,19 @@ long daysFromCivil(int y, int m, int d)
     return era * 146097 + doe - 719468;
 }
 
-int isoWeekday(long days) { return static_cast<int>(((days % 7) + 7 + 3) % 7) + 1; }  // Monday 1
+int isoWeekday(long days)
+{
+    return static_cast<int>(((days % 7) + 7 + 3) % 7) + 1;
+} // Monday 1
 
-std::string twoDigits(int v) { return std::string(1, char('0' + v / 10)) + char('0' + v % 10); }
-std::string fourDigits(int v) { return twoDigits(v / 100) + twoDigits(v % 100); }
+std::string twoDigits(int v)
+{
+    return std::string(1, char('0' + v / 10)) + char('0' + v % 10);
+}
+std::string fourDigits(int v)
+{
+    return twoDigits(v / 100) + twoDigits(v % 100);
+}
 
 } // namespace
 
@@ -98,8 +116,8 @@ int intersectStr(std::string_view a, std::string_view b)
     const std::vector<std::string> left = twoCharacterCodes(a);
     const std::vector<std::string> right = twoCharacterCodes(b);
     int shared = 0;
-    for (const std::string &code : left)
-        for (const std::string &other : right)
+    for (const std::string& code : left)
+        for (const std::string& other : right)
             if (code == other) {
                 ++shared;
                 break;

@@ -20,7 +20,7 @@ public:
     // name, or when the file holds anything but one SELECT.
     tarvix::db::ProcedureBody resolve(std::string_view name) const;
 
-    const std::filesystem::path &folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_; }
 
 private:
     std::filesystem::path folder_;

@@ -1,4 +1,5 @@
 #include "database/procedurecommon.h"
+#include "platform/text/textcompare.h"
 
 #include "database/functionregistry.h"
 #include "platform/db/dberror.h"
@@ -15,36 +16,22 @@ using tarvix::db::Value;
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b)
+tarvix::db::TranslationCache& procedureCache()
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-tarvix::db::TranslationCache &procedureCache()
-{
-    static tarvix::db::TranslationCache cache = [] {
-        tarvix::db::TranslatorOptions options;
-        for (const auto &f : databaseFunctions()) {
-            std::string name = f.name;
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            options.extraFunctions.insert(name);
-        }
-        return tarvix::db::TranslationCache(256, options);
-    }();
+    static tarvix::db::TranslationCache& cache = tarvix::db::TranslationCache::forFunctions(databaseFunctions());
     return cache;
 }
 
 } // namespace
 
 ProcedureArguments::ProcedureArguments(std::string_view procedure,
-                                       const std::vector<tarvix::db::ProcedureArgument> &given,
-                                       std::initializer_list<std::string_view> parameters)
-    : procedure_(procedure), names_(parameters.begin(), parameters.end()), values_(parameters.size())
+    const std::vector<tarvix::db::ProcedureArgument>& given, std::initializer_list<std::string_view> parameters)
+    : procedure_(procedure)
+    , names_(parameters.begin(), parameters.end())
+    , values_(parameters.size())
 {
     std::size_t position = 0;
-    for (const auto &argument : given) {
+    for (const auto& argument : given) {
         std::size_t slot = names_.size();
         if (argument.name.empty()) {
             slot = position++;
@@ -52,7 +39,7 @@ ProcedureArguments::ProcedureArguments(std::string_view procedure,
                 refuse("参数过多（最多 " + std::to_string(names_.size()) + " 个）");
         } else {
             for (std::size_t i = 0; i < names_.size(); ++i)
-                if (sameName(names_[i], argument.name))
+                if (text::sameText(names_[i], argument.name))
                     slot = i;
             if (slot == names_.size())
                 refuse("没有参数 @" + argument.name);
@@ -63,7 +50,7 @@ ProcedureArguments::ProcedureArguments(std::string_view procedure,
     }
 }
 
-void ProcedureArguments::refuse(const std::string &what) const
+void ProcedureArguments::refuse(const std::string& what) const
 {
     throw DbError(DbError::Kind::Procedure, "存储过程 " + procedure_ + ": " + what);
 }
@@ -75,11 +62,11 @@ std::string ProcedureArguments::text(std::size_t index) const
 
 std::int64_t ProcedureArguments::integer(std::size_t index) const
 {
-    const auto &v = values_.at(index);
+    const auto& v = values_.at(index);
     if (v && v->isInteger())
         return v->asInteger();
     if (v && v->isText()) {
-        const std::string &s = v->asText();
+        const std::string& s = v->asText();
         std::int64_t n = 0;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
         if (!s.empty() && ec == std::errc() && end == s.data() + s.size())
@@ -90,18 +77,18 @@ std::int64_t ProcedureArguments::integer(std::size_t index) const
 
 bool ProcedureArguments::flag(std::size_t index) const
 {
-    const auto &v = values_.at(index);
+    const auto& v = values_.at(index);
     if (!v || v->isNull())
         return false;
     if (v->isText()) {
-        const std::string &s = v->asText();
-        return !s.empty() && s != "0" && !sameName(s, "false");
+        const std::string& s = v->asText();
+        return !s.empty() && s != "0" && !text::sameText(s, "false");
     }
     return v->asFloat() != 0;
 }
 
-std::optional<tarvix::db::ResultSet> runSql(tarvix::db::Connection &connection, std::string_view tsql,
-                                            const tarvix::db::NamedValues &parameters)
+std::optional<tarvix::db::ResultSet> runSql(
+    tarvix::db::Connection& connection, std::string_view tsql, const tarvix::db::NamedValues& parameters)
 {
     tarvix::db::Executor executor(connection, procedureCache());
     return executor.query(tsql, parameters);

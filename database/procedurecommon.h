@@ -26,8 +26,8 @@ using ProcedureClock = std::function<tarvix::text::DateTime()>;
 // name or a parameter given twice is refused with DbError (Procedure).
 class ProcedureArguments {
 public:
-    ProcedureArguments(std::string_view procedure, const std::vector<tarvix::db::ProcedureArgument> &given,
-                       std::initializer_list<std::string_view> parameters);
+    ProcedureArguments(std::string_view procedure, const std::vector<tarvix::db::ProcedureArgument>& given,
+        std::initializer_list<std::string_view> parameters);
 
     // A missing argument or NULL reads as "".
     std::string text(std::size_t index) const;
@@ -37,7 +37,7 @@ public:
     bool flag(std::size_t index) const;
 
 private:
-    [[noreturn]] void refuse(const std::string &what) const;
+    [[noreturn]] void refuse(const std::string& what) const;
 
     std::string procedure_;
     std::vector<std::string> names_;
@@ -46,8 +46,8 @@ private:
 
 // Runs the system's T-SQL on the procedure's connection with ":name" parameters bound; the last
 // result set, none when nothing returns rows.
-std::optional<tarvix::db::ResultSet> runSql(tarvix::db::Connection &connection, std::string_view tsql,
-                                            const tarvix::db::NamedValues &parameters = {});
+std::optional<tarvix::db::ResultSet> runSql(
+    tarvix::db::Connection& connection, std::string_view tsql, const tarvix::db::NamedValues& parameters = {});
 
 // The translation runSql would use (same options and cache).
 std::shared_ptr<const tarvix::db::Translation> translateSql(std::string_view tsql);

@@ -10,7 +10,7 @@ namespace tarvix::database {
 
 using namespace std::placeholders;
 
-tarvix::db::ProcedureRegistry systemProcedures(const ProcedureOptions &options)
+tarvix::db::ProcedureRegistry systemProcedures(const ProcedureOptions& options)
 {
     tarvix::db::ProcedureRegistry registry;
     registry.add("SP_Sys_UserLogin", std::bind(SP_Sys_UserLogin, _1, _2, options.clock));
@@ -20,9 +20,8 @@ tarvix::db::ProcedureRegistry systemProcedures(const ProcedureOptions &options)
     registry.add("SP_TransDataObjects", SP_TransDataObjects);
     registry.add("AutoTaskCount", AutoTaskCount);
     registry.add("SP_SendSMS", SP_SendSMS);
-    registry.setFallback([nav = NavProcedureFolder(options.navFolder)](std::string_view name) {
-        return nav.resolve(name);
-    });
+    registry.setFallback(
+        [nav = NavProcedureFolder(options.navFolder)](std::string_view name) { return nav.resolve(name); });
     return registry;
 }
 

@@ -34,9 +34,8 @@ std::string receiptDatePart(std::string_view format, tarvix::text::DateTime date
     return r;
 }
 
-std::optional<ResultSet> GetReceiptNo(tarvix::db::Connection &connection,
-                                      const std::vector<tarvix::db::ProcedureArgument> &arguments,
-                                      const ProcedureClock &clock)
+std::optional<ResultSet> GetReceiptNo(tarvix::db::Connection& connection,
+    const std::vector<tarvix::db::ProcedureArgument>& arguments, const ProcedureClock& clock)
 {
     const ProcedureArguments args("GetReceiptNo", arguments, {"ReceiptName"});
 
@@ -45,25 +44,25 @@ std::optional<ResultSet> GetReceiptNo(tarvix::db::Connection &connection,
 
     tarvix::db::Transaction transaction(connection, true);
     auto rule = runSql(connection,
-                       "select top 1 iNo, vMark, vTime, vLink from Sys_ReceiptNoSetting "
-                       "where vReceiptName = :name order by iNo",
-                       {{"name", Value(args.text(0))}});
+        "select top 1 iNo, vMark, vTime, vLink from Sys_ReceiptNoSetting "
+        "where vReceiptName = :name order by iNo",
+        {{"name", Value(args.text(0))}});
     if (rule->rows.empty()) {
         transaction.commit();
         return result;
     }
-    const auto &r = rule->rows.front();
+    const auto& r = rule->rows.front();
     const std::string datePart = receiptDatePart(r[2].asText(), clock());
 
     // The counter is read back after the update, in the same write transaction, so the number
     // issued is the one this call advanced past.
     runSql(connection,
-           "update Sys_ReceiptNoSetting set "
-           "iCurrentValue = case when isnull(vGenDate, '') = :d and iCurrentValue >= 1 then iCurrentValue + 1 else 2 end, "
-           "vGenDate = :d where iNo = :id",
-           {{"d", Value(datePart)}, {"id", r[0]}});
-    auto counter = runSql(connection, "select iCurrentValue - 1, iLength from Sys_ReceiptNoSetting where iNo = :id",
-                          {{"id", r[0]}});
+        "update Sys_ReceiptNoSetting set "
+        "iCurrentValue = case when isnull(vGenDate, '') = :d and iCurrentValue >= 1 then iCurrentValue + 1 else 2 end, "
+        "vGenDate = :d where iNo = :id",
+        {{"d", Value(datePart)}, {"id", r[0]}});
+    auto counter = runSql(
+        connection, "select iCurrentValue - 1, iLength from Sys_ReceiptNoSetting where iNo = :id", {{"id", r[0]}});
     transaction.commit();
 
     std::string number = std::to_string(counter->rows.front()[0].asInteger());

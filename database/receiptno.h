@@ -18,8 +18,7 @@ std::string receiptDatePart(std::string_view format, tarvix::text::DateTime date
 // iCurrentValue is the number the next call issues; it starts again at 1 when the date part
 // differs from vGenDate. The rule's row is advanced in one update, so concurrent callers never
 // share a number. An unknown receipt name gives no row.
-std::optional<tarvix::db::ResultSet> GetReceiptNo(tarvix::db::Connection &connection,
-                                                  const std::vector<tarvix::db::ProcedureArgument> &arguments,
-                                                  const ProcedureClock &clock);
+std::optional<tarvix::db::ResultSet> GetReceiptNo(tarvix::db::Connection& connection,
+    const std::vector<tarvix::db::ProcedureArgument>& arguments, const ProcedureClock& clock);
 
 } // namespace tarvix::database

@@ -12,12 +12,12 @@ namespace tarvix::database {
 
 using tarvix::db::Connection;
 using tarvix::db::DbError;
-using tarvix::db::Token;
 using tarvix::db::doubleQuoted;
+using tarvix::db::Token;
 
 namespace {
 
-std::vector<std::vector<tarvix::db::Value>> rows(Connection &connection, const std::string &sql)
+std::vector<std::vector<tarvix::db::Value>> rows(Connection& connection, const std::string& sql)
 {
     auto statement = connection.prepare(sql);
     std::vector<std::vector<tarvix::db::Value>> out;
@@ -29,22 +29,22 @@ std::vector<std::vector<tarvix::db::Value>> rows(Connection &connection, const s
     return out;
 }
 
-std::int64_t integer(Connection &connection, const std::string &sql)
+std::int64_t integer(Connection& connection, const std::string& sql)
 {
     const auto r = rows(connection, sql);
     return r.empty() || r.front().empty() ? 0 : r.front().front().asInteger();
 }
 
 struct SchemaObject {
-    std::string type;  // table, index, view, trigger
+    std::string type; // table, index, view, trigger
     std::string name;
     std::string table;
     std::string sql;
-    std::string upgraded;  // sql in the text order
+    std::string upgraded; // sql in the text order
 };
 
 // "CREATE TABLE <name> (...)" with another name, the rest as it was.
-std::string renamedTable(const std::string &sql, const std::string &name)
+std::string renamedTable(const std::string& sql, const std::string& name)
 {
     const std::vector<Token> t = tarvix::db::lexTsql(sql);
     std::size_t k = 0;
@@ -55,25 +55,25 @@ std::string renamedTable(const std::string &sql, const std::string &name)
         k += 3;
     std::size_t last = k;
     while (last + 2 < t.size() && t[last + 1].isSymbol("."))
-        last += 2;  // schema-qualified
+        last += 2; // schema-qualified
     if (last >= t.size() || t[last].kind == Token::Kind::End)
         throw DbError(DbError::Kind::Database, "无法读取表的定义：" + sql);
     return sql.substr(0, t[k].offset) + doubleQuoted(name) + sql.substr(t[last].end);
 }
 
-bool hasRowId(Connection &connection, const std::string &table)
+bool hasRowId(Connection& connection, const std::string& table)
 {
     try {
         connection.prepare("SELECT rowid FROM " + doubleQuoted(table) + " LIMIT 0");
         return true;
-    } catch (const DbError &) {
-        return false;  // WITHOUT ROWID
+    } catch (const DbError&) {
+        return false; // WITHOUT ROWID
     }
 }
 
 // Copies the table into a new one made from the upgraded definition and puts it in its place.
 // Its indexes and triggers go with the old table; the caller makes them again.
-void rebuild(Connection &connection, const SchemaObject &table)
+void rebuild(Connection& connection, const SchemaObject& table)
 {
     const std::string temporary = "tarvix_upgrade_" + table.name;
     connection.execute(renamedTable(table.upgraded, temporary));
@@ -87,97 +87,98 @@ void rebuild(Connection &connection, const SchemaObject &table)
     }
     if (hasRowId(connection, table.name))
         columns = "rowid, " + columns;
-    connection.execute("INSERT INTO " + doubleQuoted(temporary) + " (" + columns + ") SELECT " + columns + " FROM " +
-                       doubleQuoted(table.name));
+    connection.execute("INSERT INTO " + doubleQuoted(temporary) + " (" + columns + ") SELECT " + columns + " FROM "
+        + doubleQuoted(table.name));
     const std::int64_t before = integer(connection, "SELECT count(*) FROM " + doubleQuoted(table.name));
     const std::int64_t after = integer(connection, "SELECT count(*) FROM " + doubleQuoted(temporary));
     if (before != after)
-        throw DbError(DbError::Kind::Database, "只复制了 " + std::to_string(after) + " 行，共 " +
-                                                   std::to_string(before) + " 行");
+        throw DbError(
+            DbError::Kind::Database, "只复制了 " + std::to_string(after) + " 行，共 " + std::to_string(before) + " 行");
     connection.execute("DROP TABLE " + doubleQuoted(table.name));
     connection.execute("ALTER TABLE " + doubleQuoted(temporary) + " RENAME TO " + doubleQuoted(table.name));
 }
 
 // Version 0 to 1: text columns, indexes over them, views and triggers in the text order.
-void putTextsInTextOrder(Connection &connection)
+void putTextsInTextOrder(Connection& connection)
 {
     const std::string collation = connection.textCollation();
     std::vector<SchemaObject> objects;
-    for (const auto &row : rows(connection, "SELECT type, name, tbl_name, sql FROM sqlite_master "
-                                            "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                                            "ORDER BY rowid")) {
-        SchemaObject o{row[0].asText(), row[1].asText(), row[2].asText(), row[3].asText(), {}};
+    for (const auto& row : rows(connection,
+             "SELECT type, name, tbl_name, sql FROM sqlite_master "
+             "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+             "ORDER BY rowid")) {
+        SchemaObject o {row[0].asText(), row[1].asText(), row[2].asText(), row[3].asText(), {}};
         o.upgraded = inTextOrder(o.sql, collation);
         objects.push_back(std::move(o));
     }
-    auto virtualTable = [](const SchemaObject &o) {
+    auto virtualTable = [](const SchemaObject& o) {
         const auto t = tarvix::db::lexTsql(o.sql);
         return t.size() > 1 && t[1].is("virtual");
     };
     std::set<std::string> rebuilt;
-    for (const auto &o : objects)
+    for (const auto& o : objects)
         if (o.type == "table" && o.upgraded != o.sql && !virtualTable(o))
             rebuilt.insert(o.name);
 
     // Views and triggers name the tables being replaced: they go first and come back last.
-    std::vector<const SchemaObject *> remade;
-    for (const auto &o : objects) {
+    std::vector<const SchemaObject*> remade;
+    for (const auto& o : objects) {
         const bool dependent = o.type == "view" || o.type == "trigger";
         const bool index = o.type == "index" && (rebuilt.count(o.table) || o.upgraded != o.sql);
         if (dependent || index)
             remade.push_back(&o);
     }
-    if (rebuilt.empty() && std::none_of(remade.begin(), remade.end(), [](const SchemaObject *o) { return o->upgraded != o->sql; }))
+    if (rebuilt.empty()
+        && std::none_of(remade.begin(), remade.end(), [](const SchemaObject* o) { return o->upgraded != o->sql; }))
         return;
 
-    auto counted = [&] {
-        return integer(connection, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'") > 0;
-    };
+    auto counted
+        = [&] { return integer(connection, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'") > 0; };
     std::map<std::string, std::int64_t> sequences;
     if (counted())
-        for (const auto &row : rows(connection, "SELECT name, seq FROM sqlite_sequence"))
+        for (const auto& row : rows(connection, "SELECT name, seq FROM sqlite_sequence"))
             sequences[row[0].asText()] = row[1].asInteger();
 
     for (auto it = remade.rbegin(); it != remade.rend(); ++it) {
-        const SchemaObject &o = **it;
+        const SchemaObject& o = **it;
         if (o.type != "index" || !rebuilt.count(o.table))
-            connection.execute("DROP " + std::string(o.type == "view" ? "VIEW" : o.type == "index" ? "INDEX" : "TRIGGER") +
-                               " IF EXISTS " + doubleQuoted(o.name));
+            connection.execute("DROP "
+                + std::string(o.type == "view" ? "VIEW"
+                        : o.type == "index"    ? "INDEX"
+                                               : "TRIGGER")
+                + " IF EXISTS " + doubleQuoted(o.name));
     }
-    for (const auto &o : objects) {
+    for (const auto& o : objects) {
         if (!rebuilt.count(o.name) || o.type != "table")
             continue;
         try {
             rebuild(connection, o);
-        } catch (const DbError &e) {
+        } catch (const DbError& e) {
             throw DbError(e.kind(), "数据库升级失败，未作任何改动：表 " + o.name + "：" + e.what());
         }
     }
-    for (const SchemaObject *o : remade)
+    for (const SchemaObject* o : remade)
         connection.execute(o->upgraded);
 
     // A deleted key is never issued again: the identity counters stay where they were, and a
     // table that had none (never written) gets none from the copy either.
-    for (const std::string &table : rebuilt) {
+    for (const std::string& table : rebuilt) {
         if (sequences.count(table) || !counted())
             continue;
         auto unused = connection.prepare("DELETE FROM sqlite_sequence WHERE name = ? AND seq = 0");
         unused->bind(1, table);
-        while (unused->step()) {
-        }
+        while (unused->step()) { }
     }
-    for (const auto &[table, seq] : sequences) {
+    for (const auto& [table, seq] : sequences) {
         auto update = connection.prepare("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?");
         update->bind(1, seq);
         update->bind(2, table);
-        while (update->step()) {
-        }
+        while (update->step()) { }
         if (connection.changes() == 0) {
             auto insert = connection.prepare("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)");
             insert->bind(1, table);
             insert->bind(2, seq);
-            while (insert->step()) {
-            }
+            while (insert->step()) { }
         }
     }
 }
@@ -189,7 +190,7 @@ std::string inTextOrder(std::string_view sql, std::string_view collation)
     std::vector<Token> t;
     try {
         t = tarvix::db::lexTsql(sql);
-    } catch (const DbError &) {
+    } catch (const DbError&) {
         return std::string(sql);
     }
     std::string out;
@@ -205,7 +206,7 @@ std::string inTextOrder(std::string_view sql, std::string_view collation)
     return out;
 }
 
-bool upgradeDatabase(Connection &connection)
+bool upgradeDatabase(Connection& connection)
 {
     const std::string version = "PRAGMA user_version";
     if (integer(connection, version) >= kSchemaVersion)
@@ -216,7 +217,7 @@ bool upgradeDatabase(Connection &connection)
     connection.execute("PRAGMA foreign_keys = OFF");
     try {
         tarvix::db::Transaction transaction(connection, true);
-        const std::int64_t found = integer(connection, version);  // another server may have done it meanwhile
+        const std::int64_t found = integer(connection, version); // another server may have done it meanwhile
         if (found < 1)
             putTextsInTextOrder(connection);
         if (found < kSchemaVersion)

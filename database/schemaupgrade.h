@@ -16,7 +16,7 @@ inline constexpr int kSchemaVersion = 1;
 // table, row, row id and identity counter is kept, and so are the tables, columns, indexes, views
 // and triggers administrators added. A failure leaves the database as it was. Returns whether it
 // changed the database.
-bool upgradeDatabase(tarvix::db::Connection &connection);
+bool upgradeDatabase(tarvix::db::Connection& connection);
 
 // A schema object's SQL with every COLLATE NOCASE turned into the given collation, literals and
 // quoted names untouched; unchanged when it cannot be read.

@@ -88,7 +88,7 @@ std::optional<bool> withinTime(std::string_view limit, int minute)
             range += c;
         }
     }
-    for (const auto &r : ranges) {
+    for (const auto& r : ranges) {
         const auto dash = r.find('-');
         if (dash == std::string::npos)
             return std::nullopt;
@@ -106,13 +106,32 @@ std::optional<bool> withinTime(std::string_view limit, int minute)
 // holds something else.
 std::optional<unsigned> weekDays(std::string_view limit)
 {
-    static const std::array<std::pair<std::string_view, int>, 22> words{{
-        {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}, {"6", 6}, {"7", 7}, {"0", 7},
-        {"一", 1}, {"二", 2}, {"三", 3}, {"四", 4}, {"五", 5}, {"六", 6}, {"日", 7}, {"天", 7},
-        {"星期", 0}, {"周", 0}, {"、", 0}, {"，", 0}, {"；", 0}, {"至", -1},
+    static const std::array<std::pair<std::string_view, int>, 22> words {{
+        {"1", 1},
+        {"2", 2},
+        {"3", 3},
+        {"4", 4},
+        {"5", 5},
+        {"6", 6},
+        {"7", 7},
+        {"0", 7},
+        {"一", 1},
+        {"二", 2},
+        {"三", 3},
+        {"四", 4},
+        {"五", 5},
+        {"六", 6},
+        {"日", 7},
+        {"天", 7},
+        {"星期", 0},
+        {"周", 0},
+        {"、", 0},
+        {"，", 0},
+        {"；", 0},
+        {"至", -1},
     }};
     unsigned days = 0;
-    int previous = 0;  // last day read, for a span
+    int previous = 0; // last day read, for a span
     bool span = false;
     std::size_t i = 0;
     while (i < limit.size()) {
@@ -129,7 +148,7 @@ std::optional<unsigned> weekDays(std::string_view limit)
             continue;
         }
         int meaning = -2;
-        for (const auto &[word, day] : words)
+        for (const auto& [word, day] : words)
             if (limit.substr(i, word.size()) == word) {
                 meaning = day;
                 i += word.size();
@@ -158,34 +177,32 @@ std::optional<unsigned> weekDays(std::string_view limit)
 
 // The approved computers are the table of the function that edits them, as its Sys_Functions row
 // names it; a database without that row keeps the table the schema made for them.
-std::string approvedComputersTable(tarvix::db::Connection &connection)
+std::string approvedComputersTable(tarvix::db::Connection& connection)
 {
     auto row = runSql(connection, "select vTableName from Sys_Functions where vFunctionName = :name",
-                      {{"name", Value(std::string(kApprovedComputersFunction))}});
-    const std::string table =
-        row->rows.empty() || row->rows.front()[0].isNull() ? std::string() : trimmed(row->rows.front()[0].asText());
+        {{"name", Value(std::string(kApprovedComputersFunction))}});
+    const std::string table
+        = row->rows.empty() || row->rows.front()[0].isNull() ? std::string() : trimmed(row->rows.front()[0].asText());
     if (table.empty())
         return "Sys_Computer";
-    const bool plain = !std::isdigit(static_cast<unsigned char>(table.front())) &&
-                       std::all_of(table.begin(), table.end(),
-                                   [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+    const bool plain = !std::isdigit(static_cast<unsigned char>(table.front()))
+        && std::all_of(table.begin(), table.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
     if (!plain)
         throw tarvix::db::DbError(tarvix::db::DbError::Kind::Procedure,
-                                  std::string(kApprovedComputersFunction) + "的数据表名不合法：" + table);
+            std::string(kApprovedComputersFunction) + "的数据表名不合法：" + table);
     return table;
 }
 
 int isoWeekday(tarvix::text::DateTime now)
 {
-    const auto day = static_cast<long long>(std::floor(now));  // day 0 is a Saturday
+    const auto day = static_cast<long long>(std::floor(now)); // day 0 is a Saturday
     return static_cast<int>(((day + 5) % 7 + 7) % 7) + 1;
 }
 
 } // namespace
 
-std::string computerRefusal(const std::vector<ComputerRule> &rules, std::string_view user,
-                            std::string_view computer, std::string_view macAddress,
-                            tarvix::text::DateTime now)
+std::string computerRefusal(const std::vector<ComputerRule>& rules, std::string_view user, std::string_view computer,
+    std::string_view macAddress, tarvix::text::DateTime now)
 {
     const std::string name(computer);
     const std::string mac = normalizedMac(macAddress);
@@ -202,7 +219,7 @@ std::string computerRefusal(const std::vector<ComputerRule> &rules, std::string_
             refusal = std::move(text);
         }
     };
-    for (const auto &rule : rules) {
+    for (const auto& rule : rules) {
         if (!rule.registered)
             continue;
         if (!trimmed(rule.computerName).empty() && !tarvix::text::sameText(trimmed(rule.computerName), name))
@@ -240,40 +257,40 @@ std::string computerRefusal(const std::vector<ComputerRule> &rules, std::string_
     return refusal;
 }
 
-std::optional<ResultSet> SP_Sys_UserLogin(tarvix::db::Connection &connection,
-                                          const std::vector<tarvix::db::ProcedureArgument> &arguments,
-                                          const ProcedureClock &clock)
+std::optional<ResultSet> SP_Sys_UserLogin(tarvix::db::Connection& connection,
+    const std::vector<tarvix::db::ProcedureArgument>& arguments, const ProcedureClock& clock)
 {
-    const ProcedureArguments args("SP_Sys_UserLogin", arguments, {"UserName", "Password", "ComputerName", "MacAddress"});
+    const ProcedureArguments args(
+        "SP_Sys_UserLogin", arguments, {"UserName", "Password", "ComputerName", "MacAddress"});
     const std::string user = args.text(0);
 
     tarvix::db::Transaction transaction(connection, false);
     auto account = runSql(connection,
-                          "select iUserNo, vUserName, vName, vPassword, vDepartCode, vDepartment, vGroup, "
-                          "vControlDepart, vKey, vPosition, vTel, vMobile, vMail, bIsUse "
-                          "from Sys_SystemUser where vUserName = :user",
-                          {{"user", Value(user)}});
+        "select iUserNo, vUserName, vName, vPassword, vDepartCode, vDepartment, vGroup, "
+        "vControlDepart, vKey, vPosition, vTel, vMobile, vMail, bIsUse "
+        "from Sys_SystemUser where vUserName = :user",
+        {{"user", Value(user)}});
 
     std::string refusal;
     if (account->rows.empty()) {
         refusal = "用户 " + user + " 不存在！";
     } else {
-        const auto &row = account->rows.front();
+        const auto& row = account->rows.front();
         if (row[account->columnIndex("vPassword")].asText() != args.text(1)) {
             refusal = "密码错误！";
         } else if (row[account->columnIndex("bIsUse")].asInteger() == 1) {
             refusal = "用户 " + user + " 已被冻结，不允许登录！";
         } else {
             auto stored = runSql(connection,
-                                 "select vComputerName, vMacAddress, vUserName, vLimitTime, vLimitWeek, "
-                                 "bRegistered, bAllUsers from " + approvedComputersTable(connection) +
-                                     " where bRegistered = 1 order by iNo");
+                "select vComputerName, vMacAddress, vUserName, vLimitTime, vLimitWeek, "
+                "bRegistered, bAllUsers from "
+                    + approvedComputersTable(connection) + " where bRegistered = 1 order by iNo");
             std::vector<ComputerRule> rules;
-            for (const auto &r : stored->rows)
+            for (const auto& r : stored->rows)
                 rules.push_back({r[0].asText(), r[1].asText(), r[2].asText(), r[3].asText(), r[4].asText(),
-                                 r[5].asInteger() != 0, r[6].asInteger() != 0});
-            refusal = computerRefusal(rules, row[account->columnIndex("vUserName")].asText(), args.text(2),
-                                      args.text(3), clock());
+                    r[5].asInteger() != 0, r[6].asInteger() != 0});
+            refusal = computerRefusal(
+                rules, row[account->columnIndex("vUserName")].asText(), args.text(2), args.text(3), clock());
         }
     }
     transaction.commit();
@@ -282,7 +299,7 @@ std::optional<ResultSet> SP_Sys_UserLogin(tarvix::db::Connection &connection,
     result.columns.push_back(resultColumn("Result", FieldType::Boolean));
     result.columns.push_back(resultColumn("Msg", FieldType::Text, 200));
     result.columns.insert(result.columns.end(), account->columns.begin(), account->columns.end());
-    std::vector<Value> row{Value(refusal.empty() ? 1 : 0), Value(refusal)};
+    std::vector<Value> row {Value(refusal.empty() ? 1 : 0), Value(refusal)};
     if (refusal.empty())
         row.insert(row.end(), account->rows.front().begin(), account->rows.front().end());
     else

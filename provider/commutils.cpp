@@ -14,24 +14,24 @@ std::string RecordCondition(const std::string& KeyField, const std::string& KeyV
     return KeyField + " in (" + KeyValues + ")";
 }
 
-bool TCommUtils::AssignDataTo(IConnection* Connection, const std::string& TableName, const std::string& KeyField,
-                              const std::string& KeyValues)
+bool TCommUtils::AssignDataTo(
+    IConnection* Connection, const std::string& TableName, const std::string& KeyField, const std::string& KeyValues)
 {
     if (KeyValues.empty())
         return false;
     return (new TFormAssignDataTo(Connection, TableName, KeyField, KeyValues))->DoShowModal() == mrOk;
 }
 
-bool TCommUtils::ChangeShareState(IConnection* Connection, const std::string& TableName,
-                                  const std::string& KeyField, const std::string& KeyValues)
+bool TCommUtils::ChangeShareState(
+    IConnection* Connection, const std::string& TableName, const std::string& KeyField, const std::string& KeyValues)
 {
     if (KeyValues.empty())
         return false;
     return (new TFormChangeShareState(Connection, TableName, KeyField, KeyValues))->DoShowModal() == mrOk;
 }
 
-bool TCommUtils::TransDataTo(IConnection* Connection, const std::string& TableName, const std::string& KeyField,
-                             const std::string& KeyValues)
+bool TCommUtils::TransDataTo(
+    IConnection* Connection, const std::string& TableName, const std::string& KeyField, const std::string& KeyValues)
 {
     if (KeyValues.empty())
         return false;
@@ -44,7 +44,7 @@ std::string TCommUtils::GetDataRightSQL(const std::string& UserName, const std::
     // Quotes doubled, so a quote in a name cannot end the literal it stands in.
     const std::string user = quotesDoubled(UserName);
     const std::string group = quotesDoubled(Group);
-    return " ((bShare=1)  or (vOwner='" + user + "') " + " or charindex('," + user + ",',vAllowedUsers )>0  " +
-           " or dbo.intersectstr(vAllowedGroups,'" + group + "' )>0  " + " or dbo.DepControl(vOwner,'" + user +
-           "' )>0   )";
+    return " ((bShare=1)  or (vOwner='" + user + "') " + " or charindex('," + user + ",',vAllowedUsers )>0  "
+        + " or dbo.intersectstr(vAllowedGroups,'" + group + "' )>0  " + " or dbo.DepControl(vOwner,'" + user
+        + "' )>0   )";
 }

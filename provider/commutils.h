@@ -18,12 +18,12 @@ public:
     // Each shows its dialog for the records; empty key values show nothing and answer false.
     // True when the dialog closed with OK.
     static bool AssignDataTo(IConnection* Connection, const std::string& TableName, const std::string& KeyField,
-                             const std::string& KeyValues);
+        const std::string& KeyValues);
     static bool ChangeShareState(IConnection* Connection, const std::string& TableName, const std::string& KeyField,
-                                 const std::string& KeyValues);
+        const std::string& KeyValues);
     // True however the dialog closed.
     static bool TransDataTo(IConnection* Connection, const std::string& TableName, const std::string& KeyField,
-                            const std::string& KeyValues);
+        const std::string& KeyValues);
 
     // Records that are shared, owned by the user, list the user among their allowed users, allow
     // one of the user's roles (codes run together), or belong to a department the user manages.

@@ -5,8 +5,7 @@
 #include <type_traits>
 
 static_assert(std::is_same_v<decltype(&CreateConnProvider), TCreateConnProviderFunc>,
-              "the export must have the signature the framework calls");
-
+    "the export must have the signature the framework calls");
 
 HRESULT TZelvoSoftCnProvider::QueryInterface(const TGUID& iid, void** obj) noexcept
 {
@@ -31,14 +30,14 @@ std::int32_t TZelvoSoftCnProvider::GetConnectionType()
     return 1;
 }
 
-void TZelvoSoftCnProvider::CreateConnection(const char* Server, const char* Port, const char*, const char*,
-                                            const char*, InterfacePtr<IConnection>& Result)
+void TZelvoSoftCnProvider::CreateConnection(
+    const char* Server, const char* Port, const char*, const char*, const char*, InterfacePtr<IConnection>& Result)
 {
     // Not counted: the connection lives until the process ends.
     Result = InterfacePtr<IConnection>(new TZelvoConnection(Server ? Server : "", Port ? Port : ""));
 }
 
-void TZelvoSoftCnProvider::CheckConnection(const char*, const char*) {}
+void TZelvoSoftCnProvider::CheckConnection(const char*, const char*) { }
 
 void CreateConnProvider(IConnProvider** Provider, QObject*, IServicesInterface*)
 {

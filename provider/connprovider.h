@@ -18,14 +18,14 @@ public:
     // A new connection to that server and port. The account set, user and password are not
     // used: the user logs in through the connection afterwards.
     void CreateConnection(const char* Server, const char* Port, const char* Catalog, const char* UserName,
-                          const char* Password, InterfacePtr<IConnection>& Result) override;
+        const char* Password, InterfacePtr<IConnection>& Result) override;
     // Whether the server answers shows at the first call, so there is nothing to check here.
     void CheckConnection(const char* Server, const char* Port) override;
 
 private:
     ~TZelvoSoftCnProvider() = default;
 
-    std::atomic<std::int32_t> refs_{0};
+    std::atomic<std::int32_t> refs_ {0};
 };
 
 // The library's one export (see TCreateConnProviderFunc): a new provider carrying one reference

@@ -34,8 +34,8 @@ QStringList allUsers()
 
 } // namespace
 
-TSharingForm::TSharingForm(IConnection* Connection, std::string TableName, std::string KeyField,
-                           std::string KeyValues, const QString& Caption, int Width, int Height)
+TSharingForm::TSharingForm(IConnection* Connection, std::string TableName, std::string KeyField, std::string KeyValues,
+    const QString& Caption, int Width, int Height)
     : FConnection(Connection)
     , FTableName(std::move(TableName))
     , FKeyField(std::move(KeyField))
@@ -68,7 +68,7 @@ HRESULT TSharingForm::QueryInterface(const TGUID& iid, void** obj) noexcept
     return QueryInterfaceOf<IWGCFormInterface>(this, iid, obj);
 }
 
-void TSharingForm::ApplinkInit(TObject*, const char*, bool&) {}
+void TSharingForm::ApplinkInit(TObject*, const char*, bool&) { }
 
 std::int32_t TSharingForm::DoShowModal()
 {
@@ -110,10 +110,10 @@ void TSharingForm::showEvent(QShowEvent* event)
 
 // ---- TFormAssignDataTo -----------------------------------------------------------------------
 
-TFormAssignDataTo::TFormAssignDataTo(IConnection* Connection, std::string TableName, std::string KeyField,
-                                     std::string KeyValues)
+TFormAssignDataTo::TFormAssignDataTo(
+    IConnection* Connection, std::string TableName, std::string KeyField, std::string KeyValues)
     : TSharingForm(Connection, std::move(TableName), std::move(KeyField), std::move(KeyValues),
-                   QStringLiteral("数据授权"), 456, 500)
+        QStringLiteral("数据授权"), 456, 500)
     , CheckListBoxUsers(new QListWidget)
 {
     CheckListBoxUsers->setObjectName("CheckListBoxUsers");
@@ -156,17 +156,17 @@ std::string TFormAssignDataTo::AllowedUsersText() const
 void TFormAssignDataTo::ButtonOKClick()
 {
     // The same record condition as the read, so several pre-quoted text keys work too.
-    FConnection->ExecSQL("update " + FTableName + " set vAllowedUsers=" + tarvix::text::quoted(AllowedUsersText()) +
-                         " where " + Condition());
+    FConnection->ExecSQL("update " + FTableName + " set vAllowedUsers=" + tarvix::text::quoted(AllowedUsersText())
+        + " where " + Condition());
     accept();
 }
 
 // ---- TFormChangeShareState -------------------------------------------------------------------
 
-TFormChangeShareState::TFormChangeShareState(IConnection* Connection, std::string TableName, std::string KeyField,
-                                             std::string KeyValues)
+TFormChangeShareState::TFormChangeShareState(
+    IConnection* Connection, std::string TableName, std::string KeyField, std::string KeyValues)
     : TSharingForm(Connection, std::move(TableName), std::move(KeyField), std::move(KeyValues),
-                   QStringLiteral("数据共享"), 375, 200)
+        QStringLiteral("数据共享"), 375, 200)
     , RadioButtonShare(new QRadioButton(QStringLiteral("共享")))
     , RadioButtonNoShare(new QRadioButton(QStringLiteral("不共享")))
 {
@@ -196,17 +196,17 @@ void TFormChangeShareState::FormShow()
 
 void TFormChangeShareState::ButtonOKClick()
 {
-    FConnection->ExecSQL("update " + FTableName + " set bShare=" + (RadioButtonShare->isChecked() ? "1" : "0") +
-                         " where " + Condition());
+    FConnection->ExecSQL("update " + FTableName + " set bShare=" + (RadioButtonShare->isChecked() ? "1" : "0")
+        + " where " + Condition());
     accept();
 }
 
 // ---- TFormTransDataTo ------------------------------------------------------------------------
 
-TFormTransDataTo::TFormTransDataTo(IConnection* Connection, std::string TableName, std::string KeyField,
-                                   std::string KeyValues)
+TFormTransDataTo::TFormTransDataTo(
+    IConnection* Connection, std::string TableName, std::string KeyField, std::string KeyValues)
     : TSharingForm(Connection, std::move(TableName), std::move(KeyField), std::move(KeyValues),
-                   QStringLiteral("数据拥有者"), 378, 207)
+        QStringLiteral("数据拥有者"), 378, 207)
     , ComboBoxUsers(new QComboBox)
 {
     ComboBoxUsers->setObjectName("ComboBoxUsers");
@@ -225,7 +225,7 @@ void TFormTransDataTo::ButtonOKClick()
 {
     if (ComboBoxUsers->currentIndex() < 0)
         return;
-    FConnection->ExecSQL("update " + FTableName + " set vOwner=" +
-                         tarvix::text::quoted(ComboBoxUsers->currentText().toStdString()) + " where " + Condition());
+    FConnection->ExecSQL("update " + FTableName
+        + " set vOwner=" + tarvix::text::quoted(ComboBoxUsers->currentText().toStdString()) + " where " + Condition());
     accept();
 }

@@ -34,7 +34,7 @@ public:
 
 protected:
     TSharingForm(IConnection* Connection, std::string TableName, std::string KeyField, std::string KeyValues,
-                 const QString& Caption, int Width, int Height);
+        const QString& Caption, int Width, int Height);
 
     // Loads what the form shows; runs when the form is first shown.
     virtual void FormShow() = 0;
@@ -79,8 +79,7 @@ class TFormChangeShareState final : public TSharingForm {
     Q_OBJECT
 
 public:
-    TFormChangeShareState(IConnection* Connection, std::string TableName, std::string KeyField,
-                          std::string KeyValues);
+    TFormChangeShareState(IConnection* Connection, std::string TableName, std::string KeyField, std::string KeyValues);
 
 protected:
     void FormShow() override;

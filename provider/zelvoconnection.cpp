@@ -29,8 +29,7 @@ class DataSetHolder final : public QObject {
 public:
     explicit DataSetHolder(QObject* owner)
         : QObject(owner)
-    {
-    }
+    { }
     TClientDataSet* dataSet() { return &dataSet_; }
 
 private:
@@ -87,11 +86,11 @@ std::pair<std::string, std::string> splitFileName(const std::string& FileName)
     const std::size_t dot = FileName.find('.');
     std::string name = dot == std::string::npos ? std::string() : FileName.substr(0, dot);
     std::string ext = dot == std::string::npos ? FileName : FileName.substr(dot);
-    const auto characters = std::count_if(ext.begin(), ext.end(),
-                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    const auto characters
+        = std::count_if(ext.begin(), ext.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     if (static_cast<std::size_t>(characters) > MaxExtension)
-        throw std::invalid_argument("文件名从第一个“.”起超过" + std::to_string(MaxExtension) + "个字符，不能保存：" +
-                                    FileName);
+        throw std::invalid_argument(
+            "文件名从第一个“.”起超过" + std::to_string(MaxExtension) + "个字符，不能保存：" + FileName);
     return {name, ext};
 }
 
@@ -146,13 +145,13 @@ std::string TZelvoConnection::GetRemoteCasher()
 }
 
 bool TZelvoConnection::RemoteLogin(TDataSet*& DataSet, const std::string& ServerAddr, const std::string& UserName,
-                                   const std::string& Password, const std::string& ComputerName,
-                                   const std::string& MacAddress, const std::string& ClientDate)
+    const std::string& Password, const std::string& ComputerName, const std::string& MacAddress,
+    const std::string& ClientDate)
 {
     const Value reply = Call("RemoteLogin",
-                             {{"ServerAddr", ServerAddr}, {"UserName", UserName}, {"Password", Password},
-                              {"ComputerName", ComputerName}, {"MacAddress", MacAddress}, {"ClientDate", ClientDate}},
-                             Kind::Record);
+        {{"ServerAddr", ServerAddr}, {"UserName", UserName}, {"Password", Password}, {"ComputerName", ComputerName},
+            {"MacAddress", MacAddress}, {"ClientDate", ClientDate}},
+        Kind::Record);
     const Record& result = reply.asRecord();
     const bool accepted = result["1"].kind() == Kind::Boolean && result["1"].asBoolean();
     if (!accepted) {
@@ -173,7 +172,7 @@ bool TZelvoConnection::RemoteLogout()
     struct Forget {
         tarvix::remote::RemoteClient& client;
         ~Forget() { client.setSession({}); }
-    } forget{*FClient};
+    } forget {*FClient};
     return CallBoolean("RemoteLogout", {{"UserName", global().UserName}});
 }
 
@@ -200,29 +199,26 @@ TClientDataSet* TZelvoConnection::NewClientDataSet(TComponent* AOwner)
 }
 
 bool TZelvoConnection::OpenPageQuery(TClientDataSet* DataSet, const std::string& Qry, const std::string& OrderField,
-                                     const std::string& OrderType, std::int32_t StartID, std::int32_t RecordCount)
+    const std::string& OrderType, std::int32_t StartID, std::int32_t RecordCount)
 {
     const Value page = Call("GetPageQuery",
-                            {{"Qry", Qry}, {"OrderField", OrderField}, {"OrderType", OrderType},
-                             {"StartID", StartID}, {"RecordCount", RecordCount}},
-                            Kind::DataSet);
+        {{"Qry", Qry}, {"OrderField", OrderField}, {"OrderType", OrderType}, {"StartID", StartID},
+            {"RecordCount", RecordCount}},
+        Kind::DataSet);
     FillClientDataSet(required(DataSet), page.asDataSet());
     return true;
 }
 
 bool TZelvoConnection::OpenPageQueryEx(TClientDataSet* DataSet, const std::string& FunctionName,
-                                       const std::string& TableName, const std::string& OrderField,
-                                       const std::string& OrderType, const std::string& Params,
-                                       std::int32_t StartID, std::int32_t RecordCount, std::int32_t& Total)
+    const std::string& TableName, const std::string& OrderField, const std::string& OrderType,
+    const std::string& Params, std::int32_t StartID, std::int32_t RecordCount, std::int32_t& Total)
 {
     const TGlobal& user = global();
     const Value reply = Call("GetPageQueryEx",
-                             {{"FunctionName", FunctionName}, {"TableName", TableName}, {"UserName", user.UserName},
-                              {"Group", user.Group}, {"DepartCode", user.DepartCode},
-                              {"ControlDepart", user.ControlDepart}, {"OrderField", OrderField},
-                              {"OrderType", OrderType}, {"Params", Params}, {"StartID", StartID},
-                              {"RecordCount", RecordCount}},
-                             Kind::Record);
+        {{"FunctionName", FunctionName}, {"TableName", TableName}, {"UserName", user.UserName}, {"Group", user.Group},
+            {"DepartCode", user.DepartCode}, {"ControlDepart", user.ControlDepart}, {"OrderField", OrderField},
+            {"OrderType", OrderType}, {"Params", Params}, {"StartID", StartID}, {"RecordCount", RecordCount}},
+        Kind::Record);
     const Record& result = reply.asRecord();
     // Later pages count nothing (0): the total of the first page stands.
     if (Total == 0 && result["2"].isInteger())
@@ -255,16 +251,16 @@ void TZelvoConnection::SaveToFileBase(const std::string& Owner, const std::strin
     const std::string where = "vFileName + vExt= " + quoted(FileName);
     const auto [name, ext] = splitFileName(FileName);
     if (Query("Select 1 as Count from Sys_Filebase Where " + where).rowCount() == 0) {
-        ExecSQL("insert into Sys_FileBase(vFileName, vExt,vOwner) values (" + quoted(name) + "," + quoted(ext) + "," +
-                quoted(Owner) + ")");
+        ExecSQL("insert into Sys_FileBase(vFileName, vExt,vOwner) values (" + quoted(name) + "," + quoted(ext) + ","
+            + quoted(Owner) + ")");
     }
     SaveStreamComm("Sys_Filebase", "imgFileData", where, Stream);
 }
 
 void TZelvoConnection::LoadFromFileBase(std::string& Owner, const std::string& FileName, TStream& Stream)
 {
-    const remote::DataSet rows = Query("Select vOwner,imgFileData from Sys_Filebase Where vFileName + vExt=" +
-                                       quoted(FileName));
+    const remote::DataSet rows
+        = Query("Select vOwner,imgFileData from Sys_Filebase Where vFileName + vExt=" + quoted(FileName));
     if (rows.rowCount() == 0)
         return;
     const Value& owner = rows.cell(0, rows.fieldIndex("vOwner"));
@@ -274,24 +270,22 @@ void TZelvoConnection::LoadFromFileBase(std::string& Owner, const std::string& F
 }
 
 bool TZelvoConnection::SetDataRight(const std::string& TableName, const std::string& KeyField,
-                                    const std::string& KeyValue, bool Share, const std::string& AllowedUsers,
-                                    std::string& Description)
+    const std::string& KeyValue, bool Share, const std::string& AllowedUsers, std::string& Description)
 {
     // Callers see their description as it went into the statement.
     Description = quotesDoubled(Description);
-    ExecSQL("Update " + TableName + " set bShare=" + (Share ? "1" : "0") + ",vAllowedUsers='" +
-            quotesDoubled(AllowedUsers) + "',vDescription='" + Description + "' Where " + KeyField + " = '" +
-            quotesDoubled(KeyValue) + "'");
+    ExecSQL("Update " + TableName + " set bShare=" + (Share ? "1" : "0") + ",vAllowedUsers='"
+        + quotesDoubled(AllowedUsers) + "',vDescription='" + Description + "' Where " + KeyField + " = '"
+        + quotesDoubled(KeyValue) + "'");
     // Whatever happened: callers go by the exception alone.
     return false;
 }
 
 bool TZelvoConnection::GetDataRight(const std::string& TableName, const std::string& KeyField,
-                                    const std::string& KeyValue, std::string& Owner, bool& Share,
-                                    std::string& AllowedUsers, std::string& Description)
+    const std::string& KeyValue, std::string& Owner, bool& Share, std::string& AllowedUsers, std::string& Description)
 {
-    const auto rows = OpenQuery("select vOwner,bShare,vAllowedUsers,vDescription from " + TableName + " where " +
-                                KeyField + " = '" + quotesDoubled(KeyValue) + "'");
+    const auto rows = OpenQuery("select vOwner,bShare,vAllowedUsers,vDescription from " + TableName + " where "
+        + KeyField + " = '" + quotesDoubled(KeyValue) + "'");
     if (rows->isEmpty())
         return false;
     Owner = rows->fieldByName("vOwner").asString();
@@ -317,12 +311,11 @@ void* TZelvoConnection::GetInnerConnection()
     return nullptr;
 }
 
-void TZelvoConnection::DelegatedProc1() {}
-void TZelvoConnection::DelegatedProc2() {}
-void TZelvoConnection::DelegatedProc3() {}
+void TZelvoConnection::DelegatedProc1() { }
+void TZelvoConnection::DelegatedProc2() { }
+void TZelvoConnection::DelegatedProc3() { }
 
-bool TZelvoConnection::GetUserInfo(std::int32_t& UserNo, char*, std::int32_t& UserNameLen, char*,
-                                   std::int32_t& NameLen)
+bool TZelvoConnection::GetUserInfo(std::int32_t& UserNo, char*, std::int32_t& UserNameLen, char*, std::int32_t& NameLen)
 {
     UserNo = 0;
     UserNameLen = static_cast<std::int32_t>(global().UserName.size());
@@ -340,8 +333,7 @@ bool TZelvoConnection::ShowTransDataTo(const char* TableName, const char* KeyFie
     return TCommUtils::TransDataTo(this, orEmpty(TableName), orEmpty(KeyField), orEmpty(KeyValues));
 }
 
-std::int32_t TZelvoConnection::ShowChangeShareState(const char* TableName, const char* KeyField,
-                                                    const char* KeyValues)
+std::int32_t TZelvoConnection::ShowChangeShareState(const char* TableName, const char* KeyField, const char* KeyValues)
 {
     return TCommUtils::ChangeShareState(this, orEmpty(TableName), orEmpty(KeyField), orEmpty(KeyValues)) ? 1 : 0;
 }
@@ -363,11 +355,9 @@ bool TZelvoConnection::GetLastGroup(char* Dest, std::int32_t& Len)
 bool TZelvoConnection::DoPost(TDataSet* DataSet, const char* TableName, const char* KeyField, bool Multi)
 {
     TDataSet& data = required(DataSet);
-    return CallBoolean("DoPost", {{"Dataset", Multi ? ClientDataSetToRtcDataSet(data) : currentRecord(data)},
-                                  {"TableName", orEmpty(TableName)},
-                                  {"KeyField", orEmpty(KeyField)},
-                                  {"Multi", Multi},
-                                  {"Editor", global().UserName}});
+    return CallBoolean("DoPost",
+        {{"Dataset", Multi ? ClientDataSetToRtcDataSet(data) : currentRecord(data)}, {"TableName", orEmpty(TableName)},
+            {"KeyField", orEmpty(KeyField)}, {"Multi", Multi}, {"Editor", global().UserName}});
 }
 
 bool TZelvoConnection::DeleteWithLog(TDataSet* DataSet, const char* TableName, const char* KeyField)
@@ -379,9 +369,8 @@ bool TZelvoConnection::DeleteWithLog(TDataSet* DataSet, const char* TableName, c
     std::string snapshot;
     for (std::size_t i = 0; i < data.fieldCount(); ++i)
         snapshot += "[" + data.field(i).fieldName() + "=" + data.field(i).asString() + "]";
-    std::string statement = " Insert into Sys_RecordDelete(vTableName, iKeyvalue, vValue, vUserName) Values (" +
-                            quoted(table) + "," + key + "," + quoted(snapshot) + "," + quoted(global().UserName) +
-                            ")";
+    std::string statement = " Insert into Sys_RecordDelete(vTableName, iKeyvalue, vValue, vUserName) Values ("
+        + quoted(table) + "," + key + "," + quoted(snapshot) + "," + quoted(global().UserName) + ")";
     if (data.findField("bDeleted"))
         statement += " Update " + table + " Set bDeleted = 1 Where " + keyField + " = " + key;
     else
@@ -390,46 +379,38 @@ bool TZelvoConnection::DeleteWithLog(TDataSet* DataSet, const char* TableName, c
 }
 
 std::int32_t TZelvoConnection::DoDeleteEx(const char* TableMaster, const char* TableDetail, const char* KeyField,
-                                          const char* LinkField, std::int32_t KeyValue)
+    const char* LinkField, std::int32_t KeyValue)
 {
-    return CallBoolean("DoDeleteEx", {{"UserName", global().UserName},
-                                      {"TableMaster", orEmpty(TableMaster)},
-                                      {"TableDetail", orEmpty(TableDetail)},
-                                      {"KeyField", orEmpty(KeyField)},
-                                      {"LinkField", orEmpty(LinkField)},
-                                      {"KeyValue", KeyValue}})
-               ? 1
-               : 0;
+    return CallBoolean("DoDeleteEx",
+               {{"UserName", global().UserName}, {"TableMaster", orEmpty(TableMaster)},
+                   {"TableDetail", orEmpty(TableDetail)}, {"KeyField", orEmpty(KeyField)},
+                   {"LinkField", orEmpty(LinkField)}, {"KeyValue", KeyValue}})
+        ? 1
+        : 0;
 }
 
 std::int32_t TZelvoConnection::DoPostMasterDetail(TDataSet* Master, TDataSet* Detail, const char* TableMaster,
-                                                  const char* TableDetail, const char* KeyFieldMaster,
-                                                  const char* KeyFieldDetail, const char* LinkField,
-                                                  std::int32_t& LocateNo)
+    const char* TableDetail, const char* KeyFieldMaster, const char* KeyFieldDetail, const char* LinkField,
+    std::int32_t& LocateNo)
 {
     const Value key = Call("DoPostMasterDetail",
-                           {{"DatasetMaster", currentRecord(required(Master))},
-                            {"DatasetDetail", ClientDataSetToRtcDataSet(required(Detail))},
-                            {"TableMaster", orEmpty(TableMaster)},
-                            {"TableDetail", orEmpty(TableDetail)},
-                            {"KeyFieldMaster", orEmpty(KeyFieldMaster)},
-                            {"KeyFieldDetail", orEmpty(KeyFieldDetail)},
-                            {"LinkField", orEmpty(LinkField)},
-                            {"LocateNo", LocateNo},
-                            {"Editor", global().UserName}},
-                           Kind::Integer);
+        {{"DatasetMaster", currentRecord(required(Master))},
+            {"DatasetDetail", ClientDataSetToRtcDataSet(required(Detail))}, {"TableMaster", orEmpty(TableMaster)},
+            {"TableDetail", orEmpty(TableDetail)}, {"KeyFieldMaster", orEmpty(KeyFieldMaster)},
+            {"KeyFieldDetail", orEmpty(KeyFieldDetail)}, {"LinkField", orEmpty(LinkField)}, {"LocateNo", LocateNo},
+            {"Editor", global().UserName}},
+        Kind::Integer);
     LocateNo = static_cast<std::int32_t>(key.asInteger());
     return 1;
 }
 
-bool TZelvoConnection::DoPostWithIdentity(TDataSet* DataSet, const char* TableName, const char* KeyField,
-                                          std::int32_t& Identity)
+bool TZelvoConnection::DoPostWithIdentity(
+    TDataSet* DataSet, const char* TableName, const char* KeyField, std::int32_t& Identity)
 {
     const Value key = Call("DoPostWithIdentity",
-                           {{"Dataset", currentRecord(required(DataSet))},
-                            {"TableName", orEmpty(TableName)},
-                            {"KeyField", orEmpty(KeyField)}},
-                           Kind::Integer);
+        {{"Dataset", currentRecord(required(DataSet))}, {"TableName", orEmpty(TableName)},
+            {"KeyField", orEmpty(KeyField)}},
+        Kind::Integer);
     Identity = static_cast<std::int32_t>(key.asInteger());
     return true;
 }
@@ -448,19 +429,19 @@ std::int32_t TZelvoConnection::ExecWithIdentity(const std::string& SQL, std::int
     return 1;
 }
 
-void TZelvoConnection::SaveStreamComm(const std::string& TableName, const std::string& FieldName,
-                                      const std::string& Where, TStream& Stream)
+void TZelvoConnection::SaveStreamComm(
+    const std::string& TableName, const std::string& FieldName, const std::string& Where, TStream& Stream)
 {
-    CallBoolean("SaveStreamComm", {{"Qry", "Update " + TableName + " set " + FieldName + " = :x where " + Where + " "},
-                                   {"sImgField", bytesOf(Stream)}});
+    CallBoolean("SaveStreamComm",
+        {{"Qry", "Update " + TableName + " set " + FieldName + " = :x where " + Where + " "},
+            {"sImgField", bytesOf(Stream)}});
 }
 
-void TZelvoConnection::LoadStreamComm(const std::string& TableName, const std::string& FieldName,
-                                      const std::string& Where, TStream& Stream)
+void TZelvoConnection::LoadStreamComm(
+    const std::string& TableName, const std::string& FieldName, const std::string& Where, TStream& Stream)
 {
-    const Value blob =
-        Call("LoadStreamComm", {{"Qry", " Select " + FieldName + " from " + TableName + " Where " + Where}},
-             Kind::Bytes);
+    const Value blob = Call(
+        "LoadStreamComm", {{"Qry", " Select " + FieldName + " from " + TableName + " Where " + Where}}, Kind::Bytes);
     replaceContent(Stream, blob.asBytes());
 }
 
@@ -485,18 +466,12 @@ bool TZelvoConnection::DelUserMsg(std::int32_t iNo)
 }
 
 void TZelvoConnection::SendSMS(const std::string& CustKind, const std::string& CustTable, const std::string& Custlist,
-                               const std::string& Params, const std::string& Mobiles, const std::string& Msg,
-                               const std::string& Operator, bool bCust, bool bContact, std::string& Reply)
+    const std::string& Params, const std::string& Mobiles, const std::string& Msg, const std::string& Operator,
+    bool bCust, bool bContact, std::string& Reply)
 {
-    Reply = CallText("SendSMS", {{"CustKind", CustKind},
-                                 {"CustTable", CustTable},
-                                 {"Custlist", Custlist},
-                                 {"Params", Params},
-                                 {"Mobiles", Mobiles},
-                                 {"bCust", bCust},
-                                 {"bContact", bContact},
-                                 {"Msg", Msg},
-                                 {"Operator", Operator}});
+    Reply = CallText("SendSMS",
+        {{"CustKind", CustKind}, {"CustTable", CustTable}, {"Custlist", Custlist}, {"Params", Params},
+            {"Mobiles", Mobiles}, {"bCust", bCust}, {"bContact", bContact}, {"Msg", Msg}, {"Operator", Operator}});
 }
 
 bool TZelvoConnection::ClearMem()

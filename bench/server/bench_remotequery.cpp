@@ -1,90 +1,179 @@
-// Query cost over loopback HTTP against a database file: one small statement against an empty
-// round trip, throughput with several clients at once, and one large result end to end.
+// Query cost over loopback HTTP against a database file, each against its floor in the same run:
+// a one-row query against the empty round trip, many clients against one, a large result into a
+// client dataset against the sqlite3 shell, and the server's memory after many large results
+// against its memory after one.
 
+#include "bench/server/benchfloor.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/remote/msgpackcodec.h"
+#include "provider/datasetconversion.h"
 #include "server/testing/testserver.h"
 
-#include <benchmark/benchmark.h>
+#include <httplib.h>
 
+#include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace tarvix;
 using remote::Kind;
+using tarvix::bench::againstFloor;
+using tarvix::bench::Clock;
 
 namespace {
 
-// One server for the whole run, so the thread benchmarks share it.
+constexpr int kLargeRows = 100'000;
+
+// One server for the whole run, with a table of 100,000 rows of 20 columns (ten numbers, ten texts).
 server::test::TestServer& sharedServer()
 {
     static server::test::TestServer server;
-    return server;
-}
-
-// A function that touches no database: the cost of HTTP, encoding and dispatch alone.
-void BM_EmptyRoundTrip(benchmark::State& state)
-{
-    auto& server = sharedServer();
-    for (auto _ : state) {
-        if (server.call("GetServerDate").value.kind() != Kind::DateTime)
-            state.SkipWithError("GetServerDate failed");
-    }
-}
-BENCHMARK(BM_EmptyRoundTrip)->Unit(benchmark::kMicrosecond);
-
-void BM_SingleRowQuery(benchmark::State& state)
-{
-    auto& server = sharedServer();
-    const remote::Record query{{"Qry", "select * from Sys_SystemUser where vUserName = 'admin'"}};
-    for (auto _ : state) {
-        if (server.call("GetRemoteQuery", query).value.kind() != Kind::DataSet)
-            state.SkipWithError("GetRemoteQuery failed");
-    }
-}
-BENCHMARK(BM_SingleRowQuery)->Unit(benchmark::kMicrosecond);
-
-// Every benchmark thread is one client with its own connection; items/s is the throughput.
-void BM_ConcurrentClients(benchmark::State& state)
-{
-    const int port = sharedServer().port();
-    remote::RemoteClient client("127.0.0.1", port);
-    if (!server::test::TestServer::logIn(client))
-        state.SkipWithError("login refused");
-    const remote::Record query{{"Qry", "select * from Sys_SystemUser where vUserName = 'admin'"}};
-    for (auto _ : state) {
-        if (client.post("GetRemoteQuery", query).value.kind() != Kind::DataSet)
-            state.SkipWithError("GetRemoteQuery failed");
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ConcurrentClients)->Threads(1)->Threads(8)->Threads(32)->Iterations(500)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-// 100,000 rows of 20 columns (ten numbers, ten texts) read, encoded, sent and decoded.
-void BM_LargeQuery(benchmark::State& state)
-{
-    static bool filled = false;
-    auto& server = sharedServer();
-    if (!filled) {
+    static const bool filled = [] {
         std::string columns, values;
         for (int i = 0; i < 10; ++i) {
             columns += ", iN" + std::to_string(i) + " int, vT" + std::to_string(i) + " varchar(40)";
-            values += ", n * " + std::to_string(i + 1) + ", 'text ' + cast(n as varchar(10)) + ' col " + std::to_string(i) + "'";
+            values += ", n * " + std::to_string(i + 1) + ", 'text ' + cast(n as varchar(10)) + ' col "
+                + std::to_string(i) + "'";
         }
         server.exec("create table BenchRows (iId int primary key" + columns + ")");
         // Five tables of the ten digits joined give the numbers 1 to 100,000.
         const std::string digits = "(select 0 d union all select 1 union all select 2 union all select 3 union all "
                                    "select 4 union all select 5 union all select 6 union all select 7 union all "
                                    "select 8 union all select 9)";
-        server.exec("insert into BenchRows select n" + values + " from (select 1 + a.d + 10 * b.d + 100 * c.d + "
-                    "1000 * e.d + 10000 * f.d as n from " + digits + " a, " + digits + " b, " + digits + " c, " +
-                    digits + " e, " + digits + " f) g");
-        filled = true;
-    }
-    for (auto _ : state) {
-        const auto reply = server.call("GetRemoteQuery", {{"Qry", "select * from BenchRows"}});
-        if (reply.value.kind() != Kind::DataSet || reply.value.asDataSet().rowCount() != 100000)
-            state.SkipWithError("large GetRemoteQuery failed");
-    }
-    state.SetItemsProcessed(state.iterations() * 100000);
+        server.exec("insert into BenchRows select n" + values
+            + " from (select 1 + a.d + 10 * b.d + 100 * c.d + "
+              "1000 * e.d + 10000 * f.d as n from "
+            + digits + " a, " + digits + " b, " + digits + " c, " + digits + " e, " + digits + " f) g");
+        return true;
+    }();
+    (void)filled;
+    return server;
 }
-BENCHMARK(BM_LargeQuery)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_OneRowByKeyAgainstServerDate(benchmark::State& state)
+{
+    auto& server = sharedServer();
+    const remote::Record query {{"Qry", "select * from Cust_Customer where iCustomerNo = 1"}};
+    againstFloor(
+        state,
+        [&] {
+            if (server.call("GetRemoteQuery", query).value.kind() != Kind::DataSet)
+                state.SkipWithError("GetRemoteQuery failed");
+        },
+        [&] { server.call("GetServerDate"); });
+}
+BENCHMARK(BM_OneRowByKeyAgainstServerDate)->Unit(benchmark::kMicrosecond);
+
+// Calls per second of `clients` keep-alive clients at once, each with its own connection.
+double readRate(int clients, int callsEach)
+{
+    const int port = sharedServer().port();
+    std::vector<std::unique_ptr<remote::RemoteClient>> connections;
+    for (int i = 0; i < clients; ++i) {
+        connections.push_back(std::make_unique<remote::RemoteClient>("127.0.0.1", port));
+        server::test::TestServer::logIn(*connections.back());
+    }
+    const remote::Record query {{"Qry", "select * from Cust_Customer where iCustomerNo = 1"}};
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (auto& c : connections)
+        threads.emplace_back([&c, &query, callsEach] {
+            for (int i = 0; i < callsEach; ++i)
+                c->post("GetRemoteQuery", query);
+        });
+    for (auto& t : threads)
+        t.join();
+    return clients * callsEach / bench::seconds(Clock::now() - start);
+}
+
+// "ratio": 32 clients' rate over one client's; "per_core": that over the machine's cores.
+void BM_ThirtyTwoClientsAgainstOne(benchmark::State& state)
+{
+    double one = 0, many = 0;
+    for (auto _ : state) {
+        one = readRate(1, 2000);
+        many = readRate(32, 300);
+    }
+    state.counters["one_per_s"] = one;
+    state.counters["32_per_s"] = many;
+    state.counters["ratio"] = many / one;
+    state.counters["per_core"] = many / one / std::thread::hardware_concurrency();
+}
+BENCHMARK(BM_ThirtyTwoClientsAgainstOne)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 100,000 rows of 20 columns read, encoded, sent, decoded and made a client dataset, against
+// the sqlite3 shell writing the same rows as CSV.
+void BM_LargeResultAgainstShell(benchmark::State& state)
+{
+    auto& server = sharedServer();
+    const std::string shell = "sqlite3 -csv '" + (server.folder() / "Data" / "Tarvix_Express.db").string()
+        + "' 'select * from BenchRows' > /dev/null";
+    againstFloor(
+        state,
+        [&] {
+            const auto reply = server.call("GetRemoteQuery", {{"Qry", "select * from BenchRows"}});
+            if (reply.value.kind() != Kind::DataSet || reply.value.asDataSet().rowCount() != kLargeRows)
+                return state.SkipWithError("large GetRemoteQuery failed");
+            TClientDataSet data;
+            RtcDataSetToClientDataSet(reply.value.asDataSet(), data, true);
+            benchmark::DoNotOptimize(data.recordCount());
+        },
+        [&] {
+            if (std::system(shell.c_str()) != 0)
+                state.SkipWithError("sqlite3 shell failed");
+        });
+}
+BENCHMARK(BM_LargeResultAgainstShell)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Fetches the large result on `clients` connections at once, reading and dropping the replies,
+// so the memory measured is the server's.
+void fetchLarge(int clients)
+{
+    auto& server = sharedServer();
+    const std::string session = server.client().session();
+    remote::Call call;
+    call.function = "GetRemoteQuery";
+    call.params = {{"Qry", "select * from BenchRows"}};
+    const std::string body = remote::encodeMsgPackCall(call);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&] {
+            httplib::Client c("127.0.0.1", server.port());
+            c.set_read_timeout(std::chrono::seconds(120));
+            httplib::Request request;
+            request.method = "POST";
+            request.path = remote::kRemotePath;
+            request.headers = {{remote::kSessionHeader, session}, {"Content-Type", "application/x-msgpack"}};
+            request.body = body;
+            request.content_receiver = [](const char*, size_t, uint64_t, uint64_t) { return true; };
+            c.send(request);
+        });
+    for (auto& t : threads)
+        t.join();
+}
+
+// "ratio": the process's peak resident memory while 32 clients fetch the large result at once
+// over its peak while one fetches it; "after_ratio": what stays resident afterwards, the same way.
+void BM_MemoryOfThirtyTwoLargeResults(benchmark::State& state)
+{
+    sharedServer();
+    long peakOne = 0, peakMany = 0, afterOne = 0, afterMany = 0;
+    for (auto _ : state) {
+        bench::resetPeak();
+        fetchLarge(1);
+        peakOne = bench::peakKb();
+        afterOne = bench::residentKb();
+        bench::resetPeak();
+        fetchLarge(32);
+        peakMany = bench::peakKb();
+        afterMany = bench::residentKb();
+    }
+    state.counters["peak_one_MB"] = peakOne / 1024.0;
+    state.counters["peak_32_MB"] = peakMany / 1024.0;
+    state.counters["ratio"] = static_cast<double>(peakMany) / peakOne;
+    state.counters["after_ratio"] = static_cast<double>(afterMany) / afterOne;
+}
+BENCHMARK(BM_MemoryOfThirtyTwoLargeResults)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

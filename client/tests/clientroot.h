@@ -73,7 +73,7 @@ class ClientRootTest : public testing::Test {
                                   extraLogin));
   }
 
-  tarvix::db::ResultSet rows(const std::string& sql) { return server_.dm().QueryRows(sql); }
+  tarvix::db::ResultSet rows(const std::string& sql) { return *server_.dm().Query(sql); }
 
   tarvix::test::ScratchFolder scratch_;
   IConnection* connection_ = nullptr;  // set by tests whose context is released before the end

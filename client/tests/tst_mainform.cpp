@@ -6,6 +6,7 @@
 #include "client/mainform.h"
 #include "client/tests/clientroot.h"
 #include "platform/dataset/clientdataset.h"
+#include "zaru/controls/edits/kvbsuperedit.h"
 #include "zaru/core/dataenvironment.h"
 #include "zaru/core/mainmenumanage.h"
 #include "zaru/core/systemoptions.h"
@@ -127,6 +128,7 @@ TEST_F(MainFormTest, HostCallbacksComeWithTheShowAndGoWithTheWindow) {
   host.GetConnection("", connection);
   EXPECT_FALSE(connection);
   EXPECT_TRUE(host.CheckFunctionName(TestFunction));  // the menu manager's right test
+  EXPECT_TRUE(TKVBSuperEdit::CheckAuthorityInstalled());  // customer lookups within the user's rights
   form_->show();
   host.GetConnection("", connection);
   EXPECT_EQ(connection.get(), TGlobal::GetInstance()->GetConnection());
@@ -139,6 +141,7 @@ TEST_F(MainFormTest, HostCallbacksComeWithTheShowAndGoWithTheWindow) {
   host.GetConnection("", connection);
   EXPECT_FALSE(connection);
   EXPECT_FALSE(host.CheckFunctionName(TestFunction));
+  EXPECT_FALSE(TKVBSuperEdit::CheckAuthorityInstalled());
   length = sizeof value;
   EXPECT_FALSE(host.GetOptionValue("CustomMenu", value, length));
 }

@@ -52,6 +52,11 @@ INSERT INTO Sys_ReceiptNoSetting (vReceiptName, vTableName, vMark, vTime, vLink,
                                   vGenDate, iCurrentValue) VALUES
   ('客户', 'Cust_Customer', 'KH', 'YYYYMM', '-', 3, '', 0);
 
+-- The options window of the client for the administrators; the alias repeats the name, as an
+-- empty one would clear the alias the client registers.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, vAllowedGroups) VALUES
+  ('系统管理.系统选项', '系统管理.系统选项', '91.11', 'A0');
+
 -- The approved computers' window and the login read their table from this row.
 INSERT INTO Sys_Functions (vFunctionName, vTableName, vCodeField, vValueField, vOrderField, vOrderType) VALUES
   ('系统管理.计算机注册', 'Sys_Computer', 'iNo', 'vComputerName', 'iNo', ' ASC');

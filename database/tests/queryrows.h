@@ -11,7 +11,7 @@ namespace tarvix::database::test {
 
 using Rows = std::vector<std::vector<tarvix::db::Value>>;
 
-inline Rows query(tarvix::db::Connection &connection, const std::string &sql)
+inline Rows query(tarvix::db::Connection& connection, const std::string& sql)
 {
     auto statement = connection.prepare(sql);
     Rows rows;

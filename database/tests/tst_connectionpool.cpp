@@ -17,20 +17,18 @@ using tarvix::db::ConnectionSettings;
 
 namespace {
 
-ConnectionSettings memory(const std::string &tag)
+ConnectionSettings memory(const std::string& tag)
 {
     ConnectionSettings settings;
     settings.path = ":memory:";
     settings.type = "SQLite";
     // A function tells the settings a connection was made with apart.
     settings.functions.push_back({"settingstag", 0, true,
-                                  [tag](Connection &, std::span<const tarvix::db::Value>) {
-                                      return tarvix::db::Value(tag);
-                                  }});
+        [tag](Connection&, std::span<const tarvix::db::Value>) { return tarvix::db::Value(tag); }});
     return settings;
 }
 
-std::string tagOf(Connection &connection)
+std::string tagOf(Connection& connection)
 {
     auto statement = connection.prepare("SELECT settingstag()");
     statement->step();
@@ -43,7 +41,7 @@ struct CountingFactory {
 
     TDemoConnectionPool::Factory factory() const
     {
-        return [opened = opened](const ConnectionSettings &settings) {
+        return [opened = opened](const ConnectionSettings& settings) {
             ++*opened;
             return tarvix::db::openConnection(settings);
         };
@@ -63,13 +61,13 @@ TEST(ConnectionPool, LendsAllSlotsThenRefusesTheNext)
     try {
         pool.LockConnection();
         FAIL() << "the 256th loan must fail";
-    } catch (const tarvix::db::DbError &e) {
+    } catch (const tarvix::db::DbError& e) {
         EXPECT_STREQ(e.what(), "超出连接数量限制");
     }
-    EXPECT_EQ(pool.lentCount(), 255);  // the refusal holds no slot
+    EXPECT_EQ(pool.lentCount(), 255); // the refusal holds no slot
 
     // A return frees its slot, and the next loan takes that slot and its connection.
-    Connection *returned = &*loans[17];
+    Connection* returned = &*loans[17];
     loans[17].release();
     EXPECT_EQ(loans[17].index(), TDemoConnectionPool::NotLent);
     auto again = pool.LockConnection();
@@ -87,14 +85,14 @@ TEST(ConnectionPool, LowestFreeSlotFirstAndConnectionsKept)
         auto b = pool.LockConnection();
         auto c = pool.LockConnection();
         EXPECT_EQ(b.index(), 1);
-        b = TDemoConnectionPool::Loan();  // returned by assignment
+        b = TDemoConnectionPool::Loan(); // returned by assignment
         auto d = pool.LockConnection();
         EXPECT_EQ(d.index(), 1);
     }
     EXPECT_EQ(pool.lentCount(), 0);
     EXPECT_EQ(pool.connectionCount(), 3);
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(pool.LockConnection().index(), 0);  // a lightly used pool keeps reusing slot 0
+        EXPECT_EQ(pool.LockConnection().index(), 0); // a lightly used pool keeps reusing slot 0
     EXPECT_EQ(*counting.opened, 3);
 }
 
@@ -104,8 +102,7 @@ TEST(ConnectionPool, LoanReturnsOnEveryPath)
     try {
         auto loan = pool.LockConnection();
         loan->execute("SELECT no_such_thing");
-    } catch (const tarvix::db::DbError &) {
-    }
+    } catch (const tarvix::db::DbError&) { }
     EXPECT_EQ(pool.lentCount(), 0);
 
     auto moved = [&] { return pool.LockConnection(); }();
@@ -113,14 +110,14 @@ TEST(ConnectionPool, LoanReturnsOnEveryPath)
     EXPECT_FALSE(moved);
     EXPECT_EQ(pool.lentCount(), 1);
     target.release();
-    target.release();  // a second return does nothing
+    target.release(); // a second return does nothing
     EXPECT_EQ(pool.lentCount(), 0);
 }
 
 TEST(ConnectionPool, FailedOpenFreesTheSlot)
 {
     int calls = 0;
-    TDemoConnectionPool pool(memory("a"), [&](const ConnectionSettings &settings) {
+    TDemoConnectionPool pool(memory("a"), [&](const ConnectionSettings& settings) {
         if (++calls == 1)
             throw tarvix::db::DbError(tarvix::db::DbError::Kind::Database, "unable to open");
         return tarvix::db::openConnection(settings);
@@ -134,19 +131,19 @@ TEST(ConnectionPool, ConnectionsOfOldSettingsAreNotReused)
 {
     CountingFactory counting;
     TDemoConnectionPool pool(memory("old"), counting.factory());
-    auto lent = pool.LockConnection();           // slot 0, lent across the change
-    pool.LockConnection();                       // slot 1 idle with a connection
+    auto lent = pool.LockConnection(); // slot 0, lent across the change
+    pool.LockConnection(); // slot 1 idle with a connection
     EXPECT_EQ(pool.connectionCount(), 2);
 
     pool.setSettings(memory("new"));
-    EXPECT_EQ(pool.connectionCount(), 1);        // the idle old one is closed at once
-    EXPECT_EQ(tagOf(*lent), "old");              // the lent one keeps working for its holder
+    EXPECT_EQ(pool.connectionCount(), 1); // the idle old one is closed at once
+    EXPECT_EQ(tagOf(*lent), "old"); // the lent one keeps working for its holder
 
     auto fresh = pool.LockConnection();
     EXPECT_EQ(fresh.index(), 1);
     EXPECT_EQ(tagOf(*fresh), "new");
 
-    lent.release();                              // comes back: closed, not kept
+    lent.release(); // comes back: closed, not kept
     EXPECT_EQ(pool.connectionCount(), 1);
     auto reused = pool.LockConnection();
     EXPECT_EQ(reused.index(), 0);
@@ -157,9 +154,9 @@ TEST(ConnectionPool, ConnectionsOfOldSettingsAreNotReused)
 TEST(ConnectionPool, ConcurrentLoansNeverShareASlot)
 {
     TDemoConnectionPool pool(memory("a"));
-    std::array<std::atomic<int>, TDemoConnectionPool::MaxConnCount> holders{};
-    std::atomic<int> overlaps{0};
-    std::atomic<int> failures{0};
+    std::array<std::atomic<int>, TDemoConnectionPool::MaxConnCount> holders {};
+    std::atomic<int> overlaps {0};
+    std::atomic<int> failures {0};
     constexpr int kThreads = 16;
     constexpr int kLoansEach = 400;
     std::vector<std::thread> threads;
@@ -168,20 +165,20 @@ TEST(ConnectionPool, ConcurrentLoansNeverShareASlot)
             for (int i = 0; i < kLoansEach; ++i) {
                 try {
                     auto first = pool.LockConnection();
-                    auto second = pool.LockConnection();  // a call may hold two, as posting does
-                    for (const auto *loan : {&first, &second})
+                    auto second = pool.LockConnection(); // a call may hold two, as posting does
+                    for (const auto* loan : {&first, &second})
                         if (holders[loan->index()].fetch_add(1) != 0)
                             ++overlaps;
                     first->execute("SELECT 1");
                     second->execute("SELECT 1");
-                    for (const auto *loan : {&first, &second})
+                    for (const auto* loan : {&first, &second})
                         holders[loan->index()].fetch_sub(1);
                 } catch (...) {
                     ++failures;
                 }
             }
         });
-    for (auto &thread : threads)
+    for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(overlaps, 0);
     EXPECT_EQ(failures, 0);

@@ -27,9 +27,9 @@ class Procedures : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarvix_proc_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path()
+            / ("tarvix_proc_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "Proc");
         settings_ = databaseSettings(folder_);
@@ -44,18 +44,18 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    ResultSet run(const std::string &tsql)
+    ResultSet run(const std::string& tsql)
     {
         auto r = executor_->query(tsql);
-        return r ? *r : ResultSet{};
+        return r ? *r : ResultSet {};
     }
-    Value cell(const ResultSet &r, const std::string &column, std::size_t row = 0)
+    Value cell(const ResultSet& r, const std::string& column, std::size_t row = 0)
     {
         const int i = r.columnIndex(column);
         EXPECT_GE(i, 0) << column;
         return i < 0 || row >= r.rows.size() ? Value() : r.rows[row][i];
     }
-    Value scalar(const std::string &tsql) { return run(tsql).rows.at(0).at(0); }
+    Value scalar(const std::string& tsql) { return run(tsql).rows.at(0).at(0); }
 
     std::filesystem::path folder_;
     tarvix::db::ConnectionSettings settings_;
@@ -63,7 +63,7 @@ protected:
     tarvix::db::TranslationCache cache_;
     tarvix::db::ProcedureRegistry registry_;
     std::unique_ptr<tarvix::db::Executor> executor_;
-    tarvix::text::DateTime now_ = encodeDateTime({2026, 12, 14, 10, 30, 0, 0});  // a Monday
+    tarvix::text::DateTime now_ = encodeDateTime({2026, 12, 14, 10, 30, 0, 0}); // a Monday
 };
 
 // ---- login ---------------------------------------------------------------------------------
@@ -74,9 +74,9 @@ TEST_F(Procedures, LoginTable)
     executor_->execute("insert into Sys_SystemUser (vUserName, vName, vPassword, vGroup) values "
                        "('quote', 'Q', 'it''s \"x\"', 'B1')");
     struct Case {
-        const char *call;
+        const char* call;
         bool accepted;
-        const char *message;  // part of Msg
+        const char* message; // part of Msg
     } cases[] = {
         {"exec SP_Sys_UserLogin 'admin','admin','PC1','00-11-22-33-44-55'", true, ""},
         {"exec SP_Sys_UserLogin 'ADMIN','admin','PC1','00-11-22-33-44-55'", true, ""},
@@ -87,7 +87,7 @@ TEST_F(Procedures, LoginTable)
         {"exec SP_Sys_UserLogin 'quote','it''s \"x\"','PC1',''", true, ""},
         {"exec SP_Sys_UserLogin 'quote','it''s x','PC1',''", false, "密码错误"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         const ResultSet r = run(c.call);
         ASSERT_EQ(r.rows.size(), 1u);
@@ -157,14 +157,14 @@ TEST(ComputerRefusal, Table)
     const auto monday1030 = encodeDateTime({2026, 12, 14, 10, 30, 0, 0});
     const auto sunday2300 = encodeDateTime({2026, 12, 20, 23, 0, 0, 0});
     auto rule = [](std::string name, std::string mac, std::string users, std::string time, std::string week,
-                   bool all = false, bool registered = true) {
-        return ComputerRule{name, mac, users, time, week, registered, all};
+                    bool all = false, bool registered = true) {
+        return ComputerRule {name, mac, users, time, week, registered, all};
     };
     struct Case {
-        const char *what;
+        const char* what;
         ComputerRule rule;
         tarvix::text::DateTime at;
-        const char *refusal;  // part of the text; "" = admitted
+        const char* refusal; // part of the text; "" = admitted
     } cases[] = {
         {"every computer, every user", rule("", "", "", "", "", true), monday1030, ""},
         {"no rule registered", rule("", "", "", "", "", true, false), monday1030, "未注册"},
@@ -186,7 +186,7 @@ TEST(ComputerRefusal, Table)
         {"chinese sunday", rule("", "", "", "", "周六、周日", true), monday1030, "今天不允许"},
         {"bad week text", rule("", "", "", "", "weekdays", true), monday1030, "星期限制格式错误"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string refusal = computerRefusal({c.rule}, "admin", "PC1", "00-11-22-33-44-55", c.at);
         if (*c.refusal == 0)
@@ -199,7 +199,7 @@ TEST(ComputerRefusal, Table)
 TEST(ComputerRefusal, TheClosestRuleNamesTheReason)
 {
     const auto at = encodeDateTime({2026, 12, 14, 20, 0, 0, 0});
-    const std::vector<ComputerRule> rules{
+    const std::vector<ComputerRule> rules {
         {"PC9", "", "", "", "", true, true},
         {"PC1", "", "", "08:00-18:00", "", true, true},
     };
@@ -212,11 +212,17 @@ TEST(ComputerRefusal, TheClosestRuleNamesTheReason)
 TEST(ReceiptDatePart, Formats)
 {
     const auto date = encodeDateTime({2013, 10, 7, 0, 0, 0, 0});
-    const std::pair<const char *, const char *> cases[] = {
-        {"YYYYMMDD", "20131007"}, {"YYMMDD", "131007"}, {"YYYYMM", "201310"}, {"YYMM", "1310"},
-        {"YY-MM-DD", "13-10-07"}, {"YYYY-MM", "2013-10"},  {"yy-mm", "13-10"}, {"", ""},
+    const std::pair<const char*, const char*> cases[] = {
+        {"YYYYMMDD", "20131007"},
+        {"YYMMDD", "131007"},
+        {"YYYYMM", "201310"},
+        {"YYMM", "1310"},
+        {"YY-MM-DD", "13-10-07"},
+        {"YYYY-MM", "2013-10"},
+        {"yy-mm", "13-10"},
+        {"", ""},
     };
-    for (const auto &[format, expected] : cases)
+    for (const auto& [format, expected] : cases)
         EXPECT_EQ(receiptDatePart(format, date), expected) << format;
 }
 
@@ -232,7 +238,7 @@ TEST_F(Procedures, ReceiptNumbersRunOnAndStartAgainWithANewDatePart)
     EXPECT_EQ(scalar("select vGenDate + '/' + cast(iCurrentValue as varchar(10)) from Sys_ReceiptNoSetting "
                      "where vReceiptName = '客户'")
                   .asText(),
-              "202701/3");
+        "202701/3");
     // The rule as the administration window creates it: next number 1 for today.
     executor_->execute("insert into Sys_ReceiptNoSetting (vReceiptName, vMark, vTime, vLink, iLength, vGenDate, "
                        "iCurrentValue) values ('联系人', 'LX', 'YY-MM-DD', '/', 2, '27-01-01', 1)");
@@ -255,11 +261,11 @@ TEST_F(Procedures, ConcurrentCallersNeverShareAReceiptNumber)
                 tarvix::db::Executor executor(*connection, cache_, &registry_);
                 for (int i = 0; i < calls; ++i)
                     issued[t].push_back(executor.query("exec GetReceiptNo '客户'")->rows.at(0).at(0).asText());
-            } catch (const std::exception &e) {
+            } catch (const std::exception& e) {
                 failures[t] = e.what();
             }
         });
-    for (auto &w : workers)
+    for (auto& w : workers)
         w.join();
     std::set<std::string> distinct;
     for (int t = 0; t < threads; ++t) {
@@ -275,9 +281,9 @@ TEST_F(Procedures, ConcurrentCallersNeverShareAReceiptNumber)
 TEST_F(Procedures, CheckCanDeleteKeepsPartiesWithDependents)
 {
     struct Case {
-        const char *call;
+        const char* call;
         int result;
-        const char *text;
+        const char* text;
     } cases[] = {
         {"Exec CheckCanDelete '客户',1", 1, "1 个联系人、 1 条跟进记录"},
         {"Exec CheckCanDelete '客户',2", 1, "1 个联系人"},
@@ -287,7 +293,7 @@ TEST_F(Procedures, CheckCanDeleteKeepsPartiesWithDependents)
     };
     // The cases count the demo's first follow-up only, not those of the follow-up list.
     executor_->execute("delete from Cust_Record where iNo > 1");
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         const ResultSet r = run(c.call);
         EXPECT_EQ(r.columns[0].name, "vMessage");
@@ -304,7 +310,8 @@ TEST_F(Procedures, CheckUserDataRefusesOwnersOfRecords)
     const ResultSet sales = run("Exec CheckUserData 'SALES'");
     EXPECT_EQ(sales.columns[0].type, tarvix::db::FieldType::Boolean);
     EXPECT_EQ(sales.rows.at(0).at(0).asInteger(), 0);
-    EXPECT_EQ(sales.rows[0][1].asText(), "用户 SALES 名下还有客户 2 条、联系人 2 条、跟进记录 1 条，不允许修改用户名或删除！");
+    EXPECT_EQ(sales.rows[0][1].asText(),
+        "用户 SALES 名下还有客户 2 条、联系人 2 条、跟进记录 1 条，不允许修改用户名或删除！");
     const ResultSet free = run("Exec CheckUserData 'nobody'");
     EXPECT_EQ(free.rows.at(0).at(0).asInteger(), 1);
     EXPECT_EQ(free.rows[0][1].asText(), "");
@@ -336,7 +343,7 @@ TEST_F(Procedures, SmsAndTaskCount)
 // runs; a refused call inside a batch takes the batch's other statements back with it.
 TEST_F(Procedures, RefusedCalls)
 {
-    const char *calls[] = {
+    const char* calls[] = {
         "exec SP_TransDataObjects '客户', (select 1), '供应商', 5",
         "exec SP_TransDataObjects '客户', iCustomerNo, '供应商', 5",
         "exec SP_TransDataObjects '客户', 'abc', '供应商', 5",
@@ -347,7 +354,7 @@ TEST_F(Procedures, RefusedCalls)
         "exec CheckCanDelete '客户', 1.5",
         "exec NoSuchProcedure 1",
     };
-    for (const char *call : calls) {
+    for (const char* call : calls) {
         SCOPED_TRACE(call);
         EXPECT_THROW(executor_->query(call), tarvix::db::DbError);
     }
@@ -368,20 +375,18 @@ protected:
                            "('总经办', ''), ('销售部', 'Nav_Missing'), ('财务部', 'Nav_Write'), "
                            "('销售二部', '../Proc/Nav_MyCustomers')");
         write("NAV_MYCUSTOMERS.SQL",
-              "-- customers of the user; @name only shows\n"
-              "select vCustomerName, @name as vSeller, @vDep as vDep from Cust_Customer\n"
-              " where vOwner = @user order by iCustomerNo");
+            "-- customers of the user; @name only shows\n"
+            "select vCustomerName, @name as vSeller, @vDep as vDep from Cust_Customer\n"
+            " where vOwner = @user order by iCustomerNo");
         write("Nav_Write.sql", "delete from Cust_Customer");
     }
-    void write(const std::string &file, const std::string &text)
+    void write(const std::string& file, const std::string& text) { std::ofstream(folder_ / "Proc" / file) << text; }
+    static std::string batch(const std::string& department)
     {
-        std::ofstream(folder_ / "Proc" / file) << text;
-    }
-    static std::string batch(const std::string &department)
-    {
-        return "declare  @p varchar (20)  select @P=vMain from sys_nav where vDep='" + department +
-               "' if (@p is null or @p='') select null as 未设置 else exec @p  @user='sales' ,@name='张销售', "
-               "@vDep='" + department + "'";
+        return "declare  @p varchar (20)  select @P=vMain from sys_nav where vDep='" + department
+            + "' if (@p is null or @p='') select null as 未设置 else exec @p  @user='sales' ,@name='张销售', "
+              "@vDep='"
+            + department + "'";
     }
 };
 
@@ -396,7 +401,7 @@ TEST_F(NavProcedures, RunsTheFileNamedForTheDepartment)
 
 TEST_F(NavProcedures, NoNameGivesTheUnsetColumn)
 {
-    for (const char *department : {"总经办", "没有的部门"}) {
+    for (const char* department : {"总经办", "没有的部门"}) {
         const ResultSet r = run(batch(department));
         ASSERT_EQ(r.columns.size(), 1u);
         EXPECT_EQ(r.columns[0].name, "未设置");
@@ -407,17 +412,17 @@ TEST_F(NavProcedures, NoNameGivesTheUnsetColumn)
 
 TEST_F(NavProcedures, RefusedFiles)
 {
-    const std::pair<const char *, const char *> cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"销售部", "找不到存储过程 Nav_Missing"},
         {"财务部", "只能含一条 SELECT 语句"},
         {"销售二部", "存储过程名不合法"},
     };
-    for (const auto &[department, message] : cases) {
+    for (const auto& [department, message] : cases) {
         SCOPED_TRACE(department);
         try {
             run(batch(department));
             ADD_FAILURE() << "no error";
-        } catch (const tarvix::db::DbError &e) {
+        } catch (const tarvix::db::DbError& e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     }

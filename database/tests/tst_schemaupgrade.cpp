@@ -22,7 +22,7 @@ using tarvix::db::Connection;
 using tarvix::db::Value;
 
 namespace tarvix::db {
-void PrintTo(const Value &value, std::ostream *out)
+void PrintTo(const Value& value, std::ostream* out)
 {
     *out << (value.isNull() ? "NULL" : value.isBlob() ? "<blob>" : "'" + value.asText() + "'");
 }
@@ -33,10 +33,10 @@ namespace {
 using tarvix::database::test::query;
 using tarvix::database::test::Rows;
 
-std::vector<std::string> texts(Connection &connection, const std::string &sql)
+std::vector<std::string> texts(Connection& connection, const std::string& sql)
 {
     std::vector<std::string> out;
-    for (const auto &row : query(connection, sql))
+    for (const auto& row : query(connection, sql))
         out.push_back(row[0].asText());
     return out;
 }
@@ -46,20 +46,20 @@ struct Snapshot {
     std::map<std::string, Rows> tables;
     Rows objects;
 
-    static Snapshot of(Connection &connection)
+    static Snapshot of(Connection& connection)
     {
         Snapshot s;
-        for (const std::string &table :
-             texts(connection, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        for (const std::string& table :
+            texts(connection, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
             const std::string name = "\"" + table + "\"";
-            if (table == "sqlite_sequence") {  // its own row ids are no one's concern
+            if (table == "sqlite_sequence") { // its own row ids are no one's concern
                 s.tables[table] = query(connection, "SELECT name, seq FROM sqlite_sequence ORDER BY name");
                 continue;
             }
             try {
                 s.tables[table] = query(connection, "SELECT rowid, * FROM " + name + " ORDER BY rowid");
-            } catch (const tarvix::db::DbError &) {
-                s.tables[table] = query(connection, "SELECT * FROM " + name + " ORDER BY 1");  // WITHOUT ROWID
+            } catch (const tarvix::db::DbError&) {
+                s.tables[table] = query(connection, "SELECT * FROM " + name + " ORDER BY 1"); // WITHOUT ROWID
             }
         }
         s.objects = query(connection, "SELECT type, name, tbl_name FROM sqlite_master ORDER BY type, name");
@@ -68,7 +68,7 @@ struct Snapshot {
 };
 
 // The schema and seed as they were before the text order, and what the years added to them.
-const char *const kAdditions = R"(
+const char* const kAdditions = R"(
     CREATE TABLE Doc_Order (iNo INTEGER PRIMARY KEY AUTOINCREMENT, vReceiptNo VARCHAR(50) COLLATE NOCASE,
                             vNote VARCHAR(50) COLLATE NOCASE, nAmount REAL);
     CREATE UNIQUE INDEX UX_Doc_Order_No ON Doc_Order (vReceiptNo);
@@ -95,7 +95,7 @@ const char *const kAdditions = R"(
     INSERT INTO sys_nav (vDep, vMain) VALUES ('01', 'SP_Nav_Main');
 )";
 
-std::string replaced(std::string text, const std::string &from, const std::string &to)
+std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -108,7 +108,7 @@ protected:
 
     // A database file as the server made it before the text order: text columns NOCASE, no
     // schema version.
-    std::unique_ptr<Connection> makeOldDatabase(const std::string &more = {})
+    std::unique_ptr<Connection> makeOldDatabase(const std::string& more = {})
     {
         auto connection = tarvix::db::openConnection(settings_);
         tarvix::db::Transaction transaction(*connection, true);
@@ -134,26 +134,26 @@ TEST_F(SchemaUpgradeTest, OldDatabaseIsUpgradedOnOpenWithEveryRowKept)
         ASSERT_EQ(query(*old, "PRAGMA user_version")[0][0].asInteger(), 0);
     }
 
-    EXPECT_FALSE(createDatabaseIfMissing(settings_));  // opened, not made again
+    EXPECT_FALSE(createDatabaseIfMissing(settings_)); // opened, not made again
     auto db = openDatabase(settings_);
     const Snapshot after = Snapshot::of(*db);
     EXPECT_EQ(after.objects, before.objects);
-    for (const auto &[table, rows] : before.tables)
+    for (const auto& [table, rows] : before.tables)
         EXPECT_EQ(after.tables.at(table), rows) << table;
     EXPECT_EQ(query(*db, "PRAGMA user_version")[0][0].asInteger(), kSchemaVersion);
-    EXPECT_EQ(texts(*db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(texts(*db, "PRAGMA integrity_check"), std::vector<std::string> {"ok"});
     EXPECT_TRUE(query(*db, "PRAGMA foreign_key_check").empty());
     // Only a text inside a literal still reads NOCASE; binary texts stay binary.
     EXPECT_EQ(texts(*db, "SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE NOCASE%'"),
-              std::vector<std::string>{"Doc_Tag"});
-    EXPECT_EQ(texts(*db, "SELECT vLine FROM Doc_Raw ORDER BY vLine"), (std::vector<std::string>{"Zeta", "alpha"}));
+        std::vector<std::string> {"Doc_Tag"});
+    EXPECT_EQ(texts(*db, "SELECT vLine FROM Doc_Raw ORDER BY vLine"), (std::vector<std::string> {"Zeta", "alpha"}));
 
     // Texts now sort, compare and stay unique in the text order, through their indexes.
     std::vector<std::string> names = texts(*db, "SELECT vCustomerName FROM Cust_Customer");
     std::sort(names.begin(), names.end(),
-              [](const std::string &a, const std::string &b) { return tarvix::text::compareGbkText(a, b) < 0; });
+        [](const std::string& a, const std::string& b) { return tarvix::text::compareGbkText(a, b) < 0; });
     EXPECT_EQ(texts(*db, "SELECT vCustomerName FROM Cust_Customer ORDER BY vCustomerName"), names);
-    EXPECT_EQ(names, (std::vector<std::string>{"Acme", "安徽物流", "北京科技", "上海贸易", "中国制造"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"Acme", "安徽物流", "北京科技", "上海贸易", "中国制造"}));
     std::string detail;
     auto explain = db->prepare("EXPLAIN QUERY PLAN SELECT * FROM Cust_Customer ORDER BY vCustomerName LIMIT 20");
     while (explain->step())
@@ -164,7 +164,7 @@ TEST_F(SchemaUpgradeTest, OldDatabaseIsUpgradedOnOpenWithEveryRowKept)
 
     // Triggers fire, keys carry on after the deleted one, references are checked again.
     db->execute("INSERT INTO Doc_Order (vReceiptNo) VALUES ('DD-003')");
-    EXPECT_EQ(texts(*db, "SELECT vNote FROM Doc_Order WHERE vReceiptNo = 'dd-003'"), std::vector<std::string>{"新单"});
+    EXPECT_EQ(texts(*db, "SELECT vNote FROM Doc_Order WHERE vReceiptNo = 'dd-003'"), std::vector<std::string> {"新单"});
     db->execute("INSERT INTO Cust_Customer (vCustomerName) VALUES ('新客户')");
     const std::int64_t deletedKey = before.tables.at("Cust_Customer").back()[0].asInteger() + 1;
     EXPECT_EQ(query(*db, "SELECT max(iCustomerNo) FROM Cust_Customer")[0][0].asInteger(), deletedKey + 1);
@@ -188,7 +188,7 @@ TEST_F(SchemaUpgradeTest, FailedUpgradeLeavesTheDatabaseAsItWas)
     try {
         createDatabaseIfMissing(settings_);
         ADD_FAILURE() << "upgraded rows that break their table's check";
-    } catch (const tarvix::db::DbError &e) {
+    } catch (const tarvix::db::DbError& e) {
         const std::string message = e.what();
         EXPECT_NE(message.find("表 Doc_Bad"), std::string::npos) << message;
         EXPECT_NE(message.find("CHECK constraint failed"), std::string::npos) << message;
@@ -205,10 +205,11 @@ TEST(SchemaUpgrade, OnlyCollateNocaseOutsideLiteralsIsRewritten)
 {
     EXPECT_EQ(inTextOrder("CREATE TABLE T (vA VARCHAR(5) collate NoCase, vB TEXT DEFAULT 'COLLATE NOCASE', "
                           "\"COLLATE NOCASE\" TEXT, vC TEXT COLLATE BINARY)",
-                          "GBKNOCASE"),
-              "CREATE TABLE T (vA VARCHAR(5) collate GBKNOCASE, vB TEXT DEFAULT 'COLLATE NOCASE', "
-              "\"COLLATE NOCASE\" TEXT, vC TEXT COLLATE BINARY)");
-    EXPECT_EQ(inTextOrder("CREATE VIEW V AS SELECT 'unterminated", "GBKNOCASE"), "CREATE VIEW V AS SELECT 'unterminated");
+                  "GBKNOCASE"),
+        "CREATE TABLE T (vA VARCHAR(5) collate GBKNOCASE, vB TEXT DEFAULT 'COLLATE NOCASE', "
+        "\"COLLATE NOCASE\" TEXT, vC TEXT COLLATE BINARY)");
+    EXPECT_EQ(
+        inTextOrder("CREATE VIEW V AS SELECT 'unterminated", "GBKNOCASE"), "CREATE VIEW V AS SELECT 'unterminated");
 }
 
 } // namespace

@@ -19,11 +19,11 @@ namespace {
 
 // A report view an administrator would create through the report script page, and a numbered
 // document table of the kind a configured function brings.
-const char *kConfigured = "CREATE VIEW View_SQLCube_Sales AS SELECT vCustomerName AS 客户, vCustomerKind AS 类别, "
+const char* kConfigured = "CREATE VIEW View_SQLCube_Sales AS SELECT vCustomerName AS 客户, vCustomerKind AS 类别, "
                           "iCustomerNo AS 金额, dCreateDate AS 日期, iCustomerNo AS U_客户编号 FROM Cust_Customer; "
                           "CREATE TABLE Doc_Order(iNo INTEGER PRIMARY KEY AUTOINCREMENT, vReceiptNo VARCHAR(50))";
 
-const char *const kCorpus[] = {
+const char* const kCorpus[] = {
     // client framework core
     "SELECT iNo, vGroupID, vGroupName FROM Sys_Group ORDER BY vGroupID",
     "Select vCode, vDepartment, vManager, vSuperior from Dic_Department Order by vCode",
@@ -41,7 +41,8 @@ const char *const kCorpus[] = {
     "select * from sys_ReceiptNoSetting where vReceiptName='客户'",
     "Insert into sys_ReceiptNoSetting (vReceiptName,vMark ,vTime,iLength,vGenDate,iCurrentValue ) Values "
     "('客户','KH','YYYYMMDD','3','','0')",
-    "Update sys_ReceiptNoSetting set vMark= 'KH', vTime= 'YYMMDD', iLength= 4, iCurrentValue= 0 where vReceiptName='客户'",
+    "Update sys_ReceiptNoSetting set vMark= 'KH', vTime= 'YYMMDD', iLength= 4, iCurrentValue= 0 where "
+    "vReceiptName='客户'",
     "SELECT COUNT(*) FROM Sys_Group",
     "select * from Sys_Functions",
     "SELECT iUserNo FROM sys_SystemUser WHERE vUserName = 'ADMIN'",
@@ -49,7 +50,8 @@ const char *const kCorpus[] = {
     "SELECT * FROM Sys_Functions WHERE (bShare=1 or CHARINDEX(',li,' ,vAllowedUsers)>0 or "
     "dbo.intersectstr(vAllowedGroups,'B1' )>0)",
     "SELECT vGroupID  FROM Sys_Group  WHERE vAllowedUsers LIKE '%,li,%' ORDER BY vGroupID ",
-    "SELECT * FROM Sys_Functions WHERE (1 <> 1) OR(1<>1 OR (vAllowedGroups LIKE '%B1%') ) OR (vAllowedUsers LIKE '%,3,%')",
+    "SELECT * FROM Sys_Functions WHERE (1 <> 1) OR(1<>1 OR (vAllowedGroups LIKE '%B1%') ) OR (vAllowedUsers LIKE "
+    "'%,3,%')",
     " SELECT vActions FROM Sys_ActionRight WHERE vFunctionName = '客户' and (charindex(vGroupID,'A0B1')>0  OR "
     "vUserName='li')",
     "Select * from WF_FlowSetup where vReceiptType='客户'",
@@ -59,7 +61,8 @@ const char *const kCorpus[] = {
     "dbo.intersectstr(vAllowedGroups,'B1' )>0   or dbo.DepControl( vOwner,'li' ) >0 )",
     "Insert into Msg_Message (iPosition, vSender, vReceiver, vMessage, vApp, iColor,bImmediate, dTime, vOwner) Values "
     "(4,'li','wang','请审批','app://Cust?Action=EDIT',25,0,'2024-03-05 10:00:00','li')",
-    "insert into Sys_Log( vWindowsName, vOperation, vComputerName, vComputerIP, vLogUserName, vFunctionName, vApplink ) "
+    "insert into Sys_Log( vWindowsName, vOperation, vComputerName, vComputerIP, vLogUserName, vFunctionName, vApplink "
+    ") "
     "values('客户','打开','PC-1','10.0.0.1','li','客户','app://Cust' )",
     // application server
     "select top 1 * from Cust_Customer where iCustomerNo = 5",
@@ -104,7 +107,8 @@ const char *const kCorpus[] = {
     "Select iCustomerNo, vCustomerName from Cust_Customer where vCustomerName like '%华%'",
     "Select iCustomerNo, vCustomerName from Cust_Customer where vOwner='li' and iCustomerNo like '%12%'",
     // client shell
-    "SELECT iNo, vFilePath, vFileName, vVersion, dFileDate FROM Sys_ClientUpdate WHERE vDepartment IS NULL OR vDepartment "
+    "SELECT iNo, vFilePath, vFileName, vVersion, dFileDate FROM Sys_ClientUpdate WHERE vDepartment IS NULL OR "
+    "vDepartment "
     "= '' OR vDepartment='销售部'",
     "update Sys_SystemUser set vPassword='new' where vPassword='old' and vUsername='li'",
     " Select imgFile from Sys_ClientUpdate Where iNo=1",
@@ -115,7 +119,8 @@ const char *const kCorpus[] = {
     "Select * from Sys_CheckInput where vReceiptType='客户' and vTableName='Cust_Customer'",
     "Select * from Sys_PageControl Where vReceiptType= '客户'",
     "Select * from Cust_Contacts where  1=1  AND iCustomerNo='1'",
-    "Select Caption, Hint, bSignExcel from Sys_Popupmenu where vFunctionName='客户' and (bShare=1 or vAllowedUsers like "
+    "Select Caption, Hint, bSignExcel from Sys_Popupmenu where vFunctionName='客户' and (bShare=1 or vAllowedUsers "
+    "like "
     "'%li,%' or dbo.IntersectStr('A0B1',vAllowedGroups)>0) order by vCode",
     "Select * from Sys_CheckInput where vTableName='Cust_Customer'",
     " Select top 1 vOwner FROM Cust_Customer Where vCustomerName like '%华%'",
@@ -153,12 +158,14 @@ const char *const kCorpus[] = {
     "select * from Cust_Customer where bShare=0",
     "select * from Cust_Record where dRemindDate IS NULL ",
     // a stored bookmark: its conditions joined after the list's own
-    "select * from Cust_Customer where  1=1  and (vCustomerName like '%华%' OR DateDiff(d,dCreateDate,GetDate())<= 30 )",
+    "select * from Cust_Customer where  1=1  and (vCustomerName like '%华%' OR DateDiff(d,dCreateDate,GetDate())<= 30 "
+    ")",
     "select * from Cust_Customer where  dbo.strToPY(vCustomerName) LIKE '%zs%'",
     "Select vProductType from Dic_ProductType where vReceiptType = '客户' order by vProductType",
     " Select iCustomerNo From Cust_Customer Where iCustomerNo in (1,2) and (vOwner='li' or bShare=1 or "
     "charindex('A0','A0;B1')>0 )",
-    "Insert into Sys_RecordEdit(vReceiptType, vTableName, vCheckField, iKeyvalue, vValue, vValueEdit, vEditor, dEditDate)  "
+    "Insert into Sys_RecordEdit(vReceiptType, vTableName, vCheckField, iKeyvalue, vValue, vValueEdit, vEditor, "
+    "dEditDate)  "
     "Select '客户','Cust_Customer', 'vOwner', iCustomerNo, vOwner,'wang', 'li',  Getdate() From Cust_Customer Where "
     "iCustomerNo in (1,2)",
     " Update Cust_Customer Set vAllowedUsers =  vAllowedUsers +',li,' Where iCustomerNo in (1,2 )",
@@ -171,7 +178,8 @@ const char *const kCorpus[] = {
     " Select * from ( Select iCustomerNo 编号, vCustomerName 名称 From Cust_Channel ) f  Where 名称 like '%直%'",
     " Select * from ( Select iCustomerNo 编号, vCustomerName 名称 From Cust_Channel ) f  Where 编号 like '%1%'",
     " select Count(*) from ( Select iCustomerNo 编号, vCustomerName 名称 From Cust_Channel ) a ",
-    "Select * From (select vContact, vPhoneKind, vPhoneNumber, iCustomerNo from Cust_PhoneBook) d Where iCustomerNo='1'",
+    "Select * From (select vContact, vPhoneKind, vPhoneNumber, iCustomerNo from Cust_PhoneBook) d Where "
+    "iCustomerNo='1'",
     " Select iCustomerNo 编号, vCustomerName 名称 From Cust_Channel  where vCustomerName like '%直%'",
     "select vFileName, vDescription from Sys_FileBase where vExt='.st_Cust' and (bShare=1 or vOwner='li' or "
     "charindex(';li;',';'+ vAllowedUsers)>0 ) order by vFileName",
@@ -184,13 +192,18 @@ const char *const kCorpus[] = {
     "'View_SQLCube_Sales'",
     "select distinct dbo.GroupDate(日期,'按月') as f1 from (select * from View_SQLCube_Sales) v  where 1=1 order by f1",
     "select distinct 类别 from (select * from View_SQLCube_Sales) v  where 1=1",
-    "Select isnull(客户,'合计') as 客户,sum(金额) as [金额.合计#金额],sum( case when 类别='重要客户' then 金额 else 0 end ) as "
-    "[金额.重要客户#金额.类别] from (select * from View_SQLCube_Sales) v  group by 客户 with rollup order by [金额.合计#金额]  "
+    "Select isnull(客户,'合计') as 客户,sum(金额) as [金额.合计#金额],sum( case when 类别='重要客户' then 金额 else 0 "
+    "end ) as "
+    "[金额.重要客户#金额.类别] from (select * from View_SQLCube_Sales) v  group by 客户 with rollup order by "
+    "[金额.合计#金额]  "
     "desc",
-    "Select isnull(客户,'合计') as 客户,sum(金额) as [金额.合计#金额], sum( case when dbo.GroupDate(日期,'按月')='2024-03' "
-    "then 金额 else 0 end ) as [金额.2024-03#e] from (select * from View_SQLCube_Sales) v  where 1=1 group by 客户 with "
+    "Select isnull(客户,'合计') as 客户,sum(金额) as [金额.合计#金额], sum( case when "
+    "dbo.GroupDate(日期,'按月')='2024-03' "
+    "then 金额 else 0 end ) as [金额.2024-03#e] from (select * from View_SQLCube_Sales) v  where 1=1 group by 客户 "
+    "with "
     "rollup order by [金额.合计#金额]  desc",
-    "Select 客户,类别,sum(金额) as 金额 from (select * from View_SQLCube_Sales) v  where 1=1 group by 客户,类别 order by 金额 "
+    "Select 客户,类别,sum(金额) as 金额 from (select * from View_SQLCube_Sales) v  where 1=1 group by 客户,类别 order "
+    "by 金额 "
     "desc",
     "Select dbo.GroupDate(日期,'按季' ) as 日期,sum(金额) as 金额 from (select * from View_SQLCube_Sales) v where 1=1 "
     "group by dbo.GroupDate(日期,'按季') order by 日期 desc",
@@ -207,7 +220,8 @@ const char *const kCorpus[] = {
     "select distinct 类别 from View_SQLCube_Sales",
     "Select vFileName, vDescription from Sys_FileBase where vExt='.rpt' and ( vOwner='li' or bShare=1 or "
     "charindex(',li,',vAllowedUsers)>0 ) order by vFileName",
-    "select 客户,金额 from (select * from View_SQLCube_Sales) v where  ( 1=0 or 客户='甲' ) and  日期>='2024-03-01' and "
+    "select 客户,金额 from (select * from View_SQLCube_Sales) v where  ( 1=0 or 客户='甲' ) and  日期>='2024-03-01' "
+    "and "
     "日期<'2024-04-01' and 1=1",
     "select 客户,金额 from (select * from View_SQLCube_Sales) v  Where  类别='重要客户' and  日期>='2024-01-01' and "
     "日期<'2024-02-01' ",
@@ -234,12 +248,16 @@ const char *const kCorpus[] = {
     "         Replace(A.vAllowedUsers, ',li,', ',') AS 'vAllowedUsers'     FROM Sys_Functions AS A     WHERE "
     "vAllowedUsers LIKE '%li%'   ) AS B  WHERE B.vFunctionName=C.vFunctionName   AND C.vAllowedUsers LIKE '%li%'  AND "
     "C.vFunctionName IN ('客户')",
-    " UPDATE Sys_Functions SET vAllowedGroups=B.vAllowedGroups  FROM Sys_Functions AS C,    (    SELECT A.vFunctionName, "
+    " UPDATE Sys_Functions SET vAllowedGroups=B.vAllowedGroups  FROM Sys_Functions AS C,    (    SELECT "
+    "A.vFunctionName, "
     "         Replace(A.vAllowedGroups, 'B1', '') AS 'vAllowedGroups'     FROM Sys_Functions AS A     WHERE "
-    "vAllowedGroups LIKE '%B1%'   ) AS B  WHERE B.vFunctionName=C.vFunctionName   AND C.vAllowedGroups LIKE '%B1%'  AND "
+    "vAllowedGroups LIKE '%B1%'   ) AS B  WHERE B.vFunctionName=C.vFunctionName   AND C.vAllowedGroups LIKE '%B1%'  "
+    "AND "
     "C.vFunctionName IN ('客户')",
-    " UPDATE Sys_Functions SET vAllowedGroups=B.vAllowedGroups  FROM Sys_Functions AS C,    (    SELECT A.vFunctionName, "
-    "Replace(A.vAllowedGroups, ',B1,', ',') AS 'vAllowedGroups'     FROM Sys_Functions AS A     WHERE vAllowedGroups LIKE "
+    " UPDATE Sys_Functions SET vAllowedGroups=B.vAllowedGroups  FROM Sys_Functions AS C,    (    SELECT "
+    "A.vFunctionName, "
+    "Replace(A.vAllowedGroups, ',B1,', ',') AS 'vAllowedGroups'     FROM Sys_Functions AS A     WHERE vAllowedGroups "
+    "LIKE "
     "'%,B1,%'   ) AS B  WHERE B.vFunctionName=C.vFunctionName   AND C.vAllowedGroups LIKE '%,B1,%'",
     "Delete FROM Sys_ActionRight Where vGroupID='B1'",
     "update Sys_Functions set vAllowedUsers=replace(vAllowedUsers,',li,',',') WHERE charindex(',li,',vAllowedUsers)>0",
@@ -257,8 +275,10 @@ const char *const kCorpus[] = {
     "SELECT vContact FROM Cust_Contacts WHERE vType='客户' AND iCustomerNo = 1",
     "Select vCustomerName 名称,vCustomerKind 类别,iCustomerNo 编号 from Cust_Supplier",
     " Select * from Cust_Supplier Where iCustomerNo=1",
-    "Select vPhoneNumber from Cust_PhoneBook where iCustomerNo =1 and vContact = '张' and vPhoneKind in ('手机','电话')",
-    " SELECT MAX(ISNULL(g.iCustCount,0)) FROM Sys_Group g  INNER JOIN Sys_SystemUser s ON  CharIndex(g.vGroupID, s.vGroup) "
+    "Select vPhoneNumber from Cust_PhoneBook where iCustomerNo =1 and vContact = '张' and vPhoneKind in "
+    "('手机','电话')",
+    " SELECT MAX(ISNULL(g.iCustCount,0)) FROM Sys_Group g  INNER JOIN Sys_SystemUser s ON  CharIndex(g.vGroupID, "
+    "s.vGroup) "
     "> 0 WHERE s.vUserName='li'",
     "Select Count(*) from Cust_Customer Where vOwner='li'",
     // procedures: parsed into calls
@@ -268,12 +288,15 @@ const char *const kCorpus[] = {
     "Exec CheckCanDelete '客户',12",
     " EXEC SP_TransDataObjects '客户',5,'供应商',9 ",
     " Exec SP_SendSMS '客户','Cust_Customer','你好',-1,0,'1,2','li'",
-    " Exec SP_SendSMS '客户','Cust_Customer','你好',-1,-1,' Select iCustomerNo From (SELECT * FROM Cust_Customer) a Where "
+    " Exec SP_SendSMS '客户','Cust_Customer','你好',-1,-1,' Select iCustomerNo From (SELECT * FROM Cust_Customer) a "
+    "Where "
     " 1=1 ','li'",
     "Exec CheckUserData 'wang'",
-    "declare  @p varchar (20)  select @P=vDep from sys_nav where vDep='01' if (@p is null or @p='') select null as 未设置 "
+    "declare  @p varchar (20)  select @P=vDep from sys_nav where vDep='01' if (@p is null or @p='') select null as "
+    "未设置 "
     "else exec @p  @user='01' ,@name='李', @vDep='销售部'",
-    "declare  @p varchar (20)  select @P=vDep from sys_nav where vdep='01' if (@p is null or @p='') select null as 未设置 "
+    "declare  @p varchar (20)  select @P=vDep from sys_nav where vdep='01' if (@p is null or @p='') select null as "
+    "未设置 "
     "else exec @p  @user='01' ,@name='李', @vDep='销售部'",
 };
 
@@ -293,23 +316,23 @@ protected:
         std::filesystem::remove_all(folder_);
     }
     static inline std::filesystem::path folder_;
-    static inline Connection *connection_ = nullptr;
+    static inline Connection* connection_ = nullptr;
 };
 
 TEST_F(Corpus, EveryTextTranslatesAndPreparesOnTheSchema)
 {
-    for (const char *text : kCorpus) {
+    for (const char* text : kCorpus) {
         try {
             const Translation t = translateTsql(text);
             ASSERT_FALSE(t.statements.empty()) << text;
-            for (const auto &s : t.statements) {
+            for (const auto& s : t.statements) {
                 if (s.isProcedure())
                     continue;
                 connection_->prepare(s.sql);
                 if (!s.probeSql.empty())
                     connection_->prepare(s.probeSql);
             }
-        } catch (const std::exception &e) {
+        } catch (const std::exception& e) {
             ADD_FAILURE() << text << "\n  " << e.what();
         }
     }

@@ -19,7 +19,7 @@ constexpr std::uint32_t kNowhere = std::numeric_limits<std::uint32_t>::max();
 // Shared by every dataset, so a bookmark of one never names a record of another.
 std::uint32_t newEpoch()
 {
-    static std::atomic<std::uint32_t> next{1};
+    static std::atomic<std::uint32_t> next {1};
     std::uint32_t e = next.fetch_add(1);
     return e == 0 ? next.fetch_add(1) : e;
 }
@@ -361,7 +361,8 @@ void ClientDataSet::setRecNo(int recNo)
     if (recNo == this->recNo())
         return;
     if (recNo < 1 || recNo > static_cast<int>(view_.size()))
-        throw DataSetError("记录号" + std::to_string(recNo) + "超出范围，共有" + std::to_string(view_.size()) + "条记录");
+        throw DataSetError(
+            "记录号" + std::to_string(recNo) + "超出范围，共有" + std::to_string(view_.size()) + "条记录");
     if (beforeScroll)
         beforeScroll(*this);
     moveTo(static_cast<std::size_t>(recNo - 1), DataEvent::DataSetChanged, 0);
@@ -477,7 +478,7 @@ int ClientDataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const
         if (m.epoch_ == epoch_)
             if (const auto p = viewPosition(m.slot_))
                 return {1, *p};
-        return {2, (std::uint64_t{m.epoch_} << 32) | m.slot_};
+        return {2, (std::uint64_t {m.epoch_} << 32) | m.slot_};
     };
     const auto pa = place(a);
     const auto pb = place(b);
@@ -493,8 +494,8 @@ std::vector<ClientDataSet::Key> ClientDataSet::keysFor(
     if (names.empty())
         throw DataSetError("没有给出查找的字段");
     if (names.size() != keyValues.size())
-        throw DataSetError("查找的字段有" + std::to_string(names.size()) + "个，给出的值却有" + std::to_string(keyValues.size())
-            + "个");
+        throw DataSetError("查找的字段有" + std::to_string(names.size()) + "个，给出的值却有"
+            + std::to_string(keyValues.size()) + "个");
     std::vector<Key> keys;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const Field& f = fieldByName(names[i]);
@@ -556,7 +557,7 @@ bool ClientDataSet::locate(std::string_view keyFields, const std::vector<Variant
 
 bool ClientDataSet::locate(std::string_view keyField, const Variant& keyValue, LocateOptions options)
 {
-    return locate(keyField, std::vector<Variant>{keyValue}, options);
+    return locate(keyField, std::vector<Variant> {keyValue}, options);
 }
 
 std::optional<std::vector<Variant>> ClientDataSet::lookup(
@@ -800,7 +801,8 @@ void ClientDataSet::appendRecord(const std::vector<Variant>& values)
 {
     checkActive();
     if (values.size() > fields_.size())
-        throw DataSetError("给出的值有" + std::to_string(values.size()) + "个，字段只有" + std::to_string(fields_.size()) + "个");
+        throw DataSetError(
+            "给出的值有" + std::to_string(values.size()) + "个，字段只有" + std::to_string(fields_.size()) + "个");
     append();
     try {
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -852,7 +854,7 @@ bool ClientDataSet::passes(const View& view, std::uint32_t slot)
     struct Judging {
         std::optional<std::uint32_t>& at;
         ~Judging() { at.reset(); }
-    } judging{judging_};
+    } judging {judging_};
     judging_ = slot;
     bool accept = true;
     onFilterRecord(*this, accept);
@@ -945,7 +947,8 @@ void ClientDataSet::setFilterOptions(FilterOptions options)
     filterOptions_ = options;
 }
 
-void ClientDataSet::addIndex(std::string_view name, std::string_view fields, IndexOptions options, std::string_view descFields)
+void ClientDataSet::addIndex(
+    std::string_view name, std::string_view fields, IndexOptions options, std::string_view descFields)
 {
     if (name.find_first_not_of(' ') == std::string_view::npos)
         throw DataSetError("索引必须有名字");

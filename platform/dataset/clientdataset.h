@@ -69,7 +69,7 @@ namespace tarvix::dataset {
 
 struct LocateOptions {
     bool caseInsensitive = false; // texts compare with ASCII letters folded
-    bool partialKey = false;      // a text key matches texts that start with it
+    bool partialKey = false; // a text key matches texts that start with it
 };
 
 // A record of a dataset, held across sorting and filtering. A default one names no record.
@@ -84,8 +84,7 @@ private:
     Bookmark(std::uint32_t slot, std::uint32_t epoch)
         : slot_(slot)
         , epoch_(epoch)
-    {
-    }
+    { }
 
     std::uint32_t slot_ = 0;
     std::uint32_t epoch_ = 0; // which data the slot belongs to
@@ -207,7 +206,8 @@ public:
     void setFilterOptions(FilterOptions options);
 
     const std::vector<IndexDef>& indexDefs() const { return indexDefs_; }
-    void addIndex(std::string_view name, std::string_view fields, IndexOptions options = {}, std::string_view descFields = {});
+    void addIndex(
+        std::string_view name, std::string_view fields, IndexOptions options = {}, std::string_view descFields = {});
     // Deleting the current index returns to the order without index.
     void deleteIndex(std::string_view name);
     void clearIndexDefs();

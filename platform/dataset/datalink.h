@@ -13,12 +13,12 @@ enum class DataSetState : std::uint8_t { Inactive, Browse, Edit, Insert };
 
 // What a dataset tells the controls bound to it.
 enum class DataEvent : std::uint8_t {
-    StateChanged,   // opened, closed, or entered or left editing
+    StateChanged, // opened, closed, or entered or left editing
     DataSetChanged, // records or order changed, or the cursor jumped
     DataSetScrolled,
-    LayoutChanged,  // the field list or a field's display settings changed
-    RecordChanged,  // a field of the record being edited changed
-    UpdateData,     // about to post: controls hand over what they hold
+    LayoutChanged, // the field list or a field's display settings changed
+    RecordChanged, // a field of the record being edited changed
+    UpdateData, // about to post: controls hand over what they hold
 };
 
 // Stands between one dataset and the controls that show it, as the platform's data source: a
@@ -60,15 +60,15 @@ public:
     bool editing() const { return editing_; }
 
 protected:
-    virtual void activeChanged() {}
-    virtual void editingChanged() {}
-    virtual void dataSetChanged() {}
+    virtual void activeChanged() { }
+    virtual void editingChanged() { }
+    virtual void dataSetChanged() { }
     // As the platform's link: a scroll or a layout change counts as a data-set change unless
     // the control wants to tell them apart.
     virtual void dataSetScrolled(int /*distance*/) { dataSetChanged(); }
     virtual void layoutChanged() { dataSetChanged(); }
-    virtual void recordChanged(Field* /*field*/) {}
-    virtual void updateData() {}
+    virtual void recordChanged(Field* /*field*/) { }
+    virtual void updateData() { }
 
 private:
     friend class DataSource;

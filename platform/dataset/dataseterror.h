@@ -20,8 +20,7 @@ public:
     FilterError(std::size_t position, const std::string& reason)
         : DataSetError("过滤条件错误：第" + std::to_string(position) + "位，" + reason)
         , position_(position)
-    {
-    }
+    { }
     std::size_t position() const { return position_; }
 
 private:

@@ -27,8 +27,7 @@ std::uint64_t fnv1a(std::string_view bytes)
     return h;
 }
 
-template <typename T>
-void put(std::string& out, T value)
+template <typename T> void put(std::string& out, T value)
 {
     char raw[sizeof(T)];
     std::memcpy(raw, &value, sizeof(T));
@@ -46,11 +45,9 @@ public:
     Reader(std::string_view data, const std::filesystem::path& file)
         : data_(data)
         , file_(file)
-    {
-    }
+    { }
 
-    template <typename T>
-    T get()
+    template <typename T> T get()
     {
         need(sizeof(T));
         T value;
@@ -89,8 +86,8 @@ private:
 
 } // namespace
 
-void writeDataSetFile(const std::filesystem::path& file, const std::vector<FieldDef>& fields, const RecordStore& records,
-    const std::vector<std::uint32_t>& slots)
+void writeDataSetFile(const std::filesystem::path& file, const std::vector<FieldDef>& fields,
+    const RecordStore& records, const std::vector<std::uint32_t>& slots)
 {
     std::string out(kMagic);
     put<std::uint32_t>(out, static_cast<std::uint32_t>(fields.size()));
@@ -153,7 +150,8 @@ DataSetFileContent readDataSetFile(const std::filesystem::path& file)
     if (stream.bad())
         throw DataSetError("无法读取数据集文件'" + file.string() + "'");
 
-    if (data.size() < kMagic.size() + sizeof(std::uint64_t) || std::string_view(data).substr(0, kMagic.size()) != kMagic)
+    if (data.size() < kMagic.size() + sizeof(std::uint64_t)
+        || std::string_view(data).substr(0, kMagic.size()) != kMagic)
         throw DataSetError("文件'" + file.string() + "'不是数据集文件");
     const std::string_view body = std::string_view(data).substr(0, data.size() - sizeof(std::uint64_t));
     std::uint64_t stored;
@@ -200,7 +198,7 @@ DataSetFileContent readDataSetFile(const std::filesystem::path& file)
                 if (f.type == FieldType::Boolean)
                     content.records.set(slot, c, Variant(v != 0));
                 else if (f.type == FieldType::Currency || f.type == FieldType::BCD)
-                    content.records.set(slot, c, Variant(Currency{v}));
+                    content.records.set(slot, c, Variant(Currency {v}));
                 else
                     content.records.set(slot, c, Variant(v));
                 break;

@@ -30,8 +30,8 @@ struct DataSetFileContent {
 };
 
 // Writes the given slots of `records`, in that order. Throws DataSetError.
-void writeDataSetFile(const std::filesystem::path& file, const std::vector<FieldDef>& fields, const RecordStore& records,
-    const std::vector<std::uint32_t>& slots);
+void writeDataSetFile(const std::filesystem::path& file, const std::vector<FieldDef>& fields,
+    const RecordStore& records, const std::vector<std::uint32_t>& slots);
 // Throws DataSetError naming the file for a file that is missing, damaged or not of this format.
 DataSetFileContent readDataSetFile(const std::filesystem::path& file);
 

@@ -66,7 +66,7 @@ std::int32_t Field::asInteger() const
 
 void Field::setAsInteger(std::int32_t value)
 {
-    write(Variant(std::int64_t{value}));
+    write(Variant(std::int64_t {value}));
 }
 
 std::int64_t Field::asLargeInt() const

@@ -73,8 +73,7 @@ private:
         : dataSet_(&dataSet)
         , def_(std::move(def))
         , index_(index)
-    {
-    }
+    { }
 
     void write(const Variant& value);
 

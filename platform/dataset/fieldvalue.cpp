@@ -43,7 +43,8 @@ std::string currencyText(Currency c)
 {
     const bool negative = c.units < 0;
     // Unsigned, so the most negative amount has a magnitude too.
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(c.units) : static_cast<std::uint64_t>(c.units);
+    const std::uint64_t magnitude
+        = negative ? 0 - static_cast<std::uint64_t>(c.units) : static_cast<std::uint64_t>(c.units);
     std::string out = negative ? "-" : "";
     out += std::to_string(magnitude / Currency::kScale);
     std::string decimals = std::to_string(magnitude % Currency::kScale);
@@ -158,7 +159,7 @@ Currency currencyFromFloat(const FieldDef& f, const Variant& v, double value)
     const double units = std::round(value * Currency::kScale);
     if (!std::isfinite(units) || std::fabs(units) >= kInt64Limit)
         outOfRange(f, v);
-    return Currency{static_cast<std::int64_t>(units)};
+    return Currency {static_cast<std::int64_t>(units)};
 }
 
 Currency currencyFromInteger(const FieldDef& f, const Variant& v, std::int64_t value)
@@ -166,7 +167,7 @@ Currency currencyFromInteger(const FieldDef& f, const Variant& v, std::int64_t v
     if (value > std::numeric_limits<std::int64_t>::max() / Currency::kScale
         || value < std::numeric_limits<std::int64_t>::min() / Currency::kScale)
         outOfRange(f, v);
-    return Currency{value * Currency::kScale};
+    return Currency {value * Currency::kScale};
 }
 
 // The time of day of a date-time; before 1899-12-30 the fraction still counts forward.
@@ -305,9 +306,9 @@ Variant toInteger(const FieldDef& f, const Variant& v)
         notValid(f, v, "整数");
     }
     const bool fits = f.type == FieldType::SmallInt ? i >= -32768 && i <= 32767
-        : f.type == FieldType::LargeInt             ? true
-                                                    : i >= std::numeric_limits<std::int32_t>::min()
-                && i <= std::numeric_limits<std::int32_t>::max();
+        : f.type == FieldType::LargeInt
+        ? true
+        : i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
     if (!fits)
         outOfRange(f, v);
     return Variant(i);
@@ -380,7 +381,7 @@ Variant toCurrency(const FieldDef& f, const Variant& v)
     case Kind::Integer:
         return Variant(currencyFromInteger(f, v, v.asInteger()));
     case Kind::Boolean:
-        return Variant(Currency{v.asBoolean() ? Currency::kScale : 0});
+        return Variant(Currency {v.asBoolean() ? Currency::kScale : 0});
     case Kind::Float:
         return Variant(currencyFromFloat(f, v, v.asFloat()));
     case Kind::Text: {
@@ -540,7 +541,7 @@ Currency currencyOf(const FieldDef& f, const Variant& kept)
     case Kind::Integer:
         return currencyFromInteger(f, kept, kept.asInteger());
     case Kind::Boolean:
-        return Currency{kept.asBoolean() ? Currency::kScale : 0};
+        return Currency {kept.asBoolean() ? Currency::kScale : 0};
     case Kind::Float:
         return currencyFromFloat(f, kept, kept.asFloat());
     case Kind::Text:
@@ -609,7 +610,9 @@ Bytes bytesOf(const FieldDef& f, const Variant& kept)
 std::string displayTextOf(const FieldDef& f, const Variant& kept)
 {
     if (isBlobType(f.type)) {
-        std::string label = f.type == FieldType::Blob ? "(BLOB)" : f.type == FieldType::Graphic ? "(GRAPHIC)" : "(BYTES)";
+        std::string label = f.type == FieldType::Blob ? "(BLOB)"
+            : f.type == FieldType::Graphic            ? "(GRAPHIC)"
+                                                      : "(BYTES)";
         if (kept.isNull())
             for (char& c : label)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

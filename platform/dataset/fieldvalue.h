@@ -4,9 +4,9 @@
 // conversions: every write is converted to the field's type first, so a failed conversion
 // changes nothing and the stored value is always of the field's kind.
 
+#include "platform/dataset/variant.h"
 #include "platform/datatypes/currency.h"
 #include "platform/datatypes/fieldtype.h"
-#include "platform/dataset/variant.h"
 #include "platform/text/datetime.h"
 
 #include <cstdint>

@@ -18,7 +18,7 @@ struct Token {
     Tok kind = Tok::End;
     std::size_t begin = 0; // bytes into the text
     std::size_t end = 0;
-    std::string text;      // a name, a literal's content or a number as written
+    std::string text; // a name, a literal's content or a number as written
 };
 
 bool isDigit(char c)
@@ -41,13 +41,13 @@ bool isNamePart(char c)
 
 class FilterParser {
 public:
-    FilterParser(FilterExpression& out, std::string_view text, const std::vector<FieldDef>& fields, FilterOptions options)
+    FilterParser(
+        FilterExpression& out, std::string_view text, const std::vector<FieldDef>& fields, FilterOptions options)
         : out_(out)
         , text_(text)
         , fields_(fields)
         , options_(options)
-    {
-    }
+    { }
 
     void run()
     {
@@ -70,12 +70,12 @@ private:
 
     struct Side {
         std::size_t begin = 0;
-        std::string shown;            // as written, for messages
+        std::string shown; // as written, for messages
         const FieldDef* field = nullptr;
-        Class cls = Class::Text;      // a field's class
+        Class cls = Class::Text; // a field's class
         bool stringLiteral = false;
-        std::string literal;          // a text literal's content or a number as written
-        long double number = 0;       // a number literal's value
+        std::string literal; // a text literal's content or a number as written
+        long double number = 0; // a number literal's value
     };
 
     [[noreturn]] void fail(std::size_t byte, const std::string& reason) const
@@ -195,8 +195,8 @@ private:
 
     static Tok keyword(std::string_view word)
     {
-        static const std::pair<std::string_view, Tok> words[] = {
-            {"AND", Tok::And}, {"OR", Tok::Or}, {"NOT", Tok::Not}, {"IS", Tok::Is}, {"NULL", Tok::Null}};
+        static const std::pair<std::string_view, Tok> words[]
+            = {{"AND", Tok::And}, {"OR", Tok::Or}, {"NOT", Tok::Not}, {"IS", Tok::Is}, {"NULL", Tok::Null}};
         for (const auto& [w, tok] : words)
             if (text::sameText(w, word))
                 return tok;
@@ -369,7 +369,7 @@ private:
         if (left.field && right.field) {
             if ((left.cls == Class::Text) != (right.cls == Class::Text))
                 fail(opBegin, "字段'" + left.field->name + "'与字段'" + right.field->name + "'类型不同，不能比较");
-            domain = left.cls == Class::Text ? Domain::Text
+            domain = left.cls == Class::Text                            ? Domain::Text
                 : left.cls == Class::Money && right.cls == Class::Money ? Domain::Money
                                                                         : Domain::Number;
         } else if (left.field) {
@@ -381,8 +381,8 @@ private:
         }
 
         bool prefix = false;
-        if (domain == Domain::Text && right.stringLiteral && !options_.noPartialCompare && (op == Op::Eq || op == Op::Ne)
-            && !right.literal.empty() && right.literal.back() == '*') {
+        if (domain == Domain::Text && right.stringLiteral && !options_.noPartialCompare
+            && (op == Op::Eq || op == Op::Ne) && !right.literal.empty() && right.literal.back() == '*') {
             right.literal.pop_back();
             prefix = true;
         }
@@ -504,10 +504,12 @@ bool FilterExpression::compare(const Node& n, const RecordStore& store, std::uin
     switch (n.domain) {
     case Domain::Text: {
         // A text field without value reads as empty text: the dataset keeps empty text as null.
-        const std::string_view x = a.isField ? (store.isNull(slot, a.column) ? std::string_view() : store.bytes(slot, a.column))
-                                             : std::string_view(a.text);
-        const std::string_view y = b.isField ? (store.isNull(slot, b.column) ? std::string_view() : store.bytes(slot, b.column))
-                                             : std::string_view(b.text);
+        const std::string_view x = a.isField
+            ? (store.isNull(slot, a.column) ? std::string_view() : store.bytes(slot, a.column))
+            : std::string_view(a.text);
+        const std::string_view y = b.isField
+            ? (store.isNull(slot, b.column) ? std::string_view() : store.bytes(slot, b.column))
+            : std::string_view(b.text);
         if (n.prefix) {
             const bool match = x.size() >= y.size()
                 && (caseInsensitive_ ? text::compareText(x.substr(0, y.size()), y) == 0 : x.substr(0, y.size()) == y);

@@ -12,7 +12,7 @@
 namespace tarvix::dataset {
 
 struct FilterOptions {
-    bool caseInsensitive = false;  // texts compare with ASCII letters folded
+    bool caseInsensitive = false; // texts compare with ASCII letters folded
     bool noPartialCompare = false; // a trailing '*' in a text literal is an ordinary character
 
     friend bool operator==(const FilterOptions&, const FilterOptions&) = default;
@@ -57,7 +57,7 @@ private:
         Op op;
         Domain domain = Domain::Text;
         bool prefix = false; // text equality on the leading part only (the literal's '*' dropped)
-        int left = -1;       // node, or operand for comparisons and null tests
+        int left = -1; // node, or operand for comparisons and null tests
         int right = -1;
     };
 

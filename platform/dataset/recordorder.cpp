@@ -12,8 +12,7 @@ namespace tarvix::dataset {
 
 namespace {
 
-template <typename T>
-int threeWay(T a, T b)
+template <typename T> int threeWay(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -57,7 +56,8 @@ RecordOrder::RecordOrder(
         bool desc = options.descending;
         for (const std::string& d : descending)
             desc = desc || text::sameText(d, name);
-        keys_.push_back({static_cast<std::size_t>(index), RecordStore::storageOf(f.type), desc, options.caseInsensitive});
+        keys_.push_back(
+            {static_cast<std::size_t>(index), RecordStore::storageOf(f.type), desc, options.caseInsensitive});
     }
 }
 
@@ -89,11 +89,13 @@ int RecordOrder::compare(const RecordStore& store, std::uint32_t a, std::uint32_
     return 0;
 }
 
-void RecordOrder::sort(const RecordStore& store, std::vector<std::uint32_t>& slots, const std::vector<std::uint32_t>* rank) const
+void RecordOrder::sort(
+    const RecordStore& store, std::vector<std::uint32_t>& slots, const std::vector<std::uint32_t>* rank) const
 {
     if (keys_.empty()) {
         if (rank)
-            std::sort(slots.begin(), slots.end(), [&](std::uint32_t a, std::uint32_t b) { return (*rank)[a] < (*rank)[b]; });
+            std::sort(
+                slots.begin(), slots.end(), [&](std::uint32_t a, std::uint32_t b) { return (*rank)[a] < (*rank)[b]; });
         return;
     }
     // A text comparison converts both sides to GBK; a sort makes millions of them, so each
@@ -111,7 +113,8 @@ void RecordOrder::sort(const RecordStore& store, std::vector<std::uint32_t>& slo
                 for (char& c : t)
                     if (c >= 'a' && c <= 'z')
                         c = static_cast<char>(c - 'a' + 'A');
-            const bool ascii = std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            const bool ascii
+                = std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
             gbk[k][slot] = ascii ? std::move(t) : text::toGb18030(t);
         }
     }
@@ -143,20 +146,20 @@ void RecordOrder::sort(const RecordStore& store, std::vector<std::uint32_t>& slo
         std::uint64_t head[2];
         std::uint32_t length; // of a text key
         std::uint32_t slot;
-        std::uint32_t tie;    // the order equal keys keep
-        bool late;            // null in descending order, a value in ascending
+        std::uint32_t tie; // the order equal keys keep
+        bool late; // null in descending order, a value in ascending
     };
     const Key& first = keys_.front();
     const bool textFirst = first.storage == RecordStore::Storage::Bytes;
     auto fillHead = [&](std::uint32_t slot, Item& item) {
         switch (first.storage) {
         case RecordStore::Storage::Integer:
-            item.head[0] = static_cast<std::uint64_t>(store.integer(slot, first.column)) ^ (std::uint64_t{1} << 63);
+            item.head[0] = static_cast<std::uint64_t>(store.integer(slot, first.column)) ^ (std::uint64_t {1} << 63);
             break;
         case RecordStore::Storage::Real: {
             const double d = store.real(slot, first.column);
             const auto bits = std::bit_cast<std::uint64_t>(d == 0 ? 0.0 : d);
-            item.head[0] = bits >> 63 ? ~bits : bits | (std::uint64_t{1} << 63);
+            item.head[0] = bits >> 63 ? ~bits : bits | (std::uint64_t {1} << 63);
             break;
         }
         case RecordStore::Storage::Bytes: {
@@ -173,7 +176,7 @@ void RecordOrder::sort(const RecordStore& store, std::vector<std::uint32_t>& slo
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const std::uint32_t slot = slots[i];
         const bool null = store.isNull(slot, first.column);
-        Item item{{0, 0}, 0, slot, rank ? (*rank)[slot] : static_cast<std::uint32_t>(i), null == first.descending};
+        Item item {{0, 0}, 0, slot, rank ? (*rank)[slot] : static_cast<std::uint32_t>(i), null == first.descending};
         if (!null)
             fillHead(slot, item);
         if (first.descending) {

@@ -12,7 +12,7 @@
 namespace tarvix::dataset {
 
 struct IndexOptions {
-    bool descending = false;      // every field descending
+    bool descending = false; // every field descending
     bool caseInsensitive = false; // texts compare with ASCII letters folded
 
     friend bool operator==(const IndexOptions&, const IndexOptions&) = default;
@@ -45,7 +45,8 @@ public:
     int compare(const RecordStore& store, std::uint32_t a, std::uint32_t b) const;
     // Sorts the slots; equal keys keep the order `rank` gives them (slot -> place), or their
     // present order without one.
-    void sort(const RecordStore& store, std::vector<std::uint32_t>& slots, const std::vector<std::uint32_t>* rank) const;
+    void sort(
+        const RecordStore& store, std::vector<std::uint32_t>& slots, const std::vector<std::uint32_t>* rank) const;
 
 private:
     struct Key {

@@ -14,7 +14,7 @@ constexpr std::size_t kCompactAfter = 1u << 20;
 
 void markNull(std::vector<std::uint64_t>& nulls, std::uint32_t slot, bool null)
 {
-    const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+    const std::uint64_t bit = std::uint64_t {1} << (slot & 63);
     if (null)
         nulls[slot >> 6] |= bit;
     else
@@ -63,7 +63,7 @@ std::uint32_t RecordStore::addSlot()
     for (Column& column : columns_) {
         // A fresh word has every bit set, so the slots it will hold start null.
         if ((slot & 63) == 0)
-            column.nulls.push_back(~std::uint64_t{0});
+            column.nulls.push_back(~std::uint64_t {0});
         switch (column.storage) {
         case Storage::Integer:
             column.integers.push_back(0);
@@ -135,7 +135,7 @@ Variant RecordStore::value(std::uint32_t slot, std::size_t column) const
         if (c.type == FieldType::Boolean)
             return Variant(v != 0);
         if (c.type == FieldType::Currency || c.type == FieldType::BCD)
-            return Variant(Currency{v});
+            return Variant(Currency {v});
         return Variant(v);
     }
     case Storage::Real:

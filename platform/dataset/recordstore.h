@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/datatypes/fieldtype.h"
 #include "platform/dataset/variant.h"
+#include "platform/datatypes/fieldtype.h"
 
 #include <array>
 #include <cstddef>
@@ -61,7 +61,7 @@ private:
     struct TextCell {
         std::uint32_t size = 0;
         // Up to kInline bytes of the value, or (from byte 4) the offset of a longer one in the pool.
-        std::array<char, kInline> data{};
+        std::array<char, kInline> data {};
     };
 
     struct Column {

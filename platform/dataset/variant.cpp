@@ -8,8 +8,7 @@ namespace tarvix::dataset {
 
 namespace {
 
-template <typename T, typename V>
-const T& need(const V& v, Variant::Kind have, Variant::Kind want)
+template <typename T, typename V> const T& need(const V& v, Variant::Kind have, Variant::Kind want)
 {
     if (const T* p = std::get_if<T>(&v))
         return *p;
@@ -20,15 +19,15 @@ const T& need(const V& v, Variant::Kind have, Variant::Kind want)
 
 std::string_view kindName(Variant::Kind kind)
 {
-    static constexpr std::array<std::string_view, 8> names = {
-        "Null", "Boolean", "Integer", "Float", "Currency", "DateTime", "Text", "Bytes"};
+    static constexpr std::array<std::string_view, 8> names
+        = {"Null", "Boolean", "Integer", "Float", "Currency", "DateTime", "Text", "Bytes"};
     return names.at(static_cast<std::size_t>(kind));
 }
 
 Variant Variant::dateTime(text::DateTime value)
 {
     Variant v;
-    v.v_ = DateTimeValue{value};
+    v.v_ = DateTimeValue {value};
     return v;
 }
 

@@ -21,43 +21,34 @@ public:
     enum class Kind : std::uint8_t { Null, Boolean, Integer, Float, Currency, DateTime, Text, Bytes };
 
     Variant() = default;
-    Variant(std::nullptr_t) {}
+    Variant(std::nullptr_t) { }
     Variant(bool value)
         : v_(value)
-    {
-    }
+    { }
     Variant(int value)
-        : v_(std::int64_t{value})
-    {
-    }
+        : v_(std::int64_t {value})
+    { }
     Variant(std::int64_t value)
         : v_(value)
-    {
-    }
+    { }
     Variant(double value)
         : v_(value)
-    {
-    }
+    { }
     Variant(tarvix::Currency value)
         : v_(value)
-    {
-    }
+    { }
     Variant(std::string value)
         : v_(std::move(value))
-    {
-    }
+    { }
     Variant(std::string_view value)
         : v_(std::string(value))
-    {
-    }
+    { }
     Variant(const char* value)
         : v_(std::string(value))
-    {
-    }
+    { }
     Variant(dataset::Bytes value)
         : v_(std::move(value))
-    {
-    }
+    { }
     // A date-time is a plain double in the text layer, so it is made by name.
     static Variant dateTime(text::DateTime value);
 

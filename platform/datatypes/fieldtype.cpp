@@ -7,9 +7,9 @@
 namespace tarvix {
 
 namespace {
-constexpr std::array<std::string_view, 19> kTypeNames = {"String", "FixedChar", "WideString", "Memo", "SmallInt",
-    "Integer", "LargeInt", "AutoInc", "Boolean", "Float", "Currency", "BCD", "Date", "Time", "DateTime", "Blob",
-    "Graphic", "Bytes", "Variant"};
+constexpr std::array<std::string_view, 19> kTypeNames
+    = {"String", "FixedChar", "WideString", "Memo", "SmallInt", "Integer", "LargeInt", "AutoInc", "Boolean", "Float",
+        "Currency", "BCD", "Date", "Time", "DateTime", "Blob", "Graphic", "Bytes", "Variant"};
 }
 
 std::string_view fieldTypeName(FieldType type)

@@ -21,13 +21,27 @@ enum class FieldType { Text, Integer, Float, Boolean, DateTime, Blob };
 struct ColumnInfo {
     std::string name;
     FieldType type = FieldType::Text;
-    int size = 0;                  // declared text size (VARCHAR(n)), 0 when none
-    bool required = false;         // NOT NULL without a default in the table behind the column
-    bool autoIncrement = false;    // identity key of its table
-    bool typeDeclared = false;     // type came from the schema, not from a fallback
-    bool wide = false;             // an integer column holding values beyond 32 bits
-    std::string declaredType;      // as the schema wrote it, empty for expressions
-    std::string table;             // origin table, empty for expressions
+    int size = 0; // declared text size (VARCHAR(n)), 0 when none
+    bool required = false; // NOT NULL without a default in the table behind the column
+    bool autoIncrement = false; // identity key of its table
+    bool typeDeclared = false; // type came from the schema, not from a fallback
+    bool wide = false; // an integer column holding values beyond 32 bits
+    std::string declaredType; // as the schema wrote it, empty for expressions
+    std::string table; // origin table, empty for expressions
+};
+
+// A cell as the statement holds it, valid until the next step or reset: read without a copy.
+struct CellView {
+    enum class Kind { Null, Integer, Float, Text, Blob };
+    Kind kind = Kind::Null;
+    std::int64_t integerValue = 0;
+    double floatValue = 0;
+    std::string_view bytes; // text (UTF-8) or blob
+
+    static CellView integer(std::int64_t v) { return {Kind::Integer, v, 0, {}}; }
+    static CellView real(double v) { return {Kind::Float, 0, v, {}}; }
+    static CellView text(std::string_view v) { return {Kind::Text, 0, 0, v}; }
+    static CellView blob(std::string_view v) { return {Kind::Blob, 0, 0, v}; }
 };
 
 // A compiled statement. Parameters are numbered from 1; columns from 0.
@@ -35,10 +49,10 @@ class Statement {
 public:
     virtual ~Statement() = default;
 
-    virtual void bind(int index, const Value &value) = 0;
-    virtual void bind(std::string_view name, const Value &value) = 0;  // ":x" style; an unknown name is an error
+    virtual void bind(int index, const Value& value) = 0;
+    virtual void bind(std::string_view name, const Value& value) = 0; // ":x" style; an unknown name is an error
     virtual int parameterCount() const = 0;
-    virtual std::string parameterName(int index) const = 0;            // with its leading ':' ; empty when positional
+    virtual std::string parameterName(int index) const = 0; // with its leading ':' ; empty when positional
 
     // Runs to the next row; false when done. Errors raise DbError.
     virtual bool step() = 0;
@@ -48,18 +62,19 @@ public:
     // Metadata from the schema only; ResultSet adds the fallbacks for untyped columns.
     virtual ColumnInfo column(int index) const = 0;
     virtual Value value(int index) const = 0;
+    virtual CellView cell(int index) const = 0;
 
-    virtual const std::string &sql() const = 0;
+    virtual const std::string& sql() const = 0;
 };
 
 // The body of a scalar SQL function implemented in C++. It gets the connection it runs on
 // (so it may read tables) and its arguments; it throws DbError (or any std::exception) to fail
 // the statement with that message.
-using ScalarBody = std::function<Value(Connection &connection, std::span<const Value> arguments)>;
+using ScalarBody = std::function<Value(Connection& connection, std::span<const Value> arguments)>;
 
 struct ScalarFunction {
-    std::string name;          // as called in SQL; calls match it without regard to case
-    int argumentCount = -1;    // -1 = any number
+    std::string name; // as called in SQL; calls match it without regard to case
+    int argumentCount = -1; // -1 = any number
     bool deterministic = true;
     ScalarBody body;
 };
@@ -68,18 +83,18 @@ struct ScalarFunction {
 // with their T-SQL as written: the backend keeps only the translated text, while catalogue queries
 // must answer the original. They run in the view statement's transaction. Empty: not recorded.
 struct ViewCatalogue {
-    std::string record;  // after CREATE or ALTER VIEW, binding :name and :source; replaces a row of that name
-    std::string remove;  // after DROP VIEW, binding :name
+    std::string record; // after CREATE or ALTER VIEW, binding :name and :source; replaces a row of that name
+    std::string remove; // after DROP VIEW, binding :name
 };
 
 // Where and how to open a database. The same settings (with their functions) are used for every
 // connection a pool creates, so functions exist on every connection.
 struct ConnectionSettings {
-    std::string type = "SQLite";           // "SQLite"; other backends are added beside it
-    std::string path;                       // SQLite: database file (":memory:" for tests)
-    int busyTimeoutMs = 10000;              // how long a locked database is waited for
+    std::string type = "SQLite"; // "SQLite"; other backends are added beside it
+    std::string path; // SQLite: database file (":memory:" for tests)
+    int busyTimeoutMs = 10000; // how long a locked database is waited for
     bool createIfMissing = true;
-    std::vector<ScalarFunction> functions;  // installed on each connection after the T-SQL built-ins
+    std::vector<ScalarFunction> functions; // installed on each connection after the T-SQL built-ins
     ViewCatalogue viewCatalogue;
 };
 
@@ -99,7 +114,7 @@ public:
     virtual ~Connection() = default;
 
     virtual Dialect dialect() const = 0;
-    virtual const ConnectionSettings &settings() const = 0;
+    virtual const ConnectionSettings& settings() const = 0;
     // Name of the collation that orders texts as the system does, installed on this connection.
     virtual std::string textCollation() const = 0;
 
@@ -107,7 +122,7 @@ public:
     // Runs statements without results (several, separated by ';', are allowed).
     virtual void execute(std::string_view sql) = 0;
 
-    virtual void registerFunction(const ScalarFunction &function) = 0;
+    virtual void registerFunction(const ScalarFunction& function) = 0;
 
     // Transactions nest: the outermost begins/commits, inner ones are savepoints.
     virtual void begin(bool forWriting) = 0;
@@ -119,7 +134,7 @@ public:
     virtual std::int64_t changes() const = 0;
 
     // A consistent copy of the whole database into a new file, taken while others keep working.
-    virtual void backupTo(const std::string &path) = 0;
+    virtual void backupTo(const std::string& path) = 0;
 
     // While on, every statement that would change the database fails instead.
     virtual void setQueryOnly(bool on) = 0;
@@ -128,18 +143,18 @@ public:
 // RAII transaction: rolls back unless committed.
 class Transaction {
 public:
-    Transaction(Connection &connection, bool forWriting);
+    Transaction(Connection& connection, bool forWriting);
     ~Transaction();
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
     void commit();
 
 private:
-    Connection &connection_;
+    Connection& connection_;
     bool open_ = true;
 };
 
 // Opens a connection of the kind named in settings.type (matched without regard to case).
-std::unique_ptr<Connection> openConnection(const ConnectionSettings &settings);
+std::unique_ptr<Connection> openConnection(const ConnectionSettings& settings);
 
 } // namespace tarvix::db

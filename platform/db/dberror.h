@@ -12,12 +12,13 @@ namespace tarvix::db {
 class DbError : public std::runtime_error {
 public:
     enum class Kind { Database, Busy, Translation, Procedure, Usage };
-    DbError(Kind kind, const std::string &message, std::string statement = {})
-        : std::runtime_error(message), kind_(kind), statement_(std::move(statement))
-    {
-    }
+    DbError(Kind kind, const std::string& message, std::string statement = {})
+        : std::runtime_error(message)
+        , kind_(kind)
+        , statement_(std::move(statement))
+    { }
     Kind kind() const { return kind_; }
-    const std::string &statement() const { return statement_; }
+    const std::string& statement() const { return statement_; }
 
 private:
     Kind kind_;
@@ -27,8 +28,8 @@ private:
 // A T-SQL text the translator will not run; names the construct and the byte offset in the text.
 class TranslationError : public DbError {
 public:
-    TranslationError(std::string construct, std::size_t offset, const std::string &detail = {});
-    const std::string &construct() const { return construct_; }
+    TranslationError(std::string construct, std::size_t offset, const std::string& detail = {});
+    const std::string& construct() const { return construct_; }
     std::size_t offset() const { return offset_; }
 
 private:

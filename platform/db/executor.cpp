@@ -1,4 +1,5 @@
 #include "platform/db/executor.h"
+#include "platform/text/textcompare.h"
 
 #include "platform/db/dberror.h"
 
@@ -9,23 +10,15 @@ namespace tarvix::db {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-void bindAll(Statement &s, const NamedValues &parameters)
+void bindAll(Statement& s, const NamedValues& parameters)
 {
     for (int i = 1; i <= s.parameterCount(); ++i) {
         std::string name = s.parameterName(i);
         if (name.empty())
             throw DbError(DbError::Kind::Usage, "positional parameter in: " + s.sql());
         name.erase(0, 1);
-        auto it = std::find_if(parameters.begin(), parameters.end(), [&](const auto &p) {
-            return sameName(p.first, name) || sameName(p.first, ":" + name);
-        });
+        auto it = std::find_if(parameters.begin(), parameters.end(),
+            [&](const auto& p) { return text::sameText(p.first, name) || text::sameText(p.first, ":" + name); });
         if (it == parameters.end())
             throw DbError(DbError::Kind::Usage, "no value for parameter :" + name);
         s.bind(i, it->second);
@@ -34,26 +27,58 @@ void bindAll(Statement &s, const NamedValues &parameters)
 
 } // namespace
 
-Executor::Executor(Connection &connection, TranslationCache &cache, const ProcedureRegistry *procedures)
-    : connection_(connection), cache_(cache), procedures_(procedures)
-{
-}
+Executor::Executor(Connection& connection, TranslationCache& cache, const ProcedureRegistry* procedures)
+    : connection_(connection)
+    , cache_(cache)
+    , procedures_(procedures)
+{ }
 
-std::optional<ResultSet> Executor::query(std::string_view tsql, const NamedValues &parameters)
+std::optional<ResultSet> Executor::query(std::string_view tsql, const NamedValues& parameters)
 {
     return run(tsql, parameters);
 }
 
-std::int64_t Executor::execute(std::string_view tsql, const NamedValues &parameters)
+std::int64_t Executor::execute(std::string_view tsql, const NamedValues& parameters)
 {
     run(tsql, parameters);
     return connection_.changes();
 }
 
-std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues &parameters)
+std::optional<Executor::PreparedQuery> Executor::prepareQuery(std::string_view tsql, const NamedValues& parameters)
 {
+    PreparedQuery q;
+    q.translation = cache_.translate(tsql);
+    const auto& statements = q.translation->statements;
+    if (statements.size() != 1 || statements[0].isProcedure() || !statements[0].returnsRows()
+        || statements[0].viewChange != TranslatedStatement::ViewChange::None)
+        return std::nullopt;
+    q.translated = &statements[0];
+    q.statement = connection_.prepare(q.translated->sql);
+    bindAll(*q.statement, parameters);
+    if (q.statement->columnCount() == 0)
+        return std::nullopt;
+    return q;
+}
+
+ResultSet Executor::read(PreparedQuery& q, const NamedValues& parameters)
+{
+    ResultProbes probes = sourceColumnProbe(connection_, q.translated->sql);
+    if (!q.translated->probeSql.empty())
+        probes.firstRow = [&] {
+            auto p = connection_.prepare(q.translated->probeSql);
+            bindAll(*p, parameters);
+            return p;
+        };
+    return readResult(*q.statement, probes);
+}
+
+std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues& parameters)
+{
+    if (auto q = prepareQuery(tsql, parameters))
+        return read(*q, parameters);
+
     const auto translation = cache_.translate(tsql);
-    const auto &statements = translation->statements;
+    const auto& statements = translation->statements;
     if (statements.empty())
         throw DbError(DbError::Kind::Usage, "empty statement");
 
@@ -64,7 +89,7 @@ std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues 
         tx.emplace(connection_, true);
 
     std::optional<ResultSet> last;
-    for (const auto &s : statements) {
+    for (const auto& s : statements) {
         if (s.isProcedure()) {
             if (auto r = call(*s.call))
                 last = std::move(r);
@@ -82,8 +107,7 @@ std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues 
                 };
             last = readResult(*st, probes);
         } else {
-            while (st->step()) {
-            }
+            while (st->step()) { }
         }
         if (s.viewChange != TranslatedStatement::ViewChange::None)
             recordView(s);
@@ -93,20 +117,19 @@ std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues 
     return last;
 }
 
-void Executor::recordView(const TranslatedStatement &s)
+void Executor::recordView(const TranslatedStatement& s)
 {
-    const ViewCatalogue &catalogue = connection_.settings().viewCatalogue;
-    const std::string &sql =
-        s.viewChange == TranslatedStatement::ViewChange::Dropped ? catalogue.remove : catalogue.record;
+    const ViewCatalogue& catalogue = connection_.settings().viewCatalogue;
+    const std::string& sql
+        = s.viewChange == TranslatedStatement::ViewChange::Dropped ? catalogue.remove : catalogue.record;
     if (sql.empty())
         return;
     auto st = connection_.prepare(sql);
     bindAll(*st, {{"name", Value(s.viewName)}, {"source", Value(s.viewSource)}});
-    while (st->step()) {
-    }
+    while (st->step()) { }
 }
 
-std::optional<ResultSet> Executor::call(const ProcedureCall &c)
+std::optional<ResultSet> Executor::call(const ProcedureCall& c)
 {
     std::string name = c.name;
     if (c.lookup) {

@@ -12,28 +12,39 @@
 
 namespace tarvix::db {
 
-using NamedValues = std::vector<std::pair<std::string, Value>>;  // ":x" parameters by name
+using NamedValues = std::vector<std::pair<std::string, Value>>; // ":x" parameters by name
 
 // Runs the system's T-SQL texts on a connection: translates (through the cache), runs every
 // statement of a batch in one transaction (all or nothing), dispatches procedure calls and keeps
 // the view catalogue of the connection's settings in step with the views made and dropped.
 class Executor {
 public:
-    Executor(Connection &connection, TranslationCache &cache, const ProcedureRegistry *procedures = nullptr);
+    Executor(Connection& connection, TranslationCache& cache, const ProcedureRegistry* procedures = nullptr);
 
     // The last result set the text produced; none when no statement returns rows.
-    std::optional<ResultSet> query(std::string_view tsql, const NamedValues &parameters = {});
+    std::optional<ResultSet> query(std::string_view tsql, const NamedValues& parameters = {});
     // Rows changed by the last statement.
-    std::int64_t execute(std::string_view tsql, const NamedValues &parameters = {});
+    std::int64_t execute(std::string_view tsql, const NamedValues& parameters = {});
+
+    // A text that is one plain query, prepared with its parameters bound and ready to step;
+    // nothing for any other text (a batch, a procedure call, a statement without rows).
+    struct PreparedQuery {
+        std::shared_ptr<const Translation> translation;
+        const TranslatedStatement* translated = nullptr; // within translation
+        std::unique_ptr<Statement> statement;
+    };
+    std::optional<PreparedQuery> prepareQuery(std::string_view tsql, const NamedValues& parameters = {});
+    // Its rows, typed as query() types them.
+    ResultSet read(PreparedQuery& query, const NamedValues& parameters = {});
 
 private:
-    std::optional<ResultSet> run(std::string_view tsql, const NamedValues &parameters);
-    std::optional<ResultSet> call(const ProcedureCall &call);
-    void recordView(const TranslatedStatement &statement);
+    std::optional<ResultSet> run(std::string_view tsql, const NamedValues& parameters);
+    std::optional<ResultSet> call(const ProcedureCall& call);
+    void recordView(const TranslatedStatement& statement);
 
-    Connection &connection_;
-    TranslationCache &cache_;
-    const ProcedureRegistry *procedures_;
+    Connection& connection_;
+    TranslationCache& cache_;
+    const ProcedureRegistry* procedures_;
 };
 
 } // namespace tarvix::db

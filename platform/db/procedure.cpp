@@ -14,7 +14,7 @@ std::string lower(std::string_view s)
     return r;
 }
 
-std::string literal(const Value &v)
+std::string literal(const Value& v)
 {
     if (v.isNull())
         return "NULL";
@@ -35,8 +35,9 @@ std::string ProcedureCall::text() const
 {
     std::string r;
     if (lookup) {
-        r = "declare @p varchar(20) select @p=" + lookup->column + " from sys_nav where vDep=" + literal(Value(lookup->department)) +
-            " if (@p is null or @p='') select null as " + lookup->emptyLabel + " else exec @p";
+        r = "declare @p varchar(20) select @p=" + lookup->column
+            + " from sys_nav where vDep=" + literal(Value(lookup->department))
+            + " if (@p is null or @p='') select null as " + lookup->emptyLabel + " else exec @p";
     } else {
         r = "EXEC " + name;
     }
@@ -54,7 +55,7 @@ void ProcedureRegistry::add(std::string name, ProcedureBody body)
     byKey_[lower(name)] = std::move(body);
 }
 
-const ProcedureBody *ProcedureRegistry::find(std::string_view name) const
+const ProcedureBody* ProcedureRegistry::find(std::string_view name) const
 {
     auto it = byKey_.find(lower(name));
     return it == byKey_.end() ? nullptr : &it->second;
@@ -67,7 +68,7 @@ void ProcedureRegistry::setFallback(Fallback fallback)
 
 ProcedureBody ProcedureRegistry::resolve(std::string_view name) const
 {
-    if (const ProcedureBody *body = find(name))
+    if (const ProcedureBody* body = find(name))
         return *body;
     return fallback_ ? fallback_(name) : ProcedureBody();
 }

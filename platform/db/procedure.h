@@ -20,7 +20,7 @@ struct ProcedureArgument {
 
 // A procedure call parsed out of T-SQL. Only literals reach the arguments.
 struct ProcedureCall {
-    std::string name;                        // empty when the name is looked up at run time
+    std::string name; // empty when the name is looked up at run time
     std::vector<ProcedureArgument> arguments;
 
     // The navigation batch: the name is read from column `lookupColumn` of sys_nav for the
@@ -40,7 +40,7 @@ class Connection;
 
 // A procedure body runs on the caller's connection, inside the caller's transaction, and answers
 // one result set or none.
-using ProcedureBody = std::function<std::optional<ResultSet>(Connection &, const std::vector<ProcedureArgument> &)>;
+using ProcedureBody = std::function<std::optional<ResultSet>(Connection&, const std::vector<ProcedureArgument>&)>;
 
 // Procedures by name, looked up without regard to case.
 class ProcedureRegistry {
@@ -50,14 +50,14 @@ public:
     using Fallback = std::function<ProcedureBody(std::string_view name)>;
 
     void add(std::string name, ProcedureBody body);
-    const ProcedureBody *find(std::string_view name) const;
+    const ProcedureBody* find(std::string_view name) const;
 
     void setFallback(Fallback fallback);
     // A registered procedure, else the fallback's; empty when neither has one.
     ProcedureBody resolve(std::string_view name) const;
 
 private:
-    std::map<std::string, ProcedureBody> byKey_;  // by lower-case name
+    std::map<std::string, ProcedureBody> byKey_; // by lower-case name
     Fallback fallback_;
 };
 

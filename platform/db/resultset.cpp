@@ -1,4 +1,5 @@
 #include "platform/db/resultset.h"
+#include "platform/text/textcompare.h"
 
 #include "platform/db/dberror.h"
 #include "platform/db/tsqllexer.h"
@@ -21,80 +22,64 @@ std::string upper(std::string_view s)
     return r;
 }
 
-bool equalNoCase(std::string_view a, std::string_view b)
+CellView viewOf(const Value& v)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    if (v.isInteger())
+        return CellView::integer(v.asInteger());
+    if (v.isFloat())
+        return CellView::real(v.asFloat());
+    if (v.isBlob())
+        return CellView::blob({reinterpret_cast<const char*>(v.asBlob().data()), v.asBlob().size()});
+    if (v.isText())
+        return CellView::text({}); // only the kind counts here
+    return {};
 }
 
 // What the values of one column hold, NULLs aside.
 class ValueKinds {
 public:
-    ValueKinds(const std::vector<std::vector<Value>> &rows, int column) : rows_(rows), column_(column)
+    ValueKinds(const std::vector<std::vector<Value>>& rows, int column)
+        : rows_(rows)
+        , column_(column)
     {
-        for (const auto &row : rows) {
-            const Value &v = row[column];
-            if (v.isInteger()) {
-                integer_ = true;
-                const std::int64_t i = v.asInteger();
-                wide_ = wide_ || i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max();
-                flags_ = flags_ && (i == 0 || i == 1);
-            } else if (v.isFloat()) {
-                real_ = true;
-            } else if (v.isText()) {
-                text_ = true;
-            } else if (v.isBlob()) {
-                blob_ = true;
-            }
-        }
+        for (const auto& row : rows)
+            summary_.add(viewOf(row[column]));
     }
 
-    bool any() const { return integer_ || real_ || text_ || blob_; }
-    bool wide() const { return wide_; }
+    bool any() const { return summary_.any(); }
+    bool wide() const { return summary_.wide(); }
+    bool type(FieldType& type) const { return summary_.type(type); }
+    const ValueSummary& summary() const { return summary_; }
 
     // Every value could be one of that type, texts within the size when there is one (no
     // values fit every type).
     bool fit(FieldType type, int size = 0) const
     {
-        const bool numbers = !text_ && !blob_;
+        const ValueSummary& v = summary_;
+        const bool numbers = !v.texts() && !v.blobs();
         switch (type) {
         case FieldType::Integer:
-            return numbers && !real_;
+            return numbers && !v.reals();
         case FieldType::Boolean:
-            return numbers && !real_ && flags_;
+            return numbers && !v.reals() && v.flagsOnly();
         case FieldType::Float:
             return numbers;
         case FieldType::DateTime:
-            return !integer_ && !real_ && !blob_ && datesOnly();
+            return !v.integers() && !v.reals() && !v.blobs() && datesOnly();
         case FieldType::Text:
-            return !blob_ && (size <= 0 || longestText() <= static_cast<std::size_t>(size));
+            return !v.blobs() && (size <= 0 || longestText() <= static_cast<std::size_t>(size));
         case FieldType::Blob:
-            return !integer_ && !real_ && !text_;
+            return !v.integers() && !v.reals() && !v.texts();
         }
         return false;
-    }
-
-    // The type the values themselves show; false when there are none.
-    bool type(FieldType &type) const
-    {
-        if (!any())
-            return false;
-        if (!text_ && !blob_)
-            type = real_ ? FieldType::Float : FieldType::Integer;
-        else if (blob_ && !text_ && !integer_ && !real_)
-            type = FieldType::Blob;
-        else
-            type = FieldType::Text;
-        return true;
     }
 
 private:
     // Dates are stored as texts, so only a type from elsewhere says a text column holds them.
     bool datesOnly() const
     {
-        return std::all_of(rows_.begin(), rows_.end(), [&](const std::vector<Value> &row) {
-            const Value &v = row[column_];
+        return std::all_of(rows_.begin(), rows_.end(), [&](const std::vector<Value>& row) {
+            const Value& v = row[column_];
             return !v.isText() || text::tryParseDateTime(v.asText()).has_value();
         });
     }
@@ -103,8 +88,8 @@ private:
     std::size_t longestText() const
     {
         std::size_t longest = 0;
-        for (const auto &row : rows_) {
-            const Value &v = row[column_];
+        for (const auto& row : rows_) {
+            const Value& v = row[column_];
             if (!v.isText())
                 continue;
             std::size_t length = 0;
@@ -115,15 +100,13 @@ private:
         return longest;
     }
 
-    const std::vector<std::vector<Value>> &rows_;
+    const std::vector<std::vector<Value>>& rows_;
     int column_;
-    bool integer_ = false, real_ = false, text_ = false, blob_ = false;
-    bool wide_ = false;
-    bool flags_ = true;
+    ValueSummary summary_;
 };
 
 // Columns of a prepared twin; an empty list when there is none or it does not prepare.
-std::vector<ColumnInfo> columnsOf(const ResultProbes::Make &make)
+std::vector<ColumnInfo> columnsOf(const ResultProbes::Make& make)
 {
     std::vector<ColumnInfo> columns;
     if (!make)
@@ -132,14 +115,14 @@ std::vector<ColumnInfo> columnsOf(const ResultProbes::Make &make)
         if (auto twin = make())
             for (int i = 0; i < twin->columnCount(); ++i)
                 columns.push_back(twin->column(i));
-    } catch (const DbError &) {
-        columns.clear();  // a twin the database refuses (a HAVING left without aggregates) types nothing
+    } catch (const DbError&) {
+        columns.clear(); // a twin the database refuses (a HAVING left without aggregates) types nothing
     }
     return columns;
 }
 
 // What a SUM over a column of that type answers.
-const ColumnInfo *summed(const ColumnInfo *column, ColumnInfo &scratch)
+const ColumnInfo* summed(const ColumnInfo* column, ColumnInfo& scratch)
 {
     if (!column || !column->typeDeclared)
         return nullptr;
@@ -147,47 +130,113 @@ const ColumnInfo *summed(const ColumnInfo *column, ColumnInfo &scratch)
         return nullptr;
     scratch = *column;
     if (scratch.type == FieldType::Boolean)
-        scratch.type = FieldType::Integer;  // flags counted
+        scratch.type = FieldType::Integer; // flags counted
     return &scratch;
 }
 
-void typeColumn(ColumnInfo &c, const ValueKinds &values, const ColumnInfo *source)
+void typeColumn(ColumnInfo& c, const ValueKinds& values, const ColumnInfo* source)
 {
     if (source && source->typeDeclared && values.fit(source->type, source->size)) {
         c.type = source->type;
         c.size = source->size;
         c.declaredType = source->declaredType;
-    } else {
-        FieldType byName = FieldType::Text;
-        const bool named = fieldTypeFromName(c.name, byName);
-        if (values.type(c.type)) {
-            if (c.type == FieldType::Text && named && byName == FieldType::DateTime && values.fit(FieldType::DateTime))
-                c.type = FieldType::DateTime;
-        } else {
-            c.type = named ? byName : FieldType::Text;
-        }
-        c.size = 0;
+        c.wide = c.type == FieldType::Integer && values.wide();
+        return;
     }
-    c.wide = c.type == FieldType::Integer && values.wide();
+    FieldType byName = FieldType::Text;
+    if (values.any() && fieldTypeFromName(c.name, byName) && byName == FieldType::DateTime) {
+        values.type(c.type);
+        if (c.type == FieldType::Text && values.fit(FieldType::DateTime))
+            c.type = FieldType::DateTime;
+        c.size = 0;
+        c.wide = c.type == FieldType::Integer && values.wide();
+        return;
+    }
+    typeByValues(c, values.summary());
 }
 
 } // namespace
 
+void ValueSummary::add(const CellView& cell)
+{
+    switch (cell.kind) {
+    case CellView::Kind::Integer: {
+        integer_ = true;
+        const std::int64_t i = cell.integerValue;
+        wide_ = wide_ || i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max();
+        flags_ = flags_ && (i == 0 || i == 1);
+        break;
+    }
+    case CellView::Kind::Float:
+        real_ = true;
+        break;
+    case CellView::Kind::Text:
+        text_ = true;
+        break;
+    case CellView::Kind::Blob:
+        blob_ = true;
+        break;
+    case CellView::Kind::Null:
+        break;
+    }
+}
+
+bool ValueSummary::type(FieldType& type) const
+{
+    if (!any())
+        return false;
+    if (!text_ && !blob_)
+        type = real_ ? FieldType::Float : FieldType::Integer;
+    else if (blob_ && !text_ && !integer_ && !real_)
+        type = FieldType::Blob;
+    else
+        type = FieldType::Text;
+    return true;
+}
+
+void typeByValues(ColumnInfo& c, const ValueSummary& values)
+{
+    FieldType byName = FieldType::Text;
+    const bool named = fieldTypeFromName(c.name, byName);
+    if (!values.type(c.type))
+        c.type = named ? byName : FieldType::Text;
+    c.size = 0;
+    c.wide = c.type == FieldType::Integer && values.wide();
+}
+
+bool typedWithoutLookingBack(const Statement& statement, std::string_view sql, bool hasProbe)
+{
+    bool untyped = false;
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        const ColumnInfo c = statement.column(i);
+        if (c.typeDeclared)
+            continue;
+        FieldType byName = FieldType::Text;
+        if (fieldTypeFromName(c.name, byName) && byName == FieldType::DateTime)
+            return false;
+        untyped = true;
+    }
+    if (!untyped)
+        return true;
+    return !hasProbe && sourceColumnsSql(sql, SourceReading::Values).empty()
+        && sourceColumnsSql(sql, SourceReading::Sums).empty();
+}
+
 int ResultSet::columnIndex(std::string_view name) const
 {
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (equalNoCase(columns[i].name, name))
+        if (text::sameText(columns[i].name, name))
             return static_cast<int>(i);
     return -1;
 }
 
-bool fieldTypeFromDeclared(std::string_view declared, FieldType &type, int &size)
+bool fieldTypeFromDeclared(std::string_view declared, FieldType& type, int& size)
 {
     const std::string d = upper(declared);
     size = 0;
     if (auto open = d.find('('); open != std::string::npos)
         size = std::atoi(d.c_str() + open + 1);
-    auto has = [&](const char *word) { return d.find(word) != std::string::npos; };
+    auto has = [&](const char* word) { return d.find(word) != std::string::npos; };
     // Order matters: "DATETIME" holds "INT"-free "TIME", "BIGINT" holds "INT".
     if (has("FLAG") || has("BIT") || has("BOOL"))
         type = FieldType::Boolean;
@@ -208,10 +257,11 @@ bool fieldTypeFromDeclared(std::string_view declared, FieldType &type, int &size
     return true;
 }
 
-bool fieldTypeFromName(std::string_view name, FieldType &type)
+bool fieldTypeFromName(std::string_view name, FieldType& type)
 {
     auto prefixed = [&](std::string_view p) {
-        return name.size() > p.size() && name.substr(0, p.size()) == p && std::isupper(static_cast<unsigned char>(name[p.size()]));
+        return name.size() > p.size() && name.substr(0, p.size()) == p
+            && std::isupper(static_cast<unsigned char>(name[p.size()]));
     };
     if (prefixed("img"))
         type = FieldType::Blob;
@@ -235,7 +285,7 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
     std::vector<Token> t;
     try {
         t = lexTsql(sql);
-    } catch (const DbError &) {
+    } catch (const DbError&) {
         return {};
     }
     auto plainName = [&](std::size_t k) {
@@ -283,7 +333,7 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
                     continue;
                 const std::size_t answer = q + 1;
                 const std::size_t answerEnd = t[answer].is("null") ? answer : columnAt(answer);
-                const Token &next = t[answerEnd == std::string::npos ? answer : answerEnd + 1];
+                const Token& next = t[answerEnd == std::string::npos ? answer : answerEnd + 1];
                 if (answerEnd == std::string::npos || !(next.is("when") || next.is("else") || next.is("end"))) {
                     plain = false;
                 } else if (!t[answer].is("null") && first == std::string::npos) {
@@ -295,10 +345,9 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
             if (!plain || first == std::string::npos)
                 continue;
         } else {
-            const bool aggregate = reading == SourceReading::Values ? t[k].is("min") || t[k].is("max")
-                                                                     : t[k].is("sum");
-            const bool replacement =
-                reading == SourceReading::Values && (t[k].is("ifnull") || t[k].is("coalesce") || t[k].is("nullif"));
+            const bool aggregate = reading == SourceReading::Values ? t[k].is("min") || t[k].is("max") : t[k].is("sum");
+            const bool replacement
+                = reading == SourceReading::Values && (t[k].is("ifnull") || t[k].is("coalesce") || t[k].is("nullif"));
             if ((!aggregate && !replacement) || !t[k + 1].isSymbol("(") || (k > 0 && t[k - 1].isSymbol(".")))
                 continue;
             first = k + 2;
@@ -312,7 +361,7 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
                 continue;
             end = closing(k + 1);
             if (end == std::string::npos || t[end + 1].is("over") || t[end + 1].is("filter"))
-                continue;  // a window function keeps its shape
+                continue; // a window function keeps its shape
         }
         out.append(sql.substr(copied, t[k].offset - copied));
         out.append(sql.substr(t[first].offset, t[last].end - t[first].offset));
@@ -326,7 +375,7 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
     return out;
 }
 
-ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql)
+ResultProbes sourceColumnProbe(Connection& connection, std::string_view sql)
 {
     auto twin = [&connection, sql](SourceReading reading) {
         return [&connection, sql, reading]() -> std::unique_ptr<Statement> {
@@ -340,7 +389,7 @@ ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql)
     return probes;
 }
 
-ResultSet readResult(Statement &statement, const ResultProbes &probes)
+ResultSet readResult(Statement& statement, const ResultProbes& probes)
 {
     ResultSet rs;
     const int n = statement.columnCount();
@@ -371,14 +420,14 @@ ResultSet readResult(Statement &statement, const ResultProbes &probes)
                 sample.back().push_back(twin->value(i));
         }
     }
-    const auto &values = rs.rows.empty() ? sample : rs.rows;
+    const auto& values = rs.rows.empty() ? sample : rs.rows;
     const std::vector<ColumnInfo> sources = columnsOf(probes.sourceColumns);
-    std::optional<std::vector<ColumnInfo>> sums;  // prepared only when some column still needs it
-    auto at = [n](const std::vector<ColumnInfo> &columns, int i) {
+    std::optional<std::vector<ColumnInfo>> sums; // prepared only when some column still needs it
+    auto at = [n](const std::vector<ColumnInfo>& columns, int i) {
         return columns.size() == static_cast<std::size_t>(n) ? &columns[i] : nullptr;
     };
     for (int i : untyped) {
-        const ColumnInfo *source = at(sources, i);
+        const ColumnInfo* source = at(sources, i);
         ColumnInfo scratch;
         if (!source || !source->typeDeclared) {
             if (!sums)

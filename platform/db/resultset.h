@@ -14,7 +14,7 @@ struct ResultSet {
     std::vector<ColumnInfo> columns;
     std::vector<std::vector<Value>> rows;
 
-    int columnIndex(std::string_view name) const;  // without regard to case; -1 when absent
+    int columnIndex(std::string_view name) const; // without regard to case; -1 when absent
 };
 
 // Twins of a query that help type the columns the schema does not type (expressions).
@@ -41,7 +41,7 @@ struct ResultProbes {
 //   when numbers mix, date-time for texts that all read as dates under a "d" name, else text;
 // - by the type letter of its name (i integer, n float, d date-time, b flag, v text, img blob);
 // - text.
-ResultSet readResult(Statement &statement, const ResultProbes &probes = {});
+ResultSet readResult(Statement& statement, const ResultProbes& probes = {});
 
 // Twins of a query: for ResultProbes::sourceColumns (Values: MIN, MAX, IFNULL, COALESCE and NULLIF
 // over a plain column, CASE answering only plain columns and NULL) and for
@@ -51,11 +51,40 @@ enum class SourceReading { Values, Sums };
 std::string sourceColumnsSql(std::string_view sql, SourceReading reading = SourceReading::Values);
 // Probes preparing those twins of a native statement on the connection; the statement's text
 // must outlive them.
-ResultProbes sourceColumnProbe(Connection &connection, std::string_view sql);
+ResultProbes sourceColumnProbe(Connection& connection, std::string_view sql);
+
+// What the values of one column hold, gathered one value at a time.
+class ValueSummary {
+public:
+    void add(const CellView& cell);
+    bool any() const { return integer_ || real_ || text_ || blob_; }
+    bool wide() const { return wide_; }
+    bool flagsOnly() const { return flags_; }
+    bool integers() const { return integer_; }
+    bool reals() const { return real_; }
+    bool texts() const { return text_; }
+    bool blobs() const { return blob_; }
+    // The type the values themselves show; false when there are none.
+    bool type(FieldType& type) const;
+
+private:
+    bool integer_ = false, real_ = false, text_ = false, blob_ = false;
+    bool wide_ = false;
+    bool flags_ = true;
+};
+
+// Whether readResult would type every untyped column of the statement by its values alone (no
+// twin of the query names a source column and no name asks for dates), so that rows may be
+// handed on as they are read and the types settled after the last (typeByValues). hasProbe:
+// the query has a first-row twin (ResultProbes::firstRow).
+bool typedWithoutLookingBack(const Statement& statement, std::string_view sql, bool hasProbe);
+// Types an untyped column as readResult does from the summary of its values, for the columns
+// typedWithoutLookingBack accepts.
+void typeByValues(ColumnInfo& column, const ValueSummary& values);
 
 // Field type from a declared column type such as "VARCHAR(8)", "FLAG" or "DATETIME"; size set for texts.
-bool fieldTypeFromDeclared(std::string_view declared, FieldType &type, int &size);
+bool fieldTypeFromDeclared(std::string_view declared, FieldType& type, int& size);
 // Field type from the system's naming rule (type letter followed by an upper-case letter).
-bool fieldTypeFromName(std::string_view name, FieldType &type);
+bool fieldTypeFromName(std::string_view name, FieldType& type);
 
 } // namespace tarvix::db

@@ -1,11 +1,39 @@
 #include "platform/db/translationcache.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+
 namespace tarvix::db {
 
-TranslationCache::TranslationCache(std::size_t capacity, TranslatorOptions options)
-    : capacity_(capacity == 0 ? 1 : capacity), options_(std::move(options))
+TranslatorOptions translatorOptionsFor(const std::vector<ScalarFunction>& functions)
 {
+    TranslatorOptions options;
+    for (const ScalarFunction& f : functions) {
+        std::string name = f.name;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        options.extraFunctions.insert(std::move(name));
+    }
+    return options;
 }
+
+TranslationCache& TranslationCache::forFunctions(const std::vector<ScalarFunction>& functions)
+{
+    static std::mutex mutex;
+    // Never freed: callers keep references for the life of the process.
+    static std::map<std::set<std::string>, std::unique_ptr<TranslationCache>> caches;
+    TranslatorOptions options = translatorOptionsFor(functions);
+    std::lock_guard lock(mutex);
+    auto& cache = caches[options.extraFunctions];
+    if (!cache)
+        cache = std::make_unique<TranslationCache>(2048, std::move(options));
+    return *cache;
+}
+
+TranslationCache::TranslationCache(std::size_t capacity, TranslatorOptions options)
+    : capacity_(capacity == 0 ? 1 : capacity)
+    , options_(std::move(options))
+{ }
 
 std::shared_ptr<const Translation> TranslationCache::translate(std::string_view tsql)
 {

@@ -12,9 +12,15 @@ namespace tarvix::db {
 
 namespace {
 
-DbError failure(const std::string &message) { return DbError(DbError::Kind::Database, message); }
+DbError failure(const std::string& message)
+{
+    return DbError(DbError::Kind::Database, message);
+}
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char foldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 std::size_t charCount(std::string_view s, std::size_t bytes)
 {
@@ -25,7 +31,7 @@ std::size_t charCount(std::string_view s, std::size_t bytes)
     return n;
 }
 
-std::size_t byteOfChar(std::string_view s, std::int64_t charIndex)  // 0-based character -> byte offset
+std::size_t byteOfChar(std::string_view s, std::int64_t charIndex) // 0-based character -> byte offset
 {
     std::size_t i = 0;
     for (std::int64_t n = 0; i < s.size(); ++i) {
@@ -38,9 +44,9 @@ std::size_t byteOfChar(std::string_view s, std::int64_t charIndex)  // 0-based c
     return s.size();
 }
 
-Value charindex(Connection &, std::span<const Value> a)
+Value charindex(Connection&, std::span<const Value> a)
 {
-    for (const auto &v : a)
+    for (const auto& v : a)
         if (v.isNull())
             return Value();
     const std::string needle = a[0].asText();
@@ -52,16 +58,16 @@ Value charindex(Connection &, std::span<const Value> a)
         start = 1;
     const std::size_t from = byteOfChar(hay, start - 1);
     auto it = std::search(hay.begin() + static_cast<std::ptrdiff_t>(from), hay.end(), needle.begin(), needle.end(),
-                          [](char x, char y) { return foldAscii(x) == foldAscii(y); });
+        [](char x, char y) { return foldAscii(x) == foldAscii(y); });
     if (it == hay.end())
         return Value(0);
     return Value(static_cast<std::int64_t>(charCount(hay, static_cast<std::size_t>(it - hay.begin())) + 1));
 }
 
-Value getdate(Connection &, std::span<const Value>)
+Value getdate(Connection&, std::span<const Value>)
 {
     std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
@@ -73,12 +79,12 @@ struct Moment {
 };
 
 // "yyyy-mm-dd", optionally followed by " hh:nn[:ss[.fff]]" (or 'T' instead of the blank).
-bool parseMoment(const std::string &s, Moment &t)
+bool parseMoment(const std::string& s, Moment& t)
 {
     int y, m, d, hh = 0, mi = 0, ss = 0, used = 0;
     char sep1, sep2;
-    if (std::sscanf(s.c_str(), "%4d%c%2d%c%2d%n", &y, &sep1, &m, &sep2, &d, &used) != 5 || sep1 != sep2 ||
-        (sep1 != '-' && sep1 != '/'))
+    if (std::sscanf(s.c_str(), "%4d%c%2d%c%2d%n", &y, &sep1, &m, &sep2, &d, &used) != 5 || sep1 != sep2
+        || (sep1 != '-' && sep1 != '/'))
         return false;
     std::string rest = s.substr(used);
     if (!rest.empty()) {
@@ -94,7 +100,7 @@ bool parseMoment(const std::string &s, Moment &t)
     return true;
 }
 
-std::int64_t dayNumber(const Moment &t)  // days since 1970-01-01 (proleptic Gregorian)
+std::int64_t dayNumber(const Moment& t) // days since 1970-01-01 (proleptic Gregorian)
 {
     const std::int64_t y = t.m <= 2 ? t.y - 1 : t.y;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -105,9 +111,12 @@ std::int64_t dayNumber(const Moment &t)  // days since 1970-01-01 (proleptic Gre
     return era * 146097 + doe - 719468;
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
-Value datediff(Connection &, std::span<const Value> a)
+Value datediff(Connection&, std::span<const Value> a)
 {
     if (a[0].isNull())
         throw failure("datediff: the date part is NULL");
@@ -129,7 +138,7 @@ Value datediff(Connection &, std::span<const Value> a)
     else if (part == "month" || part == "m" || part == "mm")
         r = (y.y - x.y) * 12 + y.m - x.m;
     else if (part == "week" || part == "wk" || part == "ww")
-        r = floorDiv(dy + 4, 7) - floorDiv(dx + 4, 7);  // 1970-01-01 was a Thursday; weeks start on Sunday
+        r = floorDiv(dy + 4, 7) - floorDiv(dx + 4, 7); // 1970-01-01 was a Thursday; weeks start on Sunday
     else if (part == "day" || part == "d" || part == "dd" || part == "dayofyear" || part == "dy" || part == "y")
         r = dy - dx;
     else if (part == "hour" || part == "hh")

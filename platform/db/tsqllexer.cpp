@@ -1,4 +1,5 @@
 #include "platform/db/tsqllexer.h"
+#include "platform/text/sqlquote.h"
 
 #include "platform/db/dberror.h"
 
@@ -11,14 +12,19 @@ namespace tarvix::db {
 
 namespace {
 
-bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c == '#' || c >= 0x80; }
-bool identPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '#' || c == '$' || c >= 0x80; }
+bool identStart(unsigned char c)
+{
+    return std::isalpha(c) || c == '_' || c == '#' || c >= 0x80;
+}
+bool identPart(unsigned char c)
+{
+    return std::isalnum(c) || c == '_' || c == '#' || c == '$' || c >= 0x80;
+}
 
+// Written back without quotes: a plain name that SQLite would not read as a keyword.
 bool plainName(std::string_view s)
 {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
-        return false;
-    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }) && !isSqlKeyword(s);
+    return text::isPlainName(s) && !isSqlKeyword(s);
 }
 
 } // namespace
@@ -36,9 +42,9 @@ std::string doubleQuoted(std::string_view s)
 
 bool Token::is(std::string_view word) const
 {
-    return kind == Kind::Word && text.size() == word.size() &&
-           std::equal(text.begin(), text.end(), word.begin(),
-                      [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    return kind == Kind::Word && text.size() == word.size()
+        && std::equal(text.begin(), text.end(), word.begin(),
+            [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 bool isSqlKeyword(std::string_view word)
@@ -165,9 +171,10 @@ std::vector<Token> lexTsql(std::string_view s)
             } else {
                 while (k < n && (std::isdigit(static_cast<unsigned char>(s[k])) || s[k] == '.'))
                     ++k;
-                if (k < n && (s[k] == 'e' || s[k] == 'E') &&
-                    (std::isdigit(static_cast<unsigned char>(at(k + 1))) ||
-                     ((at(k + 1) == '+' || at(k + 1) == '-') && std::isdigit(static_cast<unsigned char>(at(k + 2)))))) {
+                if (k < n && (s[k] == 'e' || s[k] == 'E')
+                    && (std::isdigit(static_cast<unsigned char>(at(k + 1)))
+                        || ((at(k + 1) == '+' || at(k + 1) == '-')
+                            && std::isdigit(static_cast<unsigned char>(at(k + 2)))))) {
                     k += 2;
                     while (k < n && std::isdigit(static_cast<unsigned char>(s[k])))
                         ++k;
@@ -195,10 +202,10 @@ std::vector<Token> lexTsql(std::string_view s)
             t.name = t.text;
             i = k;
         } else {
-            static const char *const two[] = {"<>", "!=", "<=", ">=", "||", "==", "!<", "!>", "<<", ">>"};
+            static const char* const two[] = {"<>", "!=", "<=", ">=", "||", "==", "!<", "!>", "<<", ">>"};
             t.kind = Token::Kind::Symbol;
             t.text = std::string(1, static_cast<char>(c));
-            for (const char *op : two)
+            for (const char* op : two)
                 if (s.substr(i, 2) == op)
                     t.text = op;
             i += t.text.size();
@@ -208,10 +215,10 @@ std::vector<Token> lexTsql(std::string_view s)
     }
 }
 
-std::string joinTokens(const std::vector<Token> &tokens)
+std::string joinTokens(const std::vector<Token>& tokens)
 {
     std::string r;
-    for (const auto &t : tokens) {
+    for (const auto& t : tokens) {
         r += t.lead;
         r += t.text;
     }

@@ -20,7 +20,7 @@ std::string lower(std::string_view s)
     return r;
 }
 
-bool isAny(const Token &t, std::initializer_list<std::string_view> words)
+bool isAny(const Token& t, std::initializer_list<std::string_view> words)
 {
     return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return t.is(w); });
 }
@@ -44,7 +44,7 @@ Token symbol(std::string text, std::string lead = " ")
     return t;
 }
 
-Token stringLiteral(const std::string &value, std::string lead = " ")
+Token stringLiteral(const std::string& value, std::string lead = " ")
 {
     Token t;
     t.kind = Kind::String;
@@ -61,7 +61,7 @@ Token stringLiteral(const std::string &value, std::string lead = " ")
 }
 
 // Index of the ')' matching the '(' at i, or toks.size() when unbalanced.
-std::size_t closeOf(const Toks &t, std::size_t i)
+std::size_t closeOf(const Toks& t, std::size_t i)
 {
     int depth = 0;
     for (std::size_t k = i; k < t.size(); ++k) {
@@ -73,7 +73,7 @@ std::size_t closeOf(const Toks &t, std::size_t i)
     return t.size();
 }
 
-std::size_t openOf(const Toks &t, std::size_t i)
+std::size_t openOf(const Toks& t, std::size_t i)
 {
     int depth = 0;
     for (std::size_t k = i + 1; k-- > 0;) {
@@ -86,7 +86,7 @@ std::size_t openOf(const Toks &t, std::size_t i)
 }
 
 // Depth of every token (a '(' has the depth outside it).
-std::vector<int> depths(const Toks &t)
+std::vector<int> depths(const Toks& t)
 {
     std::vector<int> d(t.size());
     int depth = 0;
@@ -100,17 +100,19 @@ std::vector<int> depths(const Toks &t)
     return d;
 }
 
-bool nameLike(const Token &t) { return t.kind == Kind::Word || t.kind == Kind::QuotedName; }
+bool nameLike(const Token& t)
+{
+    return t.kind == Kind::Word || t.kind == Kind::QuotedName;
+}
 
 bool textColumnName(std::string_view n)
 {
     return n.size() > 1 && n[0] == 'v' && std::isupper(static_cast<unsigned char>(n[1]));
 }
 
-const std::set<std::string> &knownFunctions()
+const std::set<std::string>& knownFunctions()
 {
-    static const std::set<std::string> names = {
-        // SQLite core, aggregates and window functions
+    static const std::set<std::string> names = {// SQLite core, aggregates and window functions
         "abs", "avg", "changes", "char", "coalesce", "count", "date", "datetime", "dense_rank", "first_value", "glob",
         "group_concat", "hex", "ifnull", "iif", "instr", "julianday", "lag", "last_insert_rowid", "last_value", "lead",
         "length", "like", "lower", "ltrim", "max", "min", "nullif", "ntile", "printf", "quote", "random", "rank",
@@ -124,33 +126,34 @@ const std::set<std::string> &knownFunctions()
 }
 
 // Keywords that may stand before '(' without being a call.
-bool structuralBeforeParen(const Token &t)
+bool structuralBeforeParen(const Token& t)
 {
-    return isAny(t, {"in", "exists", "values", "as", "on", "using", "over", "filter", "from", "join", "where", "and", "or",
-                     "not", "select", "when", "then", "else", "case", "by", "into", "table", "view", "set", "is",
-                     "between", "like", "union", "all", "any", "some", "distinct", "having", "check", "key", "unique",
-                     "references", "default", "constraint", "index", "with", "partition", "order", "group", "limit",
-                     "offset", "escape", "end", "if", "top", "except", "intersect", "window", "returning", "rollup"});
+    return isAny(t,
+        {"in", "exists", "values", "as", "on", "using", "over", "filter", "from", "join", "where", "and", "or", "not",
+            "select", "when", "then", "else", "case", "by", "into", "table", "view", "set", "is", "between", "like",
+            "union", "all", "any", "some", "distinct", "having", "check", "key", "unique", "references", "default",
+            "constraint", "index", "with", "partition", "order", "group", "limit", "offset", "escape", "end", "if",
+            "top", "except", "intersect", "window", "returning", "rollup"});
 }
 
-const std::set<std::string> &dateParts()
+const std::set<std::string>& dateParts()
 {
-    static const std::set<std::string> parts = {"year", "yy", "yyyy", "quarter", "q", "qq", "month", "m", "mm",
-                                                "week", "wk", "ww", "day", "d", "dd", "dayofyear", "dy", "y",
-                                                "hour", "hh", "minute", "mi", "n", "second", "ss", "s"};
+    static const std::set<std::string> parts = {"year", "yy", "yyyy", "quarter", "q", "qq", "month", "m", "mm", "week",
+        "wk", "ww", "day", "d", "dd", "dayofyear", "dy", "y", "hour", "hh", "minute", "mi", "n", "second", "ss", "s"};
     return parts;
 }
 
 class StatementTranslator {
 public:
-    StatementTranslator(Toks toks, const TranslatorOptions &options, std::string_view source)
-        : t_(std::move(toks)), options_(options), source_(source)
-    {
-    }
+    StatementTranslator(Toks toks, const TranslatorOptions& options, std::string_view source)
+        : t_(std::move(toks))
+        , options_(options)
+        , source_(source)
+    { }
 
-    void run(std::vector<TranslatedStatement> &out)
+    void run(std::vector<TranslatedStatement>& out)
     {
-        const Token &first = t_[0];
+        const Token& first = t_[0];
         if (isAny(first, {"exec", "execute"})) {
             TranslatedStatement s;
             s.call = parseExec();
@@ -165,7 +168,8 @@ public:
             dropViews(out);
             return;
         }
-        if (!isAny(first, {"select", "insert", "update", "delete", "with", "create", "drop", "alter"}) && !first.isSymbol("("))
+        if (!isAny(first, {"select", "insert", "update", "delete", "with", "create", "drop", "alter"})
+            && !first.isSymbol("("))
             throw TranslationError("statement " + first.text, first.offset);
         std::string viewName, viewSource;
         if (t_.size() > 3 && isAny(first, {"create", "alter"}) && t_[1].is("view")) {
@@ -210,7 +214,7 @@ public:
         out.push_back(std::move(s));
     }
 
-    static std::string text(const Toks &t)
+    static std::string text(const Toks& t)
     {
         std::string r = joinTokens(t);
         const auto b = r.find_first_not_of(" \t\r\n");
@@ -218,7 +222,7 @@ public:
     }
 
 private:
-    [[noreturn]] void refuse(const std::string &construct, std::size_t at) const
+    [[noreturn]] void refuse(const std::string& construct, std::size_t at) const
     {
         throw TranslationError(construct, at < t_.size() ? t_[at].offset : (t_.empty() ? 0 : t_.back().offset));
     }
@@ -228,7 +232,7 @@ private:
         const bool insert = t_[0].is("insert");
         const bool ddl = isAny(t_[0], {"create", "drop"});
         for (std::size_t k = 0; k < t_.size(); ++k) {
-            const Token &x = t_[k];
+            const Token& x = t_[k];
             if (x.kind == Kind::Variable)
                 refuse(x.text.rfind("@@", 0) == 0 ? x.text : "variable " + x.text, k);
             if (isAny(x, {"output", "merge", "pivot", "unpivot", "go", "backup", "declare", "openquery", "openrowset"}))
@@ -249,7 +253,8 @@ private:
     void stripDbo()
     {
         for (std::size_t k = 0; k + 2 < t_.size(); ++k)
-            if (t_[k].is("dbo") && t_[k + 1].isSymbol(".") && nameLike(t_[k + 2]) && (k == 0 || !t_[k - 1].isSymbol("."))) {
+            if (t_[k].is("dbo") && t_[k + 1].isSymbol(".") && nameLike(t_[k + 2])
+                && (k == 0 || !t_[k - 1].isSymbol("."))) {
                 t_[k + 2].lead = t_[k].lead;
                 t_.erase(t_.begin() + static_cast<std::ptrdiff_t>(k), t_.begin() + static_cast<std::ptrdiff_t>(k + 2));
             }
@@ -260,15 +265,15 @@ private:
         if (t_[k].kind != Kind::Word || k + 1 >= t_.size() || !t_[k + 1].isSymbol("("))
             return false;
         if (k > 0) {
-            const Token &p = t_[k - 1];
+            const Token& p = t_[k - 1];
             if (isAny(p, {"into", "table", "view", "references", "index", "as", "with", "trigger"}) || p.isSymbol("."))
                 return false;
             if (p.kind == Kind::QuotedName || (p.kind == Kind::Word && !isSqlKeyword(p.text)))
-                return false;  // a type after a column name, or a column list after a table name
+                return false; // a type after a column name, or a column list after a table name
         }
         const std::string n = lower(t_[k].text);
-        if (knownFunctions().count(n) || options_.extraFunctions.count(n) || n == "isnull" || n == "scope_identity" ||
-            n == "substring")
+        if (knownFunctions().count(n) || options_.extraFunctions.count(n) || n == "isnull" || n == "scope_identity"
+            || n == "substring")
             return true;
         return !structuralBeforeParen(t_[k]);
     }
@@ -327,7 +332,7 @@ private:
     {
         if (e >= 2 && nameLike(t_[e]) && t_[e - 1].is("collate"))
             return operandStart(e - 2);
-        const Token &x = t_[e];
+        const Token& x = t_[e];
         if (x.isSymbol(")")) {
             std::size_t o = openOf(t_, e);
             if (o == t_.size())
@@ -372,7 +377,7 @@ private:
     {
         if (s >= t_.size())
             return std::string::npos;
-        const Token &x = t_[s];
+        const Token& x = t_[s];
         if (x.isSymbol("-") || x.isSymbol("+"))
             return operandEnd(s + 1);
         if (x.isSymbol("(")) {
@@ -409,11 +414,11 @@ private:
     // Does the operand [s, e] yield text by the naming rule, a literal or a text function?
     bool textOperand(std::size_t s, std::size_t e) const
     {
-        const Token &x = t_[s];
+        const Token& x = t_[s];
         if (x.isSymbol("-") || x.isSymbol("+"))
             return false;
         if (e >= s + 2 && t_[e - 1].is("collate"))
-            return true;  // only texts have a collation
+            return true; // only texts have a collation
         if (s == e)
             return x.kind == Kind::String || (nameLike(x) && textColumnName(x.name));
         if (x.isSymbol("(")) {
@@ -442,8 +447,9 @@ private:
         }
         if (x.kind == Kind::Word && t_[s + 1].isSymbol("(")) {
             const std::string n = lower(x.text);
-            if (isAny(x, {"replace", "ltrim", "rtrim", "trim", "upper", "lower", "substr", "substring", "left", "right",
-                          "char", "strtopy", "groupdate", "printf", "quote", "hex", "group_concat"}))
+            if (isAny(x,
+                    {"replace", "ltrim", "rtrim", "trim", "upper", "lower", "substr", "substring", "left", "right",
+                        "char", "strtopy", "groupdate", "printf", "quote", "hex", "group_concat"}))
                 return true;
             if (isAny(x, {"ifnull", "isnull", "coalesce", "nullif", "max", "min"})) {
                 int depth = 0;
@@ -452,8 +458,9 @@ private:
                         ++depth;
                     else if (t_[k].isSymbol(")"))
                         --depth;
-                    else if (depth == 0 && (t_[k].kind == Kind::String || (nameLike(t_[k]) && textColumnName(t_[k].name) &&
-                                                                          !t_[k + 1].isSymbol("("))))
+                    else if (depth == 0
+                        && (t_[k].kind == Kind::String
+                            || (nameLike(t_[k]) && textColumnName(t_[k].name) && !t_[k + 1].isSymbol("("))))
                         return true;
                 }
                 return false;
@@ -479,7 +486,7 @@ private:
                 if (ls == std::string::npos)
                     continue;
                 std::vector<std::size_t> pluses;
-                std::vector<std::pair<std::size_t, std::size_t>> operands{{ls, k - 1}};
+                std::vector<std::pair<std::size_t, std::size_t>> operands {{ls, k - 1}};
                 std::size_t p = k;
                 while (p < t_.size() && t_[p].isSymbol("+")) {
                     std::size_t re = operandEnd(p + 1);
@@ -491,16 +498,16 @@ private:
                 }
                 if (pluses.empty())
                     continue;
-                const bool text = std::any_of(operands.begin(), operands.end(),
-                                              [&](const auto &o) { return textOperand(o.first, o.second); });
+                const bool text = std::any_of(
+                    operands.begin(), operands.end(), [&](const auto& o) { return textOperand(o.first, o.second); });
                 if (!text) {
                     // T-SQL adds days to a date; SQLite would add to the number it reads from the text.
-                    for (const auto &[os, oe] : operands) {
-                        const Token &last = t_[oe];
+                    for (const auto& [os, oe] : operands) {
+                        const Token& last = t_[oe];
                         const bool dateName = os == oe || t_[os + 1].isSymbol(".");
-                        if ((dateName && nameLike(last) && last.name.size() > 1 && last.name[0] == 'd' &&
-                             std::isupper(static_cast<unsigned char>(last.name[1]))) ||
-                            (t_[os].is("getdate") && oe == os + 2))
+                        if ((dateName && nameLike(last) && last.name.size() > 1 && last.name[0] == 'd'
+                                && std::isupper(static_cast<unsigned char>(last.name[1])))
+                            || (t_[os].is("getdate") && oe == os + 2))
                             refuse("date arithmetic with +", pluses.front());
                     }
                 }
@@ -511,7 +518,7 @@ private:
                     // database compares texts in the system's text order.
                     const std::size_t last = operands.back().second;
                     t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                              {symbol(")", ""), word("COLLATE"), word(options_.textCollation)});
+                        {symbol(")", ""), word("COLLATE"), word(options_.textCollation)});
                     t_.insert(t_.begin() + static_cast<std::ptrdiff_t>(ls), symbol("(", t_[ls].lead));
                     t_[ls + 1].lead.clear();
                     changed = true;
@@ -553,7 +560,7 @@ private:
 
     // ---- TOP n -> LIMIT n ---------------------------------------------------------------------
 
-    void top(bool &zeroProbe)
+    void top(bool& zeroProbe)
     {
         for (std::size_t k = 0; k < t_.size(); ++k) {
             if (!t_[k].is("select"))
@@ -636,7 +643,7 @@ private:
         if (from == t_.size())
             return;
         // FROM items at depth 0, split by commas.
-        std::vector<std::pair<std::size_t, std::size_t>> items;  // [begin, end)
+        std::vector<std::pair<std::size_t, std::size_t>> items; // [begin, end)
         std::size_t b = from + 1;
         for (std::size_t k = from + 1; k <= where; ++k) {
             if (k == where || (d[k] == 0 && t_[k].isSymbol(","))) {
@@ -684,7 +691,7 @@ private:
             if (!rest.empty())
                 rest.push_back(symbol(",", ""));
             rest.insert(rest.end(), t_.begin() + static_cast<std::ptrdiff_t>(items[i].first),
-                        t_.begin() + static_cast<std::ptrdiff_t>(items[i].second));
+                t_.begin() + static_cast<std::ptrdiff_t>(items[i].second));
         }
         if (!rest.empty()) {
             out.push_back(t_[from]);
@@ -709,7 +716,7 @@ private:
                     refuse("ROLLUP in this shape", k);
             return;
         }
-        const char *shape = "GROUP BY ... WITH ROLLUP in this shape";
+        const char* shape = "GROUP BY ... WITH ROLLUP in this shape";
         if (!t_[0].is("select") || (t_.size() > 1 && isAny(t_[1], {"distinct", "all"})))
             refuse(shape, 0);
         std::size_t from = t_.size(), group = t_.size(), order = t_.size();
@@ -731,7 +738,8 @@ private:
             refuse(shape, with);
         if (with + 2 != order && with + 2 != t_.size())
             refuse(shape, with + 2);
-        const Toks g(t_.begin() + static_cast<std::ptrdiff_t>(group + 2), t_.begin() + static_cast<std::ptrdiff_t>(with));
+        const Toks g(
+            t_.begin() + static_cast<std::ptrdiff_t>(group + 2), t_.begin() + static_cast<std::ptrdiff_t>(with));
         if (g.empty())
             refuse(shape, with);
         for (std::size_t k = group + 2; k < with; ++k)
@@ -744,12 +752,14 @@ private:
         for (std::size_t k = 0; k < list.size(); ++k) {
             if (list[k].isSymbol("*") && d[k + 1] == 0 && (k == 0 || list[k - 1].isSymbol(",")))
                 refuse(shape, k + 1);
-            if (k + 1 < list.size() && list[k + 1].isSymbol("(") && isAny(list[k], {"sum", "count", "avg", "min", "max", "total"}))
+            if (k + 1 < list.size() && list[k + 1].isSymbol("(")
+                && isAny(list[k], {"sum", "count", "avg", "min", "max", "total"}))
                 aggregate = true;
         }
         if (!aggregate)
             refuse(shape, 1);
-        const Toks source(t_.begin() + static_cast<std::ptrdiff_t>(from), t_.begin() + static_cast<std::ptrdiff_t>(group));
+        const Toks source(
+            t_.begin() + static_cast<std::ptrdiff_t>(from), t_.begin() + static_cast<std::ptrdiff_t>(group));
         // The total row: every use of the grouping expression in the list becomes NULL, but not
         // an alias (after AS or right after an expression) nor a qualifier or function name.
         Toks total;
@@ -757,7 +767,7 @@ private:
             if (at + g.size() > list.size())
                 return false;
             for (std::size_t q = 0; q < g.size(); ++q) {
-                const Token &x = list[at + q];
+                const Token& x = list[at + q];
                 if (x.kind != g[q].kind || lower(x.text) != lower(g[q].text))
                     return false;
             }
@@ -766,9 +776,9 @@ private:
         for (std::size_t k = 0; k < list.size();) {
             bool replace = same(k);
             if (replace && k > 0) {
-                const Token &p = list[k - 1];
-                if (p.is("as") || p.isSymbol(".") || p.isSymbol(")") || p.kind == Kind::String ||
-                    p.kind == Kind::Number || p.kind == Kind::QuotedName || (p.kind == Kind::Word && !isSqlKeyword(p.text)))
+                const Token& p = list[k - 1];
+                if (p.is("as") || p.isSymbol(".") || p.isSymbol(")") || p.kind == Kind::String || p.kind == Kind::Number
+                    || p.kind == Kind::QuotedName || (p.kind == Kind::Word && !isSqlKeyword(p.text)))
                     replace = false;
             }
             const std::size_t after = k + g.size();
@@ -781,10 +791,11 @@ private:
                 total.push_back(list[k++]);
             }
         }
-        Toks out{word("SELECT", ""), symbol("*"), word("FROM"), symbol("("), word("SELECT", "")};
+        Toks out {word("SELECT", ""), symbol("*"), word("FROM"), symbol("("), word("SELECT", "")};
         out.insert(out.end(), list.begin(), list.end());
         out.insert(out.end(), source.begin(), source.end());
-        out.insert(out.end(), t_.begin() + static_cast<std::ptrdiff_t>(group), t_.begin() + static_cast<std::ptrdiff_t>(with));
+        out.insert(
+            out.end(), t_.begin() + static_cast<std::ptrdiff_t>(group), t_.begin() + static_cast<std::ptrdiff_t>(with));
         out.push_back(word("UNION"));
         out.push_back(word("ALL"));
         out.push_back(word("SELECT"));
@@ -797,7 +808,7 @@ private:
 
     // ---- TRUNCATE TABLE T ---------------------------------------------------------------------
 
-    void truncate(std::vector<TranslatedStatement> &out)
+    void truncate(std::vector<TranslatedStatement>& out)
     {
         if (t_.size() != 3 || !t_[1].is("table") || !nameLike(t_[2]))
             refuse("TRUNCATE in this shape", t_.size() > 1 ? 1 : 0);
@@ -813,9 +824,9 @@ private:
     // ---- DROP VIEW [IF EXISTS] a, b ----------------------------------------------------------
 
     // One statement a view, as SQLite drops one view at a time.
-    void dropViews(std::vector<TranslatedStatement> &out)
+    void dropViews(std::vector<TranslatedStatement>& out)
     {
-        const char *shape = "DROP VIEW in this shape";
+        const char* shape = "DROP VIEW in this shape";
         std::string head = "DROP VIEW ";
         std::size_t k = 2;
         if (k + 1 < t_.size() && t_[k].is("if") && t_[k + 1].is("exists")) {
@@ -844,12 +855,12 @@ private:
 
 public:
     // Parses literal arguments from k to the end of the statement.
-    static std::vector<ProcedureArgument> parseArguments(const Toks &t, std::size_t k, const std::string &what)
+    static std::vector<ProcedureArgument> parseArguments(const Toks& t, std::size_t k, const std::string& what)
     {
         std::vector<ProcedureArgument> args;
         auto bad = [&](std::size_t at, std::size_t number) -> TranslationError {
             return TranslationError(what + " argument " + std::to_string(number) + " is not a literal",
-                                    at < t.size() ? t[at].offset : t.back().offset);
+                at < t.size() ? t[at].offset : t.back().offset);
         };
         while (k < t.size()) {
             if (args.empty() && t[k].isSymbol(";") && k + 1 == t.size())
@@ -917,14 +928,14 @@ private:
     }
 
     Toks t_;
-    const TranslatorOptions &options_;
+    const TranslatorOptions& options_;
     std::string_view source_;
 };
 
 // The navigation batch, recognised whole:
 //   declare @p varchar(20) select @p=<column> from sys_nav where vDep='<dept>'
 //   if (@p is null or @p='') select null as <label> else exec @p @user='..', @name='..', @vDep='..'
-ProcedureCall navigationBatch(const Toks &t)
+ProcedureCall navigationBatch(const Toks& t)
 {
     std::size_t k = 0;
     std::string var;
@@ -1004,7 +1015,7 @@ ProcedureCall navigationBatch(const Toks &t)
 }
 
 // Splits a text into statements at top level: at ';', and where T-SQL starts a new statement.
-std::vector<Toks> splitStatements(const Toks &all)
+std::vector<Toks> splitStatements(const Toks& all)
 {
     std::vector<Toks> out;
     Toks cur;
@@ -1017,7 +1028,7 @@ std::vector<Toks> splitStatements(const Toks &all)
         seenSelect = seenValues = false;
     };
     for (std::size_t k = 0; k < all.size(); ++k) {
-        const Token &x = all[k];
+        const Token& x = all[k];
         if (depth == 0) {
             if (x.isSymbol(";")) {
                 flush();
@@ -1028,7 +1039,7 @@ std::vector<Toks> splitStatements(const Toks &all)
                 if (isAny(x, {"insert", "update", "delete", "exec", "execute", "declare", "if", "truncate"})) {
                     starts = true;
                 } else if (x.is("select")) {
-                    const Token &p = cur.back();
+                    const Token& p = cur.back();
                     if (isAny(p, {"union", "all", "except", "intersect"}) || p.isSymbol("("))
                         starts = false;
                     else if (cur[0].is("insert"))
@@ -1080,7 +1091,7 @@ bool TranslatedStatement::returnsRows() const
 std::string Translation::text() const
 {
     std::string r;
-    for (const auto &s : statements) {
+    for (const auto& s : statements) {
         if (!r.empty())
             r += ";\n";
         r += s.call ? s.call->text() : s.sql;
@@ -1133,10 +1144,10 @@ std::string stripDoubleQuotes(std::string_view s)
     return r;
 }
 
-Translation translateTsql(std::string_view tsql, const TranslatorOptions &options)
+Translation translateTsql(std::string_view tsql, const TranslatorOptions& options)
 {
     Toks all = lexTsql(tsql);
-    all.pop_back();  // End: trailing blanks and comments
+    all.pop_back(); // End: trailing blanks and comments
     Translation result;
     if (all.empty())
         return result;
@@ -1146,7 +1157,7 @@ Translation translateTsql(std::string_view tsql, const TranslatorOptions &option
         result.statements.push_back(std::move(s));
         return result;
     }
-    for (auto &statement : splitStatements(all)) {
+    for (auto& statement : splitStatements(all)) {
         if (isAny(statement[0], {"declare", "if"}))
             throw TranslationError(lower(statement[0].text) + " outside the navigation batch", statement[0].offset);
         StatementTranslator(std::move(statement), options, tsql).run(result.statements);

@@ -20,8 +20,8 @@ struct TranslatorOptions {
 
 // One statement ready for SQLite, or a procedure call for the procedure registry.
 struct TranslatedStatement {
-    std::string sql;                    // empty for a procedure call
-    std::string probeSql;               // for "TOP 0" probes: the same query with LIMIT 1
+    std::string sql; // empty for a procedure call
+    std::string probeSql; // for "TOP 0" probes: the same query with LIMIT 1
     std::optional<ProcedureCall> call;
     // CREATE VIEW and ALTER VIEW define a view, DROP VIEW drops one: its name and, when defined,
     // its statement as written in T-SQL, for the database's catalogue behind sysobjects and
@@ -32,19 +32,19 @@ struct TranslatedStatement {
     std::string viewSource;
 
     bool isProcedure() const { return call.has_value(); }
-    bool returnsRows() const;           // SELECT-like text
+    bool returnsRows() const; // SELECT-like text
 };
 
 // A whole T-SQL text: statements in order, run in one transaction.
 struct Translation {
     std::vector<TranslatedStatement> statements;
-    std::string text() const;           // statements joined by ";\n"; translating it again gives the same
+    std::string text() const; // statements joined by ";\n"; translating it again gives the same
 };
 
 // Turns the system's T-SQL (SQL Server dialect) into SQLite SQL. Literals, comments and quoted
 // names are never rewritten inside. Anything it does not support raises TranslationError naming
 // the construct and its offset (in the text after double quotes were stripped, when they are).
-Translation translateTsql(std::string_view tsql, const TranslatorOptions &options = {});
+Translation translateTsql(std::string_view tsql, const TranslatorOptions& options = {});
 
 // Removes the double quotes of a query text, as clients have always relied on the server doing,
 // but only outside string literals, [bracketed names] and comments: a quote inside a text value

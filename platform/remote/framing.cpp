@@ -15,109 +15,136 @@ constexpr char kTooLarge[] = "数据超过256 MiB，无法传送";
 // deflate cannot expand more than about 1032:1, so a declared length beyond that is a lie
 // and is not worth allocating for.
 constexpr std::size_t kMaxRatio = 1032;
-}  // namespace
+} // namespace
 
-FrameWriter::FrameWriter() { stage_.reserve(kStageSize + 256); }
-
-FrameWriter::~FrameWriter() {
-  if (z_) {
-    deflateEnd(static_cast<z_stream*>(z_));
-    delete static_cast<z_stream*>(z_);
-  }
+FrameWriter::FrameWriter()
+{
+    stage_.reserve(kStageSize + 256);
 }
 
-void FrameWriter::write(const char* data, std::size_t size) {
-  total_ += size;
-  if (total_ > kMaxDeclared) throw std::length_error(kTooLarge);
-  stage_.append(data, size);
-  if (stage_.size() >= kStageSize) deflateStage(false);
-}
-
-void FrameWriter::deflateStage(bool last) {
-  if (!z_) {
-    auto* z = new z_stream{};
-    if (deflateInit(z, kLevel) != Z_OK) {
-      delete z;
-      throw std::runtime_error("zlib: cannot start compression");
+FrameWriter::~FrameWriter()
+{
+    if (z_) {
+        deflateEnd(static_cast<z_stream*>(z_));
+        delete static_cast<z_stream*>(z_);
     }
-    z_ = z;
-    out_.assign(5, '\0');
-    out_[0] = static_cast<char>(kDeflatedHeader);
-  }
-  auto* z = static_cast<z_stream*>(z_);
-  z->next_in = reinterpret_cast<Bytef*>(stage_.data());
-  z->avail_in = static_cast<uInt>(stage_.size());
-  const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-  while (true) {
-    const std::size_t used = 5 + z->total_out;
-    if (out_.size() - used < 16384) out_.resize(std::max<std::size_t>(out_.size() * 2, used + 65536));
-    z->next_out = reinterpret_cast<Bytef*>(out_.data() + used);
-    z->avail_out = static_cast<uInt>(out_.size() - used);
-    const int rc = deflate(z, flush);
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) throw std::runtime_error("zlib: compression failed");
-    if (!last && z->avail_in == 0) break;
-  }
-  stage_.clear();
 }
 
-std::string FrameWriter::finish() {
-  if (!z_ && total_ < kCompressFrom) {
-    std::string body;
-    body.reserve(1 + stage_.size());
-    body.push_back(static_cast<char>(kPlainHeader));
-    body += stage_;
-    return body;
-  }
-  deflateStage(true);
-  out_.resize(5 + static_cast<z_stream*>(z_)->total_out);
-  const auto n = static_cast<std::uint32_t>(total_);
-  out_[1] = static_cast<char>(n >> 24);
-  out_[2] = static_cast<char>(n >> 16);
-  out_[3] = static_cast<char>(n >> 8);
-  out_[4] = static_cast<char>(n);
-  return std::move(out_);
+void FrameWriter::write(const char* data, std::size_t size)
+{
+    total_ += size;
+    if (total_ > kMaxDeclared)
+        throw std::length_error(kTooLarge);
+    stage_.append(data, size);
+    if (stage_.size() >= kStageSize)
+        deflateStage(false);
 }
 
-std::string_view openFrame(std::string_view body, std::string& storage, const DecodeLimits& limits) {
-  if (body.empty()) throw DecodeError("empty body");
-  const auto header = static_cast<std::uint8_t>(body[0]);
-  if (header == kPlainHeader) return body.substr(1);
-  if (header != kDeflatedHeader) throw DecodeError("unknown header byte");
-  if (body.size() < 5) throw DecodeError("truncated length");
-  const auto* b = reinterpret_cast<const unsigned char*>(body.data());
-  const std::size_t declared = (std::size_t{b[1]} << 24) | (std::size_t{b[2]} << 16) | (std::size_t{b[3]} << 8) | b[4];
-  if (declared > kMaxDeclared || declared > limits.maxInflated) throw DecodeError("declared length over the limit");
-
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw DecodeError("zlib: cannot start inflating");
-  z.next_in = const_cast<Bytef*>(b + 5);
-  z.avail_in = static_cast<uInt>(body.size() - 5);
-  // Trust the declared length only as far as the body could possibly inflate; one byte of
-  // slack shows a stream that runs past it.
-  storage.clear();
-  storage.resize(std::min(declared, (body.size() - 5) * kMaxRatio + 64) + 1);
-  int rc = Z_OK;
-  while (true) {
-    z.next_out = reinterpret_cast<Bytef*>(storage.data() + z.total_out);
-    z.avail_out = static_cast<uInt>(storage.size() - z.total_out);
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc == Z_STREAM_END || z.total_out > declared) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) break;
-    if (z.avail_out != 0) break;  // input used up before the stream ended
-    storage.resize(std::min(declared + 1, storage.size() * 2));
-  }
-  const std::size_t produced = z.total_out;
-  const bool trailing = z.avail_in != 0;
-  inflateEnd(&z);
-  if (rc != Z_STREAM_END) {
-    if (produced > declared) throw DecodeError("inflates past its declared length");
-    throw DecodeError("broken or truncated zlib stream");
-  }
-  if (produced != declared) throw DecodeError("inflates to another length than declared");
-  if (trailing) throw DecodeError("bytes after the zlib stream");
-  storage.resize(produced);
-  return storage;
+void FrameWriter::deflateStage(bool last)
+{
+    if (!z_) {
+        auto* z = new z_stream {};
+        if (deflateInit(z, kLevel) != Z_OK) {
+            delete z;
+            throw std::runtime_error("zlib: cannot start compression");
+        }
+        z_ = z;
+        out_.assign(5, '\0');
+        out_[0] = static_cast<char>(kDeflatedHeader);
+    }
+    auto* z = static_cast<z_stream*>(z_);
+    z->next_in = reinterpret_cast<Bytef*>(stage_.data());
+    z->avail_in = static_cast<uInt>(stage_.size());
+    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+    while (true) {
+        const std::size_t used = 5 + z->total_out;
+        if (out_.size() - used < 16384)
+            out_.resize(std::max<std::size_t>(out_.size() * 2, used + 65536));
+        z->next_out = reinterpret_cast<Bytef*>(out_.data() + used);
+        z->avail_out = static_cast<uInt>(out_.size() - used);
+        const int rc = deflate(z, flush);
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            throw std::runtime_error("zlib: compression failed");
+        if (!last && z->avail_in == 0)
+            break;
+    }
+    stage_.clear();
 }
 
-}  // namespace tarvix::remote
+std::string FrameWriter::finish()
+{
+    if (!z_ && total_ < kCompressFrom) {
+        std::string body;
+        body.reserve(1 + stage_.size());
+        body.push_back(static_cast<char>(kPlainHeader));
+        body += stage_;
+        return body;
+    }
+    deflateStage(true);
+    out_.resize(5 + static_cast<z_stream*>(z_)->total_out);
+    const auto n = static_cast<std::uint32_t>(total_);
+    out_[1] = static_cast<char>(n >> 24);
+    out_[2] = static_cast<char>(n >> 16);
+    out_[3] = static_cast<char>(n >> 8);
+    out_[4] = static_cast<char>(n);
+    return std::move(out_);
+}
+
+std::string_view openFrame(std::string_view body, std::string& storage, const DecodeLimits& limits)
+{
+    if (body.empty())
+        throw DecodeError("empty body");
+    const auto header = static_cast<std::uint8_t>(body[0]);
+    if (header == kPlainHeader)
+        return body.substr(1);
+    if (header != kDeflatedHeader)
+        throw DecodeError("unknown header byte");
+    if (body.size() < 5)
+        throw DecodeError("truncated length");
+    const auto* b = reinterpret_cast<const unsigned char*>(body.data());
+    const std::size_t declared
+        = (std::size_t {b[1]} << 24) | (std::size_t {b[2]} << 16) | (std::size_t {b[3]} << 8) | b[4];
+    if (declared > kMaxDeclared || declared > limits.maxInflated)
+        throw DecodeError("declared length over the limit");
+
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        throw DecodeError("zlib: cannot start inflating");
+    z.next_in = const_cast<Bytef*>(b + 5);
+    z.avail_in = static_cast<uInt>(body.size() - 5);
+    // Trust the declared length only as far as the body could possibly inflate; one byte of
+    // slack shows a stream that runs past it.
+    storage.clear();
+    storage.resize(std::min(declared, (body.size() - 5) * kMaxRatio + 64) + 1);
+    int rc = Z_OK;
+    while (true) {
+        z.next_out = reinterpret_cast<Bytef*>(storage.data() + z.total_out);
+        z.avail_out = static_cast<uInt>(storage.size() - z.total_out);
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END || z.total_out > declared)
+            break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            break;
+        if (z.avail_out != 0)
+            break; // input used up before the stream ended
+        storage.resize(std::min(declared + 1, storage.size() * 2));
+    }
+    const std::size_t produced = z.total_out;
+    const bool trailing = z.avail_in != 0;
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) {
+        if (produced > declared)
+            throw DecodeError("inflates past its declared length");
+        throw DecodeError("broken or truncated zlib stream");
+    }
+    if (produced != declared)
+        throw DecodeError("inflates to another length than declared");
+    if (trailing)
+        throw DecodeError("bytes after the zlib stream");
+    storage.resize(produced);
+    return storage;
+}
+
+} // namespace tarvix::remote

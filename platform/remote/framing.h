@@ -19,25 +19,25 @@ inline constexpr std::size_t kCompressFrom = 1024;
 // Collects a payload and frames it, compressing as it goes once the payload is large, so a
 // big reply is never held uncompressed in full.
 class FrameWriter {
- public:
-  FrameWriter();
-  ~FrameWriter();
-  FrameWriter(const FrameWriter&) = delete;
-  FrameWriter& operator=(const FrameWriter&) = delete;
+public:
+    FrameWriter();
+    ~FrameWriter();
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
 
-  void write(const char* data, std::size_t size);
-  std::string finish();
+    void write(const char* data, std::size_t size);
+    std::string finish();
 
- private:
-  void deflateStage(bool last);
+private:
+    void deflateStage(bool last);
 
-  std::string stage_;
-  std::string out_;
-  std::size_t total_ = 0;
-  void* z_ = nullptr;  // z_stream once compressing
+    std::string stage_;
+    std::string out_;
+    std::size_t total_ = 0;
+    void* z_ = nullptr; // z_stream once compressing
 };
 
 // The payload of a body; a compressed one is inflated into storage. Throws DecodeError.
 std::string_view openFrame(std::string_view body, std::string& storage, const DecodeLimits& limits);
 
-}  // namespace tarvix::remote
+} // namespace tarvix::remote

@@ -7,117 +7,156 @@
 namespace tarvix::remote {
 
 namespace {
-[[noreturn]] void badKind(std::string_view name) {
-  throw std::invalid_argument("参数类型不正确：" + std::string(name));
+[[noreturn]] void badKind(std::string_view name)
+{
+    throw std::invalid_argument("参数类型不正确：" + std::string(name));
 }
-}  // namespace
+} // namespace
 
-std::string Params::text(std::string_view name) const {
-  const Value& v = value(name);
-  switch (v.kind()) {
-    case Kind::Null: return {};
-    case Kind::Text: return v.asText();
+std::string Params::text(std::string_view name) const
+{
+    const Value& v = value(name);
+    switch (v.kind()) {
+    case Kind::Null:
+        return {};
+    case Kind::Text:
+        return v.asText();
     case Kind::Integer:
-    case Kind::LargeInt: return std::to_string(v.asInteger());
-    default: badKind(name);
-  }
+    case Kind::LargeInt:
+        return std::to_string(v.asInteger());
+    default:
+        badKind(name);
+    }
 }
 
-std::int64_t Params::integer(std::string_view name) const {
-  const Value& v = value(name);
-  switch (v.kind()) {
-    case Kind::Null: return 0;
+std::int64_t Params::integer(std::string_view name) const
+{
+    const Value& v = value(name);
+    switch (v.kind()) {
+    case Kind::Null:
+        return 0;
     case Kind::Integer:
-    case Kind::LargeInt: return v.asInteger();
-    case Kind::Boolean: return v.asBoolean() ? 1 : 0;
+    case Kind::LargeInt:
+        return v.asInteger();
+    case Kind::Boolean:
+        return v.asBoolean() ? 1 : 0;
     case Kind::Float: {
-      const double d = v.asFloat();
-      if (d != std::trunc(d) || std::fabs(d) > 9.0e18) badKind(name);
-      return static_cast<std::int64_t>(d);
+        const double d = v.asFloat();
+        if (d != std::trunc(d) || std::fabs(d) > 9.0e18)
+            badKind(name);
+        return static_cast<std::int64_t>(d);
     }
     case Kind::Text: {
-      std::string_view s = v.asText();
-      while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-      while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-      if (s.empty()) return 0;
-      std::int64_t i = 0;
-      const auto r = std::from_chars(s.data(), s.data() + s.size(), i);
-      if (r.ec != std::errc() || r.ptr != s.data() + s.size()) badKind(name);
-      return i;
+        std::string_view s = v.asText();
+        while (!s.empty() && s.front() == ' ')
+            s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ')
+            s.remove_suffix(1);
+        if (s.empty())
+            return 0;
+        std::int64_t i = 0;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), i);
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+            badKind(name);
+        return i;
     }
-    default: badKind(name);
-  }
+    default:
+        badKind(name);
+    }
 }
 
-bool Params::boolean(std::string_view name) const {
-  const Value& v = value(name);
-  switch (v.kind()) {
-    case Kind::Null: return false;
-    case Kind::Boolean: return v.asBoolean();
+bool Params::boolean(std::string_view name) const
+{
+    const Value& v = value(name);
+    switch (v.kind()) {
+    case Kind::Null:
+        return false;
+    case Kind::Boolean:
+        return v.asBoolean();
     case Kind::Integer:
-    case Kind::LargeInt: return v.asInteger() != 0;
+    case Kind::LargeInt:
+        return v.asInteger() != 0;
     case Kind::Text: {
-      const std::string& s = v.asText();
-      if (s.empty() || s == "0" || equalsNoCase(s, "false")) return false;
-      if (s == "1" || equalsNoCase(s, "true")) return true;
-      badKind(name);
+        const std::string& s = v.asText();
+        if (s.empty() || s == "0" || equalsNoCase(s, "false"))
+            return false;
+        if (s == "1" || equalsNoCase(s, "true"))
+            return true;
+        badKind(name);
     }
-    default: badKind(name);
-  }
+    default:
+        badKind(name);
+    }
 }
 
-Bytes Params::bytes(std::string_view name) const {
-  const Value& v = value(name);
-  switch (v.kind()) {
-    case Kind::Null: return {};
-    case Kind::Bytes: return v.asBytes();
-    case Kind::Text: return Bytes(v.asText().begin(), v.asText().end());
-    default: badKind(name);
-  }
+Bytes Params::bytes(std::string_view name) const
+{
+    const Value& v = value(name);
+    switch (v.kind()) {
+    case Kind::Null:
+        return {};
+    case Kind::Bytes:
+        return v.asBytes();
+    case Kind::Text:
+        return Bytes(v.asText().begin(), v.asText().end());
+    default:
+        badKind(name);
+    }
 }
 
-DataSet Params::dataSet(std::string_view name) const {
-  const Value& v = value(name);
-  if (v.isNull()) return {};
-  if (v.kind() != Kind::DataSet) badKind(name);
-  return v.asDataSet();
+DataSet Params::dataSet(std::string_view name) const
+{
+    const Value& v = value(name);
+    if (v.isNull())
+        return {};
+    if (v.kind() != Kind::DataSet)
+        badKind(name);
+    return v.asDataSet();
 }
 
-void FunctionGroup::add(std::string name, std::vector<std::string> paramNames, Handler handler) {
-  if (find(name)) throw std::logic_error("remote function registered twice: " + name);
-  entries_.push_back(Entry{std::move(name), std::move(paramNames), std::move(handler)});
+void FunctionGroup::add(std::string name, std::vector<std::string> paramNames, Handler handler)
+{
+    if (find(name))
+        throw std::logic_error("remote function registered twice: " + name);
+    entries_.push_back(Entry {std::move(name), std::move(paramNames), std::move(handler)});
 }
 
-const FunctionGroup::Entry* FunctionGroup::find(std::string_view name) const {
-  for (const Entry& e : entries_)
-    if (equalsNoCase(e.name, name)) return &e;
-  return nullptr;
+const FunctionGroup::Entry* FunctionGroup::find(std::string_view name) const
+{
+    for (const Entry& e : entries_)
+        if (equalsNoCase(e.name, name))
+            return &e;
+    return nullptr;
 }
 
-Value FunctionGroup::execute(const Call& call, CallContext& context) const {
-  if (gate_) {
+Value FunctionGroup::execute(const Call& call, CallContext& context) const
+{
+    if (gate_) {
+        try {
+            if (std::optional<Value> refused = gate_(call.function, context))
+                return std::move(*refused);
+        } catch (const std::exception& ex) {
+            return Value::error(ex.what());
+        }
+    }
+    const Entry* e = find(call.function);
+    if (!e)
+        return Value::error("远程函数不存在：" + call.function);
     try {
-      if (std::optional<Value> refused = gate_(call.function, context)) return std::move(*refused);
+        if (call.byPosition) {
+            if (call.positional.size() > e->paramNames.size())
+                return Value::error("参数个数不正确：" + call.function);
+            Record named;
+            for (std::size_t i = 0; i < call.positional.size(); ++i)
+                named.set(e->paramNames[i], call.positional[i]);
+            return e->handler(Params(named), context);
+        }
+        return e->handler(Params(call.params), context);
     } catch (const std::exception& ex) {
-      return Value::error(ex.what());
+        return Value::error(ex.what());
+    } catch (...) {
+        return Value::error("远程函数执行失败：" + call.function);
     }
-  }
-  const Entry* e = find(call.function);
-  if (!e) return Value::error("远程函数不存在：" + call.function);
-  try {
-    if (call.byPosition) {
-      if (call.positional.size() > e->paramNames.size())
-        return Value::error("参数个数不正确：" + call.function);
-      Record named;
-      for (std::size_t i = 0; i < call.positional.size(); ++i) named.set(e->paramNames[i], call.positional[i]);
-      return e->handler(Params(named), context);
-    }
-    return e->handler(Params(call.params), context);
-  } catch (const std::exception& ex) {
-    return Value::error(ex.what());
-  } catch (...) {
-    return Value::error("远程函数执行失败：" + call.function);
-  }
 }
 
-}  // namespace tarvix::remote
+} // namespace tarvix::remote

@@ -8,18 +8,18 @@
 namespace tarvix::remote {
 
 struct DecodeLimits {
-  std::size_t maxBody = 64u << 20;           // bytes of one HTTP body
-  std::size_t maxInflated = 256u << 20;      // bytes a compressed body may inflate to
-  std::size_t maxDepth = 32;                 // nesting of records, arrays and datasets
-  std::size_t maxContainer = 16u << 20;      // elements of one array, rows of one dataset
-  std::size_t maxRecordFields = 4096;        // names of one record, fields of one dataset
-  std::size_t maxString = 64u << 20;         // bytes of one text or byte stream
+    std::size_t maxBody = 64u << 20; // bytes of one HTTP body
+    std::size_t maxInflated = 256u << 20; // bytes a compressed body may inflate to
+    std::size_t maxDepth = 32; // nesting of records, arrays and datasets
+    std::size_t maxContainer = 16u << 20; // elements of one array, rows of one dataset
+    std::size_t maxRecordFields = 4096; // names of one record, fields of one dataset
+    std::size_t maxString = 64u << 20; // bytes of one text or byte stream
 };
 
 // A body that cannot be decoded; the server answers it with 400.
 class DecodeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
-}  // namespace tarvix::remote
+} // namespace tarvix::remote

@@ -22,4 +22,4 @@ Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits = {})
 std::string encodeMsgPackCall(const Call& call);
 Call decodeMsgPackCall(std::string_view body, const DecodeLimits& limits = {});
 
-}  // namespace tarvix::remote
+} // namespace tarvix::remote

@@ -11,10 +11,10 @@ namespace tarvix::remote {
 enum class Encoding { MsgPack, XmlRpc };
 
 struct Call {
-  std::string function;
-  Record params;            // parameters by name
-  Array positional;         // XML-RPC parameters given by position; named by the function group
-  bool byPosition = false;
+    std::string function;
+    Record params; // parameters by name
+    Array positional; // XML-RPC parameters given by position; named by the function group
+    bool byPosition = false;
 };
 
-}  // namespace tarvix::remote
+} // namespace tarvix::remote

@@ -15,224 +15,266 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kHookInterval = std::chrono::milliseconds(10);
 
 // A lost connection: the request may be posted again. A refused or timed-out connect is not.
-bool connectionLost(httplib::Error e) {
-  return e == httplib::Error::Read || e == httplib::Error::Write || e == httplib::Error::Unknown;
+bool connectionLost(httplib::Error e)
+{
+    return e == httplib::Error::Read || e == httplib::Error::Write || e == httplib::Error::Unknown;
 }
-}  // namespace
+} // namespace
 
 struct RemoteClient::Pending {
-  std::mutex mutex;
-  std::condition_variable done_cv;
-  bool done = false;
-  std::atomic<bool> cancelled{false};
-  bool answered = false;
-  int status = 0;
-  std::string body;
-  std::string contentType;
-  std::string session;
-  std::string error;
+    std::mutex mutex;
+    std::condition_variable done_cv;
+    bool done = false;
+    std::atomic<bool> cancelled {false};
+    bool answered = false;
+    int status = 0;
+    std::string body;
+    std::string contentType;
+    std::string session;
+    std::string error;
+};
+
+struct RemoteClient::Job {
+    std::shared_ptr<Pending> pending;
+    std::shared_ptr<httplib::Client> client;
+    std::string body;
+    httplib::Headers headers;
+    std::string contentType;
+    int reposts = 0;
+    Clock::time_point deadline;
 };
 
 RemoteClient::RemoteClient(std::string host, int port, ClientOptions options)
-    : host_(std::move(host)), port_(port), options_(std::move(options)) {}
+    : host_(std::move(host))
+    , port_(port)
+    , options_(std::move(options))
+{ }
 
-RemoteClient::~RemoteClient() {
-  std::vector<std::pair<std::thread, std::shared_ptr<Pending>>> abandoned;
-  {
-    std::lock_guard lock(mutex_);
-    abandoned.swap(abandoned_);
-  }
-  for (auto& [thread, pending] : abandoned) thread.join();
-}
-
-void RemoteClient::setServer(std::string host, int port) {
-  std::lock_guard lock(mutex_);
-  if (host == host_ && port == port_) return;
-  host_ = std::move(host);
-  port_ = port;
-  channel_.reset();
-  session_.clear();  // a session belongs to the server that handed it out
-}
-
-void RemoteClient::setWaitHook(std::function<void()> hook) {
-  std::lock_guard lock(mutex_);
-  hook_ = std::move(hook);
-}
-
-void RemoteClient::setSession(std::string session) {
-  std::lock_guard lock(mutex_);
-  session_ = std::move(session);
-}
-
-std::string RemoteClient::session() const {
-  std::lock_guard lock(mutex_);
-  return session_;
-}
-
-std::shared_ptr<httplib::Client> RemoteClient::channel() {
-  std::lock_guard lock(mutex_);
-  if (!channel_) {
-    auto c = std::make_shared<httplib::Client>(host_, port_);
-    c->set_connection_timeout(options_.connectTimeout);
-    // Reads outlast the wait, so the waiting side always decides a time-out first.
-    c->set_read_timeout(options_.wait + std::chrono::seconds(1));
-    c->set_write_timeout(options_.wait + std::chrono::seconds(1));
-    c->set_keep_alive(true);
-    c->set_tcp_nodelay(true);
-    channel_ = std::move(c);
-  }
-  return channel_;
-}
-
-void RemoteClient::reapFinished() {
-  std::vector<std::thread> finished;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = abandoned_.begin(); it != abandoned_.end();) {
-      bool done;
-      {
-        std::lock_guard plock(it->second->mutex);
-        done = it->second->done;
-      }
-      if (done) {
-        finished.push_back(std::move(it->first));
-        it = abandoned_.erase(it);
-      } else {
-        ++it;
-      }
+RemoteClient::~RemoteClient()
+{
+    std::shared_ptr<httplib::Client> current;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (Job& job : jobs_)
+            job.pending->cancelled = true;
+        current = channel_;
     }
-  }
-  for (std::thread& t : finished) t.join();
+    jobReady_.notify_all();
+    // A call still in flight belongs to a caller that gave up on it: cut it short.
+    if (current)
+        current->stop();
+    if (worker_.joinable())
+        worker_.join();
 }
 
-Reply RemoteClient::post(const std::string& function, const Record& params) {
-  reapFinished();
-  const auto deadline = Clock::now() + options_.wait;
-  Call call;
-  call.function = function;
-  call.params = params;
-  const bool xml = options_.encoding == Encoding::XmlRpc;
-  auto body = std::make_shared<const std::string>(xml ? encodeXmlRpcCall(call) : encodeMsgPackCall(call));
-  httplib::Headers headers;
-  if (const std::string s = session(); !s.empty()) headers.emplace(kSessionHeader, s);
-  const std::string contentType(xml ? kXmlContentType : kMsgPackContentType);
-
-  auto pending = std::make_shared<Pending>();
-  auto client = channel();
-  const int reposts = options_.reposts;
-  std::thread worker([pending, client, body, headers, contentType, reposts, deadline] {
-    bool answered = false;
-    int status = 0;
-    std::string replyBody, replyType, replySession, error;
-    for (int attempt = 0; !pending->cancelled; ++attempt) {
-      auto res = client->Post(kRemotePath, headers, *body, contentType);
-      if (res) {
-        answered = true;
-        status = res->status;
-        replyBody = std::move(res->body);
-        replyType = res->get_header_value("Content-Type");
-        replySession = res->get_header_value(kSessionHeader);
-        break;
-      }
-      error = httplib::to_string(res.error());
-      if (!connectionLost(res.error()) || attempt >= reposts || pending->cancelled || Clock::now() >= deadline) break;
-    }
-    std::lock_guard lock(pending->mutex);
-    pending->answered = answered;
-    pending->status = status;
-    pending->body = std::move(replyBody);
-    pending->contentType = std::move(replyType);
-    pending->session = std::move(replySession);
-    pending->error = std::move(error);
-    pending->done = true;
-    pending->done_cv.notify_all();
-  });
-
-  std::function<void()> hook;
-  {
+void RemoteClient::setServer(std::string host, int port)
+{
     std::lock_guard lock(mutex_);
-    hook = hook_;
-  }
-  // Gives the call up: cuts the request in flight; the thread ends and is joined later.
-  const auto abandon = [&] {
-    pending->cancelled = true;
-    client->stop();
-    std::lock_guard self(mutex_);
-    if (channel_ == client) channel_.reset();
-    abandoned_.emplace_back(std::move(worker), pending);
-  };
-  std::unique_lock lock(pending->mutex);
-  try {
-    while (!pending->done && Clock::now() < deadline) {
-      if (hook) {
+    if (host == host_ && port == port_)
+        return;
+    host_ = std::move(host);
+    port_ = port;
+    channel_.reset();
+    session_.clear(); // a session belongs to the server that handed it out
+}
+
+void RemoteClient::setWaitHook(std::function<void()> hook)
+{
+    std::lock_guard lock(mutex_);
+    hook_ = std::move(hook);
+}
+
+void RemoteClient::setSession(std::string session)
+{
+    std::lock_guard lock(mutex_);
+    session_ = std::move(session);
+}
+
+std::string RemoteClient::session() const
+{
+    std::lock_guard lock(mutex_);
+    return session_;
+}
+
+std::shared_ptr<httplib::Client> RemoteClient::channel()
+{
+    std::lock_guard lock(mutex_);
+    if (!channel_) {
+        auto c = std::make_shared<httplib::Client>(host_, port_);
+        c->set_connection_timeout(options_.connectTimeout);
+        // Reads outlast the wait, so the waiting side always decides a time-out first.
+        c->set_read_timeout(options_.wait + std::chrono::seconds(1));
+        c->set_write_timeout(options_.wait + std::chrono::seconds(1));
+        c->set_keep_alive(true);
+        c->set_tcp_nodelay(true);
+        channel_ = std::move(c);
+    }
+    return channel_;
+}
+
+void RemoteClient::work()
+{
+    while (true) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            jobReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        Pending& pending = *job.pending;
+        bool answered = false;
+        int status = 0;
+        std::string replyBody, replyType, replySession, error;
+        for (int attempt = 0; !pending.cancelled; ++attempt) {
+            auto res = job.client->Post(kRemotePath, job.headers, job.body, job.contentType);
+            if (res) {
+                answered = true;
+                status = res->status;
+                replyBody = std::move(res->body);
+                replyType = res->get_header_value("Content-Type");
+                replySession = res->get_header_value(kSessionHeader);
+                break;
+            }
+            error = httplib::to_string(res.error());
+            if (!connectionLost(res.error()) || attempt >= job.reposts || pending.cancelled
+                || Clock::now() >= job.deadline)
+                break;
+        }
+        std::lock_guard lock(pending.mutex);
+        pending.answered = answered;
+        pending.status = status;
+        pending.body = std::move(replyBody);
+        pending.contentType = std::move(replyType);
+        pending.session = std::move(replySession);
+        pending.error = std::move(error);
+        pending.done = true;
+        pending.done_cv.notify_all();
+    }
+}
+
+Reply RemoteClient::post(const std::string& function, const Record& params)
+{
+    const auto deadline = Clock::now() + options_.wait;
+    Call call;
+    call.function = function;
+    call.params = params;
+    const bool xml = options_.encoding == Encoding::XmlRpc;
+    Job job;
+    job.body = xml ? encodeXmlRpcCall(call) : encodeMsgPackCall(call);
+    if (const std::string s = session(); !s.empty())
+        job.headers.emplace(kSessionHeader, s);
+    job.contentType = xml ? kXmlContentType : kMsgPackContentType;
+    job.pending = std::make_shared<Pending>();
+    job.client = channel();
+    job.reposts = options_.reposts;
+    job.deadline = deadline;
+    const std::shared_ptr<Pending> pending = job.pending;
+    const std::shared_ptr<httplib::Client> client = job.client;
+
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex_);
+        hook = hook_;
+        jobs_.push_back(std::move(job));
+        if (!worker_.joinable())
+            worker_ = std::thread([this] { work(); });
+    }
+    jobReady_.notify_one();
+    // Gives the call up: cuts the request in flight (or drops it from the queue); the next call
+    // opens a fresh connection.
+    const auto abandon = [&] {
+        pending->cancelled = true;
+        client->stop();
+        std::lock_guard self(mutex_);
+        if (channel_ == client)
+            channel_.reset();
+    };
+    std::unique_lock lock(pending->mutex);
+    try {
+        while (!pending->done && Clock::now() < deadline) {
+            if (hook) {
+                lock.unlock();
+                hook();
+                lock.lock();
+                pending->done_cv.wait_until(
+                    lock, std::min(deadline, Clock::now() + kHookInterval), [&] { return pending->done; });
+            } else {
+                pending->done_cv.wait_until(lock, deadline, [&] { return pending->done; });
+            }
+        }
+    } catch (...) {
+        // The hook threw: the call is over for the caller, who gets the hook's exception.
+        if (lock.owns_lock())
+            lock.unlock();
+        abandon();
+        throw;
+    }
+    Reply reply;
+    if (!pending->done) {
         lock.unlock();
-        hook();
-        lock.lock();
-        pending->done_cv.wait_until(lock, std::min(deadline, Clock::now() + kHookInterval), [&] { return pending->done; });
-      } else {
-        pending->done_cv.wait_until(lock, deadline, [&] { return pending->done; });
-      }
+        abandon();
+        reply.outcome = Outcome::TimedOut;
+        reply.detail = "no reply within the wait";
+        return reply;
     }
-  } catch (...) {
-    // The hook threw: the call is over for the caller, who gets the hook's exception.
-    if (lock.owns_lock()) lock.unlock();
-    abandon();
-    throw;
-  }
-  Reply reply;
-  if (!pending->done) {
+    const bool answered = pending->answered;
+    const int status = pending->status;
+    std::string replyBody = std::move(pending->body);
+    const std::string replyType = pending->contentType;
+    const std::string replySession = pending->session;
+    const std::string error = pending->error;
     lock.unlock();
-    abandon();
-    reply.outcome = Outcome::TimedOut;
-    reply.detail = "no reply within the wait";
-    return reply;
-  }
-  const bool answered = pending->answered;
-  const int status = pending->status;
-  std::string replyBody = std::move(pending->body);
-  const std::string replyType = pending->contentType;
-  const std::string replySession = pending->session;
-  const std::string error = pending->error;
-  lock.unlock();
-  worker.join();
 
-  if (!answered) {
-    reply.outcome = Outcome::NotAnswered;
-    reply.detail = error;
+    if (!answered) {
+        reply.outcome = Outcome::NotAnswered;
+        reply.detail = error;
+        return reply;
+    }
+    if (status != 200) {
+        reply.outcome = Outcome::BadReply;
+        reply.detail = "HTTP status " + std::to_string(status);
+        return reply;
+    }
+    try {
+        reply.value = looksLikeXmlRpc(replyType, replyBody)
+            ? decodeXmlRpcResponse(replyBody, replyType, options_.limits)
+            : decodeMsgPackValue(replyBody, options_.limits);
+        reply.outcome = Outcome::Answered;
+    } catch (const DecodeError& e) {
+        reply.outcome = Outcome::BadReply;
+        reply.detail = e.what();
+        return reply;
+    }
+    if (!replySession.empty())
+        setSession(replySession);
     return reply;
-  }
-  if (status != 200) {
-    reply.outcome = Outcome::BadReply;
-    reply.detail = "HTTP status " + std::to_string(status);
-    return reply;
-  }
-  try {
-    reply.value = looksLikeXmlRpc(replyType, replyBody) ? decodeXmlRpcResponse(replyBody, replyType, options_.limits)
-                                                        : decodeMsgPackValue(replyBody, options_.limits);
-    reply.outcome = Outcome::Answered;
-  } catch (const DecodeError& e) {
-    reply.outcome = Outcome::BadReply;
-    reply.detail = e.what();
-    return reply;
-  }
-  if (!replySession.empty()) setSession(replySession);
-  return reply;
 }
 
-Value RemoteClient::call(const std::string& function, const Record& params, Kind expected) {
-  Reply reply = post(function, params);
-  switch (reply.outcome) {
-    case Outcome::TimedOut: throw RemoteError(function + kTimeoutText);
-    case Outcome::NotAnswered: throw RemoteError(function + kNotAnsweredText);
-    case Outcome::BadReply: throw RemoteError(function + kWrongKindText);
-    case Outcome::Answered: break;
-  }
-  if (reply.value.isError()) throw RemoteError(reply.value.errorMessage());
-  if (reply.value.isNull()) throw RemoteError(function + kNullText);
-  const Kind kind = reply.value.kind();
-  if (kind != expected && !(expected == Kind::Integer && kind == Kind::LargeInt))
-    throw RemoteError(function + kWrongKindText);
-  return std::move(reply.value);
+Value RemoteClient::call(const std::string& function, const Record& params, Kind expected)
+{
+    Reply reply = post(function, params);
+    switch (reply.outcome) {
+    case Outcome::TimedOut:
+        throw RemoteError(function + kTimeoutText);
+    case Outcome::NotAnswered:
+        throw RemoteError(function + kNotAnsweredText);
+    case Outcome::BadReply:
+        throw RemoteError(function + kWrongKindText);
+    case Outcome::Answered:
+        break;
+    }
+    if (reply.value.isError())
+        throw RemoteError(reply.value.errorMessage());
+    if (reply.value.isNull())
+        throw RemoteError(function + kNullText);
+    const Kind kind = reply.value.kind();
+    if (kind != expected && !(expected == Kind::Integer && kind == Kind::LargeInt))
+        throw RemoteError(function + kWrongKindText);
+    return std::move(reply.value);
 }
 
-}  // namespace tarvix::remote
+} // namespace tarvix::remote

@@ -4,6 +4,8 @@
 // caller's event loop keeps running, and turn every failure into the texts the user sees.
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,65 +31,71 @@ inline constexpr char kNullText[] = ": 无法返回数据.";
 inline constexpr char kWrongKindText[] = ": 服务器返回错误的数据类型.";
 
 class RemoteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 struct ClientOptions {
-  std::chrono::milliseconds connectTimeout{10'000};
-  std::chrono::milliseconds wait{15'000};  // the whole call, re-posts included
-  int reposts = 2;                          // after a connection lost mid-call
-  Encoding encoding = Encoding::MsgPack;
-  DecodeLimits limits{.maxBody = std::size_t{1} << 30};
+    std::chrono::milliseconds connectTimeout {10'000};
+    std::chrono::milliseconds wait {15'000}; // the whole call, re-posts included
+    int reposts = 2; // after a connection lost mid-call
+    Encoding encoding = Encoding::MsgPack;
+    DecodeLimits limits {.maxBody = std::size_t {1} << 30};
 };
 
 enum class Outcome {
-  Answered,     // a value arrived (it may be Null or an Error)
-  TimedOut,     // no reply within the wait
-  NotAnswered,  // no connection, or it was lost more often than re-posting allows
-  BadReply,     // a reply that is not 200 or does not decode
+    Answered, // a value arrived (it may be Null or an Error)
+    TimedOut, // no reply within the wait
+    NotAnswered, // no connection, or it was lost more often than re-posting allows
+    BadReply, // a reply that is not 200 or does not decode
 };
 
 struct Reply {
-  Outcome outcome = Outcome::NotAnswered;
-  Value value;
-  std::string detail;  // what went wrong, for logs
+    Outcome outcome = Outcome::NotAnswered;
+    Value value;
+    std::string detail; // what went wrong, for logs
 };
 
 class RemoteClient {
- public:
-  RemoteClient(std::string host, int port, ClientOptions options = {});
-  ~RemoteClient();
-  RemoteClient(const RemoteClient&) = delete;
-  RemoteClient& operator=(const RemoteClient&) = delete;
+public:
+    RemoteClient(std::string host, int port, ClientOptions options = {});
+    ~RemoteClient();
+    RemoteClient(const RemoteClient&) = delete;
+    RemoteClient& operator=(const RemoteClient&) = delete;
 
-  // Takes effect with the next call; another server forgets the session.
-  void setServer(std::string host, int port);
-  // Called again and again while a call waits, so the caller can keep its event loop running.
-  void setWaitHook(std::function<void()> hook);
-  // The token sent with every call; a reply that carries one replaces it.
-  void setSession(std::string session);
-  std::string session() const;
+    // Takes effect with the next call; another server forgets the session.
+    void setServer(std::string host, int port);
+    // Called again and again while a call waits, so the caller can keep its event loop running.
+    void setWaitHook(std::function<void()> hook);
+    // The token sent with every call; a reply that carries one replaces it.
+    void setSession(std::string session);
+    std::string session() const;
 
-  Reply post(const std::string& function, const Record& params);
-  // Returns the reply value when it has the expected kind (Integer also takes LargeInt);
-  // otherwise throws RemoteError with the user's text.
-  Value call(const std::string& function, const Record& params, Kind expected);
+    Reply post(const std::string& function, const Record& params);
+    // Returns the reply value when it has the expected kind (Integer also takes LargeInt);
+    // otherwise throws RemoteError with the user's text.
+    Value call(const std::string& function, const Record& params, Kind expected);
 
- private:
-  struct Pending;
-  std::shared_ptr<httplib::Client> channel();
-  void reapFinished();
+private:
+    struct Pending;
+    struct Job;
+    std::shared_ptr<httplib::Client> channel();
+    void work();
 
-  mutable std::mutex mutex_;
-  std::string host_;
-  int port_;
-  ClientOptions options_;
-  std::function<void()> hook_;
-  std::string session_;
-  std::shared_ptr<httplib::Client> channel_;
-  // Calls given up on: their threads end by their own time-outs and are joined later.
-  std::vector<std::pair<std::thread, std::shared_ptr<Pending>>> abandoned_;
+    mutable std::mutex mutex_;
+    std::string host_;
+    int port_;
+    ClientOptions options_;
+    std::function<void()> hook_;
+    std::string session_;
+    std::shared_ptr<httplib::Client> channel_;
+    // One thread sends the calls, one at a time, for the life of the client, so a call costs no
+    // thread of its own; the caller's thread waits and keeps its event loop running. A call
+    // started during another's wait queues behind it, as it would on the one connection anyway.
+    std::condition_variable jobReady_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
-}  // namespace tarvix::remote
+} // namespace tarvix::remote

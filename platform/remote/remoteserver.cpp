@@ -1,5 +1,6 @@
 #include "platform/remote/remoteserver.h"
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -11,262 +12,313 @@
 namespace tarvix::remote {
 
 namespace {
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
+constexpr std::size_t kTrimAfter = 1u << 20; // reply bytes (compressed) from which memory is given back
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return s;
 }
 
 // The value of the session cookie in a Cookie header ("a=1; TarvixSession=…"), "" when absent.
-std::string sessionCookie(std::string_view header) {
-  while (!header.empty()) {
-    const std::size_t end = header.find(';');
-    std::string_view pair = header.substr(0, end);
-    header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
-    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-    const std::size_t eq = pair.find('=');
-    if (eq != std::string_view::npos && pair.substr(0, eq) == kSessionCookie) {
-      std::string_view value = pair.substr(eq + 1);
-      while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-      return std::string(value);
+std::string sessionCookie(std::string_view header)
+{
+    while (!header.empty()) {
+        const std::size_t end = header.find(';');
+        std::string_view pair = header.substr(0, end);
+        header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
+        while (!pair.empty() && pair.front() == ' ')
+            pair.remove_prefix(1);
+        const std::size_t eq = pair.find('=');
+        if (eq != std::string_view::npos && pair.substr(0, eq) == kSessionCookie) {
+            std::string_view value = pair.substr(eq + 1);
+            while (!value.empty() && value.back() == ' ')
+                value.remove_suffix(1);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            return std::string(value);
+        }
     }
-  }
-  return {};
+    return {};
 }
-}  // namespace
+} // namespace
 
 RemoteServer::RemoteServer(const FunctionGroup& group, ServerOptions options)
-    : group_(group), options_(std::move(options)) {}
-
-RemoteServer::~RemoteServer() { stop(); }
-
-void RemoteServer::setPageHandler(PageHandler handler) {
-  std::lock_guard lock(mutex_);
-  pageHandler_ = std::move(handler);
+    : group_(group)
+    , options_(std::move(options))
+{
+    // Large reply buffers straight from the system and back to it when freed. Left to itself,
+    // glibc raises this threshold after the first large free, and every worker thread's arena then
+    // keeps the memory of the largest reply it ever built.
+    static const bool fixed = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+    (void)fixed;
 }
 
-void RemoteServer::setConnectionObserver(std::function<void(int)> observer) {
-  std::lock_guard lock(mutex_);
-  observer_ = std::move(observer);
+RemoteServer::~RemoteServer()
+{
+    stop();
 }
 
-void RemoteServer::setListenerObserver(ListenerObserver observer) {
-  std::lock_guard lock(mutex_);
-  listenerObserver_ = std::move(observer);
+void RemoteServer::setPageHandler(PageHandler handler)
+{
+    std::lock_guard lock(mutex_);
+    pageHandler_ = std::move(handler);
 }
 
-std::unique_ptr<httplib::Server> RemoteServer::makeServer() {
-  auto server = std::make_unique<httplib::Server>();
-  const auto handler = [this](const httplib::Request& req, httplib::Response& res) { route(req, res); };
-  server->Get(".*", handler);
-  server->Post(".*", handler);
-  server->Put(".*", handler);
-  server->Patch(".*", handler);
-  server->Delete(".*", handler);
-  server->Options(".*", handler);
-  server->set_payload_max_length(options_.limits.maxBody);
-  // The library's default also sets SO_REUSEPORT, which lets a second server bind the same
-  // port and silently take half of the calls. Address reuse alone still allows a quick restart.
-  server->set_socket_options([this](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    boundSocket_ = sock;
-  });
-  server->set_keep_alive_max_count(1000);
-  server->set_keep_alive_timeout(options_.keepAliveSeconds);
-  // Replies are small and latency-bound; don't let Nagle wait for the peer's delayed ack.
-  server->set_tcp_nodelay(true);
-  const std::size_t connections = std::max(options_.maxConnections, options_.threads);
-  server->new_task_queue = [this, connections] {
-    return new WorkerPool(connections, [this](int n) {
-      connections_ = n;
-      std::function<void(int)> observer;
-      {
-        std::lock_guard lock(mutex_);
-        observer = observer_;
-      }
-      if (observer) observer(n);
+void RemoteServer::setConnectionObserver(std::function<void(int)> observer)
+{
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void RemoteServer::setListenerObserver(ListenerObserver observer)
+{
+    std::lock_guard lock(mutex_);
+    listenerObserver_ = std::move(observer);
+}
+
+std::unique_ptr<httplib::Server> RemoteServer::makeServer()
+{
+    auto server = std::make_unique<httplib::Server>();
+    const auto handler = [this](const httplib::Request& req, httplib::Response& res) { route(req, res); };
+    server->Get(".*", handler);
+    server->Post(".*", handler);
+    server->Put(".*", handler);
+    server->Patch(".*", handler);
+    server->Delete(".*", handler);
+    server->Options(".*", handler);
+    server->set_payload_max_length(options_.limits.maxBody);
+    // The library's default also sets SO_REUSEPORT, which lets a second server bind the same
+    // port and silently take half of the calls. Address reuse alone still allows a quick restart.
+    server->set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        boundSocket_ = sock;
     });
-  };
-  return server;
+    server->set_keep_alive_max_count(1000);
+    server->set_keep_alive_timeout(options_.keepAliveSeconds);
+    // Replies are small and latency-bound; don't let Nagle wait for the peer's delayed ack.
+    server->set_tcp_nodelay(true);
+    const std::size_t connections = std::max(options_.maxConnections, options_.threads);
+    server->new_task_queue = [this, connections] {
+        return new WorkerPool(
+            connections,
+            [this](int n) {
+                connections_ = n;
+                std::function<void(int)> observer;
+                {
+                    std::lock_guard lock(mutex_);
+                    observer = observer_;
+                }
+                if (observer)
+                    observer(n);
+            },
+            std::max<std::size_t>(options_.threads, 1));
+    };
+    return server;
 }
 
 // The library listens with a backlog of 5: clients connecting at once beyond that wait for their
 // connection attempt to be repeated, a second or more. Listening again on the bound socket widens it.
-void RemoteServer::widenBacklog() {
-  if (boundSocket_ >= 0) ::listen(boundSocket_, SOMAXCONN);
-  boundSocket_ = -1;
+void RemoteServer::widenBacklog()
+{
+    if (boundSocket_ >= 0)
+        ::listen(boundSocket_, SOMAXCONN);
+    boundSocket_ = -1;
 }
 
-int RemoteServer::start() {
-  std::unique_lock lock(mutex_);
-  if (listener_.joinable()) return port_;
-  auto server = makeServer();
-  int port = options_.port;
-  if (port == 0) {
-    port = server->bind_to_any_port(options_.host);
-    if (port <= 0) throw std::runtime_error("cannot listen on " + options_.host);
-  } else if (!server->bind_to_port(options_.host, port)) {
-    throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(port));
-  }
-  widenBacklog();
-  calls_ = std::make_unique<std::counting_semaphore<>>(
-      static_cast<std::ptrdiff_t>(std::max<std::size_t>(options_.threads, 1)));
-  port_ = port;
-  server_ = std::move(server);
-  ++generation_;
-  stopping_ = false;
-  listenerEnded_ = false;
-  listener_ = std::thread([this] { listen(); });
-  // Listening from the first call on (a few microseconds).
-  httplib::Server* first = server_.get();
-  while (!first->is_running() && !listenerEnded_) {
-    lock.unlock();
-    std::this_thread::yield();
-    lock.lock();
-  }
-  return port_;
+int RemoteServer::start()
+{
+    std::unique_lock lock(mutex_);
+    if (listener_.joinable())
+        return port_;
+    auto server = makeServer();
+    int port = options_.port;
+    if (port == 0) {
+        port = server->bind_to_any_port(options_.host);
+        if (port <= 0)
+            throw std::runtime_error("cannot listen on " + options_.host);
+    } else if (!server->bind_to_port(options_.host, port)) {
+        throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(port));
+    }
+    widenBacklog();
+    calls_ = std::make_unique<std::counting_semaphore<>>(
+        static_cast<std::ptrdiff_t>(std::max<std::size_t>(options_.threads, 1)));
+    port_ = port;
+    server_ = std::move(server);
+    ++generation_;
+    stopping_ = false;
+    listenerEnded_ = false;
+    listener_ = std::thread([this] { listen(); });
+    // Listening from the first call on (a few microseconds).
+    httplib::Server* first = server_.get();
+    while (!first->is_running() && !listenerEnded_) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
+    return port_;
 }
 
-void RemoteServer::tell(ListenerEvent event, const std::string& detail) {
-  ListenerObserver observer;
-  {
-    std::lock_guard lock(mutex_);
-    observer = listenerObserver_;
-  }
-  if (observer) observer(event, detail);
+void RemoteServer::tell(ListenerEvent event, const std::string& detail)
+{
+    ListenerObserver observer;
+    {
+        std::lock_guard lock(mutex_);
+        observer = listenerObserver_;
+    }
+    if (observer)
+        observer(event, detail);
 }
 
 // The listener's thread: listens until stopped; a socket lost meanwhile is bound again on the same
 // port every interval until that works or stop() comes.
-void RemoteServer::listen() {
-  std::unique_lock lock(mutex_);
-  while (true) {
-    httplib::Server* server = server_.get();
+void RemoteServer::listen()
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        httplib::Server* server = server_.get();
+        lock.unlock();
+        server->listen_after_bind();
+        lock.lock();
+        if (stopping_)
+            break;
+        lock.unlock();
+        tell(ListenerEvent::Lost, {});
+        lock.lock();
+        std::unique_ptr<httplib::Server> fresh;
+        while (!fresh) {
+            if (wake_.wait_for(lock, options_.relistenInterval, [this] { return stopping_; }))
+                break;
+            lock.unlock();
+            auto candidate = makeServer();
+            if (candidate->bind_to_port(options_.host, port_)) {
+                widenBacklog();
+                fresh = std::move(candidate);
+            } else
+                tell(ListenerEvent::RetryFailed, "cannot listen on " + options_.host + ":" + std::to_string(port_));
+            lock.lock();
+        }
+        if (!fresh)
+            break;
+        // Listened on even when stop() came meanwhile: only a listening server lets go of its port.
+        server_ = std::move(fresh);
+        ++generation_;
+        if (!stopping_) {
+            lock.unlock();
+            tell(ListenerEvent::Resumed, {});
+            lock.lock();
+        }
+    }
+    listenerEnded_ = true;
+    wake_.notify_all();
+}
+
+void RemoteServer::stop()
+{
+    std::unique_lock lock(mutex_);
+    if (!listener_.joinable())
+        return;
+    stopping_ = true;
+    wake_.notify_all();
+    // The listener may be about to listen on a socket it just bound: each server is stopped once it
+    // runs, until the listener ends (after the calls in progress).
+    std::uint64_t stopped = 0;
+    while (!listenerEnded_) {
+        if (stopped != generation_ && server_->is_running()) {
+            server_->stop();
+            stopped = generation_;
+        }
+        wake_.wait_for(lock, std::chrono::milliseconds(2));
+    }
+    std::thread listener = std::move(listener_);
+    server_.reset();
     lock.unlock();
-    server->listen_after_bind();
-    lock.lock();
-    if (stopping_) break;
-    lock.unlock();
-    tell(ListenerEvent::Lost, {});
-    lock.lock();
-    std::unique_ptr<httplib::Server> fresh;
-    while (!fresh) {
-      if (wake_.wait_for(lock, options_.relistenInterval, [this] { return stopping_; })) break;
-      lock.unlock();
-      auto candidate = makeServer();
-      if (candidate->bind_to_port(options_.host, port_)) {
-        widenBacklog();
-        fresh = std::move(candidate);
-      } else
-        tell(ListenerEvent::RetryFailed, "cannot listen on " + options_.host + ":" + std::to_string(port_));
-      lock.lock();
-    }
-    if (!fresh) break;
-    // Listened on even when stop() came meanwhile: only a listening server lets go of its port.
-    server_ = std::move(fresh);
-    ++generation_;
-    if (!stopping_) {
-      lock.unlock();
-      tell(ListenerEvent::Resumed, {});
-      lock.lock();
-    }
-  }
-  listenerEnded_ = true;
-  wake_.notify_all();
+    listener.join();
+    connections_ = 0;
 }
 
-void RemoteServer::stop() {
-  std::unique_lock lock(mutex_);
-  if (!listener_.joinable()) return;
-  stopping_ = true;
-  wake_.notify_all();
-  // The listener may be about to listen on a socket it just bound: each server is stopped once it
-  // runs, until the listener ends (after the calls in progress).
-  std::uint64_t stopped = 0;
-  while (!listenerEnded_) {
-    if (stopped != generation_ && server_->is_running()) {
-      server_->stop();
-      stopped = generation_;
-    }
-    wake_.wait_for(lock, std::chrono::milliseconds(2));
-  }
-  std::thread listener = std::move(listener_);
-  server_.reset();
-  lock.unlock();
-  listener.join();
-  connections_ = 0;
+bool RemoteServer::isListening() const
+{
+    std::lock_guard lock(mutex_);
+    return listener_.joinable() && !stopping_;
 }
 
-bool RemoteServer::isListening() const {
-  std::lock_guard lock(mutex_);
-  return listener_.joinable() && !stopping_;
+void RemoteServer::route(const httplib::Request& req, httplib::Response& res)
+{
+    calls_->acquire();
+    struct Release {
+        std::counting_semaphore<>& calls;
+        ~Release() { calls.release(); }
+    } release {*calls_};
+    const std::string path = upper(req.path);
+    if (path == kRemotePath) {
+        if (req.method != "POST") {
+            res.status = 405;
+            res.set_header("Allow", "POST");
+            return;
+        }
+        remoteCall(req, res);
+        return;
+    }
+    if (req.path == "/" || path == "/QUERY") {
+        PageHandler page;
+        {
+            std::lock_guard lock(mutex_);
+            page = pageHandler_;
+        }
+        if (page) {
+            page(req, res);
+            return;
+        }
+    }
+    res.status = 404;
 }
 
-void RemoteServer::route(const httplib::Request& req, httplib::Response& res) {
-  calls_->acquire();
-  struct Release {
-    std::counting_semaphore<>& calls;
-    ~Release() { calls.release(); }
-  } release{*calls_};
-  const std::string path = upper(req.path);
-  if (path == kRemotePath) {
-    if (req.method != "POST") {
-      res.status = 405;
-      res.set_header("Allow", "POST");
-      return;
+void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& res)
+{
+    const std::string contentType = req.get_header_value("Content-Type");
+    const bool xml = looksLikeXmlRpc(contentType, req.body);
+    Call call;
+    try {
+        call = xml ? decodeXmlRpcCall(req.body, contentType, options_.limits)
+                   : decodeMsgPackCall(req.body, options_.limits);
+    } catch (const DecodeError& e) {
+        res.status = 400;
+        res.set_content(e.what(), "text/plain; charset=utf-8");
+        return;
     }
-    remoteCall(req, res);
-    return;
-  }
-  if (req.path == "/" || path == "/QUERY") {
-    PageHandler page;
+    CallContext context;
+    context.encoding = xml ? Encoding::XmlRpc : Encoding::MsgPack;
+    context.remoteAddress = req.remote_addr;
+    context.session = req.get_header_value(kSessionHeader);
+    if (context.session.empty())
+        context.session = sessionCookie(req.get_header_value("Cookie"));
+    std::string body;
     {
-      std::lock_guard lock(mutex_);
-      page = pageHandler_;
+        const Value result = group_.execute(call, context);
+        try {
+            body = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(result);
+        } catch (const std::exception& e) {
+            // A handler produced something the wire cannot carry: the caller still gets one value.
+            body = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));
+        }
     }
-    if (page) {
-      page(req, res);
-      return;
+    // The memory of a large reply was taken from this thread's arena, which glibc keeps for the
+    // thread: given back now, so many threads that once built large replies do not pin it all.
+    if (body.size() >= kTrimAfter)
+        malloc_trim(0);
+    const std::string cookieTail = "; Path=/; HttpOnly; SameSite=Strict";
+    if (!context.replySession.empty()) {
+        res.set_header(kSessionHeader, context.replySession);
+        res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + context.replySession + cookieTail);
+    } else if (context.endSession) {
+        res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Max-Age=0" + cookieTail);
     }
-  }
-  res.status = 404;
+    res.status = 200;
+    res.set_content(std::move(body), std::string(xml ? kXmlContentType : kMsgPackContentType));
 }
 
-void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& res) {
-  const std::string contentType = req.get_header_value("Content-Type");
-  const bool xml = looksLikeXmlRpc(contentType, req.body);
-  Call call;
-  try {
-    call = xml ? decodeXmlRpcCall(req.body, contentType, options_.limits) : decodeMsgPackCall(req.body, options_.limits);
-  } catch (const DecodeError& e) {
-    res.status = 400;
-    res.set_content(e.what(), "text/plain; charset=utf-8");
-    return;
-  }
-  CallContext context;
-  context.encoding = xml ? Encoding::XmlRpc : Encoding::MsgPack;
-  context.remoteAddress = req.remote_addr;
-  context.session = req.get_header_value(kSessionHeader);
-  if (context.session.empty()) context.session = sessionCookie(req.get_header_value("Cookie"));
-  const Value result = group_.execute(call, context);
-  std::string body;
-  try {
-    body = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(result);
-  } catch (const std::exception& e) {
-    // A handler produced something the wire cannot carry: the caller still gets one value.
-    body = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));
-  }
-  const std::string cookieTail = "; Path=/; HttpOnly; SameSite=Strict";
-  if (!context.replySession.empty()) {
-    res.set_header(kSessionHeader, context.replySession);
-    res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + context.replySession + cookieTail);
-  } else if (context.endSession) {
-    res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Max-Age=0" + cookieTail);
-  }
-  res.status = 200;
-  res.set_content(std::move(body), std::string(xml ? kXmlContentType : kMsgPackContentType));
-}
-
-}  // namespace tarvix::remote
+} // namespace tarvix::remote

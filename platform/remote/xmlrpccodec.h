@@ -25,4 +25,4 @@ Call decodeXmlRpcCall(std::string_view body, std::string_view contentType = {}, 
 std::string encodeXmlRpcResponse(const Value& value);
 Value decodeXmlRpcResponse(std::string_view body, std::string_view contentType = {}, const DecodeLimits& limits = {});
 
-}  // namespace tarvix::remote
+} // namespace tarvix::remote

@@ -43,7 +43,7 @@ std::optional<long> integerIn(const std::filesystem::path& file)
 // "00:1a:2b:3c:4d:5e" as sysfs writes it.
 std::optional<MacAddress> parseMac(const std::string& text)
 {
-    MacAddress address{};
+    MacAddress address {};
     unsigned values[6];
     char rest = 0;
     if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &values[0], &values[1], &values[2], &values[3],
@@ -81,7 +81,7 @@ std::string tempFolder()
 
 std::string volumeSerial(const std::filesystem::path& path)
 {
-    struct statvfs info {};
+    struct statvfs info { };
     if (::statvfs(path.c_str(), &info) != 0)
         return {};
     char text[9];
@@ -116,7 +116,7 @@ std::optional<MacAddress> ethtoolPermanentAddress(const std::string& interfaceNa
     ::close(fd);
     if (rc != 0 || request->size != 6)
         return std::nullopt;
-    MacAddress address{};
+    MacAddress address {};
     std::memcpy(address.data(), buffer + sizeof(ethtool_perm_addr), 6);
     if (allZero(address))
         return std::nullopt;
@@ -126,8 +126,7 @@ std::optional<MacAddress> ethtoolPermanentAddress(const std::string& interfaceNa
 NetworkAdapters::NetworkAdapters(std::filesystem::path root, PermanentAddressQuery permanentAddress)
     : root_(std::move(root))
     , permanentAddress_(std::move(permanentAddress))
-{
-}
+{ }
 
 std::vector<NetworkAdapters::Adapter> NetworkAdapters::physicalAdapters() const
 {

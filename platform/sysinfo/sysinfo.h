@@ -50,7 +50,7 @@ private:
     struct Adapter {
         long index = 0;
         std::string name;
-        MacAddress address{};
+        MacAddress address {};
     };
     std::vector<Adapter> physicalAdapters() const;
 

@@ -11,7 +11,7 @@ namespace {
 using namespace std::chrono;
 
 constexpr long long kMsPerDay = 86'400'000;
-constexpr local_days kEpoch{year{1899} / December / 30};
+constexpr local_days kEpoch {year {1899} / December / 30};
 // 0001-01-01 and 9999-12-31 counted from the epoch.
 constexpr long kFirstDay = -693'593;
 constexpr long kLastDay = 2'958'465;
@@ -121,7 +121,7 @@ std::optional<DateTime> parse(std::string_view text, bool allowTime, std::string
         }
         return std::nullopt;
     };
-    Scanner sc{trimBlanks(text)};
+    Scanner sc {trimBlanks(text)};
     DateTimeParts p;
     if (!sc.number(4, 4, p.year) || !sc.accept('-') || !sc.number(1, 2, p.month) || !sc.accept('-')
         || !sc.number(1, 2, p.day))
@@ -167,7 +167,8 @@ bool isValidDateTime(const DateTimeParts& p)
 {
     if (p.year < 1 || p.year > 9999)
         return false;
-    const year_month_day ymd{year{p.year}, month{static_cast<unsigned>(p.month)}, day{static_cast<unsigned>(p.day)}};
+    const year_month_day ymd {
+        year {p.year}, month {static_cast<unsigned>(p.month)}, day {static_cast<unsigned>(p.day)}};
     if (p.month < 1 || p.day < 1 || !ymd.ok())
         return false;
     return p.hour >= 0 && p.hour < 24 && p.minute >= 0 && p.minute < 60 && p.second >= 0 && p.second < 60
@@ -179,23 +180,23 @@ DateTime encodeDateTime(const DateTimeParts& p)
     if (!isValidDateTime(p)) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "invalid date-time %04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
-                      p.hour, p.minute, p.second, p.millisecond);
+            p.hour, p.minute, p.second, p.millisecond);
         throw DateTimeError(buf);
     }
-    const local_days day{year{p.year} / month{static_cast<unsigned>(p.month)} / static_cast<unsigned>(p.day)};
+    const local_days day {year {p.year} / month {static_cast<unsigned>(p.month)} / static_cast<unsigned>(p.day)};
     const long long ms = ((p.hour * 60LL + p.minute) * 60 + p.second) * 1000 + p.millisecond;
     return fromLocalDaysAndMs(day, ms);
 }
 
 DateTime encodeDate(int y, int m, int d)
 {
-    return encodeDateTime(DateTimeParts{y, m, d, 0, 0, 0, 0});
+    return encodeDateTime(DateTimeParts {y, m, d, 0, 0, 0, 0});
 }
 
 DateTimeParts decodeDateTime(DateTime value)
 {
     const Split s = split(value);
-    const year_month_day ymd{kEpoch + days{s.days}};
+    const year_month_day ymd {kEpoch + days {s.days}};
     DateTimeParts p;
     p.year = static_cast<int>(ymd.year());
     p.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
@@ -213,7 +214,7 @@ DateTimeParts decodeDateTime(DateTime value)
 LocalTimeMs toLocalTime(DateTime value)
 {
     const Split s = split(value);
-    return LocalTimeMs{kEpoch + days{s.days}} + milliseconds{s.ms};
+    return LocalTimeMs {kEpoch + days {s.days}} + milliseconds {s.ms};
 }
 
 DateTime fromLocalTime(LocalTimeMs time)
@@ -224,29 +225,29 @@ DateTime fromLocalTime(LocalTimeMs time)
 
 SysTimeMs toSysTime(DateTime value)
 {
-    return SysTimeMs{toLocalTime(value).time_since_epoch()};
+    return SysTimeMs {toLocalTime(value).time_since_epoch()};
 }
 
 DateTime fromSysTime(SysTimeMs time)
 {
-    return fromLocalTime(LocalTimeMs{time.time_since_epoch()});
+    return fromLocalTime(LocalTimeMs {time.time_since_epoch()});
 }
 
 DateTime localFromSys(SysTimeMs time)
 {
     const sys_seconds secs = floor<seconds>(time);
     const std::time_t t = secs.time_since_epoch().count();
-    std::tm tm{};
+    std::tm tm {};
     if (!localtime_r(&t, &tm))
         throw DateTimeError("time outside what this machine's clock can show");
-    return encodeDateTime(DateTimeParts{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                                        tm.tm_sec, static_cast<int>((time - secs).count())});
+    return encodeDateTime(DateTimeParts {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+        static_cast<int>((time - secs).count())});
 }
 
 SysTimeMs sysFromLocal(DateTime value)
 {
     const DateTimeParts p = decodeDateTime(value);
-    std::tm tm{};
+    std::tm tm {};
     tm.tm_year = p.year - 1900;
     tm.tm_mon = p.month - 1;
     tm.tm_mday = p.day;
@@ -255,7 +256,7 @@ SysTimeMs sysFromLocal(DateTime value)
     tm.tm_sec = p.second;
     tm.tm_isdst = -1; // let the zone rules decide
     const std::time_t t = std::mktime(&tm);
-    return SysTimeMs{seconds{t}} + milliseconds{p.millisecond};
+    return SysTimeMs {seconds {t}} + milliseconds {p.millisecond};
 }
 
 DateTime now()
@@ -285,8 +286,7 @@ std::string formatDateTime(DateTime value)
 {
     const DateTimeParts p = decodeDateTime(value);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                  p.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
     return buf;
 }
 

@@ -36,7 +36,7 @@ using SysTimeMs = std::chrono::sys_time<std::chrono::milliseconds>;
 
 bool isValidDateTime(const DateTimeParts& parts);
 DateTime encodeDateTime(const DateTimeParts& parts); // throws DateTimeError
-DateTime encodeDate(int year, int month, int day);    // throws DateTimeError
+DateTime encodeDate(int year, int month, int day); // throws DateTimeError
 // Rounded to the millisecond; throws DateTimeError for NaN or out-of-range values.
 DateTimeParts decodeDateTime(DateTime value);
 
@@ -50,13 +50,13 @@ DateTime fromSysTime(SysTimeMs time);
 DateTime localFromSys(SysTimeMs time);
 SysTimeMs sysFromLocal(DateTime value);
 
-DateTime now();   // local date and time
+DateTime now(); // local date and time
 DateTime today(); // local date, time 00:00
 
 // The date part alone (whole days, the sign kept as the platform does).
 DateTime dateOf(DateTime value);
 
-std::string formatDate(DateTime value);     // "yyyy-mm-dd"
+std::string formatDate(DateTime value); // "yyyy-mm-dd"
 std::string formatDateTime(DateTime value); // "yyyy-mm-dd hh:nn:ss"
 
 // Platform format letters, without regard to case: yy, yyyy; m, mm (minutes right after h/hh);

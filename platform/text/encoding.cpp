@@ -12,7 +12,7 @@ namespace tarvix::text {
 
 namespace {
 
-constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";       // U+FFFD
+constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD"; // U+FFFD
 constexpr std::string_view kGb18030Replacement = "\x84\x31\xA4\x37"; // U+FFFD
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -23,8 +23,8 @@ public:
         : cd_(iconv_open(to, from))
     {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::system_error(errno, std::generic_category(),
-                                    std::string("iconv cannot convert ") + from + " to " + to);
+            throw std::system_error(
+                errno, std::generic_category(), std::string("iconv cannot convert ") + from + " to " + to);
     }
     ~Converter() { iconv_close(cd_); }
     Converter(const Converter&) = delete;

@@ -66,7 +66,8 @@ std::string formatFixed(double value, int digits, bool separators)
         for (int i = 0; i < keep; ++i)
             run.push_back(i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] : '0');
     }
-    const bool roundUp = keep >= 0 && keep < static_cast<int>(d.digits.size()) && d.digits[static_cast<std::size_t>(keep)] >= '5';
+    const bool roundUp
+        = keep >= 0 && keep < static_cast<int>(d.digits.size()) && d.digits[static_cast<std::size_t>(keep)] >= '5';
     if (roundUp) {
         int i = static_cast<int>(run.size()) - 1;
         while (i >= 0 && run[static_cast<std::size_t>(i)] == '9')

@@ -14,36 +14,28 @@ class FormatArg {
 public:
     FormatArg(int value)
         : value_(static_cast<std::int64_t>(value))
-    {
-    }
+    { }
     FormatArg(long value)
         : value_(static_cast<std::int64_t>(value))
-    {
-    }
+    { }
     FormatArg(long long value)
         : value_(static_cast<std::int64_t>(value))
-    {
-    }
+    { }
     FormatArg(unsigned value)
         : value_(static_cast<std::int64_t>(value))
-    {
-    }
+    { }
     FormatArg(double value)
         : value_(value)
-    {
-    }
+    { }
     FormatArg(const char* value)
         : value_(std::string(value ? value : ""))
-    {
-    }
+    { }
     FormatArg(std::string_view value)
         : value_(std::string(value))
-    {
-    }
+    { }
     FormatArg(const std::string& value)
         : value_(value)
-    {
-    }
+    { }
 
     const std::variant<std::int64_t, double, std::string>& value() const { return value_; }
 

@@ -121,10 +121,9 @@ std::optional<double> tryParseFloat(std::string_view text)
     auto r = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
         const std::size_t ePos = body.find_first_of("eE");
-        const bool tiny = ePos != std::string_view::npos
-            ? body.find('-', ePos) != std::string_view::npos
-            : body.find_first_not_of("0.") == std::string_view::npos || body[0] == '.'
-                || (body[0] == '0' && body.size() > 1 && body[1] == '.');
+        const bool tiny = ePos != std::string_view::npos ? body.find('-', ePos) != std::string_view::npos
+                                                         : body.find_first_not_of("0.") == std::string_view::npos
+                || body[0] == '.' || (body[0] == '0' && body.size() > 1 && body[1] == '.');
         if (!tiny)
             return std::nullopt;
         v = 0;
@@ -148,7 +147,8 @@ std::optional<std::int64_t> tryParseInteger(std::string_view text)
         return std::nullopt;
     // Magnitude in unsigned arithmetic, so the most negative value reads too.
     std::uint64_t v = 0;
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : std::uint64_t{std::numeric_limits<std::int64_t>::max()};
+    const std::uint64_t limit
+        = negative ? std::uint64_t {1} << 63 : std::uint64_t {std::numeric_limits<std::int64_t>::max()};
     for (char c : t) {
         if (!isDigit(c))
             return std::nullopt;
@@ -158,7 +158,8 @@ std::optional<std::int64_t> tryParseInteger(std::string_view text)
         v = v * 10 + d;
     }
     if (negative)
-        return v == (std::uint64_t{1} << 63) ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(v);
+        return v == (std::uint64_t {1} << 63) ? std::numeric_limits<std::int64_t>::min()
+                                              : -static_cast<std::int64_t>(v);
     return static_cast<std::int64_t>(v);
 }
 

@@ -18,7 +18,8 @@ std::vector<std::string_view> components(std::string_view name)
     size_t start = 0;
     while (start <= name.size()) {
         const size_t end = name.find_first_of("\\/", start);
-        const std::string_view part = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view part
+            = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!part.empty() && part != ".")
             parts.push_back(part);
         if (end == std::string_view::npos)
@@ -67,15 +68,14 @@ bool isBelow(const fs::path& path, const fs::path& root)
 
 bool isPlainFileName(std::string_view name)
 {
-    return !name.empty() && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos
-        && name != "." && name != "..";
+    return !name.empty() && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos && name != "."
+        && name != "..";
 }
 
 PathResolver::PathResolver(fs::path root, Scope scope)
     : root_(std::move(root))
     , scope_(scope)
-{
-}
+{ }
 
 fs::path PathResolver::resolve(std::string_view name) const
 {

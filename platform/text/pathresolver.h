@@ -20,7 +20,7 @@ class PathResolver {
 public:
     enum class Scope {
         BelowRoot, // refuse absolute names, drive names and ".."; no symbolic link may lead out
-        Anywhere,  // absolute names start at the file-system root, ".." goes up
+        Anywhere, // absolute names start at the file-system root, ".." goes up
     };
 
     explicit PathResolver(std::filesystem::path root, Scope scope = Scope::BelowRoot);

@@ -16,11 +16,30 @@ struct Boundary {
 
 // The first character of each initial in GBK order: 啊 芭 擦 搭 蛾 发 噶 哈 击 喀 拉 妈 拿 哦 啪
 // 期 然 撒 塌 挖 昔 压 匝.
-constexpr std::array<Boundary, 23> kBoundaries{{
-    {0xB0A1, 'A'}, {0xB0C5, 'B'}, {0xB2C1, 'C'}, {0xB4EE, 'D'}, {0xB6EA, 'E'}, {0xB7A2, 'F'},
-    {0xB8C1, 'G'}, {0xB9FE, 'H'}, {0xBBF7, 'J'}, {0xBFA6, 'K'}, {0xC0AD, 'L'}, {0xC2E8, 'M'},
-    {0xC4C3, 'N'}, {0xC5B6, 'O'}, {0xC5BE, 'P'}, {0xC6DA, 'Q'}, {0xC8BB, 'R'}, {0xC8F6, 'S'},
-    {0xCBFA, 'T'}, {0xCDDA, 'W'}, {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'},
+constexpr std::array<Boundary, 23> kBoundaries {{
+    {0xB0A1, 'A'},
+    {0xB0C5, 'B'},
+    {0xB2C1, 'C'},
+    {0xB4EE, 'D'},
+    {0xB6EA, 'E'},
+    {0xB7A2, 'F'},
+    {0xB8C1, 'G'},
+    {0xB9FE, 'H'},
+    {0xBBF7, 'J'},
+    {0xBFA6, 'K'},
+    {0xC0AD, 'L'},
+    {0xC2E8, 'M'},
+    {0xC4C3, 'N'},
+    {0xC5B6, 'O'},
+    {0xC5BE, 'P'},
+    {0xC6DA, 'Q'},
+    {0xC8BB, 'R'},
+    {0xC8F6, 'S'},
+    {0xCBFA, 'T'},
+    {0xCDDA, 'W'},
+    {0xCEF4, 'X'},
+    {0xD1B9, 'Y'},
+    {0xD4D1, 'Z'},
 }};
 
 char initialOf(std::uint16_t code)

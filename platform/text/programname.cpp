@@ -11,9 +11,8 @@ std::string programFileName(std::string_view windowsName)
     constexpr std::string_view exe = ".exe";
     if (name.size() > exe.size()) {
         const std::string_view tail = std::string_view(name).substr(name.size() - exe.size());
-        const bool isExe = std::equal(tail.begin(), tail.end(), exe.begin(), [](char a, char b) {
-            return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
-        });
+        const bool isExe = std::equal(tail.begin(), tail.end(), exe.begin(),
+            [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
         // "bin\.exe" names a folder's hidden file, not a program called "bin/".
         if (isExe && name[name.size() - exe.size() - 1] != '/')
             name.resize(name.size() - exe.size());

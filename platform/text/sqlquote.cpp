@@ -51,6 +51,11 @@ bool isSchemaDbo(std::string_view part)
 
 } // namespace
 
+bool isPlainName(std::string_view name)
+{
+    return !name.empty() && name.front() != '[' && isNamePart(name);
+}
+
 bool isTableName(std::string_view name)
 {
     const std::size_t point = name.find('.');

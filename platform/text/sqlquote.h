@@ -10,6 +10,10 @@ std::string quoted(std::string_view text);
 // The inside of quoted(): for a value that goes between quotes a statement already writes.
 std::string quotesDoubled(std::string_view text);
 
+// A plain name of the database: ASCII letters, digits and "_", not starting with a digit. Such a
+// name goes into composed SQL text as it stands.
+bool isPlainName(std::string_view name);
+
 // A table name put into composed SQL text as it stands: ASCII letters, digits and "_" (not
 // starting with a digit), or such a name in brackets, optionally after "dbo." or "[dbo].".
 // Anything else (blanks, quotes, ";", other characters) could change the statement.

@@ -10,8 +10,8 @@ namespace tarvix::text {
 void ByteStream::seek(std::size_t position)
 {
     if (position > bytes_.size())
-        throw StreamError("stream position " + std::to_string(position) + " beyond its size "
-                          + std::to_string(bytes_.size()));
+        throw StreamError(
+            "stream position " + std::to_string(position) + " beyond its size " + std::to_string(bytes_.size()));
     position_ = position;
 }
 
@@ -26,8 +26,8 @@ void ByteStream::write(const void* data, std::size_t count)
 void ByteStream::read(void* data, std::size_t count)
 {
     if (count > remaining())
-        throw StreamError("stream ends early: " + std::to_string(count) + " bytes wanted, "
-                          + std::to_string(remaining()) + " left");
+        throw StreamError(
+            "stream ends early: " + std::to_string(count) + " bytes wanted, " + std::to_string(remaining()) + " left");
     std::memcpy(data, bytes_.data() + position_, count);
     position_ += count;
 }
@@ -36,7 +36,7 @@ void ByteStream::writeInt32(std::int32_t value)
 {
     const auto u = static_cast<std::uint32_t>(value);
     const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                                static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+        static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
     write(b, 4);
 }
 
@@ -45,8 +45,7 @@ std::int32_t ByteStream::readInt32()
     unsigned char b[4];
     read(b, 4);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8)
-                                     | (static_cast<std::uint32_t>(b[2]) << 16)
-                                     | (static_cast<std::uint32_t>(b[3]) << 24));
+        | (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
 }
 
 namespace {
@@ -56,6 +55,9 @@ std::string readString(ByteStream& stream)
     const std::int32_t length = stream.readInt32();
     if (length < 0)
         throw StreamError("negative string length " + std::to_string(length) + " in stream");
+    // A damaged length must fail before it becomes an allocation of up to 2 GB.
+    if (static_cast<std::size_t>(length) > stream.remaining())
+        throw StreamError("string length " + std::to_string(length) + " larger than the stream holds");
     std::string bytes(static_cast<std::size_t>(length), '\0');
     stream.read(bytes.data(), bytes.size());
     return fromGb18030(bytes);

@@ -23,8 +23,7 @@ public:
     ByteStream() = default;
     explicit ByteStream(std::string bytes)
         : bytes_(std::move(bytes))
-    {
-    }
+    { }
 
     const std::string& bytes() const { return bytes_; }
     std::size_t size() const { return bytes_.size(); }

@@ -78,7 +78,7 @@ void StringList::setObject(std::size_t index, std::any object)
 std::size_t StringList::lowerBound(std::string_view text, bool& found) const
 {
     const auto it = std::lower_bound(items_.begin(), items_.end(), text,
-                                     [this](const Item& item, std::string_view t) { return compare(item.text, t) < 0; });
+        [this](const Item& item, std::string_view t) { return compare(item.text, t) < 0; });
     found = it != items_.end() && compare(it->text, text) == 0;
     return static_cast<std::size_t>(it - items_.begin());
 }
@@ -232,9 +232,8 @@ std::string StringList::joined(char delimiter, char quote, bool strict) const
     std::string out;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const std::string& s = items_[i].text;
-        const bool needsQuotes = std::any_of(s.begin(), s.end(), [&](char c) {
-            return c == '\0' || c == quote || c == delimiter || (!strict && isBlank(c));
-        });
+        const bool needsQuotes = std::any_of(s.begin(), s.end(),
+            [&](char c) { return c == '\0' || c == quote || c == delimiter || (!strict && isBlank(c)); });
         if (i > 0)
             out += delimiter;
         if (!needsQuotes) {
@@ -325,8 +324,8 @@ void StringList::setCommaText(std::string_view text)
 
 void StringList::sort()
 {
-    std::stable_sort(items_.begin(), items_.end(),
-                     [this](const Item& a, const Item& b) { return compare(a.text, b.text) < 0; });
+    std::stable_sort(
+        items_.begin(), items_.end(), [this](const Item& a, const Item& b) { return compare(a.text, b.text) < 0; });
 }
 
 void StringList::setSorted(bool sorted)

@@ -53,7 +53,7 @@ public:
     std::string value(std::string_view name) const; // "" when there is no such line
     // Replaces the value of the line named `name` or appends the line; an empty value deletes it.
     void setValue(std::string_view name, std::string_view value);
-    std::string nameAt(std::size_t index) const;        // "" for a line without '='
+    std::string nameAt(std::size_t index) const; // "" for a line without '='
     std::string valueFromIndex(std::size_t index) const; // "" for a line without '='
 
     // Lines each followed by CR LF; setText splits at CR LF, LF or CR (no empty line for a

@@ -17,8 +17,7 @@ unsigned char fold(char c)
     return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
 }
 
-template <typename Map>
-int compareWith(std::string_view a, std::string_view b, Map map)
+template <typename Map> int compareWith(std::string_view a, std::string_view b, Map map)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
@@ -61,7 +60,7 @@ char32_t decode(std::string_view s, std::size_t at, std::size_t length)
 
 // Keys of the whole Basic Multilingual Plane, made by one conversion on first use: texts are
 // compared far more often than converted, and a database sorts with this on every comparison.
-const std::vector<std::uint32_t> &bmpKeys()
+const std::vector<std::uint32_t>& bmpKeys()
 {
     static const std::vector<std::uint32_t> keys = [] {
         std::string all;
@@ -119,8 +118,7 @@ std::uint32_t characterKey(std::string_view s, std::size_t at, std::size_t lengt
 // ASCII sorts the same in UTF-8 and GBK, and an ASCII character sorts before any other in both,
 // so only a difference between two non-ASCII characters needs converting - and then only the
 // characters where the texts part, which decide the order.
-template <typename Map>
-int compareAsGbk(std::string_view a, std::string_view b, Map map)
+template <typename Map> int compareAsGbk(std::string_view a, std::string_view b, Map map)
 {
     const size_t n = std::min(a.size(), b.size());
     size_t i = 0;
@@ -145,9 +143,9 @@ int compareAsGbk(std::string_view a, std::string_view b, Map map)
     // Bad UTF-8: compare what the rest converts to, and texts that still look alike by their
     // bytes, so different texts never compare equal.
     std::string restA(a.substr(i)), restB(b.substr(i));
-    for (char &c : restA)
+    for (char& c : restA)
         c = static_cast<char>(map(c));
-    for (char &c : restB)
+    for (char& c : restB)
         c = static_cast<char>(map(c));
     const int converted = compareStr(toGb18030(restA), toGb18030(restB));
     return converted != 0 ? converted : compareStr(restA, restB);

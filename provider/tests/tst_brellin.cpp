@@ -8,11 +8,11 @@
 #include "platform/text/sqlquote.h"
 #include "platform/text/streamstrings.h"
 #include "server/testing/testserver.h"
+#include "tests/support/brellinsession.h"
+#include "tests/support/testapplication.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
 #include "zaru/core/operationlog.h"
-#include "tests/support/brellinsession.h"
-#include "tests/support/testapplication.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ protected:
 
     void dropLink() { tarvix::test::dropKeptLink(global_, connection_); }
 
-    db::ResultSet rows(const std::string& sql) { return server_.dm().QueryRows(sql); }
+    db::ResultSet rows(const std::string& sql) { return *server_.dm().Query(sql); }
     db::Value scalar(const std::string& sql) { return rows(sql).rows.at(0).at(0); }
 
     void addLogRows()
@@ -135,7 +135,7 @@ TEST_F(BrellinTest, GetRemoteCasherFollowsTheServerAndPortOfTheContext)
     EXPECT_EQ(connection_->GetRemoteCasher(), "DBName=Tarvix_Express;Casher=另一个账套");
     // The session of the first server means nothing to the other.
     EXPECT_EQ(failureOf([&] { connection_->ExecSQL("update Sys_Log set vOperation = 'x' where 1=0"); }),
-              "未登录或登录已过期，请重新登录");
+        "未登录或登录已过期，请重新登录");
     ASSERT_TRUE(login("admin", "admin"));
     EXPECT_EQ(connection_->ExecSQL("update Sys_Log set vOperation = 'x' where 1=0"), true);
     global_.Port = std::to_string(server_.port());
@@ -171,15 +171,15 @@ TEST_F(BrellinTest, RefusedLoginShowsTheServersTextAndAnswersFalse)
     } cases[] = {{"admin", "wrong"}, {"nobody", "x"}, {"admin", "admin' or '1'='1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user + std::string("/") + c.password);
-        const remote::Reply raw = server_.call(
-            "RemoteLogin", {{"UserName", c.user}, {"Password", c.password}, {"ComputerName", "PC1"}});
+        const remote::Reply raw
+            = server_.call("RemoteLogin", {{"UserName", c.user}, {"Password", c.password}, {"ComputerName", "PC1"}});
         const std::string expected = raw.value.asRecord()["2"].asText();
         ASSERT_FALSE(expected.empty());
 
         messages_.clear();
         TDataSet* data = connection_->NewClientDataSet(nullptr);
         EXPECT_FALSE(connection_->RemoteLogin(data, global_.Server, c.user, c.password, "PC1", "", "2026-03-05"));
-        EXPECT_EQ(messages_, std::vector<std::string>{expected});
+        EXPECT_EQ(messages_, std::vector<std::string> {expected});
         EXPECT_FALSE(data->active());
         delete data;
     }
@@ -208,11 +208,11 @@ TEST_F(BrellinTest, QueriesFillNewAndExistingDatasets)
     EXPECT_EQ(groups->indexName(), "");
     EXPECT_TRUE(groups->indexDefs().empty());
     EXPECT_EQ(groups->fieldCount(), 2u);
-    EXPECT_EQ(column(*groups, "iUserNo"), (std::vector<std::int32_t>{3, 2, 1}));
+    EXPECT_EQ(column(*groups, "iUserNo"), (std::vector<std::int32_t> {3, 2, 1}));
 
     ClientDataSet copy;
     connection_->CopyClientData(groups.get(), &copy);
-    EXPECT_EQ(column(copy, "iUserNo"), (std::vector<std::int32_t>{3, 2, 1}));
+    EXPECT_EQ(column(copy, "iUserNo"), (std::vector<std::int32_t> {3, 2, 1}));
     EXPECT_EQ(failureOf([&] { connection_->CopyClientData(nullptr, &copy); }), "数据类型不正确");
 }
 
@@ -243,8 +243,8 @@ TEST_F(BrellinTest, PagesKeepTheirTotalAndLoseTheRowNumber)
         SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.totalOnEntry));
         ClientDataSet page;
         std::int32_t total = c.totalOnEntry;
-        EXPECT_TRUE(connection_->OpenPageQueryEx(&page, "没有文件的功能", "Sys_Log", "iNo", " ASC", " 1=1 ", c.start, 20,
-                                                 total));
+        EXPECT_TRUE(connection_->OpenPageQueryEx(
+            &page, "没有文件的功能", "Sys_Log", "iNo", " ASC", " 1=1 ", c.start, 20, total));
         EXPECT_EQ(total, c.total);
         EXPECT_EQ(column(page, "iNo"), range(c.start + 1, c.start + 20));
         EXPECT_EQ(page.findField("Row_numberID"), nullptr);
@@ -261,10 +261,10 @@ TEST_F(BrellinTest, PagesKeepTheirTotalAndLoseTheRowNumber)
 
     std::int32_t total = 0;
     EXPECT_EQ(failureOf([&] {
-                  connection_->OpenPageQueryEx(&plain, "没有文件的功能", "Sys_Log", "iNo", " ASC", " NoSuchColumn = 1 ", 0,
-                                               20, total);
-              }),
-              "GetPageQueryEx: 无法返回数据.");
+        connection_->OpenPageQueryEx(
+            &plain, "没有文件的功能", "Sys_Log", "iNo", " ASC", " NoSuchColumn = 1 ", 0, 20, total);
+    }),
+        "GetPageQueryEx: 无法返回数据.");
 }
 
 TEST_F(BrellinTest, PostingWritesTheCurrentRecordWithAuditByTheContextsUser)
@@ -305,10 +305,10 @@ TEST_F(BrellinTest, PostingSendsOneRecordOrAll)
         return out;
     };
     EXPECT_TRUE(connection_->DoPost(channels.get(), "Cust_Channel", "iCustomerNo", false));
-    EXPECT_EQ(names(), (std::vector<std::string>{"直销", "代理商", "渠道3"}));
+    EXPECT_EQ(names(), (std::vector<std::string> {"直销", "代理商", "渠道3"}));
     ASSERT_TRUE(channels->locate("iCustomerNo", 2));
     EXPECT_TRUE(connection_->DoPost(channels.get(), "Cust_Channel", "iCustomerNo", true));
-    EXPECT_EQ(names(), (std::vector<std::string>{"渠道1", "代理商", "渠道3"}));
+    EXPECT_EQ(names(), (std::vector<std::string> {"渠道1", "代理商", "渠道3"}));
     EXPECT_EQ(channels->fieldByName("iCustomerNo").asInteger(), 2); // the cursor came back
 }
 
@@ -322,10 +322,8 @@ TEST_F(BrellinTest, EmptyFieldsStayEmptyWhenTheRecordIsSavedAgain)
     server_.exec("insert into Test_Amount (vNote) values (NULL)");
     // Saved as the record editors save it: the current record only, every field sent.
     ClientDataSet amounts;
-    amounts.fieldDefs() = {{"iNo", FieldType::Integer},
-                           {"vNote", FieldType::String, 20},
-                           {"nCredit", FieldType::Currency},
-                           {"dRemindDate", FieldType::DateTime}};
+    amounts.fieldDefs() = {{"iNo", FieldType::Integer}, {"vNote", FieldType::String, 20},
+        {"nCredit", FieldType::Currency}, {"dRemindDate", FieldType::DateTime}};
     amounts.createDataSet();
     amounts.appendRecord({1});
     EXPECT_TRUE(connection_->DoPost(&amounts, "Test_Amount", "iNo", false));
@@ -343,7 +341,7 @@ TEST_F(BrellinTest, EmptyFieldsStayEmptyWhenTheRecordIsSavedAgain)
     EXPECT_EQ(scalar("select count(*) from Cust_Contacts where iContactNo = 1 and dBirthDay is null and "
                      "vContact = '王明改'")
                   .asInteger(),
-              1);
+        1);
 }
 
 TEST_F(BrellinTest, MasterAndDetailsArePostedTogether)
@@ -369,13 +367,13 @@ TEST_F(BrellinTest, MasterAndDetailsArePostedTogether)
 
     std::int32_t locate = 0;
     EXPECT_EQ(connection_->DoPostMasterDetail(master.get(), detail.get(), "Cust_Contacts", "Cust_PhoneBook",
-                                              "iContactNo", "iNo", "iContactNo", locate),
-              1);
+                  "iContactNo", "iNo", "iContactNo", locate),
+        1);
     EXPECT_EQ(locate, scalar("select max(iContactNo) from Cust_Contacts").asInteger());
-    EXPECT_EQ(scalar("select vContact from Cust_Contacts where iContactNo = " + std::to_string(locate)).asText(),
-              "赵六");
-    EXPECT_EQ(scalar("select count(*) from Cust_PhoneBook where iContactNo = " + std::to_string(locate)).asInteger(),
-              2);
+    EXPECT_EQ(
+        scalar("select vContact from Cust_Contacts where iContactNo = " + std::to_string(locate)).asText(), "赵六");
+    EXPECT_EQ(
+        scalar("select count(*) from Cust_PhoneBook where iContactNo = " + std::to_string(locate)).asInteger(), 2);
 }
 
 TEST_F(BrellinTest, DoDeleteExRemovesMasterAndDetailsAfterASnapshot)
@@ -384,9 +382,9 @@ TEST_F(BrellinTest, DoDeleteExRemovesMasterAndDetailsAfterASnapshot)
     EXPECT_EQ(connection_->DoDeleteEx("Cust_Contacts", "Cust_PhoneBook", "iContactNo", "iContactNo", 1), 1);
     EXPECT_EQ(scalar("select count(*) from Cust_Contacts where iContactNo = 1").asInteger(), 0);
     EXPECT_EQ(scalar("select count(*) from Cust_PhoneBook where iContactNo = 1").asInteger(), 0);
-    EXPECT_EQ(scalar("select vUserName from Sys_RecordDelete where vTableName = 'Cust_Contacts' and iKeyvalue = 1")
-                  .asText(),
-              "admin");
+    EXPECT_EQ(
+        scalar("select vUserName from Sys_RecordDelete where vTableName = 'Cust_Contacts' and iKeyvalue = 1").asText(),
+        "admin");
 }
 
 TEST_F(BrellinTest, DeleteWithLogMarksWhereTheTableCanAndLogsEitherWay)
@@ -412,8 +410,8 @@ TEST_F(BrellinTest, DeleteWithLogMarksWhereTheTableCanAndLogsEitherWay)
         if (c.marked) {
             EXPECT_EQ(left.rows[0][left.columnIndex("bDeleted")].asInteger(), 1);
         }
-        const auto log = rows(std::string("select vValue, vUserName from Sys_RecordDelete where vTableName = '") +
-                              c.table + "' and iKeyvalue = " + std::to_string(c.key));
+        const auto log = rows(std::string("select vValue, vUserName from Sys_RecordDelete where vTableName = '")
+            + c.table + "' and iKeyvalue = " + std::to_string(c.key));
         ASSERT_EQ(log.rows.size(), 1u);
         EXPECT_NE(log.rows[0][0].asText().find(c.snapshotPart), std::string::npos) << log.rows[0][0].asText();
         EXPECT_EQ(log.rows[0][1].asText(), "admin");
@@ -435,8 +433,8 @@ TEST_F(BrellinTest, FileBaseSplitsTheNameOnceAndLaterOnlyReplacesTheBytes)
         EXPECT_TRUE(connection_->FileBaseExists(c.file));
         TStream second("second");
         connection_->SaveToFileBase("sales", c.file, second);
-        const auto stored = rows("select vFileName, vExt, vOwner from Sys_FileBase where vFileName || vExt = " +
-                                 text::quoted(c.file));
+        const auto stored = rows(
+            "select vFileName, vExt, vOwner from Sys_FileBase where vFileName || vExt = " + text::quoted(c.file));
         ASSERT_EQ(stored.rows.size(), 1u);
         EXPECT_EQ(stored.rows[0][0].asText(), c.name);
         EXPECT_EQ(stored.rows[0][1].asText(), c.ext);
@@ -463,13 +461,14 @@ TEST_F(BrellinTest, FileBaseSplitsTheNameOnceAndLaterOnlyReplacesTheBytes)
     EXPECT_EQ(kept.bytes(), "long");
     const std::string tooLong = "报表." + std::string(99, 'x') + "表";
     EXPECT_NE(failureOf([&] { connection_->SaveToFileBase("admin", tooLong, bytes); }).find("超过100个字符"),
-              std::string::npos);
+        std::string::npos);
     EXPECT_EQ(scalar("select count(*) from Sys_FileBase where vFileName = '报表' and vExt like '.x%'").asInteger(), 1);
 
     // Bytes meant for a row that is not there fail instead of vanishing.
-    EXPECT_NE(failureOf([&] { connection_->SaveStreamComm("Sys_Filebase", "imgFileData", "vFileName = 'none'", bytes); })
-                  .find("没有找到要保存数据的记录"),
-              std::string::npos);
+    EXPECT_NE(failureOf([&] {
+        connection_->SaveStreamComm("Sys_Filebase", "imgFileData", "vFileName = 'none'", bytes);
+    }).find("没有找到要保存数据的记录"),
+        std::string::npos);
 }
 
 TEST_F(BrellinTest, DataRightIsWrittenAndReadWithQuotesDoubled)
@@ -502,16 +501,16 @@ TEST_F(BrellinTest, IdentityOfInsertedRows)
     std::int32_t key = 0;
     EXPECT_TRUE(connection_->DoPostWithIdentity(channel.get(), "Cust_Channel", "iCustomerNo", key));
     EXPECT_EQ(key, scalar("select max(iCustomerNo) from Cust_Channel").asInteger());
-    EXPECT_EQ(scalar("select vCustomerName from Cust_Channel where iCustomerNo = " + std::to_string(key)).asText(),
-              "直销");
+    EXPECT_EQ(
+        scalar("select vCustomerName from Cust_Channel where iCustomerNo = " + std::to_string(key)).asText(), "直销");
 }
 
 TEST_F(BrellinTest, UserMessagesAreAppendedToWhatTheDatasetHolds)
 {
     ASSERT_TRUE(login("admin", "admin"));
     const auto send = [&](const char* receiver, const char* text) {
-        server_.exec(std::string("insert into Msg_Message(vSender, vReceiver, vMessage) values ('sales', '") + receiver +
-                     "', '" + text + "')");
+        server_.exec(std::string("insert into Msg_Message(vSender, vReceiver, vMessage) values ('sales', '") + receiver
+            + "', '" + text + "')");
         server_.core().messages().RefreshUserMsg();
     };
     send("admin", "一");
@@ -533,7 +532,7 @@ TEST_F(BrellinTest, UserMessagesAreAppendedToWhatTheDatasetHolds)
     std::vector<std::string> texts;
     for (inbox.first(); !inbox.eof(); inbox.next())
         texts.push_back(inbox.fieldByName("vMessage").asString());
-    EXPECT_EQ(texts, (std::vector<std::string>{"一", "二", "三"}));
+    EXPECT_EQ(texts, (std::vector<std::string> {"一", "二", "三"}));
 
     EXPECT_TRUE(connection_->DelUserMsg(lastNo));
     EXPECT_EQ(scalar("select count(*) from Msg_Message where iNo = " + std::to_string(lastNo)).asInteger(), 0);
@@ -547,11 +546,13 @@ TEST_F(BrellinTest, FailuresReachTheCallerWithTheirTexts)
         std::function<void()> action;
         const char* text;
     } cases[] = {
-        {"failing query", [&] { connection_->OpenQuery("select * from NoSuchTable"); }, "GetRemoteQuery: 无法返回数据."},
+        {"failing query", [&] { connection_->OpenQuery("select * from NoSuchTable"); },
+            "GetRemoteQuery: 无法返回数据."},
         {"SMS the server does not offer",
-         [&] { connection_->SendSMS("客户", "Cust_Customer", ",1,", "", "", "你好", "admin", true, false, reply); },
-         "远程函数不存在：SendSMS"},
-        {"unknown global dataset", [&] { connection_->GetGlobalData("NoSuchData", ""); }, "没有名为NoSuchData的全局数据集"},
+            [&] { connection_->SendSMS("客户", "Cust_Customer", ",1,", "", "", "你好", "admin", true, false, reply); },
+            "远程函数不存在：SendSMS"},
+        {"unknown global dataset", [&] { connection_->GetGlobalData("NoSuchData", ""); },
+            "没有名为NoSuchData的全局数据集"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureOf(c.action), c.text) << c.what;
@@ -569,7 +570,8 @@ TEST_F(BrellinTest, FailuresReachTheCallerWithTheirTexts)
 
 TEST_F(BrellinTest, TheLoginsSessionTravelsWithEveryCallUntilLogout)
 {
-    const auto count = [&] { return connection_->OpenQuery("select count(*) as n from Sys_Log")->fieldByName("n").asInteger(); };
+    const auto count
+        = [&] { return connection_->OpenQuery("select count(*) as n from Sys_Log")->fieldByName("n").asInteger(); };
     EXPECT_EQ(count(), 0);
     EXPECT_TRUE(connection_->RemoteLogout());
     EXPECT_EQ(failureOf(count), "未登录或登录已过期，请重新登录");
@@ -721,7 +723,8 @@ TEST_F(BrellinTest, OperationLogRowsAreWrittenThroughTheConnection)
     TCRMFunctions::SetGetConnectionProc({});
     TCRMFunctions::SetHostContext({});
 
-    const auto log = rows("select vWindowsName, vOperation, vLogUserName, vFunctionName, vApplink from Sys_Log order by iNo");
+    const auto log
+        = rows("select vWindowsName, vOperation, vLogUserName, vFunctionName, vApplink from Sys_Log order by iNo");
     ASSERT_EQ(log.rows.size(), 2u);
     EXPECT_EQ(log.rows[0][0].asText(), "O'Brien的客户");
     EXPECT_EQ(log.rows[0][1].asText(), "关闭");

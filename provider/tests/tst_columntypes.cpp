@@ -30,14 +30,14 @@ protected:
     }
 
     TestServer server_;
-    TZelvoConnection connection_{"127.0.0.1", std::to_string(server_.port())};
+    TZelvoConnection connection_ {"127.0.0.1", std::to_string(server_.port())};
 };
 
 struct TypeCase {
     const char* what;
-    const char* column;  // one column of a query over Doc_TypeCase in key order
+    const char* column; // one column of a query over Doc_TypeCase in key order
     FieldType expected;
-    int size = 0;  // of a text field
+    int size = 0; // of a text field
 };
 
 TEST_F(ColumnTypesTest, ExpressionColumnsTakeTheTypeOfAllTheirValuesOrOfTheColumnTheyRead)
@@ -100,9 +100,10 @@ TEST_F(ColumnTypesTest, AggregatesOverAColumnKeepItsType)
 TEST_F(ColumnTypesTest, PagesTypeTheirColumnsAsAQueryDoes)
 {
     TClientDataSet page;
-    ASSERT_TRUE(connection_.OpenPageQuery(&page, "select iNo, case when iNo = 1 then null else dWhen end as 时间, "
-                                                 "case when iNo = 1 then 2 else iNo * 1.5 end as 比率 from Doc_TypeCase",
-                                          "iNo", "ASC", 0, 2));
+    ASSERT_TRUE(connection_.OpenPageQuery(&page,
+        "select iNo, case when iNo = 1 then null else dWhen end as 时间, "
+        "case when iNo = 1 then 2 else iNo * 1.5 end as 比率 from Doc_TypeCase",
+        "iNo", "ASC", 0, 2));
     EXPECT_EQ(page.recordCount(), 2);
     EXPECT_EQ(page.fieldByName("时间").dataType(), FieldType::DateTime);
     EXPECT_EQ(page.fieldByName("比率").dataType(), FieldType::Float);

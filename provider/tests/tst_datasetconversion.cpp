@@ -52,7 +52,10 @@ public:
     }
 
 private:
-    static void keep(QtMsgType, const QMessageLogContext&, const QString& text) { lines().push_back(text.toStdString()); }
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        lines().push_back(text.toStdString());
+    }
     QtMessageHandler previous_;
 };
 
@@ -68,17 +71,14 @@ dataset::Bytes bytes(std::initializer_list<int> values)
 
 TEST(RtcToClient, FieldListFollowsTheRemoteOneWithoutThePagesRowNumber)
 {
-    remote::DataSet page({{"iNo", FieldType::AutoInc},
-                          {"nCount", FieldType::Integer},
-                          {"vName", FieldType::String, 20, true},
-                          {"mPrice", FieldType::Currency},
-                          {"Row_numberID", FieldType::LargeInt},
-                          {"ROW_NUMBERID", FieldType::LargeInt}});
+    remote::DataSet page({{"iNo", FieldType::AutoInc}, {"nCount", FieldType::Integer},
+        {"vName", FieldType::String, 20, true}, {"mPrice", FieldType::Currency}, {"Row_numberID", FieldType::LargeInt},
+        {"ROW_NUMBERID", FieldType::LargeInt}});
     ClientDataSet data;
     RtcDataSetToClientDataSet(page, data, true);
     EXPECT_TRUE(data.active());
     EXPECT_TRUE(data.isEmpty());
-    EXPECT_EQ(fieldNames(data), (std::vector<std::string>{"iNo", "nCount", "vName", "mPrice", "ROW_NUMBERID"}));
+    EXPECT_EQ(fieldNames(data), (std::vector<std::string> {"iNo", "nCount", "vName", "mPrice", "ROW_NUMBERID"}));
     const struct {
         const char* field;
         FieldType type;
@@ -101,21 +101,18 @@ TEST(RtcToClient, FieldListFollowsTheRemoteOneWithoutThePagesRowNumber)
 
 TEST(RtcToClient, ValuesByTheirClass)
 {
-    remote::DataSet source({{"iNo", FieldType::AutoInc},
-                            {"vName", FieldType::String, 20},
-                            {"mPrice", FieldType::Currency},
-                            {"dDate", FieldType::DateTime},
-                            {"bShare", FieldType::Boolean},
-                            {"imgPhoto", FieldType::Blob}});
-    source.appendRow({1, "甲", Currency{12'500}, kMorning, true, remote::Bytes{1, 2}});
-    source.appendRow({2, Value(), Value(), DateTime{0}, false, Value()});
+    remote::DataSet source(
+        {{"iNo", FieldType::AutoInc}, {"vName", FieldType::String, 20}, {"mPrice", FieldType::Currency},
+            {"dDate", FieldType::DateTime}, {"bShare", FieldType::Boolean}, {"imgPhoto", FieldType::Blob}});
+    source.appendRow({1, "甲", Currency {12'500}, kMorning, true, remote::Bytes {1, 2}});
+    source.appendRow({2, Value(), Value(), DateTime {0}, false, Value()});
     source.appendRow({3, 42, 2.5, Value(), Value(), Value()}); // numbers where text and money belong
 
     ClientDataSet data;
     RtcDataSetToClientDataSet(source, data, true);
     ASSERT_EQ(data.recordCount(), 3);
     EXPECT_EQ(data.recNo(), 1);
-    EXPECT_EQ(data.fieldByName("mPrice").asCurrency(), Currency{12'500});
+    EXPECT_EQ(data.fieldByName("mPrice").asCurrency(), Currency {12'500});
     EXPECT_DOUBLE_EQ(data.fieldByName("dDate").asDateTime(), kMorning.toDays());
     EXPECT_EQ(data.fieldByName("imgPhoto").asBytes(), bytes({1, 2}));
     data.next();
@@ -124,7 +121,7 @@ TEST(RtcToClient, ValuesByTheirClass)
     EXPECT_FALSE(data.fieldByName("bShare").isNull());
     data.next();
     EXPECT_EQ(data.fieldByName("vName").asString(), "42");
-    EXPECT_EQ(data.fieldByName("mPrice").asCurrency(), Currency{25'000});
+    EXPECT_EQ(data.fieldByName("mPrice").asCurrency(), Currency {25'000});
 }
 
 TEST(RtcToClient, RowsThatCannotBeAppendedAreSkippedAndLogged)
@@ -132,13 +129,13 @@ TEST(RtcToClient, RowsThatCannotBeAppendedAreSkippedAndLogged)
     remote::DataSet source({{"iNo", FieldType::Integer}, {"dDate", FieldType::DateTime}});
     source.appendRow({1, kMorning});
     source.appendRow({2, "not a date"});
-    source.appendRow({3, Value(remote::Record{{"x", 1}})});
+    source.appendRow({3, Value(remote::Record {{"x", 1}})});
     source.appendRow({4, Value()});
     LogCapture log;
     LogCapture::lines().clear();
     ClientDataSet data;
     RtcDataSetToClientDataSet(source, data, true);
-    EXPECT_EQ(column(data, "iNo"), (std::vector<std::string>{"1", "4"}));
+    EXPECT_EQ(column(data, "iNo"), (std::vector<std::string> {"1", "4"}));
     ASSERT_EQ(LogCapture::lines().size(), 2u);
     EXPECT_NE(LogCapture::lines()[0].find("row 2"), std::string::npos) << LogCapture::lines()[0];
     EXPECT_NE(LogCapture::lines()[1].find("row 3"), std::string::npos) << LogCapture::lines()[1];
@@ -151,7 +148,7 @@ TEST(RtcToClient, BlankRequiredTextsArriveAndEditsAreStillChecked)
     source.appendRow({2, ",li,"});
     ClientDataSet data;
     RtcDataSetToClientDataSet(source, data, true);
-    EXPECT_EQ(column(data, "iNo"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(column(data, "iNo"), (std::vector<std::string> {"1", "2"}));
     EXPECT_TRUE(data.fieldByName("vAllowedUsers").required());
     data.append();
     data.fieldByName("iNo").setAsInteger(3);
@@ -162,16 +159,18 @@ TEST(RtcToClient, BlankRequiredTextsArriveAndEditsAreStillChecked)
 TEST(RtcToClient, WithoutRebuildRowsAreAddedToTheFieldsOfTheSameName)
 {
     ClientDataSet data;
-    data.fieldDefs() = {{"iNo", FieldType::Integer}, {"vName", FieldType::String, 20}, {"vLocal", FieldType::String, 20}};
+    data.fieldDefs()
+        = {{"iNo", FieldType::Integer}, {"vName", FieldType::String, 20}, {"vLocal", FieldType::String, 20}};
     data.createDataSet();
     data.appendRecord({1, "已有", "本地"});
 
-    remote::DataSet more({{"VNAME", FieldType::String, 20}, {"iNo", FieldType::Integer}, {"vOther", FieldType::String}});
+    remote::DataSet more(
+        {{"VNAME", FieldType::String, 20}, {"iNo", FieldType::Integer}, {"vOther", FieldType::String}});
     more.appendRow({"新", 2, "丢弃"});
     RtcDataSetToClientDataSet(more, data, false);
-    EXPECT_EQ(fieldNames(data), (std::vector<std::string>{"iNo", "vName", "vLocal"}));
-    EXPECT_EQ(column(data, "vName"), (std::vector<std::string>{"已有", "新"}));
-    EXPECT_EQ(column(data, "vLocal"), (std::vector<std::string>{"本地", "<null>"}));
+    EXPECT_EQ(fieldNames(data), (std::vector<std::string> {"iNo", "vName", "vLocal"}));
+    EXPECT_EQ(column(data, "vName"), (std::vector<std::string> {"已有", "新"}));
+    EXPECT_EQ(column(data, "vLocal"), (std::vector<std::string> {"本地", "<null>"}));
 }
 
 TEST(RtcToClient, FillingReplacesFieldsAndRowsAndDropsTheIndex)
@@ -189,8 +188,8 @@ TEST(RtcToClient, FillingReplacesFieldsAndRowsAndDropsTheIndex)
     FillClientDataSet(target, source);
     EXPECT_EQ(target.indexName(), "");
     EXPECT_TRUE(target.indexDefs().empty());
-    EXPECT_EQ(fieldNames(target), (std::vector<std::string>{"iNo"}));
-    EXPECT_EQ(column(target, "iNo"), (std::vector<std::string>{"3", "1", "2"}));
+    EXPECT_EQ(fieldNames(target), (std::vector<std::string> {"iNo"}));
+    EXPECT_EQ(column(target, "iNo"), (std::vector<std::string> {"3", "1", "2"}));
 }
 
 TEST(CurrentRecordToRtc, PictureHeaderIsLeftOutWhenPresent)
@@ -202,12 +201,12 @@ TEST(CurrentRecordToRtc, PictureHeaderIsLeftOutWhenPresent)
         Value sent;
     } cases[] = {
         {"graphic with header", FieldType::Graphic, bytes({1, 0, 0, 1, 2, 0, 0, 0, 0xAA, 0xBB}),
-         remote::Bytes{0xAA, 0xBB}},
-        {"graphic without header", FieldType::Graphic, bytes({0xFF, 0xD8, 0xFF}), remote::Bytes{0xFF, 0xD8, 0xFF}},
+            remote::Bytes {0xAA, 0xBB}},
+        {"graphic without header", FieldType::Graphic, bytes({0xFF, 0xD8, 0xFF}), remote::Bytes {0xFF, 0xD8, 0xFF}},
         {"header with another length", FieldType::Graphic, bytes({1, 0, 0, 1, 9, 0, 0, 0, 0xAA}),
-         remote::Bytes{1, 0, 0, 1, 9, 0, 0, 0, 0xAA}},
+            remote::Bytes {1, 0, 0, 1, 9, 0, 0, 0, 0xAA}},
         {"plain blob keeps it", FieldType::Blob, bytes({1, 0, 0, 1, 1, 0, 0, 0, 0xAA}),
-         remote::Bytes{1, 0, 0, 1, 1, 0, 0, 0, 0xAA}},
+            remote::Bytes {1, 0, 0, 1, 1, 0, 0, 0, 0xAA}},
         {"no picture", FieldType::Graphic, {}, Value()},
     };
     for (const auto& c : cases) {
@@ -226,29 +225,26 @@ TEST(CurrentRecordToRtc, PictureHeaderIsLeftOutWhenPresent)
 TEST(CurrentRecordToRtc, OneRowOfTheCurrentRecordByValueClass)
 {
     ClientDataSet data;
-    data.fieldDefs() = {{"iNo", FieldType::Integer, 0, true},
-                        {"vName", FieldType::String, 20},
-                        {"mPrice", FieldType::Currency},
-                        {"dDate", FieldType::DateTime},
-                        {"nRate", FieldType::Float},
-                        {"bShare", FieldType::Boolean}};
+    data.fieldDefs()
+        = {{"iNo", FieldType::Integer, 0, true}, {"vName", FieldType::String, 20}, {"mPrice", FieldType::Currency},
+            {"dDate", FieldType::DateTime}, {"nRate", FieldType::Float}, {"bShare", FieldType::Boolean}};
     data.createDataSet();
-    data.appendRecord({1, "甲", Currency{10'000}, Variant::dateTime(kMorning.toDays()), 0.5, true});
+    data.appendRecord({1, "甲", Currency {10'000}, Variant::dateTime(kMorning.toDays()), 0.5, true});
     data.appendRecord({2});
     data.first();
 
     remote::DataSet record;
     CurrentRecordToRtcDataSet(data, record, true);
     ASSERT_EQ(record.fieldCount(), 6u);
-    EXPECT_EQ(record.fields()[0], (remote::FieldDef{"iNo", FieldType::Integer, 0, true}));
-    EXPECT_EQ(record.fields()[1], (remote::FieldDef{"vName", FieldType::String, 20, false}));
-    EXPECT_EQ(record.rows()[0], (remote::Row{1, "甲", Currency{10'000}, kMorning, 0.5, true}));
+    EXPECT_EQ(record.fields()[0], (remote::FieldDef {"iNo", FieldType::Integer, 0, true}));
+    EXPECT_EQ(record.fields()[1], (remote::FieldDef {"vName", FieldType::String, 20, false}));
+    EXPECT_EQ(record.rows()[0], (remote::Row {1, "甲", Currency {10'000}, kMorning, 0.5, true}));
 
     // Another record into the same list: its empty fields go as Null, whatever their class.
     data.next();
     CurrentRecordToRtcDataSet(data, record, false);
     ASSERT_EQ(record.rowCount(), 2u);
-    EXPECT_EQ(record.rows()[1], (remote::Row{2, Value(), Value(), Value(), Value(), Value()}));
+    EXPECT_EQ(record.rows()[1], (remote::Row {2, Value(), Value(), Value(), Value(), Value()}));
 }
 
 TEST(ClientToRtc, EveryRecordWithNullsKeptAndTheCursorBack)
@@ -262,8 +258,8 @@ TEST(ClientToRtc, EveryRecordWithNullsKeptAndTheCursorBack)
     data.setRecNo(2);
     const remote::DataSet all = ClientDataSetToRtcDataSet(data);
     ASSERT_EQ(all.rowCount(), 3u);
-    EXPECT_EQ(all.rows()[0], (remote::Row{1, "甲", kMorning}));
-    EXPECT_EQ(all.rows()[1], (remote::Row{2, Value(), Value()}));
-    EXPECT_EQ(all.rows()[2], (remote::Row{3, "丙", Value()}));
+    EXPECT_EQ(all.rows()[0], (remote::Row {1, "甲", kMorning}));
+    EXPECT_EQ(all.rows()[1], (remote::Row {2, Value(), Value()}));
+    EXPECT_EQ(all.rows()[2], (remote::Row {3, "丙", Value()}));
     EXPECT_EQ(data.recNo(), 2);
 }

@@ -65,7 +65,7 @@ public:
         group_.add("GetRemoteExec", {"Qry"}, [](const Params&, CallContext&) { return Value(); });
         group_.add("GetServerDate", {}, [](const Params&, CallContext&) { return Value(5); });
         group_.add("ClearMem", {}, [](const Params&, CallContext&) { return Value::error("缓存清除失败"); });
-        group_.add("RemoteLogin", {}, [](const Params&, CallContext&) { return Value(remote::Record{{"1", true}}); });
+        group_.add("RemoteLogin", {}, [](const Params&, CallContext&) { return Value(remote::Record {{"1", true}}); });
         group_.add("GetIniText", {"FileName"}, [this](const Params& p, CallContext&) {
             const std::string name = p.text("FileName");
             if (name == "held")
@@ -85,7 +85,7 @@ public:
 
 private:
     remote::FunctionGroup group_;
-    remote::RemoteServer server_{group_};
+    remote::RemoteServer server_ {group_};
     int port_ = 0;
 };
 
@@ -131,9 +131,8 @@ TEST(RemoteCall, RepliesTheCallerCannotUseBecomeTheUsersTexts)
         {"a number for a date", [&] { connection.GetServerDate(); }, "GetServerDate: 服务器返回错误的数据类型."},
         {"null", [&] { connection.ExecSQL("update x"); }, "GetRemoteExec: 无法返回数据."},
         {"an error value, unchanged", [&] { connection.ClearMem(); }, "缓存清除失败"},
-        {"a login without its dataset",
-         [&] { connection.RemoteLogin(login, "", "admin", "admin", "", "", ""); },
-         "RemoteLogin: 服务器返回错误的数据类型."},
+        {"a login without its dataset", [&] { connection.RemoteLogin(login, "", "admin", "admin", "", "", ""); },
+            "RemoteLogin: 服务器返回错误的数据类型."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureOf(c.action), c.text) << c.what;
@@ -145,8 +144,7 @@ TEST(RemoteCall, UndecodableRepliesAreTheWrongKind)
     for (int status : {200, 500}) {
         BrokenServer server(status);
         TZelvoConnection connection("127.0.0.1", server.port());
-        EXPECT_EQ(failureOf([&] { connection.GetServerDate(); }), "GetServerDate: 服务器返回错误的数据类型.")
-            << status;
+        EXPECT_EQ(failureOf([&] { connection.GetServerDate(); }), "GetServerDate: 服务器返回错误的数据类型.") << status;
     }
 }
 

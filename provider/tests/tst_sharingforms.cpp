@@ -6,9 +6,9 @@
 #include "provider/sharingforms.h"
 #include "provider/zelvoconnection.h"
 #include "server/testing/testserver.h"
+#include "tests/support/testapplication.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
-#include "tests/support/testapplication.h"
 
 #include <gtest/gtest.h>
 
@@ -61,15 +61,13 @@ protected:
     }
 
     // Shows the form as the user would meet it; it loads what it shows on the way.
-    template <typename Form>
-    QPointer<Form> open(const char* table, const char* keyField, const char* keyValues)
+    template <typename Form> QPointer<Form> open(const char* table, const char* keyField, const char* keyValues)
     {
         QPointer<Form> form = new Form(&connection_, table, keyField, keyValues);
         form->show();
         return form;
     }
-    template <typename Form>
-    static void pressOK(const QPointer<Form>& form)
+    template <typename Form> static void pressOK(const QPointer<Form>& form)
     {
         form->template findChild<QPushButton*>("ButtonOK")->click();
     }
@@ -79,13 +77,14 @@ protected:
     std::vector<std::string> column(const std::string& sql)
     {
         std::vector<std::string> values;
-        for (const auto& row : server_.dm().QueryRows(sql).rows)
+        const db::ResultSet rows = *server_.dm().Query(sql);
+        for (const auto& row : rows.rows)
             values.push_back(row[0].isNull() ? "<null>" : row[0].asText());
         return values;
     }
 
     TestServer server_;
-    TZelvoConnection connection_{"127.0.0.1", std::to_string(server_.port())};
+    TZelvoConnection connection_ {"127.0.0.1", std::to_string(server_.port())};
     std::vector<std::string> messages_;
     TMessageDialogHook previousHook_;
 };
@@ -116,11 +115,11 @@ TEST_F(SharingFormsTest, CaptionsSizesTextsAndTheFormInterface)
         QStringList texts; // labels, tabs, radio buttons
     } cases[] = {
         {[&] { return new TFormAssignDataTo(&connection_, "Cust_Customer", "iCustomerNo", "1"); }, "数据授权",
-         QSize(456, 500), {"授权用户"}},
+            QSize(456, 500), {"授权用户"}},
         {[&] { return new TFormChangeShareState(&connection_, "Cust_Customer", "iCustomerNo", "1"); }, "数据共享",
-         QSize(375, 200), {"当前数据：", "共享", "不共享"}},
+            QSize(375, 200), {"当前数据：", "共享", "不共享"}},
         {[&] { return new TFormTransDataTo(&connection_, "Cust_Customer", "iCustomerNo", "1"); }, "数据拥有者",
-         QSize(378, 207), {"将当前数据转移给："}},
+            QSize(378, 207), {"将当前数据转移给："}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
@@ -168,8 +167,8 @@ TEST_F(SharingFormsTest, GrantingShowsWhoIsAllowedAndWritesTheChecks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        server_.exec(std::string("update Cust_Customer set vAllowedUsers = ") + text::quoted(c.stored) +
-                     " where iCustomerNo = 2");
+        server_.exec(std::string("update Cust_Customer set vAllowedUsers = ") + text::quoted(c.stored)
+            + " where iCustomerNo = 2");
         auto form = open<TFormAssignDataTo>("Cust_Customer", "iCustomerNo", "2");
         auto* list = form->findChild<QListWidget*>("CheckListBoxUsers");
         ASSERT_EQ(list->count(), 6);
@@ -180,9 +179,9 @@ TEST_F(SharingFormsTest, GrantingShowsWhoIsAllowedAndWritesTheChecks)
         EXPECT_EQ(form->result(), QDialog::Accepted);
         settle();
         EXPECT_EQ(column("select vAllowedUsers from Cust_Customer where iCustomerNo = 2"),
-                  std::vector<std::string>{c.written});
-        EXPECT_EQ(column("select vAllowedUsers from Cust_Customer where iCustomerNo = 1"),
-                  std::vector<std::string>{""});
+            std::vector<std::string> {c.written});
+        EXPECT_EQ(
+            column("select vAllowedUsers from Cust_Customer where iCustomerNo = 1"), std::vector<std::string> {""});
     }
     EXPECT_TRUE(messages_.empty());
 }
@@ -190,8 +189,8 @@ TEST_F(SharingFormsTest, GrantingShowsWhoIsAllowedAndWritesTheChecks)
 TEST_F(SharingFormsTest, SeveralKeysAreOneListForTheReadAndTheWrite)
 {
     for (const char* name : {"a.rpt", "b'c.rpt", "other.rpt"})
-        server_.exec(std::string("insert into Sys_FileBase(vFileName, vExt, vAllowedUsers) values (") +
-                     text::quoted(std::string(name).substr(0, std::string(name).find('.'))) + ", '.rpt', ',wang,')");
+        server_.exec(std::string("insert into Sys_FileBase(vFileName, vExt, vAllowedUsers) values (")
+            + text::quoted(std::string(name).substr(0, std::string(name).find('.'))) + ", '.rpt', ',wang,')");
     const struct {
         const char* table;
         const char* keyField;
@@ -200,9 +199,9 @@ TEST_F(SharingFormsTest, SeveralKeysAreOneListForTheReadAndTheWrite)
         std::vector<bool> granted; // per row read back
     } cases[] = {
         {"Cust_Customer", "iCustomerNo", "1,3", "select vAllowedUsers from Cust_Customer order by iCustomerNo",
-         {true, false, true, false}},
+            {true, false, true, false}},
         {"Sys_FileBase", "vFileName+vExt", "'a.rpt','b''c.rpt'",
-         "select vAllowedUsers from Sys_FileBase where vExt = '.rpt' order by vFileName", {true, true, false}},
+            "select vAllowedUsers from Sys_FileBase where vExt = '.rpt' order by vFileName", {true, true, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyValues);
@@ -222,7 +221,7 @@ TEST_F(SharingFormsTest, SeveralKeysAreOneListForTheReadAndTheWrite)
 TEST_F(SharingFormsTest, AMissingRecordIsReportedAndTheDialogStays)
 {
     auto grant = open<TFormAssignDataTo>("Cust_Customer", "iCustomerNo", "99");
-    EXPECT_EQ(messages_, std::vector<std::string>{kNoRecord});
+    EXPECT_EQ(messages_, std::vector<std::string> {kNoRecord});
     EXPECT_TRUE(grant->isVisible());
     EXPECT_TRUE(checkedUsers(grant->findChild<QListWidget*>("CheckListBoxUsers")).empty());
     pressOK(grant); // writes the empty choice to nothing
@@ -231,7 +230,7 @@ TEST_F(SharingFormsTest, AMissingRecordIsReportedAndTheDialogStays)
 
     messages_.clear();
     auto share = open<TFormChangeShareState>("Cust_Customer", "iCustomerNo", "99");
-    EXPECT_EQ(messages_, std::vector<std::string>{kNoRecord});
+    EXPECT_EQ(messages_, std::vector<std::string> {kNoRecord});
     EXPECT_FALSE(share->findChild<QRadioButton*>("RadioButtonShare")->isChecked());
     EXPECT_FALSE(share->findChild<QRadioButton*>("RadioButtonNoShare")->isChecked());
     share->Do_Close();
@@ -256,7 +255,7 @@ TEST_F(SharingFormsTest, ShareStateIsPreselectedAndWritten)
         pressOK(form);
         settle();
         EXPECT_EQ(column(std::string("select bShare from Cust_Customer where iCustomerNo = ") + c.key),
-                  std::vector<std::string>{c.chooseShared ? "1" : "0"});
+            std::vector<std::string> {c.chooseShared ? "1" : "0"});
     }
 }
 
@@ -271,14 +270,14 @@ TEST_F(SharingFormsTest, OwnerChangesOnlyOnceAUserIsChosen)
     pressOK(form);
     EXPECT_TRUE(form->isVisible()) << "no user chosen: nothing happens";
     EXPECT_EQ(column("select vOwner from Cust_Customer order by iCustomerNo"),
-              (std::vector<std::string>{"sales", "sales", "manager", "admin"}));
+        (std::vector<std::string> {"sales", "sales", "manager", "admin"}));
 
     users->setCurrentText("wang");
     pressOK(form);
     EXPECT_FALSE(form->isVisible());
     settle();
     EXPECT_EQ(column("select vOwner from Cust_Customer order by iCustomerNo"),
-              (std::vector<std::string>{"wang", "wang", "manager", "admin"}));
+        (std::vector<std::string> {"wang", "wang", "manager", "admin"}));
 }
 
 TEST_F(SharingFormsTest, DatabaseErrorsAreShownAndTheDialogStays)
@@ -322,31 +321,31 @@ TEST_F(SharingFormsTest, ModalResultsOfTheClassOperations)
         bool result;
     } cases[] = {
         {"grant, OK", [&] { return TCommUtils::AssignDataTo(&connection_, "Cust_Customer", "iCustomerNo", "1"); },
-         "ButtonOK", true},
+            "ButtonOK", true},
         {"grant, cancel", [&] { return TCommUtils::AssignDataTo(&connection_, "Cust_Customer", "iCustomerNo", "1"); },
-         "ButtonCancel", false},
+            "ButtonCancel", false},
         {"share, OK", [&] { return TCommUtils::ChangeShareState(&connection_, "Cust_Customer", "iCustomerNo", "1"); },
-         "ButtonOK", true},
+            "ButtonOK", true},
         {"owner, cancel", [&] { return TCommUtils::TransDataTo(&connection_, "Cust_Customer", "iCustomerNo", "1"); },
-         "ButtonCancel", true},
+            "ButtonCancel", true},
         {"owner, OK", [&] { return TCommUtils::TransDataTo(&connection_, "Cust_Customer", "iCustomerNo", "1"); },
-         "ButtonOK", true},
+            "ButtonOK", true},
     };
     for (const auto& c : cases) {
         answer(c.button);
         EXPECT_EQ(c.run(), c.result) << c.what;
     }
-    EXPECT_EQ(column("select vOwner from Cust_Customer where iCustomerNo = 1"), std::vector<std::string>{"admin"});
+    EXPECT_EQ(column("select vOwner from Cust_Customer where iCustomerNo = 1"), std::vector<std::string> {"admin"});
 }
 
 TEST(DataRightSQL, TheFilterText)
 {
     EXPECT_EQ(TCommUtils::GetDataRightSQL("li", "A0B1"),
-              " ((bShare=1)  or (vOwner='li')  or charindex(',li,',vAllowedUsers )>0   or "
-              "dbo.intersectstr(vAllowedGroups,'A0B1' )>0   or dbo.DepControl(vOwner,'li' )>0   )");
+        " ((bShare=1)  or (vOwner='li')  or charindex(',li,',vAllowedUsers )>0   or "
+        "dbo.intersectstr(vAllowedGroups,'A0B1' )>0   or dbo.DepControl(vOwner,'li' )>0   )");
     EXPECT_EQ(TCommUtils::GetDataRightSQL("O'Brien", "A'"),
-              " ((bShare=1)  or (vOwner='O''Brien')  or charindex(',O''Brien,',vAllowedUsers )>0   or "
-              "dbo.intersectstr(vAllowedGroups,'A''' )>0   or dbo.DepControl(vOwner,'O''Brien' )>0   )");
+        " ((bShare=1)  or (vOwner='O''Brien')  or charindex(',O''Brien,',vAllowedUsers )>0   or "
+        "dbo.intersectstr(vAllowedGroups,'A''' )>0   or dbo.DepControl(vOwner,'O''Brien' )>0   )");
     EXPECT_EQ(RecordCondition("iCustomerNo", "7"), "iCustomerNo='7'");
     EXPECT_EQ(RecordCondition("vFileName+vExt", "O'Neil.rpt"), "vFileName+vExt='O''Neil.rpt'");
     EXPECT_EQ(RecordCondition("iCustomerNo", "1,2"), "iCustomerNo in (1,2)");
@@ -361,16 +360,15 @@ TEST_F(SharingFormsTest, TheFilterAdmitsWhatEachUserMaySee)
         const char* roles;
         std::vector<std::string> rows;
     } cases[] = {
-        {"sales", "B1", {"1", "2", "3"}},        // owns 1 and 2, 3 is shared
+        {"sales", "B1", {"1", "2", "3"}}, // owns 1 and 2, 3 is shared
         {"manager", "B0", {"1", "2", "3", "4"}}, // manages sales' department; 4 allows role B0
-        {"li", "", {"1", "3"}},                  // listed on 1, not on 4 (",lily,")
+        {"li", "", {"1", "3"}}, // listed on 1, not on 4 (",lily,")
         {"O'Brien", "", {"3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
-        const auto visible = connection_.OpenQuery("select iCustomerNo from Cust_Customer where " +
-                                                   TCommUtils::GetDataRightSQL(c.user, c.roles) +
-                                                   " order by iCustomerNo");
+        const auto visible = connection_.OpenQuery("select iCustomerNo from Cust_Customer where "
+            + TCommUtils::GetDataRightSQL(c.user, c.roles) + " order by iCustomerNo");
         std::vector<std::string> keys;
         for (visible->first(); !visible->eof(); visible->next())
             keys.push_back(visible->fieldByName("iCustomerNo").asString());

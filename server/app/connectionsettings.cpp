@@ -16,8 +16,8 @@ ServerCoreSettings CoreSettingsOf(const ServerSettings& settings, const std::fil
     return core;
 }
 
-db::ConnectionSettings ApplyConnectionSettings(ServerCore& core, const ServerSettings& settings,
-                                               const std::filesystem::path& programFolder)
+db::ConnectionSettings ApplyConnectionSettings(
+    ServerCore& core, const ServerSettings& settings, const std::filesystem::path& programFolder)
 {
     auto database = database::databaseSettings(programFolder, database::databaseTypeFromName(settings.dbType));
     core.applySettings(settings.port, settings.casher, database);

@@ -14,8 +14,8 @@ ServerCoreSettings CoreSettingsOf(const ServerSettings& settings, const std::fil
 
 // Hands the port, account set and database of the settings to the core for its next start;
 // answers the database settings. Throws std::invalid_argument for an unknown database type.
-db::ConnectionSettings ApplyConnectionSettings(ServerCore& core, const ServerSettings& settings,
-                                               const std::filesystem::path& programFolder);
+db::ConnectionSettings ApplyConnectionSettings(
+    ServerCore& core, const ServerSettings& settings, const std::filesystem::path& programFolder);
 
 // Whether the system's database opens and holds its tables; nothing is created.
 bool TestDatabaseConnection(const ServerSettings& settings, const std::filesystem::path& programFolder);

@@ -182,13 +182,20 @@ QWidget* TFmDBServer::buildSettingsTab()
     editCasher_ = edit("EditCasher");
 
     const std::pair<const char*, QLineEdit*> rows[] = {
-        {"服务器", editServer_}, {"数据库", editDBName}, {"用  户", editDBUser},
-        {"密  码", editPassword_}, {"端  口", editPort_}, {"账  套", editCasher_},
+        {"服务器", editServer_},
+        {"数据库", editDBName},
+        {"用  户", editDBUser},
+        {"密  码", editPassword_},
+        {"端  口", editPort_},
+        {"账  套", editCasher_},
     };
     QPushButton* buttons[] = {
-        button("测试数据库", "btnTestDB"),   button("测试端口", "btnTestPort"),
-        button("安装为服务", "btnInstall"),  button("启动服务", "btnStartService"),
-        button("停止服务", "btnStopService"), button("卸载服务", "btnUninstall"),
+        button("测试数据库", "btnTestDB"),
+        button("测试端口", "btnTestPort"),
+        button("安装为服务", "btnInstall"),
+        button("启动服务", "btnStartService"),
+        button("停止服务", "btnStopService"),
+        button("卸载服务", "btnUninstall"),
     };
     for (int row = 0; row < 6; ++row) {
         grid->addWidget(new QLabel(QString::fromUtf8(rows[row].first)), row, 0);
@@ -330,7 +337,7 @@ void TFmDBServer::showPageTexts(const SettingsPageTexts& page)
 void TFmDBServer::applyBackupSchedule()
 {
     core_.setBackupSettings({checkBackup_->isChecked(), BackupTimesOf(ss(memoBackupTime_->toPlainText())),
-                             std::filesystem::path(ss(editPath_->text().trimmed()))});
+        std::filesystem::path(ss(editPath_->text().trimmed()))});
 }
 
 void TFmDBServer::LoadSettings()
@@ -438,7 +445,7 @@ void TFmDBServer::choosePathClicked()
     // Our own dialog, so coming back from it is no new activation that reloads the page.
     dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     connect(dialog, &QFileDialog::fileSelected, this,
-            [this](const QString& folder) { editPath_->setText(QDir::toNativeSeparators(folder)); });
+        [this](const QString& folder) { editPath_->setText(QDir::toNativeSeparators(folder)); });
     dialog->open();
 }
 
@@ -461,7 +468,7 @@ void TFmDBServer::backupClicked()
 
 void TFmDBServer::runHidden(const QString& program, const QStringList& arguments)
 {
-    const QString command = (QStringList{program} + arguments).join(QLatin1Char(' '));
+    const QString command = (QStringList {program} + arguments).join(QLatin1Char(' '));
     auto* process = new QProcess(this);
     process->setProcessChannelMode(QProcess::MergedChannels);
     connect(process, &QProcess::finished, this, [this, process, command](int code, QProcess::ExitStatus status) {
@@ -514,8 +521,7 @@ void TFmDBServer::appendInfo(const std::string& line)
 void TFmDBServer::showMessage(const std::string& text)
 {
     // Never modal: a message waiting for its OK must not hold up anything else.
-    auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(kCaption), qs(text), QMessageBox::Ok,
-                                this);
+    auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(kCaption), qs(text), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("Message"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -525,7 +531,8 @@ void TFmDBServer::showMessage(const std::string& text)
 void TFmDBServer::connectionsChanged()
 {
     // Asked afresh on this thread, so a late notice never shows a count from before a stop.
-    QMetaObject::invokeMethod(this, [this] { controller_.showConnections(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { controller_.showConnections(); }, Qt::QueuedConnection);
 }
 
 } // namespace tarvix::server

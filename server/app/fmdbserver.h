@@ -26,7 +26,7 @@ namespace tarvix::server {
 
 struct ServerWindowOptions {
     std::filesystem::path programFolder; // holds Setup.ini
-    std::filesystem::path programFile;   // run with /install and /uninstall
+    std::filesystem::path programFile; // run with /install and /uninstall
     ServiceIdentity service;
     QString systemctl = QStringLiteral("systemctl");
 };

@@ -46,8 +46,8 @@ bool ListenController::startListening(const ServerSettings& settings)
         core_.start();
     } catch (const std::exception& e) {
         const std::string text = IsPortInUse(settings.port)
-                                     ? "启动失败：端口 " + std::to_string(settings.port) + " 已经被占用！"
-                                     : "启动失败：" + std::string(e.what());
+            ? "启动失败：端口 " + std::to_string(settings.port) + " 已经被占用！"
+            : "启动失败：" + std::string(e.what());
         view_.appendInfo(text);
         view_.showMessage(text);
         return false;

@@ -14,7 +14,7 @@ class ListenView {
 public:
     virtual ~ListenView() = default;
     virtual void setListenCaption(const std::string& caption) = 0;
-    virtual void setStatus(const std::string& status) = 0;           // status panel 1
+    virtual void setStatus(const std::string& status) = 0; // status panel 1
     virtual void setConnections(const std::string& connections) = 0; // status panel 2
     virtual void setSettingsEnabled(bool enabled) = 0;
     virtual void setTrayHint(const std::string& hint) = 0;

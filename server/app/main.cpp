@@ -6,8 +6,8 @@
 #include "server/app/systemdunit.h"
 #include "server/app/windowmode.h"
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv)

@@ -1,4 +1,5 @@
 #include "server/app/modedecision.h"
+#include "platform/text/textcompare.h"
 
 #include "platform/text/trim.h"
 
@@ -11,16 +12,6 @@ namespace tarvix::server {
 
 namespace {
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool isSwitch(std::string_view argument, std::string_view name)
 {
     if (argument.starts_with("--"))
@@ -29,13 +20,12 @@ bool isSwitch(std::string_view argument, std::string_view name)
         argument.remove_prefix(1);
     else
         return false;
-    return equalsNoCase(argument, name);
+    return text::sameText(argument, name);
 }
 
 bool unitNameByte(unsigned char c, bool first)
 {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-        c == ':')
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':')
         return true;
     return c == '.' && !first;
 }
@@ -93,7 +83,7 @@ ServerMode InitServiceMode(const ServiceIdentity& service, const ModeFacts& fact
     if (facts.startedBySystemd && !facts.hasDisplay)
         return ServerMode::Service;
     const auto unit = lookup(service.unitFileName());
-    if (unit && equalsNoCase(UnitUser(*unit), facts.currentUser))
+    if (unit && text::sameText(UnitUser(*unit), facts.currentUser))
         return ServerMode::Service;
     return ServerMode::Window;
 }

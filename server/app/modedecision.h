@@ -27,8 +27,8 @@ enum class ServerMode { Window, Service, Install, Uninstall };
 // What the decision looks at, gathered once at start-up.
 struct ModeFacts {
     std::vector<std::string> arguments; // after the program name
-    bool startedBySystemd = false;      // INVOCATION_ID in the environment
-    bool hasDisplay = false;            // DISPLAY or WAYLAND_DISPLAY
+    bool startedBySystemd = false; // INVOCATION_ID in the environment
+    bool hasDisplay = false; // DISPLAY or WAYLAND_DISPLAY
     std::string currentUser;
 };
 
@@ -44,7 +44,10 @@ std::string UnitUser(std::string_view unitText);
 // installed unit of this service that runs under the current user (names compared without
 // regard to case); anything else is window mode.
 ServerMode InitServiceMode(const ServiceIdentity& service, const ModeFacts& facts, const UnitLookup& lookup);
-inline bool IsServiceMode(ServerMode mode) { return mode != ServerMode::Window; }
+inline bool IsServiceMode(ServerMode mode)
+{
+    return mode != ServerMode::Window;
+}
 
 // This process's facts.
 ModeFacts CurrentModeFacts(int argc, char** argv);

@@ -21,13 +21,13 @@ bool addressInUse(int family, int port)
     if (family == AF_INET6) {
         // Only the IPv6 side: the IPv4 side is asked on its own.
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
-        sockaddr_in6 addr{};
+        sockaddr_in6 addr {};
         addr.sin6_family = AF_INET6;
         addr.sin6_addr = in6addr_any;
         addr.sin6_port = htons(static_cast<std::uint16_t>(port));
         result = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     } else {
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_ANY);
         addr.sin_port = htons(static_cast<std::uint16_t>(port));

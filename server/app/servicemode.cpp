@@ -1,8 +1,8 @@
 #include "server/app/servicemode.h"
 
 #include "database/databasefile.h"
-#include "server/app/connectionsettings.h"
 #include "database/procedures.h"
+#include "server/app/connectionsettings.h"
 #include "server/core/servercore.h"
 #include "server/core/serversettings.h"
 
@@ -44,7 +44,7 @@ int waitSignal(const sigset_t& set, int seconds)
         if (seconds < 0) {
             sig = sigwaitinfo(&set, nullptr);
         } else {
-            const timespec timeout{seconds, 0};
+            const timespec timeout {seconds, 0};
             sig = sigtimedwait(&set, nullptr, &timeout);
             if (sig < 0 && errno == EAGAIN)
                 return 0;
@@ -69,8 +69,7 @@ int runServiceMode(const std::filesystem::path& programFolder)
         if (database::createDatabaseIfMissing(core.database))
             log("新建数据库：" + core.database.path);
 
-        const db::ProcedureRegistry procedures =
-            database::systemProcedures({.navFolder = programFolder / "Proc"});
+        const db::ProcedureRegistry procedures = database::systemProcedures({.navFolder = programFolder / "Proc"});
         ServerCore server(std::move(core), &procedures);
         server.setInfoObserver(log);
         server.setBackupSettings({settings.backupStart, settings.backupTimes, settings.backupPath});

@@ -49,8 +49,7 @@ std::vector<std::string> BackupTimesOf(std::string_view text)
 
 SettingsPage::SettingsPage(std::filesystem::path setupIni)
     : file_(std::move(setupIni))
-{
-}
+{ }
 
 SettingsPageTexts SettingsPage::LoadSettings() const
 {

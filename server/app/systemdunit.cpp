@@ -99,7 +99,7 @@ SystemdHost LocalSystemd()
     host.running = fs::is_directory("/run/systemd/system", ec);
     host.unitFolder = "/etc/systemd/system";
     host.searchFolders = {"/etc/systemd/system", "/run/systemd/system", "/usr/local/lib/systemd/system",
-                          "/usr/lib/systemd/system", "/lib/systemd/system"};
+        "/usr/lib/systemd/system", "/lib/systemd/system"};
     host.run = RunCommand;
     return host;
 }
@@ -137,16 +137,16 @@ ServiceCommandResult InstallService(const ServiceIdentity& service, const fs::pa
             return failure("无法写入 " + side.string());
     }
     std::error_code ec;
-    fs::permissions(side, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::others_read, fs::perm_options::replace, ec);
+    fs::permissions(side,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+        fs::perm_options::replace, ec);
     fs::rename(side, file, ec);
     if (ec) {
         fs::remove(side, ec);
         return failure("无法写入 " + file.string() + "：" + ec.message());
     }
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"systemctl", "daemon-reload"},
-          std::vector<std::string>{"systemctl", "enable", service.unitFileName()}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string> {"systemctl", "daemon-reload"},
+             std::vector<std::string> {"systemctl", "enable", service.unitFileName()}}) {
         if (const int status = host.run(command); status != 0)
             return {status, commandText(command) + " 失败（状态 " + std::to_string(status) + "）"};
     }
@@ -160,13 +160,13 @@ ServiceCommandResult UninstallService(const ServiceIdentity& service, const Syst
     const fs::path file = host.unitFolder / service.unitFileName();
     if (!fs::exists(file))
         return failure("服务 " + service.name + " 没有安装（" + file.string() + " 不存在）");
-    const std::vector<std::string> disable{"systemctl", "disable", "--now", service.unitFileName()};
+    const std::vector<std::string> disable {"systemctl", "disable", "--now", service.unitFileName()};
     if (const int status = host.run(disable); status != 0)
         return {status, commandText(disable) + " 失败（状态 " + std::to_string(status) + "）"};
     std::error_code ec;
     if (!fs::remove(file, ec) && ec)
         return failure("无法删除 " + file.string() + "：" + ec.message());
-    const std::vector<std::string> reload{"systemctl", "daemon-reload"};
+    const std::vector<std::string> reload {"systemctl", "daemon-reload"};
     if (const int status = host.run(reload); status != 0)
         return {status, commandText(reload) + " 失败（状态 " + std::to_string(status) + "）"};
     return {0, "服务 " + service.name + " 已卸载"};

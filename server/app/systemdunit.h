@@ -20,8 +20,8 @@ int RunCommand(const std::vector<std::string>& command);
 
 // The system's systemd as install and uninstall reach it.
 struct SystemdHost {
-    bool running = false;                 // systemd is the init system
-    std::filesystem::path unitFolder;     // where installed units are written
+    bool running = false; // systemd is the init system
+    std::filesystem::path unitFolder; // where installed units are written
     std::vector<std::filesystem::path> searchFolders; // where installed units are found
     CommandRunner run;
 };
@@ -36,8 +36,8 @@ struct ServiceCommandResult {
 };
 
 // Writes the unit, reloads systemd and enables the unit.
-ServiceCommandResult InstallService(const ServiceIdentity& service, const std::filesystem::path& program,
-                                    const SystemdHost& host);
+ServiceCommandResult InstallService(
+    const ServiceIdentity& service, const std::filesystem::path& program, const SystemdHost& host);
 // Disables and stops the unit, removes its file and reloads systemd.
 ServiceCommandResult UninstallService(const ServiceIdentity& service, const SystemdHost& host);
 

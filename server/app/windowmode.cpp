@@ -42,12 +42,13 @@ public:
             return;
         auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, qApp);
         QObject::connect(notifier, &QSocketNotifier::activated, qApp, [this, &core] {
-            signalfd_siginfo info{};
+            signalfd_siginfo info {};
             while (::read(fd_, &info, sizeof info) == sizeof info) {
                 if (info.ssi_signo == SIGHUP)
                     core.clearCaches();
                 else
-                    QCoreApplication::exit(0); // not quit(): the window refuses close events while it lives on in the tray
+                    QCoreApplication::exit(
+                        0); // not quit(): the window refuses close events while it lives on in the tray
             }
         });
     }

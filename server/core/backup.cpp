@@ -15,7 +15,8 @@ fs::path BackupFileName(const fs::path& folder, std::string_view database, text:
 bool DeleteOldBackups(const fs::path& folder, std::string_view database, text::DateTime today)
 {
     const text::DateTime day = text::dateOf(today) - 31;
-    const std::string prefix = (folder / (std::string(database) + "_" + text::formatDateTime("yyyymmdd", day))).string();
+    const std::string prefix
+        = (folder / (std::string(database) + "_" + text::formatDateTime("yyyymmdd", day))).string();
     bool anyBackup = false;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -28,8 +29,8 @@ bool DeleteOldBackups(const fs::path& folder, std::string_view database, text::D
     return anyBackup;
 }
 
-void BackupDatabase(const db::ConnectionSettings& settings, const fs::path& folder, std::string_view database,
-                    text::DateTime now)
+void BackupDatabase(
+    const db::ConnectionSettings& settings, const fs::path& folder, std::string_view database, text::DateTime now)
 {
     if (folder.empty())
         throw std::runtime_error("没有设置备份的保存位置");

@@ -9,8 +9,8 @@
 namespace tarvix::server {
 
 // <folder>/<database>_yyyymmddhhnn.bak for that moment.
-std::filesystem::path BackupFileName(const std::filesystem::path& folder, std::string_view database,
-                                     text::DateTime when);
+std::filesystem::path BackupFileName(
+    const std::filesystem::path& folder, std::string_view database, text::DateTime when);
 
 // Deletes the ".bak" files of this database made on the day 31 days before today (names
 // starting with <folder>/<database>_yyyymmdd, letter case counting) and nothing else. False
@@ -21,6 +21,6 @@ bool DeleteOldBackups(const std::filesystem::path& folder, std::string_view data
 // clients keep working: written to a side file and renamed into place only when complete.
 // Throws std::runtime_error (also for an empty folder, which would otherwise mean the root).
 void BackupDatabase(const db::ConnectionSettings& settings, const std::filesystem::path& folder,
-                    std::string_view database, text::DateTime now);
+    std::string_view database, text::DateTime now);
 
 } // namespace tarvix::server

@@ -6,35 +6,17 @@
 #include "server/core/remotedataset.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 
 namespace tarvix::server {
 
-namespace {
-
-// The database's own functions must be known to the translator, or calls to them are refused.
-db::TranslatorOptions translatorOptions(const db::ConnectionSettings& settings)
-{
-    db::TranslatorOptions options;
-    for (const db::ScalarFunction& f : settings.functions) {
-        std::string name = f.name;
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        options.extraFunctions.insert(std::move(name));
-    }
-    return options;
-}
-
-} // namespace
-
-TdmSrvr::TdmSrvr(std::filesystem::path programFolder, db::ConnectionSettings settings,
-                 const db::ProcedureRegistry* procedures)
+TdmSrvr::TdmSrvr(
+    std::filesystem::path programFolder, db::ConnectionSettings settings, const db::ProcedureRegistry* procedures)
     : pool_(settings)
-    , translations_(2048, translatorOptions(settings))
+    , translations_(db::TranslationCache::forFunctions(settings.functions))
     , procedures_(procedures)
     , namedSql_(std::move(programFolder))
-{
-}
+{ }
 
 void TdmSrvr::setLogSink(LogSink sink)
 {
@@ -71,94 +53,101 @@ bool TdmSrvr::MayWrite(std::string_view statement)
     try {
         const auto translation = translations_.translate(statement);
         return std::any_of(translation->statements.begin(), translation->statements.end(),
-                           [](const db::TranslatedStatement& s) { return s.isProcedure() || !s.returnsRows(); });
+            [](const db::TranslatedStatement& s) { return s.isProcedure() || !s.returnsRows(); });
     } catch (const std::exception&) {
         return false; // it will not run either
     }
 }
 
-std::optional<db::ResultSet> TdmSrvr::OpenAdoQuery(db::Connection& connection, std::string_view statement)
+template <class Result, class Body>
+std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions& options, bool alwaysGated, Body body)
 {
-    const std::string text = db::stripDoubleQuotes(statement);
-    try {
-        auto result = executor(connection).query(text);
-        if (!result)
-            logFailure("语句没有返回数据集", text);
-        return result;
-    } catch (const std::exception& e) {
-        logFailure(e.what(), text);
-        return std::nullopt;
-    }
-}
-
-std::optional<db::ResultSet> TdmSrvr::OpenQuery(std::string_view statement)
-{
-    const std::string text = db::stripDoubleQuotes(statement);
+    const std::string text = options.clientText ? db::stripDoubleQuotes(statement) : std::string(statement);
     std::unique_lock<std::mutex> gate;
-    if (MayWrite(text))
+    if (alwaysGated || (options.writes == RunOptions::Writes::Gated && !options.native && MayWrite(text)))
         gate = LockWrites();
-    auto loan = pool_.LockConnection();
-    return OpenAdoQuery(*loan, text);
-}
-
-std::optional<remote::DataSet> TdmSrvr::QueryToRtcDataSet(std::string_view statement)
-{
-    const auto result = OpenQuery(statement);
-    if (!result)
-        return std::nullopt;
-    return ToRemoteDataSet(*result);
-}
-
-bool TdmSrvr::ExecSQL(std::string_view statement, const db::NamedValues& parameters)
-{
-    ExecRows(statement, parameters);
-    return true;
-}
-
-std::int64_t TdmSrvr::ExecRows(std::string_view statement, const db::NamedValues& parameters)
-{
-    auto gate = LockWrites();
-    auto loan = pool_.LockConnection();
-    try {
-        return executor(*loan).execute(statement, parameters);
-    } catch (const std::exception& e) {
-        logFailure(e.what(), statement);
-        throw;
-    }
-}
-
-db::ResultSet TdmSrvr::QueryRows(std::string_view statement)
-{
-    std::unique_lock<std::mutex> gate;
-    if (MayWrite(statement))
-        gate = LockWrites();
-    auto loan = pool_.LockConnection();
-    std::optional<db::ResultSet> result;
-    try {
-        result = executor(*loan).query(statement);
-    } catch (const std::exception& e) {
-        logFailure(e.what(), statement);
-        throw;
-    }
-    if (!result) {
-        logFailure("语句没有返回数据集", statement);
-        throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集", std::string(statement));
-    }
-    return std::move(*result);
-}
-
-db::ResultSet TdmSrvr::QueryReadOnly(std::string_view statement)
-{
+    // A loan refused ("超出连接数量限制") is the caller's error whatever the options say.
     auto loan = pool_.LockConnection();
     struct QueryOnly {
-        db::Connection& connection;
-        explicit QueryOnly(db::Connection& c) : connection(c) { connection.setQueryOnly(true); }
-        ~QueryOnly() { connection.setQueryOnly(false); }
-    } guard(*loan);
-    auto result = executor(*loan).query(statement);
-    if (!result)
-        throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集：" + std::string(statement));
-    return std::move(*result);
+        db::Connection* connection = nullptr;
+        ~QueryOnly()
+        {
+            if (connection)
+                connection->setQueryOnly(false);
+        }
+    } queryOnly;
+    try {
+        if (options.writes == RunOptions::Writes::Refused) {
+            loan->setQueryOnly(true);
+            queryOnly.connection = &*loan;
+        }
+        return body(*loan, text);
+    } catch (const CellError&) {
+        throw; // not the database's: the call fails with it
+    } catch (const std::exception& e) {
+        logFailure(e.what(), text);
+        if (options.nothingOnFailure)
+            return std::nullopt;
+        throw;
+    }
+}
+
+namespace {
+
+[[noreturn]] void noRows(const std::string& text)
+{
+    throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集", text);
+}
+
+} // namespace
+
+std::optional<db::ResultSet> TdmSrvr::Query(std::string_view statement, const RunOptions& options)
+{
+    return Run<db::ResultSet>(statement, options, false, [&](db::Connection& connection, const std::string& text) {
+        if (options.native) {
+            auto st = connection.prepare(text);
+            return db::readResult(*st, db::sourceColumnProbe(connection, text));
+        }
+        auto rows = executor(connection).query(text, options.parameters);
+        if (!rows)
+            noRows(text);
+        return std::move(*rows);
+    });
+}
+
+std::optional<remote::Value> TdmSrvr::QueryToRemote(
+    std::string_view statement, remote::Encoding encoding, const RunOptions& options)
+{
+    return Run<remote::Value>(statement, options, false, [&](db::Connection& connection, const std::string& text) {
+        if (options.native) {
+            auto st = connection.prepare(text);
+            if (db::typedWithoutLookingBack(*st, text, false))
+                return StreamRemoteDataSet(*st, encoding);
+            return remote::Value(ToRemoteDataSet(db::readResult(*st, db::sourceColumnProbe(connection, text))));
+        }
+        db::Executor run = executor(connection);
+        auto query = run.prepareQuery(text, options.parameters);
+        if (query
+            && db::typedWithoutLookingBack(
+                *query->statement, query->translated->sql, !query->translated->probeSql.empty()))
+            return StreamRemoteDataSet(*query->statement, encoding);
+        auto rows = query ? std::optional(run.read(*query, options.parameters)) : run.query(text, options.parameters);
+        if (!rows)
+            noRows(text);
+        return remote::Value(ToRemoteDataSet(*rows));
+    });
+}
+
+std::optional<std::int64_t> TdmSrvr::Execute(std::string_view statement, const RunOptions& options)
+{
+    return Run<std::int64_t>(statement, options, true, [&](db::Connection& connection, const std::string& text) {
+        if (options.native) {
+            auto st = connection.prepare(text);
+            while (st->step()) { }
+            return connection.changes();
+        }
+        return executor(connection).execute(text, options.parameters);
+    });
 }
 
 std::string TdmSrvr::NativeSource(std::string_view statement)
@@ -170,16 +159,14 @@ std::string TdmSrvr::NativeSource(std::string_view statement)
     return statements[0].sql;
 }
 
-std::optional<db::ResultSet> TdmSrvr::OpenNative(std::string_view sql)
+std::vector<db::ColumnInfo> TdmSrvr::Describe(std::string_view nativeSql)
 {
     auto loan = pool_.LockConnection();
-    try {
-        auto st = loan->prepare(sql);
-        return db::readResult(*st, db::sourceColumnProbe(*loan, sql));
-    } catch (const std::exception& e) {
-        logFailure(e.what(), sql);
-        return std::nullopt;
-    }
+    auto st = loan->prepare(nativeSql);
+    std::vector<db::ColumnInfo> columns;
+    for (int i = 0; i < st->columnCount(); ++i)
+        columns.push_back(st->column(i));
+    return columns;
 }
 
 } // namespace tarvix::server

@@ -15,10 +15,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvix::server {
 
-// The server's data module: the connection pool, the statement runners every remote function
+// How a statement runs. Every runner of the data module takes these, so what differs between the
+// remote functions is said where they call it.
+struct RunOptions {
+    // A client's text: double quotes are removed outside literals before it is translated.
+    bool clientText = false;
+    // Already in the backend's dialect (the server's own paging and counting): not translated.
+    bool native = false;
+    // A failure is logged with the database's message and gives nothing, as the client expects
+    // Null for a query that cannot be opened; otherwise it is logged and raised as DbError.
+    bool nothingOnFailure = false;
+    // Query: a text that may write waits for the write gate (Gated), or runs on a connection that
+    // refuses every change (Refused, for the browsers' query page). Execute always passes the gate.
+    enum class Writes { Gated, Refused } writes = Writes::Gated;
+    db::NamedValues parameters = {};
+};
+
+// The server's data module: the connection pool, the one statement runner every remote function
 // goes through, the named statements and the users seen. Safe from any thread: reads run in
 // parallel, anything that may write passes the write gate one at a time.
 class TdmSrvr {
@@ -27,7 +44,7 @@ public:
 
     // procedures: the database procedures "Exec" calls reach (none when null); must outlive this.
     TdmSrvr(std::filesystem::path programFolder, db::ConnectionSettings settings,
-            const db::ProcedureRegistry* procedures = nullptr);
+        const db::ProcedureRegistry* procedures = nullptr);
 
     database::TDemoConnectionPool& pool() { return pool_; }
     NamedSqlCache& namedSql() { return namedSql_; }
@@ -44,45 +61,39 @@ public:
     // Held by every call that may write, so writes reach the database one at a time.
     std::unique_lock<std::mutex> LockWrites() { return std::unique_lock(writeGate_); }
 
-    // Opens a client statement (T-SQL, double quotes removed outside literals) on the lent
-    // connection. A failure is logged with the database's message and gives nothing, as the
-    // client expects Null for a statement that cannot be opened.
-    std::optional<db::ResultSet> OpenAdoQuery(db::Connection& connection, std::string_view statement);
-
-    // Lend, open, return; passes the write gate when the statement writes. Nothing on failure.
-    std::optional<db::ResultSet> OpenQuery(std::string_view statement);
-    // OpenQuery converted to the remote dataset.
-    std::optional<remote::DataSet> QueryToRtcDataSet(std::string_view statement);
-
-    // Runs a T-SQL text as it stands; the database error is logged and raised as DbError.
-    bool ExecSQL(std::string_view statement, const db::NamedValues& parameters = {});
-    // The same, answering the rows the last statement changed.
-    std::int64_t ExecRows(std::string_view statement, const db::NamedValues& parameters = {});
-
-    // The rows of a T-SQL query; the database error is logged and raised as DbError.
-    db::ResultSet QueryRows(std::string_view statement);
+    // The rows of a query (the last result set of a batch). A text without rows is a failure
+    // ("语句没有返回数据集").
+    std::optional<db::ResultSet> Query(std::string_view statement, const RunOptions& options = {});
+    // The same rows as the remote dataset of the caller's encoding. A plain query is written into
+    // the encoding as it is read, without copies of its cells; the bytes are those the dataset
+    // ToRemoteDataSet makes would be encoded to.
+    std::optional<remote::Value> QueryToRemote(
+        std::string_view statement, remote::Encoding encoding, const RunOptions& options = {});
+    // A text that changes data, behind the write gate; the rows the last statement changed.
+    std::optional<std::int64_t> Execute(std::string_view statement, const RunOptions& options = {});
 
     // The client statement as one query in the backend's dialect, double quotes removed, for the
     // server's own paging and counting statements to wrap. Raises DbError for anything else.
     std::string NativeSource(std::string_view statement);
-    // Opens a statement already in the backend's dialect; failures are logged and give nothing.
-    std::optional<db::ResultSet> OpenNative(std::string_view sql);
+    // The result columns of a statement in the backend's dialect, without running it.
+    std::vector<db::ColumnInfo> Describe(std::string_view nativeSql);
 
     std::string GetMacroSQL(const MacroValues& values) { return server::GetMacroSQL(namedSql_, values); }
     bool ExpandSQLMacro(std::string& statement) { return server::ExpandSQLMacro(namedSql_, statement); }
 
-    // The rows of a T-SQL query run on a connection that refuses every change, so a page open to
-    // browsers cannot alter data. The database error is raised as DbError.
-    db::ResultSet QueryReadOnly(std::string_view statement);
-
-    // Whether the translated text changes data or calls a procedure.
-    bool MayWrite(std::string_view statement);
+    db::TranslationCache& translations() { return translations_; }
 
 private:
+    // The one runner: text as the options say, the gate, a lent connection, failures logged and
+    // raised or swallowed. body(connection, text) does the work.
+    template <class Result, class Body>
+    std::optional<Result> Run(std::string_view statement, const RunOptions& options, bool alwaysGated, Body body);
+    // Whether the translated text changes data or calls a procedure.
+    bool MayWrite(std::string_view statement);
     db::Executor executor(db::Connection& connection);
 
     database::TDemoConnectionPool pool_;
-    db::TranslationCache translations_;
+    db::TranslationCache& translations_;
     const db::ProcedureRegistry* procedures_;
     NamedSqlCache namedSql_;
     OnlineUserList onlineUsers_;

@@ -19,15 +19,23 @@ namespace {
 dataset::Variant variantOf(const remote::Value& value)
 {
     switch (value.kind()) {
-    case remote::Kind::Boolean: return value.asBoolean();
+    case remote::Kind::Boolean:
+        return value.asBoolean();
     case remote::Kind::Integer:
-    case remote::Kind::LargeInt: return value.asInteger();
-    case remote::Kind::Float: return value.asFloat();
-    case remote::Kind::Currency: return value.asCurrency();
-    case remote::Kind::DateTime: return dataset::Variant::dateTime(value.asDateTime().toDays());
-    case remote::Kind::Text: return value.asText();
-    case remote::Kind::Bytes: return value.asBytes();
-    default: return {};
+    case remote::Kind::LargeInt:
+        return value.asInteger();
+    case remote::Kind::Float:
+        return value.asFloat();
+    case remote::Kind::Currency:
+        return value.asCurrency();
+    case remote::Kind::DateTime:
+        return dataset::Variant::dateTime(value.asDateTime().toDays());
+    case remote::Kind::Text:
+        return value.asText();
+    case remote::Kind::Bytes:
+        return value.asBytes();
+    default:
+        return {};
     }
 }
 
@@ -53,8 +61,7 @@ GlobalDatasets::Cached::Cached(remote::DataSet data)
 
 GlobalDatasets::GlobalDatasets(TdmSrvr& dm)
     : dm_(dm)
-{
-}
+{ }
 
 void GlobalDatasets::RefreshGlobalDataset()
 {
@@ -82,7 +89,7 @@ void GlobalDatasets::RefreshGlobalDataset()
             dm_.log(e.what());
             continue;
         }
-        auto rows = dm_.OpenQuery(statement);
+        auto rows = dm_.Query(statement, {.clientText = true, .nothingOnFailure = true});
         if (!rows)
             continue;
         try {

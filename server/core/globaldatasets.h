@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/dataset/clientdataset.h"
-#include "platform/dataset/clientdataset.h"
 #include "platform/remote/dataset.h"
 #include "platform/text/textcompare.h"
 
@@ -10,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -31,8 +31,7 @@ std::string_view BuiltInSettingIni()
 
 IniTextCache::IniTextCache(fs::path iniFolder)
     : iniFolder_(std::move(iniFolder))
-{
-}
+{ }
 
 std::shared_ptr<const text::IniFile> IniTextCache::GetMemini(std::string_view fileName)
 {

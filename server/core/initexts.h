@@ -35,7 +35,6 @@ public:
     void ClearMem();
 
 private:
-
     std::filesystem::path iniFolder_;
     mutable std::shared_mutex mutex_;
     std::map<std::string, std::shared_ptr<const text::IniFile>, text::TextLess> files_;

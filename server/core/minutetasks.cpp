@@ -32,8 +32,7 @@ int minuteOfDay(std::string time)
 
 MinuteTasks::MinuteTasks(Hooks hooks)
     : hooks_(std::move(hooks))
-{
-}
+{ }
 
 void MinuteTasks::setSchedule(bool enabled, std::vector<std::string> times)
 {
@@ -85,8 +84,7 @@ void MinuteTasks::tick(text::DateTime now)
 
 MinuteTimer::MinuteTimer(MinuteTasks& tasks)
     : tasks_(tasks)
-{
-}
+{ }
 
 MinuteTimer::~MinuteTimer()
 {

@@ -19,7 +19,7 @@ namespace tarvix::server {
 class MinuteTasks {
 public:
     struct Hooks {
-        std::function<void(text::DateTime now)> backup;  // deletes old backups, then makes one
+        std::function<void(text::DateTime now)> backup; // deletes old backups, then makes one
         std::function<bool()> anyoneOnline;
         std::function<void()> refreshMessages;
         std::function<void(text::DateTime now)> dropIdleUsers;

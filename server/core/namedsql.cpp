@@ -4,8 +4,8 @@
 #include "platform/text/pathresolver.h"
 #include "platform/text/stringlist.h"
 #include "platform/text/textcompare.h"
-#include "server/core/servererror.h"
 #include "platform/text/trim.h"
+#include "server/core/servererror.h"
 
 #include <mutex>
 #include <system_error>
@@ -27,8 +27,7 @@ void checkFunctionName(std::string_view name)
 
 NamedSqlCache::NamedSqlCache(fs::path programFolder)
     : programFolder_(std::move(programFolder))
-{
-}
+{ }
 
 std::string NamedSqlCache::joinStatementLines(std::string_view fileText)
 {

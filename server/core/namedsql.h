@@ -33,7 +33,6 @@ public:
     static std::string joinStatementLines(std::string_view fileText);
 
 private:
-
     std::filesystem::path programFolder_;
     mutable std::shared_mutex mutex_;
     std::map<std::string, std::string, text::TextLess> statements_;

@@ -29,7 +29,6 @@ public:
     bool empty() const;
 
 private:
-
     mutable std::mutex mutex_;
     std::map<std::string, text::DateTime, text::TextLess> users_;
 };

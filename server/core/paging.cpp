@@ -1,5 +1,7 @@
 #include "server/core/paging.h"
 
+#include "platform/db/dberror.h"
+#include "platform/db/tsqllexer.h"
 #include "platform/text/textcompare.h"
 #include "server/core/servererror.h"
 
@@ -36,9 +38,27 @@ std::string_view trimmed(std::string_view s)
 // Words that would turn a sort expression into a statement of its own.
 bool isStatementWord(std::string_view word)
 {
-    static constexpr std::array<std::string_view, 20> words{
-        "SELECT", "FROM", "WHERE", "UNION", "INTO", "EXEC", "EXECUTE", "INSERT", "UPDATE", "DELETE",
-        "DROP", "ALTER", "CREATE", "TRUNCATE", "DECLARE", "ATTACH", "DETACH", "PRAGMA", "GRANT", "SHUTDOWN",
+    static constexpr std::array<std::string_view, 20> words {
+        "SELECT",
+        "FROM",
+        "WHERE",
+        "UNION",
+        "INTO",
+        "EXEC",
+        "EXECUTE",
+        "INSERT",
+        "UPDATE",
+        "DELETE",
+        "DROP",
+        "ALTER",
+        "CREATE",
+        "TRUNCATE",
+        "DECLARE",
+        "ATTACH",
+        "DETACH",
+        "PRAGMA",
+        "GRANT",
+        "SHUTDOWN",
     };
     for (std::string_view w : words)
         if (text::sameText(w, word))
@@ -114,19 +134,101 @@ std::string ValidateOrderType(std::string_view orderType)
     throw ServerError("排序方式无效：" + std::string(orderType));
 }
 
+namespace {
+
+// The direction the last term of an order runs in, for a tie-breaker that keeps an index usable.
+std::string_view lastDirection(std::string_view order)
+{
+    const std::size_t comma = order.rfind(',');
+    std::string_view last = trimmed(comma == std::string_view::npos ? order : order.substr(comma + 1));
+    const std::size_t blank = last.find_last_of(" \t\r\n");
+    if (blank != std::string_view::npos && text::sameText(last.substr(blank + 1), "DESC"))
+        return " DESC";
+    return "";
+}
+
+} // namespace
+
 std::string PageStatement(std::string_view source, std::string_view condition, std::string_view orderField,
-                          std::string_view orderType, std::int64_t startId, std::int64_t recordCount)
+    std::string_view orderType, std::int64_t startId, std::int64_t recordCount, std::string_view tieBreaker)
 {
     if (startId < 0 || recordCount < 0)
         throw ServerError("分页范围无效：起始 " + std::to_string(startId) + "，行数 " + std::to_string(recordCount));
-    const std::string order = ValidateOrderField(orderField) + ValidateOrderType(orderType);
-    std::string sql = "SELECT * FROM (SELECT a.*, row_number() OVER (ORDER BY " + order + ") AS Row_numberID FROM ("
-        + std::string(source) + ") a";
+    std::string order = ValidateOrderField(orderField) + ValidateOrderType(orderType);
+    if (!tieBreaker.empty() && !text::sameText(trimmed(orderField), tieBreaker))
+        order += ", " + db::doubleQuoted(tieBreaker) + std::string(lastDirection(order));
+    std::string page = "SELECT a.* FROM (" + std::string(source) + ") a";
     if (!trimmed(condition).empty())
-        sql += " WHERE " + std::string(condition);
-    sql += ") t WHERE Row_numberID > " + std::to_string(startId) + " AND Row_numberID <= "
-        + std::to_string(startId + recordCount) + " ORDER BY Row_numberID";
-    return sql;
+        page += " WHERE " + std::string(condition);
+    page += " ORDER BY " + order + " LIMIT " + std::to_string(recordCount) + " OFFSET " + std::to_string(startId);
+    // Numbered after the cut, so the numbers cost the page, not the source.
+    return "SELECT a.*, row_number() OVER (ORDER BY " + order + ") + " + std::to_string(startId)
+        + " AS Row_numberID FROM (" + page + ") a ORDER BY Row_numberID";
+}
+
+bool ReadsOneTable(std::string_view source)
+{
+    std::vector<db::Token> t;
+    try {
+        t = db::lexTsql(source);
+    } catch (const db::DbError&) {
+        return false;
+    }
+    int depth = 0;
+    int selects = 0;
+    bool inFrom = false;
+    int names = 0;
+    std::string_view derived; // a derived table read instead of a table
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const db::Token& token = t[i];
+        if (token.isSymbol("(")) {
+            if (depth == 0 && inFrom) {
+                if (names != 0 || !derived.empty())
+                    return false;
+                const std::size_t open = i;
+                for (int inner = 0; i < t.size(); ++i) {
+                    inner += t[i].isSymbol("(") ? 1 : t[i].isSymbol(")") ? -1 : 0;
+                    if (inner == 0)
+                        break;
+                }
+                if (i == t.size())
+                    return false;
+                derived = source.substr(t[open].end, t[i].offset - t[open].end);
+                continue;
+            }
+            ++depth;
+            continue;
+        }
+        if (token.isSymbol(")")) {
+            --depth;
+            continue;
+        }
+        if (depth != 0)
+            continue;
+        if (token.is("select") && ++selects > 1)
+            return false;
+        for (const char* word : {"union", "except", "intersect", "join", "group", "with", "values"})
+            if (token.is(word))
+                return false;
+        if (token.is("from")) {
+            inFrom = true;
+            continue;
+        }
+        if (!inFrom)
+            continue;
+        if (token.is("where") || token.is("order") || token.is("limit") || token.kind == db::Token::Kind::End)
+            break;
+        if (token.isSymbol(","))
+            return false;
+        if (token.kind == db::Token::Kind::Word || token.kind == db::Token::Kind::QuotedName)
+            ++names;
+    }
+    if (selects != 1)
+        return false;
+    // A derived table and at most "AS" and an alias; or the table ("schema.table"), "AS", alias.
+    if (!derived.empty())
+        return names <= 2 && ReadsOneTable(derived);
+    return names >= 1 && names <= 4;
 }
 
 std::string CountStatement(std::string_view source, std::string_view condition)

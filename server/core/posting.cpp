@@ -2,6 +2,7 @@
 
 #include "platform/db/executor.h"
 #include "platform/db/translationcache.h"
+#include "platform/text/sqlquote.h"
 #include "server/core/dmsrvr.h"
 #include "server/core/postvalues.h"
 #include "server/core/remotedataset.h"
@@ -18,27 +19,11 @@ namespace {
 
 using remote::CallContext;
 using remote::Params;
-using Assignments = std::vector<std::pair<std::string, db::Value>>;  // column -> value
-
-db::TranslationCache& postingCache()
-{
-    static db::TranslationCache cache(1024);
-    return cache;
-}
-
-bool plainName(std::string_view s)
-{
-    if (s.empty() || std::isdigit(static_cast<unsigned char>(s.front())))
-        return false;
-    for (unsigned char c : s)
-        if (!(std::isalnum(c) || c == '_'))
-            return false;
-    return true;
-}
+using Assignments = std::vector<std::pair<std::string, db::Value>>; // column -> value
 
 const std::string& checkedName(const std::string& name, const char* what)
 {
-    if (!plainName(name))
+    if (!text::isPlainName(name))
         throw ServerError(std::string(what) + "名不合法：" + name);
     return name;
 }
@@ -54,8 +39,8 @@ std::string keyText(const remote::Value& v)
         return std::to_string(v.asInteger());
     case remote::Kind::Float:
         return v.asFloat() == static_cast<double>(static_cast<std::int64_t>(v.asFloat()))
-                   ? std::to_string(static_cast<std::int64_t>(v.asFloat()))
-                   : std::to_string(v.asFloat());
+            ? std::to_string(static_cast<std::int64_t>(v.asFloat()))
+            : std::to_string(v.asFloat());
     case remote::Kind::Text: {
         const std::string& s = v.asText();
         const auto b = s.find_first_not_of(" \t\r\n");
@@ -76,7 +61,7 @@ std::int64_t keyNumber(const std::string& text, const std::string& keyField)
 }
 
 struct Table {
-    std::string name;  // as it goes into statements
+    std::string name; // as it goes into statements
     std::vector<db::ColumnInfo> columns;
 
     const db::ColumnInfo* column(std::string_view field) const
@@ -113,10 +98,12 @@ bool isField(std::string_view a, std::string_view b)
 class Unit {
 public:
     explicit Unit(TdmSrvr& dm)
-        : dm_(dm), gate_(dm.LockWrites()), loan_(dm.pool().LockConnection()), tx_(*loan_, true),
-          exec_(*loan_, postingCache())
-    {
-    }
+        : dm_(dm)
+        , gate_(dm.LockWrites())
+        , loan_(dm.pool().LockConnection())
+        , tx_(*loan_, true)
+        , exec_(*loan_, dm.translations())
+    { }
 
     void commit() { tx_.commit(); }
 
@@ -130,8 +117,7 @@ public:
     }
 
     // The database's message goes to the caller; the log keeps it with the statement.
-    template <class Run>
-    auto logged(const std::string& sql, Run run)
+    template <class Run> auto logged(const std::string& sql, Run run)
     {
         try {
             return run();
@@ -176,7 +162,7 @@ public:
         if (values.empty())
             return;
         std::string sets;
-        db::NamedValues bound{{"key", db::Value(keyValue)}};
+        db::NamedValues bound {{"key", db::Value(keyValue)}};
         for (std::size_t i = 0; i < values.size(); ++i) {
             sets += i ? ", " : "";
             sets += values[i].first + " = :" + valueName(i);
@@ -187,7 +173,7 @@ public:
 
     // The sent row as an insert: every field the table has except the key; dCreateDate now.
     std::int64_t insertRow(const Table& t, const remote::DataSet& data, std::size_t row, const db::ColumnInfo& key,
-                           const std::string* linkField = nullptr, std::int64_t linkValue = 0)
+        const std::string* linkField = nullptr, std::int64_t linkValue = 0)
     {
         Assignments values;
         bool linked = false;
@@ -212,7 +198,7 @@ public:
 
     // Posts one row and answers its key; `key` overrides the row's own key text when given.
     std::int64_t postRow(const std::string& tableName, const remote::DataSet& data, std::size_t row,
-                         const std::string& editor, const std::string& keyField, const std::string* key = nullptr)
+        const std::string& editor, const std::string& keyField, const std::string* key = nullptr)
     {
         const Table t = table(tableName);
         const db::ColumnInfo& keyColumn = t.required(keyField);
@@ -225,15 +211,15 @@ public:
             return insertRow(t, data, row, keyColumn);
         const std::int64_t keyValue = keyNumber(text, keyField);
 
-        const db::ResultSet stored = query("select top 1 * from " + t.name + " where " + keyColumn.name + " = :key",
-                                           {{"key", db::Value(keyValue)}});
+        const db::ResultSet stored = query(
+            "select top 1 * from " + t.name + " where " + keyColumn.name + " = :key", {{"key", db::Value(keyValue)}});
         // A record deleted meanwhile comes back as a new one; it has no earlier values to audit.
         if (stored.rows.empty())
             return insertRow(t, data, row, keyColumn);
 
         const db::ResultSet watched = query("select iNo, vReceiptType, vCheckField from Sys_CheckInput where "
                                             "vTableName = :t and bRecordEdit = 1 order by iNo",
-                                            {{"t", db::Value(tableName)}});
+            {{"t", db::Value(tableName)}});
         Assignments changes;
         std::vector<db::NamedValues> audits;
         for (std::size_t i = 0; i < data.fieldCount(); ++i) {
@@ -256,22 +242,18 @@ public:
             // One audit row per changed field, under the first rule that watches it, however many
             // receipt types watch the same field.
             const auto rule = std::find_if(watched.rows.begin(), watched.rows.end(),
-                                           [&](const auto& w) { return isField(w[2].asText(), f.name); });
+                [&](const auto& w) { return isField(w[2].asText(), f.name); });
             if (rule != watched.rows.end())
-                audits.push_back({{"rt", (*rule)[1]},
-                                  {"t", db::Value(tableName)},
-                                  {"f", db::Value(f.name)},
-                                  {"k", db::Value(keyValue)},
-                                  {"old", db::Value(AuditText(old))},
-                                  {"new", db::Value(AuditText(written))},
-                                  {"ed", db::Value(editor)}});
+                audits.push_back({{"rt", (*rule)[1]}, {"t", db::Value(tableName)}, {"f", db::Value(f.name)},
+                    {"k", db::Value(keyValue)}, {"old", db::Value(AuditText(old))},
+                    {"new", db::Value(AuditText(written))}, {"ed", db::Value(editor)}});
             changes.emplace_back(c->name, written);
         }
         update(t, changes, keyColumn, keyValue);
         for (const auto& a : audits)
             execute("insert into Sys_RecordEdit (vReceiptType, vTableName, vCheckField, iKeyvalue, vValue, "
                     "vValueEdit, vEditor) values (:rt, :t, :f, :k, :old, :new, :ed)",
-                    a);
+                a);
         return keyValue;
     }
 
@@ -286,7 +268,7 @@ private:
 } // namespace
 
 bool TdmPosting::DoPost(const remote::DataSet& data, std::size_t row, const std::string& table,
-                        const std::string& editor, const std::string& keyField)
+    const std::string& editor, const std::string& keyField)
 {
     Unit unit(dm_);
     unit.postRow(table, data, row, editor, keyField);
@@ -294,8 +276,8 @@ bool TdmPosting::DoPost(const remote::DataSet& data, std::size_t row, const std:
     return true;
 }
 
-std::int64_t TdmPosting::DoPostWithIdentity(const remote::DataSet& data, std::size_t row, const std::string& table,
-                                            const std::string& keyField)
+std::int64_t TdmPosting::DoPostWithIdentity(
+    const remote::DataSet& data, std::size_t row, const std::string& table, const std::string& keyField)
 {
     Unit unit(dm_);
     const Table t = unit.table(table);
@@ -305,10 +287,8 @@ std::int64_t TdmPosting::DoPostWithIdentity(const remote::DataSet& data, std::si
 }
 
 std::int64_t TdmPosting::DoPostMasterDetail(const remote::DataSet& master, const remote::DataSet& detail,
-                                            const std::string& tableMaster, const std::string& tableDetail,
-                                            const std::string& keyFieldMaster, const std::string& keyFieldDetail,
-                                            const std::string& linkField, std::int64_t locateNo,
-                                            const std::string& editor)
+    const std::string& tableMaster, const std::string& tableDetail, const std::string& keyFieldMaster,
+    const std::string& keyFieldDetail, const std::string& linkField, std::int64_t locateNo, const std::string& editor)
 {
     if (master.rowCount() == 0)
         throw ServerError("主表数据集没有记录");
@@ -337,8 +317,8 @@ std::int64_t TdmPosting::DoPostMasterDetail(const remote::DataSet& master, const
     const Table t = unit.table(tableDetail);
     const db::ColumnInfo& key = t.required(keyFieldDetail);
     const db::ColumnInfo& link = t.required(linkField);
-    const db::ResultSet stored = unit.query("select " + key.name + " from " + t.name + " where " + link.name + " = :m",
-                                            {{"m", db::Value(masterKey)}});
+    const db::ResultSet stored = unit.query(
+        "select " + key.name + " from " + t.name + " where " + link.name + " = :m", {{"m", db::Value(masterKey)}});
     const std::set<std::int64_t> kept(sentKeys.begin(), sentKeys.end());
     std::set<std::int64_t> storedKeys;
     for (const auto& r : stored.rows) {
@@ -354,7 +334,7 @@ std::int64_t TdmPosting::DoPostMasterDetail(const remote::DataSet& master, const
             unit.insertRow(t, detail, r, key, &link.name, masterKey);
             continue;
         }
-        Assignments values{{link.name, db::Value(masterKey)}};
+        Assignments values {{link.name, db::Value(masterKey)}};
         for (std::size_t i = 0; i < detail.fieldCount(); ++i) {
             const remote::FieldDef& f = detail.fields()[i];
             const db::ColumnInfo* c = t.column(f.name);
@@ -367,36 +347,31 @@ std::int64_t TdmPosting::DoPostMasterDetail(const remote::DataSet& master, const
     return masterKey;
 }
 
-void TdmPosting::DoDeleteEx(const std::string& userName, const std::string& tableMaster,
-                            const std::string& tableDetail, const std::string& keyField,
-                            const std::string& linkField, std::int64_t keyValue)
+void TdmPosting::DoDeleteEx(const std::string& userName, const std::string& tableMaster, const std::string& tableDetail,
+    const std::string& keyField, const std::string& linkField, std::int64_t keyValue)
 {
     Unit unit(dm_);
     const Table master = unit.table(tableMaster);
     const db::ColumnInfo& key = master.required(keyField);
-    const db::NamedValues k{{"k", db::Value(keyValue)}};
+    const db::NamedValues k {{"k", db::Value(keyValue)}};
     const db::ResultSet masterRows = unit.query("select * from " + master.name + " where " + key.name + " = :k", k);
 
-    db::NamedValues record{{"t", db::Value(tableMaster)},
-                           {"k", db::Value(keyValue)},
-                           {"v", db::Value(SnapshotJson(ToRemoteDataSet(masterRows)))},
-                           {"u", db::Value(userName)},
-                           {"d", StoredNow()},
-                           {"td", db::Value()},
-                           {"vd", db::Value()}};
+    db::NamedValues record {{"t", db::Value(tableMaster)}, {"k", db::Value(keyValue)},
+        {"v", db::Value(SnapshotJson(ToRemoteDataSet(masterRows)))}, {"u", db::Value(userName)}, {"d", StoredNow()},
+        {"td", db::Value()}, {"vd", db::Value()}};
     std::optional<Table> detail;
     const db::ColumnInfo* link = nullptr;
     if (!tableDetail.empty()) {
         detail = unit.table(tableDetail);
         link = &detail->required(linkField);
-        const db::ResultSet detailRows =
-            unit.query("select * from " + detail->name + " where " + link->name + " = :k", k);
+        const db::ResultSet detailRows
+            = unit.query("select * from " + detail->name + " where " + link->name + " = :k", k);
         record[5].second = db::Value(tableDetail);
         record[6].second = db::Value(SnapshotJson(ToRemoteDataSet(detailRows)));
     }
     unit.execute("insert into Sys_RecordDelete (vTableName, iKeyvalue, vValue, vUserName, dDeleteDate, vTableDetail, "
                  "vValueDetail) values (:t, :k, :v, :u, :d, :td, :vd)",
-                 record);
+        record);
     unit.execute("delete from " + master.name + " where " + key.name + " = :k", k);
     if (detail)
         unit.execute("delete from " + detail->name + " where " + link->name + " = :k", k);
@@ -406,41 +381,40 @@ void TdmPosting::DoDeleteEx(const std::string& userName, const std::string& tabl
 void RegisterPostingFunctions(remote::FunctionGroup& group, TdmPosting& posting, TdmSrvr& dm)
 {
     group.add("DoPost", {"Dataset", "TableName", "KeyField", "Multi", "Editor"},
-              [&posting, &dm](const Params& p, CallContext&) -> remote::Value {
-                  const std::string editor = p.text("Editor");
-                  dm.onlineUsers().SetOnlineUser(editor);
-                  const remote::DataSet data = p.dataSet("Dataset");
-                  const std::size_t rows = p.boolean("Multi") ? data.rowCount() : std::min<std::size_t>(1, data.rowCount());
-                  bool result = false;
-                  for (std::size_t r = 0; r < rows; ++r) {
-                      result = posting.DoPost(data, r, p.text("TableName"), editor, p.text("KeyField"));
-                      if (!result)
-                          break;
-                  }
-                  return result;
-              });
+        [&posting, &dm](const Params& p, CallContext&) -> remote::Value {
+            const std::string editor = p.text("Editor");
+            dm.onlineUsers().SetOnlineUser(editor);
+            const remote::DataSet data = p.dataSet("Dataset");
+            const std::size_t rows = p.boolean("Multi") ? data.rowCount() : std::min<std::size_t>(1, data.rowCount());
+            bool result = false;
+            for (std::size_t r = 0; r < rows; ++r) {
+                result = posting.DoPost(data, r, p.text("TableName"), editor, p.text("KeyField"));
+                if (!result)
+                    break;
+            }
+            return result;
+        });
     group.add("DoPostWithIdentity", {"Dataset", "TableName", "KeyField"},
-              [&posting](const Params& p, CallContext&) -> remote::Value {
-                  const remote::DataSet data = p.dataSet("Dataset");
-                  if (data.rowCount() == 0)
-                      throw ServerError("数据集没有记录");
-                  return posting.DoPostWithIdentity(data, 0, p.text("TableName"), p.text("KeyField"));
-              });
+        [&posting](const Params& p, CallContext&) -> remote::Value {
+            const remote::DataSet data = p.dataSet("Dataset");
+            if (data.rowCount() == 0)
+                throw ServerError("数据集没有记录");
+            return posting.DoPostWithIdentity(data, 0, p.text("TableName"), p.text("KeyField"));
+        });
     group.add("DoPostMasterDetail",
-              {"DatasetMaster", "DatasetDetail", "TableMaster", "TableDetail", "KeyFieldMaster", "KeyFieldDetail",
-               "LinkField", "LocateNo", "Editor"},
-              [&posting](const Params& p, CallContext&) -> remote::Value {
-                  return posting.DoPostMasterDetail(p.dataSet("DatasetMaster"), p.dataSet("DatasetDetail"),
-                                                    p.text("TableMaster"), p.text("TableDetail"),
-                                                    p.text("KeyFieldMaster"), p.text("KeyFieldDetail"),
-                                                    p.text("LinkField"), p.integer("LocateNo"), p.text("Editor"));
-              });
+        {"DatasetMaster", "DatasetDetail", "TableMaster", "TableDetail", "KeyFieldMaster", "KeyFieldDetail",
+            "LinkField", "LocateNo", "Editor"},
+        [&posting](const Params& p, CallContext&) -> remote::Value {
+            return posting.DoPostMasterDetail(p.dataSet("DatasetMaster"), p.dataSet("DatasetDetail"),
+                p.text("TableMaster"), p.text("TableDetail"), p.text("KeyFieldMaster"), p.text("KeyFieldDetail"),
+                p.text("LinkField"), p.integer("LocateNo"), p.text("Editor"));
+        });
     group.add("DoDeleteEx", {"UserName", "TableMaster", "TableDetail", "KeyField", "LinkField", "KeyValue"},
-              [&posting](const Params& p, CallContext&) -> remote::Value {
-                  posting.DoDeleteEx(p.text("UserName"), p.text("TableMaster"), p.text("TableDetail"),
-                                     p.text("KeyField"), p.text("LinkField"), p.integer("KeyValue"));
-                  return true;
-              });
+        [&posting](const Params& p, CallContext&) -> remote::Value {
+            posting.DoDeleteEx(p.text("UserName"), p.text("TableMaster"), p.text("TableDetail"), p.text("KeyField"),
+                p.text("LinkField"), p.integer("KeyValue"));
+            return true;
+        });
 }
 
 } // namespace tarvix::server

@@ -17,28 +17,30 @@ class TdmSrvr;
 // Table and field names must be plain names of the database; values are always bound.
 class TdmPosting {
 public:
-    explicit TdmPosting(TdmSrvr& dm) : dm_(dm) {}
+    explicit TdmPosting(TdmSrvr& dm)
+        : dm_(dm)
+    { }
 
     // One row: an empty key inserts it; a key no row has inserts it without the key; otherwise
     // the changed fields are written, audited when Sys_CheckInput watches them, dEditDate set to
     // now when sent, blobs always replaced. True.
-    bool DoPost(const remote::DataSet& data, std::size_t row, const std::string& table,
-                const std::string& editor, const std::string& keyField);
+    bool DoPost(const remote::DataSet& data, std::size_t row, const std::string& table, const std::string& editor,
+        const std::string& keyField);
     // Inserts the row (dCreateDate set to now when sent, the key left to the database) and
     // answers its new key.
-    std::int64_t DoPostWithIdentity(const remote::DataSet& data, std::size_t row, const std::string& table,
-                                    const std::string& keyField);
+    std::int64_t DoPostWithIdentity(
+        const remote::DataSet& data, std::size_t row, const std::string& table, const std::string& keyField);
     // The master (updated under locateNo, or inserted when it is 0) and its details: stored
     // details not sent are deleted, sent ones updated when stored under this master or else
     // appended, each linked to the master. Answers the master key.
     std::int64_t DoPostMasterDetail(const remote::DataSet& master, const remote::DataSet& detail,
-                                    const std::string& tableMaster, const std::string& tableDetail,
-                                    const std::string& keyFieldMaster, const std::string& keyFieldDetail,
-                                    const std::string& linkField, std::int64_t locateNo, const std::string& editor);
+        const std::string& tableMaster, const std::string& tableDetail, const std::string& keyFieldMaster,
+        const std::string& keyFieldDetail, const std::string& linkField, std::int64_t locateNo,
+        const std::string& editor);
     // A snapshot row in Sys_RecordDelete, then the master row and (with a detail table) its
     // detail rows deleted.
     void DoDeleteEx(const std::string& userName, const std::string& tableMaster, const std::string& tableDetail,
-                    const std::string& keyField, const std::string& linkField, std::int64_t keyValue);
+        const std::string& keyField, const std::string& linkField, std::int64_t keyValue);
 
 private:
     TdmSrvr& dm_;

@@ -27,7 +27,8 @@ std::string floatText(double v)
 std::string currencyText(remote::Currency c)
 {
     const bool negative = c.units < 0;
-    const std::uint64_t units = negative ? 0 - static_cast<std::uint64_t>(c.units) : static_cast<std::uint64_t>(c.units);
+    const std::uint64_t units
+        = negative ? 0 - static_cast<std::uint64_t>(c.units) : static_cast<std::uint64_t>(c.units);
     std::string r = negative ? "-" : "";
     r += std::to_string(units / 10000);
     std::string fraction = std::to_string(10000 + units % 10000).substr(1);
@@ -141,7 +142,8 @@ db::Value StoredForm(const remote::Value& sent, const remote::FieldDef& sentFiel
 
     switch (column) {
     case db::FieldType::Text:
-        return v.isBlob() ? db::Value(std::string(v.asBlob().begin(), v.asBlob().end())) : db::Value(v.isFloat() ? floatText(v.asFloat()) : v.asText());
+        return v.isBlob() ? db::Value(std::string(v.asBlob().begin(), v.asBlob().end()))
+                          : db::Value(v.isFloat() ? floatText(v.asFloat()) : v.asText());
     case db::FieldType::Integer:
     case db::FieldType::Boolean:
     case db::FieldType::Float:
@@ -151,8 +153,8 @@ db::Value StoredForm(const remote::Value& sent, const remote::FieldDef& sentFiel
             if (auto n = numeric(v))
                 return *n;
         }
-        if (v.isFloat() && column != db::FieldType::Float && v.asFloat() == std::trunc(v.asFloat()) &&
-            std::fabs(v.asFloat()) < 9.0e15)
+        if (v.isFloat() && column != db::FieldType::Float && v.asFloat() == std::trunc(v.asFloat())
+            && std::fabs(v.asFloat()) < 9.0e15)
             return db::Value(static_cast<std::int64_t>(v.asFloat()));
         return v;
     case db::FieldType::DateTime:

@@ -24,29 +24,50 @@ int int32Param(const Params& p, std::string_view name)
     return static_cast<int>(v);
 }
 
-Value dataSetOrNull(std::optional<remote::DataSet> data)
+Value orNull(std::optional<Value> value)
 {
-    return data ? Value(std::move(*data)) : Value();
+    return value ? std::move(*value) : Value();
 }
 
-// One page of a client source, Null when any statement fails. The order is checked first, so
-// a refused order is an Error rather than an empty reply.
-std::optional<remote::DataSet> openPage(TdmSrvr& dm, const std::string& source, const std::string& orderField,
-                                        const std::string& orderType, std::int64_t startId, std::int64_t recordCount)
+// A client text the database could not run: logged, and nothing for the caller.
+std::optional<std::string> nativeOrNothing(TdmSrvr& dm, const std::string& source)
 {
-    const std::string order = ValidateOrderField(orderField);
-    const std::string type = ValidateOrderType(orderType);
-    std::string native;
     try {
-        native = dm.NativeSource(source);
+        return dm.NativeSource(source);
     } catch (const db::DbError& e) {
         dm.logFailure(e.what(), source);
         return std::nullopt;
     }
-    const auto rows = dm.OpenNative(PageStatement(native, "", order, type, startId, recordCount));
-    if (!rows)
+}
+
+// The identity key of a source that reads one table: unique among its rows, so it breaks ties
+// of the order and the pages tile. Empty when the source has none.
+std::string tieBreaker(TdmSrvr& dm, const std::string& native)
+{
+    if (!ReadsOneTable(native))
+        return {};
+    try {
+        for (const db::ColumnInfo& column : dm.Describe(native))
+            if (column.autoIncrement)
+                return column.name;
+    } catch (const db::DbError&) {
+        // The page statement reports it.
+    }
+    return {};
+}
+
+// One page of a client source, Null when any statement fails. The order is checked first, so
+// a refused order is an Error rather than an empty reply.
+std::optional<Value> openPage(TdmSrvr& dm, const std::string& source, const std::string& orderField,
+    const std::string& orderType, std::int64_t startId, std::int64_t recordCount, remote::Encoding encoding)
+{
+    const std::string order = ValidateOrderField(orderField);
+    const std::string type = ValidateOrderType(orderType);
+    const auto native = nativeOrNothing(dm, source);
+    if (!native)
         return std::nullopt;
-    return ToRemoteDataSet(*rows);
+    return dm.QueryToRemote(PageStatement(*native, "", order, type, startId, recordCount, tieBreaker(dm, *native)),
+        encoding, {.native = true, .nothingOnFailure = true});
 }
 
 // The named source with the client's condition, still in T-SQL.
@@ -59,14 +80,10 @@ std::string filtered(const std::string& source, const std::string& condition)
 
 std::int64_t countRows(TdmSrvr& dm, const std::string& source)
 {
-    std::string native;
-    try {
-        native = dm.NativeSource(source);
-    } catch (const db::DbError& e) {
-        dm.logFailure(e.what(), source);
+    const auto native = nativeOrNothing(dm, source);
+    if (!native)
         return 0;
-    }
-    const auto rows = dm.OpenNative(CountStatement(native, ""));
+    const auto rows = dm.Query(CountStatement(*native, ""), {.native = true, .nothingOnFailure = true});
     if (!rows || rows->rows.empty() || rows->rows.front().empty())
         return 0;
     return rows->rows.front().front().asInteger();
@@ -76,47 +93,49 @@ std::int64_t countRows(TdmSrvr& dm, const std::string& source)
 
 void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
 {
-    group.add("GetRemoteQuery", {"Qry"}, [&dm](const Params& p, CallContext&) {
+    group.add("GetRemoteQuery", {"Qry"}, [&dm](const Params& p, CallContext& context) {
         std::string qry = p.text("Qry");
         dm.ExpandSQLMacro(qry);
-        return dataSetOrNull(dm.QueryToRtcDataSet(qry));
+        return orNull(dm.QueryToRemote(qry, context.encoding, {.clientText = true, .nothingOnFailure = true}));
     });
 
     group.add("GetRemoteExec", {"Qry"}, [&dm](const Params& p, CallContext&) {
         std::string qry = p.text("Qry");
         dm.ExpandSQLMacro(qry);
-        return Value(dm.ExecSQL(qry));
+        dm.Execute(qry);
+        return Value(true);
     });
 
     group.add("GetPageQuery", {"Qry", "OrderField", "OrderType", "StartID", "RecordCount"},
-              [&dm](const Params& p, CallContext&) {
-                  return dataSetOrNull(openPage(dm, p.text("Qry"), p.text("OrderField"), p.text("OrderType"),
-                                                int32Param(p, "StartID"), int32Param(p, "RecordCount")));
-              });
+        [&dm](const Params& p, CallContext& context) {
+            return orNull(openPage(dm, p.text("Qry"), p.text("OrderField"), p.text("OrderType"),
+                int32Param(p, "StartID"), int32Param(p, "RecordCount"), context.encoding));
+        });
 
     group.add("GetPageQueryEx",
-              {"FunctionName", "TableName", "UserName", "Group", "DepartCode", "ControlDepart", "OrderField",
-               "OrderType", "Params", "StartID", "RecordCount"},
-              [&dm](const Params& p, CallContext&) {
-                  dm.onlineUsers().SetOnlineUser(p.text("UserName"));
-                  const std::string named = dm.GetMacroSQL({p.text("FunctionName"), p.text("TableName"), p.text("UserName"),
-                                                            p.text("Group"), p.text("DepartCode"), p.text("ControlDepart")});
-                  const std::string source = filtered(named, p.text("Params"));
-                  const int startId = int32Param(p, "StartID");
-                  const int recordCount = int32Param(p, "RecordCount");
-                  // Checked before counting, so a refused order costs no query.
-                  ValidateOrderField(p.text("OrderField"));
-                  ValidateOrderType(p.text("OrderType"));
-                  const std::int64_t total = startId == 0 ? countRows(dm, source) : 0;
-                  remote::Record reply;
-                  if (auto page = openPage(dm, source, p.text("OrderField"), p.text("OrderType"), startId, recordCount))
-                      reply.set("1", std::move(*page));
-                  reply.set("2", Value(total));
-                  return Value(std::move(reply));
-              });
+        {"FunctionName", "TableName", "UserName", "Group", "DepartCode", "ControlDepart", "OrderField", "OrderType",
+            "Params", "StartID", "RecordCount"},
+        [&dm](const Params& p, CallContext& context) {
+            dm.onlineUsers().SetOnlineUser(p.text("UserName"));
+            const std::string named = dm.GetMacroSQL({p.text("FunctionName"), p.text("TableName"), p.text("UserName"),
+                p.text("Group"), p.text("DepartCode"), p.text("ControlDepart")});
+            const std::string source = filtered(named, p.text("Params"));
+            const int startId = int32Param(p, "StartID");
+            const int recordCount = int32Param(p, "RecordCount");
+            // Checked before counting, so a refused order costs no query.
+            ValidateOrderField(p.text("OrderField"));
+            ValidateOrderType(p.text("OrderType"));
+            const std::int64_t total = startId == 0 ? countRows(dm, source) : 0;
+            remote::Record reply;
+            if (auto page = openPage(
+                    dm, source, p.text("OrderField"), p.text("OrderType"), startId, recordCount, context.encoding))
+                reply.set("1", std::move(*page));
+            reply.set("2", Value(total));
+            return Value(std::move(reply));
+        });
 
     group.add("GetText", {"Qry"}, [&dm](const Params& p, CallContext&) {
-        const auto rows = dm.OpenQuery(p.text("Qry"));
+        const auto rows = dm.Query(p.text("Qry"), {.clientText = true, .nothingOnFailure = true});
         if (!rows)
             return Value();
         if (rows->rows.empty() || rows->rows.front().empty())
@@ -125,9 +144,9 @@ void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
     });
 
     group.add("LoadStreamComm", {"Qry"}, [&dm](const Params& p, CallContext&) {
-        const db::ResultSet rows = dm.QueryRows(p.text("Qry"));
+        const db::ResultSet rows = *dm.Query(p.text("Qry"));
         if (rows.rows.empty() || rows.rows.front().empty())
-            return Value(remote::Bytes{});
+            return Value(remote::Bytes {});
         const db::Value& cell = rows.rows.front().front();
         if (cell.isBlob())
             return Value(remote::Bytes(cell.asBlob()));
@@ -138,7 +157,7 @@ void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
     group.add("SaveStreamComm", {"Qry", "sImgField"}, [&dm](const Params& p, CallContext&) {
         const remote::Bytes bytes = p.bytes("sImgField");
         // Bytes that reach no row are lost: the caller must hear so.
-        if (dm.ExecRows(p.text("Qry"), {{"x", db::Value(db::Blob(bytes.begin(), bytes.end()))}}) == 0)
+        if (dm.Execute(p.text("Qry"), {.parameters = {{"x", db::Value(db::Blob(bytes.begin(), bytes.end()))}}}) == 0)
             throw ServerError("没有找到要保存数据的记录，数据没有保存");
         return Value(true);
     });

@@ -1,5 +1,6 @@
 #include "server/core/querypage.h"
 
+#include "platform/text/htmlescape.h"
 #include "platform/text/pathresolver.h"
 #include "platform/text/textcompare.h"
 #include "server/core/dmsrvr.h"
@@ -13,23 +14,6 @@ namespace tarvix::server {
 
 namespace {
 
-std::string escaped(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string cellText(const db::Value& value)
 {
     return value.isBlob() ? "(BLOB)" : value.asText();
@@ -37,10 +21,11 @@ std::string cellText(const db::Value& value)
 
 std::string row(int number, const std::vector<std::string>& cells, const char* tag)
 {
-    const std::string cellOpen = number % 2 == 0 ? std::string("<") + tag + " bgcolor=\"White\">" : std::string("<") + tag + ">";
+    const std::string cellOpen
+        = number % 2 == 0 ? std::string("<") + tag + " bgcolor=\"White\">" : std::string("<") + tag + ">";
     std::string html = "<tr bgcolor=\"#e0FFe0\">";
     for (const auto& cell : cells)
-        html += cellOpen + escaped(cell) + "</" + tag + ">";
+        html += cellOpen + text::htmlEscaped(cell) + "</" + tag + ">";
     return html + "</tr>\n";
 }
 
@@ -53,10 +38,10 @@ bool QueryPageAdmits(std::string_view remoteAddress, bool allowRemote)
     std::string address(remoteAddress);
     if (address.rfind("::ffff:", 0) == 0)
         address.erase(0, 7);
-    in_addr v4{};
+    in_addr v4 {};
     if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
         return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
+    in6_addr v6 {};
     return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
@@ -89,10 +74,10 @@ std::string RenderHtmlTable(const db::ResultSet& result, int maxRows)
 std::string QueryAsHtml(TdmSrvr& dm, std::string_view statement, int maxRows)
 {
     try {
-        std::string html = RenderHtmlTable(dm.QueryReadOnly(statement), maxRows);
+        std::string html = RenderHtmlTable(*dm.Query(statement, {.writes = RunOptions::Writes::Refused}), maxRows);
         return html.empty() ? "0-length table returned" : html;
     } catch (const std::exception& e) {
-        return escaped(e.what());
+        return text::htmlEscaped(e.what());
     }
 }
 
@@ -100,8 +85,7 @@ QueryPage::QueryPage(TdmSrvr& dm, std::filesystem::path workingFolder, bool allo
     : dm_(dm)
     , workingFolder_(std::move(workingFolder))
     , allowRemote_(allowRemote)
-{
-}
+{ }
 
 void QueryPage::handle(const httplib::Request& request, httplib::Response& response) const
 {
@@ -125,11 +109,12 @@ void QueryPage::handle(const httplib::Request& request, httplib::Response& respo
         response.set_content(std::string(std::istreambuf_iterator<char>(in), {}), "text/html; charset=utf-8");
         return;
     }
-    const std::string table =
-        QueryAsHtml(dm_, request.get_param_value("Query"), QueryPageRows(request.get_param_value("Rows")));
-    response.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QUERY RESULTS</title></head><body>\n"
-                             + table + "</body></html>\n",
-                         "text/html; charset=utf-8");
+    const std::string table
+        = QueryAsHtml(dm_, request.get_param_value("Query"), QueryPageRows(request.get_param_value("Rows")));
+    response.set_content(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>QUERY RESULTS</title></head><body>\n" + table
+            + "</body></html>\n",
+        "text/html; charset=utf-8");
 }
 
 } // namespace tarvix::server

@@ -14,7 +14,7 @@ remote::FieldType RemoteFieldType(const db::ColumnInfo& column)
         return column.size > 0 ? remote::FieldType::String : remote::FieldType::Memo;
     case db::FieldType::Integer:
         if (column.wide)
-            return remote::FieldType::LargeInt;  // a client's integer field holds 32 bits
+            return remote::FieldType::LargeInt; // a client's integer field holds 32 bits
         return column.autoIncrement ? remote::FieldType::AutoInc : remote::FieldType::Integer;
     case db::FieldType::Float:
         return remote::FieldType::Float;
@@ -28,43 +28,122 @@ remote::FieldType RemoteFieldType(const db::ColumnInfo& column)
     return remote::FieldType::Variant;
 }
 
-remote::Value RemoteCell(const db::Value& value, remote::FieldType type)
+namespace {
+
+remote::DateTime wireDate(double days)
 {
-    if (value.isNull())
-        return {};
+    try {
+        return remote::DateTime::fromDays(days);
+    } catch (const text::DateTimeError& e) {
+        throw CellError(e.what());
+    }
+}
+
+// The one mapping of a stored cell to a wire cell, for a Value and for a writer alike.
+template <class Sink> void convertCell(const db::CellView& cell, remote::FieldType type, Sink& sink)
+{
+    using CellKind = db::CellView::Kind;
+    if (cell.kind == CellKind::Null)
+        return sink.null();
+    const bool number = cell.kind == CellKind::Integer || cell.kind == CellKind::Float;
+    const double asFloat = cell.kind == CellKind::Integer ? static_cast<double>(cell.integerValue) : cell.floatValue;
     switch (type) {
     case remote::FieldType::Boolean:
-        if (value.isInteger() || value.isFloat())
-            return value.asFloat() != 0;
+        if (number)
+            return sink.boolean(asFloat != 0);
         break;
     case remote::FieldType::DateTime:
-        if (value.isText()) {
-            if (const auto days = text::tryParseDateTime(value.asText()))
-                return remote::DateTime::fromDays(*days);
-        } else if (value.isFloat() || value.isInteger()) {
-            const double days = value.asFloat();
-            if (std::isfinite(days) && std::fabs(days) <= 2.0e6)
-                return remote::DateTime::fromDays(days);
+        if (cell.kind == CellKind::Text) {
+            if (const auto days = text::tryParseDateTime(cell.bytes))
+                return sink.dateTime(wireDate(*days));
+        } else if (number && std::isfinite(asFloat) && std::fabs(asFloat) <= 2.0e6) {
+            return sink.dateTime(wireDate(asFloat));
         }
         break;
     case remote::FieldType::Blob:
-        if (value.isBlob())
-            return remote::Bytes(value.asBlob());
-        if (value.isText()) {
-            const std::string& s = value.asText();
-            return remote::Bytes(s.begin(), s.end());
-        }
+        if (cell.kind == CellKind::Blob || cell.kind == CellKind::Text)
+            return sink.bytes(cell.bytes);
         break;
     default:
         break;
     }
-    if (value.isInteger())
-        return value.asInteger();
-    if (value.isFloat())
-        return value.asFloat();
-    if (value.isBlob())
-        return remote::Bytes(value.asBlob());
-    return value.asText();
+    switch (cell.kind) {
+    case CellKind::Integer:
+        return sink.integer(cell.integerValue);
+    case CellKind::Float:
+        return sink.real(cell.floatValue);
+    case CellKind::Blob:
+        return sink.bytes(cell.bytes);
+    default:
+        return sink.text(cell.bytes);
+    }
+}
+
+struct ValueSink {
+    remote::Value value;
+    void null() { }
+    void boolean(bool b) { value = b; }
+    void integer(std::int64_t i) { value = i; }
+    void real(double d) { value = d; }
+    void dateTime(remote::DateTime d) { value = d; }
+    void text(std::string_view s) { value = remote::Value(s); }
+    void bytes(std::string_view b) { value = remote::Bytes(b.begin(), b.end()); }
+};
+
+db::CellView viewOf(const db::Value& v)
+{
+    if (v.isInteger())
+        return db::CellView::integer(v.asInteger());
+    if (v.isFloat())
+        return db::CellView::real(v.asFloat());
+    if (v.isText())
+        return db::CellView::text(v.textView());
+    if (v.isBlob())
+        return db::CellView::blob({reinterpret_cast<const char*>(v.asBlob().data()), v.asBlob().size()});
+    return {};
+}
+
+} // namespace
+
+remote::Value RemoteCell(const db::Value& value, remote::FieldType type)
+{
+    ValueSink sink;
+    convertCell(viewOf(value), type, sink);
+    return std::move(sink.value);
+}
+
+remote::Value StreamRemoteDataSet(db::Statement& statement, remote::Encoding encoding)
+{
+    const int n = statement.columnCount();
+    std::vector<db::ColumnInfo> columns;
+    std::vector<remote::FieldType> types; // as the cells are written; settled by the values when untyped
+    columns.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        columns.push_back(statement.column(i));
+        types.push_back(columns.back().typeDeclared ? RemoteFieldType(columns.back()) : remote::FieldType::Variant);
+    }
+    std::vector<db::ValueSummary> values(n);
+    auto writer = remote::DataSetWriter::create(encoding);
+    while (statement.step()) {
+        writer->beginRow(n);
+        for (int i = 0; i < n; ++i) {
+            const db::CellView cell = statement.cell(i);
+            if (!columns[i].typeDeclared)
+                values[i].add(cell);
+            convertCell(cell, types[i], *writer);
+        }
+        writer->endRow();
+    }
+    std::vector<remote::FieldDef> fields;
+    fields.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        db::ColumnInfo& column = columns[i];
+        if (!column.typeDeclared)
+            db::typeByValues(column, values[i]);
+        const remote::FieldType type = RemoteFieldType(column);
+        fields.push_back({column.name, type, type == remote::FieldType::String ? column.size : 0, column.required});
+    }
+    return writer->finish(std::move(fields));
 }
 
 remote::DataSet ToRemoteDataSet(const db::ResultSet& result)

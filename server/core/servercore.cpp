@@ -1,9 +1,9 @@
 #include "server/core/servercore.h"
 
 #include "platform/text/datetime.h"
+#include "server/core/backup.h"
 #include "server/core/loginfunction.h"
 #include "server/core/queryfunctions.h"
-#include "server/core/backup.h"
 #include "server/core/serverfunctions.h"
 #include "server/core/serversettings.h"
 
@@ -37,20 +37,20 @@ ServerCore::ServerCore(ServerCoreSettings settings, const db::ProcedureRegistry*
                             std::string error;
                             backupNow(folder, error);
                         },
-                    .anyoneOnline = [this] { return !dm_.onlineUsers().empty(); },
-                    .refreshMessages =
-                        [this] {
-                            try {
-                                messages_.RefreshUserMsg();
-                            } catch (const std::exception& e) {
-                                dm_.log(std::string("消息刷新失败：") + e.what());
-                            }
-                        },
-                    .dropIdleUsers =
-                        [this](text::DateTime now) {
-                            dm_.onlineUsers().ClearOnlineUser(now);
-                            sessions_.endIdle();
-                        }})
+          .anyoneOnline = [this] { return !dm_.onlineUsers().empty(); },
+          .refreshMessages =
+              [this] {
+                  try {
+                      messages_.RefreshUserMsg();
+                  } catch (const std::exception& e) {
+                      dm_.log(std::string("消息刷新失败：") + e.what());
+                  }
+              },
+          .dropIdleUsers =
+              [this](text::DateTime now) {
+                  dm_.onlineUsers().ClearOnlineUser(now);
+                  sessions_.endIdle();
+              }})
     , minuteTimer_(minuteTasks_)
 {
     RegisterQueryFunctions(functions_, dm_);
@@ -67,12 +67,13 @@ ServerCore::ServerCore(ServerCoreSettings settings, const db::ProcedureRegistry*
         context.sessionUser = *user;
         return std::nullopt;
     });
-    RegisterServerFunctions(functions_, {.dm = dm_,
-                                         .iniTexts = iniTexts_,
-                                         .messages = messages_,
-                                         .globalData = globalData_,
-                                         .casher = [this] { return casher(); },
-                                         .clear = [this] { clearCaches(); }});
+    RegisterServerFunctions(functions_,
+        {.dm = dm_,
+            .iniTexts = iniTexts_,
+            .messages = messages_,
+            .globalData = globalData_,
+            .casher = [this] { return casher(); },
+            .clear = [this] { clearCaches(); }});
 }
 
 std::string ServerCore::casher() const
@@ -174,24 +175,23 @@ int ServerCore::start()
     auto server = std::make_shared<remote::RemoteServer>(functions_, options);
     if (connectionObserver)
         server->setConnectionObserver(connectionObserver);
-    server->setPageHandler([this](const httplib::Request& request, httplib::Response& response) {
-        queryPage_.handle(request, response);
-    });
-    server->setListenerObserver([this, every = intervalText(options.relistenInterval)](remote::ListenerEvent event,
-                                                                                         const std::string& detail) {
-        const std::string now = text::formatDateTime(text::now());
-        switch (event) {
-        case remote::ListenerEvent::Lost:
-            info("监听中断：" + now + "，每" + every + "重新监听");
-            break;
-        case remote::ListenerEvent::RetryFailed:
-            info("重新监听失败：" + now + " " + detail);
-            break;
-        case remote::ListenerEvent::Resumed:
-            info("重新监听：" + now);
-            break;
-        }
-    });
+    server->setPageHandler(
+        [this](const httplib::Request& request, httplib::Response& response) { queryPage_.handle(request, response); });
+    server->setListenerObserver(
+        [this, every = intervalText(options.relistenInterval)](remote::ListenerEvent event, const std::string& detail) {
+            const std::string now = text::formatDateTime(text::now());
+            switch (event) {
+            case remote::ListenerEvent::Lost:
+                info("监听中断：" + now + "，每" + every + "重新监听");
+                break;
+            case remote::ListenerEvent::RetryFailed:
+                info("重新监听失败：" + now + " " + detail);
+                break;
+            case remote::ListenerEvent::Resumed:
+                info("重新监听：" + now);
+                break;
+            }
+        });
     const int port = server->start();
     {
         std::lock_guard lock(serverMutex_);

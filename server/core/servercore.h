@@ -31,7 +31,7 @@ struct ServerCoreSettings {
     int port = 20800; // 0: any free port
     std::size_t threads = 16;
     // A listening socket lost without a stop is bound again this often.
-    std::chrono::milliseconds relistenInterval{10'000};
+    std::chrono::milliseconds relistenInterval {10'000};
     std::string casher; // account-set name shown in the info lines
     bool queryPageRemote = false; // the query page also answers other machines
 };

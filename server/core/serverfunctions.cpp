@@ -23,19 +23,19 @@ void RegisterServerFunctions(remote::FunctionGroup& group, ServerState state)
         clear();
         return Value(true);
     });
-    group.add("GetServerDate", {}, [](const Params&, CallContext&) {
-        return Value(remote::DateTime::fromDays(text::now()));
-    });
+    group.add("GetServerDate", {},
+        [](const Params&, CallContext&) { return Value(remote::DateTime::fromDays(text::now())); });
 
     group.add("GetIniText", {"FileName"}, [&texts = state.iniTexts](const Params& p, CallContext&) {
         return Value(texts.GetIniText(p.text("FileName")));
     });
 
-    group.add("GetUserMsg", {"UserName", "iNo"}, [&dm = state.dm, &messages = state.messages](const Params& p, CallContext&) {
-        const std::string user = p.text("UserName");
-        dm.onlineUsers().SetOnlineUser(user);
-        return Value(messages.GetUserMsg(user, p.integer("iNo")));
-    });
+    group.add(
+        "GetUserMsg", {"UserName", "iNo"}, [&dm = state.dm, &messages = state.messages](const Params& p, CallContext&) {
+            const std::string user = p.text("UserName");
+            dm.onlineUsers().SetOnlineUser(user);
+            return Value(messages.GetUserMsg(user, p.integer("iNo")));
+        });
     group.add("DelUserMsg", {"iNo", "UserName"}, [&messages = state.messages](const Params& p, CallContext&) {
         return Value(messages.DelUserMsg(p.integer("iNo")));
     });

@@ -19,7 +19,7 @@ struct ServerState {
     UserMessages& messages;
     GlobalDatasets& globalData;
     std::function<std::string()> casher; // the account set, asked at each call
-    std::function<void()> clear;         // empties the server's caches
+    std::function<void()> clear; // empties the server's caches
 };
 
 // Adds GetRemoteCasher, GetServerDate, ClearMem, GetIniText, GetUserMsg, DelUserMsg,

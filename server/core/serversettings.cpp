@@ -3,7 +3,6 @@
 #include "platform/text/inifile.h"
 #include "platform/text/stringlist.h"
 
-
 namespace tarvix::server {
 
 namespace {

@@ -12,11 +12,11 @@ struct ServerSettings {
     std::string server = "127.0.0.1";
     std::string dbPassword = "1";
     int port = 20800;
-    std::string casher;            // account-set display name
+    std::string casher; // account-set display name
     std::string dbType = "SQLite"; // our addition: the database backend
-    int threads = 16;              // our addition: worker threads of the listener
+    int threads = 16; // our addition: worker threads of the listener
     bool backupStart = false;
-    std::vector<std::string> backupTimes{"01:00"};
+    std::vector<std::string> backupTimes {"01:00"};
     std::string backupPath;
     bool queryPageRemote = false; // our addition, [QUERY] REMOTE: the query page answers other machines
 

@@ -12,7 +12,7 @@ namespace {
 
 std::string randomToken()
 {
-    std::array<unsigned char, 32> bytes{};
+    std::array<unsigned char, 32> bytes {};
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
@@ -37,14 +37,13 @@ std::string randomToken()
 SessionTable::SessionTable(std::chrono::steady_clock::duration idleLimit, Clock clock)
     : idleLimit_(idleLimit)
     , clock_(std::move(clock))
-{
-}
+{ }
 
 std::string SessionTable::open(const std::string& userName)
 {
     std::string token = randomToken();
     std::lock_guard lock(mutex_);
-    sessions_[token] = Session{userName, clock_()};
+    sessions_[token] = Session {userName, clock_()};
     return token;
 }
 

@@ -20,7 +20,7 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     explicit SessionTable(std::chrono::steady_clock::duration idleLimit = std::chrono::hours(12),
-                          Clock clock = std::chrono::steady_clock::now);
+        Clock clock = std::chrono::steady_clock::now);
 
     // A new session of the user; its token is 256 random bits from the operating system, as 64
     // hexadecimal digits.

@@ -60,7 +60,7 @@ std::string SnapshotJson(const remote::DataSet& data)
 {
     Json fields = Json::array();
     for (const auto& f : data.fields()) {
-        Json field{{"name", f.name}, {"type", std::string(remote::fieldTypeName(f.type))}};
+        Json field {{"name", f.name}, {"type", std::string(remote::fieldTypeName(f.type))}};
         if (f.size > 0)
             field["size"] = f.size;
         if (f.required)

@@ -11,7 +11,7 @@ namespace tarvix::server {
 std::string GetMacroSQL(NamedSqlCache& cache, const MacroValues& values)
 {
     const std::string named = cache.GetGlobalSQL(values.functionName, values.tableName);
-    const std::array<std::pair<std::string_view, const std::string*>, 4> placeholders{{
+    const std::array<std::pair<std::string_view, const std::string*>, 4> placeholders {{
         {"[%UserName%]", &values.userName},
         {"[%Group%]", &values.group},
         {"[%DepartCode%]", &values.departCode},
@@ -58,12 +58,17 @@ bool ExpandSQLMacro(NamedSqlCache& cache, std::string& statement)
     text::StringList lines;
     lines.setText(std::string_view(statement).substr(open + 2, close - open - 2));
     if (lines.count() < 6)
-        throw ServerError("SQL宏定义不完整：需要 FunctionName、Table、UserName、Group、DepartCode、ControlDepart 六行，只有 "
-                          + std::to_string(lines.count()) + " 行");
+        throw ServerError(
+            "SQL宏定义不完整：需要 FunctionName、Table、UserName、Group、DepartCode、ControlDepart 六行，只有 "
+            + std::to_string(lines.count()) + " 行");
 
-    const MacroValues values{
-        lines.valueFromIndex(0), lines.valueFromIndex(1), lines.valueFromIndex(2),
-        lines.valueFromIndex(3), lines.valueFromIndex(4), lines.valueFromIndex(5),
+    const MacroValues values {
+        lines.valueFromIndex(0),
+        lines.valueFromIndex(1),
+        lines.valueFromIndex(2),
+        lines.valueFromIndex(3),
+        lines.valueFromIndex(4),
+        lines.valueFromIndex(5),
     };
     statement.replace(open, close + 2 - open, GetMacroSQL(cache, values));
     return true;

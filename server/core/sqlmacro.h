@@ -12,8 +12,8 @@ struct MacroValues {
     std::string functionName;
     std::string tableName;
     std::string userName;
-    std::string group;         // the user's roles
-    std::string departCode;    // the user's department
+    std::string group; // the user's roles
+    std::string departCode; // the user's department
     std::string controlDepart; // departments the user manages
 };
 

@@ -9,8 +9,8 @@ namespace tarvix::server {
 
 namespace {
 
-constexpr std::string_view kPendingMessages =
-    " SELECT * FROM Msg_Message where bComplete = 0  AND (dTime is NULL OR GetDate() > dTime)";
+constexpr std::string_view kPendingMessages
+    = " SELECT * FROM Msg_Message where bComplete = 0  AND (dTime is NULL OR GetDate() > dTime)";
 
 int requiredField(const remote::DataSet& data, std::string_view name)
 {
@@ -24,12 +24,11 @@ int requiredField(const remote::DataSet& data, std::string_view name)
 
 UserMessages::UserMessages(TdmSrvr& dm)
     : dm_(dm)
-{
-}
+{ }
 
 void UserMessages::RefreshUserMsg()
 {
-    auto fresh = std::make_shared<const remote::DataSet>(ToRemoteDataSet(dm_.QueryRows(kPendingMessages)));
+    auto fresh = std::make_shared<const remote::DataSet>(ToRemoteDataSet(*dm_.Query(kPendingMessages)));
     std::lock_guard lock(mutex_);
     pending_ = std::move(fresh);
 }
@@ -54,7 +53,8 @@ remote::DataSet UserMessages::GetUserMsg(std::string_view userName, std::int64_t
     remote::DataSet reply(pending->fields());
     for (const auto& row : pending->rows()) {
         const remote::Value& to = row[receiver];
-        if (row[no].isInteger() && row[no].asInteger() > afterNo && to.kind() == remote::Kind::Text && text::sameText(to.asText(), userName))
+        if (row[no].isInteger() && row[no].asInteger() > afterNo && to.kind() == remote::Kind::Text
+            && text::sameText(to.asText(), userName))
             reply.appendRow(row);
     }
     return reply;
@@ -69,7 +69,7 @@ bool UserMessages::DelUserMsg(std::int64_t no)
         found = found || (row[noField].isInteger() && row[noField].asInteger() == no);
     if (!found)
         return true;
-    dm_.ExecSQL("delete from Msg_Message where iNo = " + std::to_string(no));
+    dm_.Execute("delete from Msg_Message where iNo = " + std::to_string(no));
 
     // The deleted row leaves the snapshot at once, as it left the open query.
     std::lock_guard lock(mutex_);

@@ -32,10 +32,9 @@ void writeText(const fs::path& file, std::string_view utf8Text)
 
 } // namespace
 
-TestServer::TestServer(const db::ProcedureRegistry* procedures,
-                       const std::function<void(ServerCoreSettings&)>& adjust)
+TestServer::TestServer(const db::ProcedureRegistry* procedures, const std::function<void(ServerCoreSettings&)>& adjust)
     : folder_(makeFolder())
-    , systemProcedures_(database::systemProcedures({}))
+    , systemProcedures_(database::systemProcedures({.navFolder = folder_ / "Proc"}))
 {
     try {
         ServerCoreSettings settings;
@@ -75,7 +74,7 @@ TestServer::~TestServer()
 
 void TestServer::exec(std::string_view tsql)
 {
-    core_->dm().ExecSQL(tsql);
+    core_->dm().Execute(tsql);
 }
 
 void TestServer::addSqlFile(std::string_view functionName, std::string_view utf8Text)
@@ -121,8 +120,8 @@ bool TestServer::logIn(remote::RemoteClient& client, const std::string& user, co
 {
     const remote::Reply reply = client.post(
         "RemoteLogin", {{"UserName", user}, {"Password", password}, {"ComputerName", "PC1"}, {"MacAddress", ""}});
-    return reply.outcome == remote::Outcome::Answered && reply.value.kind() == remote::Kind::Record &&
-           reply.value.asRecord()["1"].kind() == remote::Kind::Boolean && reply.value.asRecord()["1"].asBoolean();
+    return reply.outcome == remote::Outcome::Answered && reply.value.kind() == remote::Kind::Record
+        && reply.value.asRecord()["1"].kind() == remote::Kind::Boolean && reply.value.asRecord()["1"].asBoolean();
 }
 
 remote::Reply TestServer::call(const std::string& function, const remote::Record& params)

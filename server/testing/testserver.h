@@ -21,8 +21,8 @@ class TestServer {
 public:
     // procedures: reached by "Exec" statements (the system's own when none are given); must
     // outlive the server. adjust: changes the settings before the server is made.
-    explicit TestServer(const db::ProcedureRegistry* procedures = nullptr,
-                        const std::function<void(ServerCoreSettings&)>& adjust = {});
+    explicit TestServer(
+        const db::ProcedureRegistry* procedures = nullptr, const std::function<void(ServerCoreSettings&)>& adjust = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -52,8 +52,8 @@ public:
     // One call through the client; the raw reply, whatever its kind.
     remote::Reply call(const std::string& function, const remote::Record& params = {});
     // Logs the client in as a user of the demo data; false when the login is refused.
-    static bool logIn(remote::RemoteClient& client, const std::string& user = "admin",
-                      const std::string& password = "admin");
+    static bool logIn(
+        remote::RemoteClient& client, const std::string& user = "admin", const std::string& password = "admin");
 
 private:
     std::filesystem::path folder_;

@@ -26,12 +26,12 @@ inline void makeCustomers(ClientDataSet& ds)
     };
     ds.createDataSet();
     const Variant none;
-    ds.appendRecord({1, "张三", "北京", 100.5, Currency{12'345'000}, Variant::dateTime(kJan5), true, "老客户"});
-    ds.appendRecord({2, "李四", "上海", none, Currency{0}, Variant::dateTime(kJan5 + 36 + 10.5 / 24), false, none});
-    ds.appendRecord({3, "王五", "北京", 300.0, Currency{-202'500}, none, true, none});
-    ds.appendRecord({4, "alice", "shanghai", 50.0, Currency{999'900}, Variant::dateTime(kJan5 - 5), false, "新客户"});
+    ds.appendRecord({1, "张三", "北京", 100.5, Currency {12'345'000}, Variant::dateTime(kJan5), true, "老客户"});
+    ds.appendRecord({2, "李四", "上海", none, Currency {0}, Variant::dateTime(kJan5 + 36 + 10.5 / 24), false, none});
+    ds.appendRecord({3, "王五", "北京", 300.0, Currency {-202'500}, none, true, none});
+    ds.appendRecord({4, "alice", "shanghai", 50.0, Currency {999'900}, Variant::dateTime(kJan5 - 5), false, "新客户"});
     ds.appendRecord({5, "Bob", "北京", 75.0, none, Variant::dateTime(kJan5), true, none});
-    ds.appendRecord({6, "O'Neil", none, 0.0, Currency{10'000}, none, false, none});
+    ds.appendRecord({6, "O'Neil", none, 0.0, Currency {10'000}, none, false, none});
     ds.first();
 }
 

@@ -65,7 +65,7 @@ void makeEveryType(ClientDataSet& ds)
     wide.fieldByName("dDay").setAsString("1899-12-29");
     wide.fieldByName("dTime").setAsString("23:59:59.999");
     wide.fieldByName("imgPhoto").setAsBytes(Bytes(300, 0xFF));
-    wide.fieldByName("bin").setAsBytes(Bytes{0, 1, 0, 2});
+    wide.fieldByName("bin").setAsBytes(Bytes {0, 1, 0, 2});
     wide.post();
     ds.close();
     ds.copyDataFrom(wide);
@@ -102,7 +102,7 @@ TEST(Copies, ACopyHoldsEveryRecordAndSharesNothing)
     ClientDataSet copy;
     copy.copyDataFrom(source);
     EXPECT_EQ(copy.fieldDefs().size(), source.fieldCount());
-    EXPECT_EQ(keys(copy), (Keys{1, 2, 3, 4, 5, 6})) << "all records, in the order without index";
+    EXPECT_EQ(keys(copy), (Keys {1, 2, 3, 4, 5, 6})) << "all records, in the order without index";
     source.setFiltered(false);
     source.setIndexFieldNames("");
     EXPECT_EQ(rows(copy), rows(source));
@@ -196,7 +196,7 @@ TEST(Files, SavedDataReadsBackWhole)
     std::vector<std::string> events;
     loaded.afterOpen = [&](ClientDataSet&) { events.push_back("AfterOpen"); };
     loaded.loadFromFile(file);
-    EXPECT_EQ(events, (std::vector<std::string>{"AfterOpen"}));
+    EXPECT_EQ(events, (std::vector<std::string> {"AfterOpen"}));
     EXPECT_EQ(loaded.fieldDefs(), source.fieldDefs());
     EXPECT_EQ(rows(loaded), rows(source));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "FldAttr.xml.saving"));
@@ -219,7 +219,13 @@ TEST(Files, DamagedFilesAreRefusedAndChangeNothing)
         {"empty", "", "不是数据集文件"},
         {"another format", "<?xml version=\"1.0\"?><DATAPACKET/>", "不是数据集文件"},
         {"cut short", bytes.substr(0, bytes.size() / 2), "已损坏"},
-        {"one byte changed", [&] { std::string b = bytes; b[b.size() / 2] ^= 0x20; return b; }(), "已损坏"},
+        {"one byte changed",
+            [&] {
+                std::string b = bytes;
+                b[b.size() / 2] ^= 0x20;
+                return b;
+            }(),
+            "已损坏"},
         {"trailing bytes", bytes + "x", "已损坏"},
     };
     for (const auto& c : cases) {

@@ -16,8 +16,14 @@ TEST(Cursor, FieldsAreFoundWithoutRegardToLetterCase)
         const char* name;
         const char* found; // nullptr: no such field
     } cases[] = {
-        {"iNo", "iNo"}, {"INO", "iNo"}, {"ino", "iNo"}, {"VNAME", "vName"}, {"备注", "备注"}, {" iNo", nullptr},
-        {"iNumber", nullptr}, {"", nullptr},
+        {"iNo", "iNo"},
+        {"INO", "iNo"},
+        {"ino", "iNo"},
+        {"VNAME", "vName"},
+        {"备注", "备注"},
+        {" iNo", nullptr},
+        {"iNumber", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,9 +179,9 @@ TEST(Cursor, LocateRefusesKeysThatCannotMatch)
     ClientDataSet ds;
     makeCustomers(ds);
     EXPECT_THROW(ds.locate("iNo", "abc"), DataSetError);
-    EXPECT_THROW(ds.locate("iNo;vName", std::vector<Variant>{1}), DataSetError);
+    EXPECT_THROW(ds.locate("iNo;vName", std::vector<Variant> {1}), DataSetError);
     EXPECT_THROW(ds.locate("nothing", 1), DataSetError);
-    EXPECT_THROW(ds.locate("", std::vector<Variant>{}), DataSetError);
+    EXPECT_THROW(ds.locate("", std::vector<Variant> {}), DataSetError);
 }
 
 TEST(Cursor, LocateSearchesTheViewInItsOrder)
@@ -201,7 +207,7 @@ TEST(Cursor, LookupAnswersWithoutMoving)
     ASSERT_FALSE(found);
     const auto bob = ds.lookup("vName", {"Bob"}, "iNo;nCredit;dCreated");
     ASSERT_TRUE(bob);
-    EXPECT_EQ(*bob, (std::vector<Variant>{std::int64_t{5}, 75.0, Variant::dateTime(kJan5)}));
+    EXPECT_EQ(*bob, (std::vector<Variant> {std::int64_t {5}, 75.0, Variant::dateTime(kJan5)}));
     EXPECT_EQ(currentKey(ds), 2);
 }
 

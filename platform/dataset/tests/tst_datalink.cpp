@@ -47,18 +47,18 @@ TEST(DataLink, HearsWhatTheDatasetDoes)
 
     ds.next();
     ds.moveBy(10);
-    EXPECT_EQ(link.heard, (Strings{"scrolled 1", "scrolled 4"}));
+    EXPECT_EQ(link.heard, (Strings {"scrolled 1", "scrolled 4"}));
 
     link.heard.clear();
     ds.edit();
     ds.fieldByName("nCredit").setAsFloat(1);
     ds.post();
-    EXPECT_EQ(link.heard, (Strings{"editing", "record *", "record nCredit", "update", "browsing", "changed"}));
+    EXPECT_EQ(link.heard, (Strings {"editing", "record *", "record nCredit", "update", "browsing", "changed"}));
 
     link.heard.clear();
     ds.fieldByName("vName").setDisplayLabel("客户名称");
     ds.close();
-    EXPECT_EQ(link.heard, (Strings{"layout", "inactive"}));
+    EXPECT_EQ(link.heard, (Strings {"layout", "inactive"}));
 }
 
 TEST(DataLink, ControlsHandOverTheirTextBeforePosting)
@@ -95,19 +95,19 @@ TEST(DataLink, DisabledControlsHearOneChangeAtTheEnd)
     EXPECT_TRUE(link.heard.empty());
     ds.enableControls();
     EXPECT_FALSE(ds.controlsDisabled());
-    EXPECT_EQ(link.heard, (Strings{"changed"}));
+    EXPECT_EQ(link.heard, (Strings {"changed"}));
 
     link.heard.clear();
     ds.disableControls();
     ds.fieldByName("vName").setVisible(false);
     ds.enableControls();
-    EXPECT_EQ(link.heard, (Strings{"layout"}));
+    EXPECT_EQ(link.heard, (Strings {"layout"}));
 
     link.heard.clear();
     ds.disableControls();
     ds.close();
     ds.enableControls();
-    EXPECT_EQ(link.heard, (Strings{"inactive"}));
+    EXPECT_EQ(link.heard, (Strings {"inactive"}));
 }
 
 TEST(DataLink, EndsOfBindingsInAnyOrder)

@@ -50,7 +50,11 @@ TEST(Editing, EventsFireInThePlatformsOrder)
             {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
         {"insert", {}, [](ClientDataSet& ds) { ds.insert(); },
             {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
-        {"post a new record", [](ClientDataSet& ds) { ds.append(); ds.fieldByName("iNo").setAsInteger(7); },
+        {"post a new record",
+            [](ClientDataSet& ds) {
+                ds.append();
+                ds.fieldByName("iNo").setAsInteger(7);
+            },
             [](ClientDataSet& ds) { ds.post(); }, {"BeforePost", "AfterPost"}},
         {"edit", {}, [](ClientDataSet& ds) { ds.edit(); }, {"BeforeEdit"}},
         {"edit while editing", [](ClientDataSet& ds) { ds.edit(); }, [](ClientDataSet& ds) { ds.edit(); }, {}},
@@ -62,15 +66,28 @@ TEST(Editing, EventsFireInThePlatformsOrder)
         {"locate found", {}, [](ClientDataSet& ds) { ds.locate("iNo", 4); }, {"BeforeScroll", "AfterScroll"}},
         {"locate not found", {}, [](ClientDataSet& ds) { ds.locate("iNo", 40); }, {"BeforeScroll"}},
         {"moving posts a changed record",
-            [](ClientDataSet& ds) { ds.edit(); ds.fieldByName("vName").setAsString("x"); },
+            [](ClientDataSet& ds) {
+                ds.edit();
+                ds.fieldByName("vName").setAsString("x");
+            },
             [](ClientDataSet& ds) { ds.next(); }, {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
         {"moving cancels an unchanged record", [](ClientDataSet& ds) { ds.edit(); },
             [](ClientDataSet& ds) { ds.next(); }, {"BeforeScroll", "AfterScroll"}},
         {"cancel", [](ClientDataSet& ds) { ds.append(); }, [](ClientDataSet& ds) { ds.cancel(); }, {}},
         {"lookup", {}, [](ClientDataSet& ds) { ds.lookup("iNo", {3}, "vName"); }, {}},
         {"sorting", {}, [](ClientDataSet& ds) { ds.setIndexFieldNames("vName"); }, {}},
-        {"filtering", {}, [](ClientDataSet& ds) { ds.setFilter("iNo > 2"); ds.setFiltered(true); }, {}},
-        {"copying data in", {}, [](ClientDataSet& ds) { ClientDataSet other; makeCustomers(other); ds.copyDataFrom(other); },
+        {"filtering", {},
+            [](ClientDataSet& ds) {
+                ds.setFilter("iNo > 2");
+                ds.setFiltered(true);
+            },
+            {}},
+        {"copying data in", {},
+            [](ClientDataSet& ds) {
+                ClientDataSet other;
+                makeCustomers(other);
+                ds.copyDataFrom(other);
+            },
             {"AfterOpen", "AfterScroll"}},
         {"reopening", [](ClientDataSet& ds) { ds.close(); }, [](ClientDataSet& ds) { ds.open(); },
             {"AfterOpen", "AfterScroll"}},
@@ -181,7 +198,7 @@ TEST(Editing, PostedRecordsTakeTheirPlace)
     ds.insert();
     ds.fieldByName("iNo").setAsInteger(10);
     ds.post();
-    EXPECT_EQ(keys(ds), (std::vector<int>{1, 2, 10, 3, 4, 5, 6})) << "insert goes before the current record";
+    EXPECT_EQ(keys(ds), (std::vector<int> {1, 2, 10, 3, 4, 5, 6})) << "insert goes before the current record";
 
     ds.append();
     ds.fieldByName("iNo").setAsInteger(11);
@@ -209,7 +226,7 @@ TEST(Editing, PostedRecordsTakeTheirPlace)
     ds.post();
     EXPECT_FALSE(ds.locate("iNo", 40)) << "it no longer passes the filter";
     EXPECT_EQ(ds.recordCount(), 7);
-    EXPECT_EQ(keys(ds), (std::vector<int>{0, 1, 3, 5, 6, 10, 11}));
+    EXPECT_EQ(keys(ds), (std::vector<int> {0, 1, 3, 5, 6, 10, 11}));
 }
 
 TEST(Editing, StateRules)
@@ -255,7 +272,7 @@ TEST(Editing, DeleteMovesToTheNextRecord)
     ds.fieldByName("vName").setAsString("改过");
     ds.deleteRecord();
     EXPECT_EQ(ds.state(), DataSetState::Browse);
-    EXPECT_EQ(keys(ds), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(keys(ds), (std::vector<int> {3, 4, 5}));
 }
 
 TEST(Editing, AppendRecordIsAllOrNothing)
@@ -293,7 +310,8 @@ TEST(Editing, LongTextsSurviveManyRewrites)
     ds.fieldDefs() = {{"iNo", FieldType::Integer}, {"vText", FieldType::Memo}};
     ds.createDataSet();
     auto textFor = [](int record, int round) {
-        return std::string(static_cast<std::size_t>(600 + (record * 7 + round * 13) % 900), static_cast<char>('a' + (record + round) % 26));
+        return std::string(static_cast<std::size_t>(600 + (record * 7 + round * 13) % 900),
+            static_cast<char>('a' + (record + round) % 26));
     };
     for (int i = 0; i < 2000; ++i)
         ds.appendRecord({i, textFor(i, 0)});

@@ -22,7 +22,7 @@ struct WriteCase {
     FieldType type;
     int size;
     Variant input;
-    Variant kept;              // when no error is expected
+    Variant kept; // when no error is expected
     const char* error = nullptr; // a part of the expected message
 };
 
@@ -36,15 +36,15 @@ const WriteCase kWrites[] = {
     {"integer as text", FieldType::String, 0, 12, "12"},
     {"float as text", FieldType::String, 0, 2.5, "2.5"},
     {"Boolean as text", FieldType::String, 0, true, "True"},
-    {"currency as text", FieldType::String, 0, Currency{15'000}, "1.5"},
+    {"currency as text", FieldType::String, 0, Currency {15'000}, "1.5"},
     {"date-time as text", FieldType::String, 0, Variant::dateTime(kJan5 + 0.5), "2024-01-05 12:00:00"},
-    {"text to integer", FieldType::Integer, 0, " -7 ", std::int64_t{-7}},
+    {"text to integer", FieldType::Integer, 0, " -7 ", std::int64_t {-7}},
     {"decimal text is no integer", FieldType::Integer, 0, "4.5", {}, "'4.5'不是有效的整数"},
-    {"float rounds half to even", FieldType::Integer, 0, 4.5, std::int64_t{4}},
-    {"float rounds half to even upwards", FieldType::Integer, 0, 5.5, std::int64_t{6}},
-    {"currency rounds half to even", FieldType::Integer, 0, Currency{25'000}, std::int64_t{2}},
-    {"Boolean to integer", FieldType::Integer, 0, true, std::int64_t{1}},
-    {"integer beyond 32 bits", FieldType::Integer, 0, std::int64_t{2'147'483'648}, {}, "超出范围"},
+    {"float rounds half to even", FieldType::Integer, 0, 4.5, std::int64_t {4}},
+    {"float rounds half to even upwards", FieldType::Integer, 0, 5.5, std::int64_t {6}},
+    {"currency rounds half to even", FieldType::Integer, 0, Currency {25'000}, std::int64_t {2}},
+    {"Boolean to integer", FieldType::Integer, 0, true, std::int64_t {1}},
+    {"integer beyond 32 bits", FieldType::Integer, 0, std::int64_t {2'147'483'648}, {}, "超出范围"},
     {"small integer beyond 16 bits", FieldType::SmallInt, 0, 40'000, {}, "超出范围"},
     {"large integer keeps 64 bits", FieldType::LargeInt, 0, "9223372036854775807",
         std::numeric_limits<std::int64_t>::max()},
@@ -56,13 +56,13 @@ const WriteCase kWrites[] = {
     {"number to Boolean", FieldType::Boolean, 0, 2.0, true},
     {"text to float", FieldType::Float, 0, "1.5e3", 1500.0},
     {"letters are no float", FieldType::Float, 0, "abc", {}, "'abc'不是有效的数值"},
-    {"currency to float", FieldType::Float, 0, Currency{5}, 0.0005},
-    {"float to currency rounds at four decimals", FieldType::Currency, 0, 1.23456, Currency{12'346}},
-    {"text to currency", FieldType::Currency, 0, "12.5", Currency{125'000}},
-    {"integer to currency", FieldType::Currency, 0, 3, Currency{30'000}},
+    {"currency to float", FieldType::Float, 0, Currency {5}, 0.0005},
+    {"float to currency rounds at four decimals", FieldType::Currency, 0, 1.23456, Currency {12'346}},
+    {"text to currency", FieldType::Currency, 0, "12.5", Currency {125'000}},
+    {"integer to currency", FieldType::Currency, 0, 3, Currency {30'000}},
     {"letters are no amount", FieldType::Currency, 0, "x", {}, "'x'不是有效的金额"},
     {"amount too large", FieldType::Currency, 0, 1e300, {}, "超出范围"},
-    {"BCD keeps currency units", FieldType::BCD, 0, "0.0001", Currency{1}},
+    {"BCD keeps currency units", FieldType::BCD, 0, "0.0001", Currency {1}},
     {"date drops the time", FieldType::Date, 0, "2024-01-05 13:45", Variant::dateTime(kJan5)},
     {"date from a number", FieldType::Date, 0, kJan5 + 0.75, Variant::dateTime(kJan5)},
     {"time from its text", FieldType::Time, 0, "13:30", Variant::dateTime(0.5625)},
@@ -72,7 +72,7 @@ const WriteCase kWrites[] = {
     {"month 13 is no date", FieldType::DateTime, 0, "2024-13-01", {}, "'2024-13-01'不是有效的日期时间"},
     {"beyond year 9999", FieldType::DateTime, 0, 1e9, {}, "超出范围"},
     {"text to blob", FieldType::Blob, 0, "abc", bytes("abc")},
-    {"empty blob is null", FieldType::Blob, 0, Bytes{}, Variant()},
+    {"empty blob is null", FieldType::Blob, 0, Bytes {}, Variant()},
     {"number is no blob", FieldType::Graphic, 0, 12, {}, "不是有效的二进制数据"},
     {"null stays null", FieldType::Integer, 0, Variant(), Variant()},
     {"variants have no client field", FieldType::Variant, 0, 1, {}, "不能用于客户数据集"},
@@ -84,7 +84,7 @@ TEST(FieldValue, WritesConvertToTheFieldsType)
 {
     for (const WriteCase& c : kWrites) {
         SCOPED_TRACE(c.what);
-        const FieldDef field{"v", c.type, c.size};
+        const FieldDef field {"v", c.type, c.size};
         if (c.error) {
             try {
                 toFieldValue(field, c.input);
@@ -102,12 +102,12 @@ TEST(FieldValue, WritesConvertToTheFieldsType)
 TEST(FieldValue, NullReadsAsEmptyZeroFalseAndTheZeroDate)
 {
     for (int t = 0; t < static_cast<int>(FieldType::Variant); ++t) {
-        const FieldDef f{"v", static_cast<FieldType>(t)};
+        const FieldDef f {"v", static_cast<FieldType>(t)};
         SCOPED_TRACE(std::string(fieldTypeName(f.type)));
         EXPECT_EQ(textOf(f, {}), "");
         EXPECT_EQ(integerOf(f, {}), 0);
         EXPECT_EQ(floatOf(f, {}), 0.0);
-        EXPECT_EQ(currencyOf(f, {}), Currency{});
+        EXPECT_EQ(currencyOf(f, {}), Currency {});
         EXPECT_FALSE(booleanOf(f, {}));
         EXPECT_EQ(dateTimeOf(f, {}), 0.0);
         EXPECT_TRUE(bytesOf(f, {}).empty());
@@ -116,7 +116,7 @@ TEST(FieldValue, NullReadsAsEmptyZeroFalseAndTheZeroDate)
 
 TEST(FieldValue, ReadsConvertFromTheKeptValue)
 {
-    const FieldDef text{"v", FieldType::String, 20};
+    const FieldDef text {"v", FieldType::String, 20};
     EXPECT_EQ(integerOf(text, "12"), 12);
     EXPECT_EQ(floatOf(text, "2.5"), 2.5);
     EXPECT_TRUE(booleanOf(text, "Yes"));
@@ -125,19 +125,19 @@ TEST(FieldValue, ReadsConvertFromTheKeptValue)
     EXPECT_THROW(integerOf(text, "abc"), DataSetError);
     EXPECT_THROW(dateTimeOf(text, "tomorrow"), DataSetError);
 
-    const FieldDef real{"v", FieldType::Float};
+    const FieldDef real {"v", FieldType::Float};
     EXPECT_EQ(integerOf(real, 2.5), 2);
     EXPECT_EQ(integerOf(real, 3.5), 4);
     EXPECT_EQ(textOf(real, 0.1 + 0.2), "0.3");
 
-    const FieldDef money{"v", FieldType::Currency};
-    EXPECT_EQ(textOf(money, Currency{12'345}), "1.2345");
-    EXPECT_EQ(textOf(money, Currency{-5}), "-0.0005");
-    EXPECT_EQ(integerOf(money, Currency{12'345}), 1);
-    EXPECT_EQ(floatOf(money, Currency{12'345}), 1.2345);
-    EXPECT_EQ(textOf(money, Currency{std::numeric_limits<std::int64_t>::min()}), "-922337203685477.5808");
+    const FieldDef money {"v", FieldType::Currency};
+    EXPECT_EQ(textOf(money, Currency {12'345}), "1.2345");
+    EXPECT_EQ(textOf(money, Currency {-5}), "-0.0005");
+    EXPECT_EQ(integerOf(money, Currency {12'345}), 1);
+    EXPECT_EQ(floatOf(money, Currency {12'345}), 1.2345);
+    EXPECT_EQ(textOf(money, Currency {std::numeric_limits<std::int64_t>::min()}), "-922337203685477.5808");
 
-    const FieldDef when{"v", FieldType::DateTime};
+    const FieldDef when {"v", FieldType::DateTime};
     EXPECT_THROW(integerOf(when, Variant::dateTime(kJan5)), DataSetError);
     EXPECT_EQ(floatOf(when, Variant::dateTime(kJan5)), kJan5);
 }
@@ -150,13 +150,13 @@ TEST(FieldValue, DisplayAndEditTexts)
         const char* display;
         const char* edit;
     } cases[] = {
-        {FieldType::Currency, Currency{12'345'000}, "￥1,234.50", "1234.50"},
-        {FieldType::Currency, Currency{12'345'678'910}, "￥1,234,567.89", "1234567.89"},
-        {FieldType::Currency, Currency{-12'345'000}, "￥-1,234.50", "-1234.50"},
-        {FieldType::Currency, Currency{-40}, "￥0.00", "0.00"},
-        {FieldType::Currency, Currency{50}, "￥0.01", "0.01"},
+        {FieldType::Currency, Currency {12'345'000}, "￥1,234.50", "1234.50"},
+        {FieldType::Currency, Currency {12'345'678'910}, "￥1,234,567.89", "1234567.89"},
+        {FieldType::Currency, Currency {-12'345'000}, "￥-1,234.50", "-1234.50"},
+        {FieldType::Currency, Currency {-40}, "￥0.00", "0.00"},
+        {FieldType::Currency, Currency {50}, "￥0.01", "0.01"},
         {FieldType::Currency, Variant(), "", ""},
-        {FieldType::BCD, Currency{12'345'000}, "1234.5", "1234.5"},
+        {FieldType::BCD, Currency {12'345'000}, "1234.5", "1234.5"},
         {FieldType::Float, 1e15, "1E15", "1E15"},
         {FieldType::Boolean, true, "True", "True"},
         {FieldType::Date, Variant::dateTime(kJan5), "2024-01-05", "2024-01-05"},
@@ -171,8 +171,8 @@ TEST(FieldValue, DisplayAndEditTexts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(fieldTypeName(c.type)) + " " + c.display);
-        EXPECT_EQ(displayTextOf(FieldDef{"v", c.type}, c.kept), c.display);
-        EXPECT_EQ(editTextOf(FieldDef{"v", c.type}, c.kept), c.edit);
+        EXPECT_EQ(displayTextOf(FieldDef {"v", c.type}, c.kept), c.display);
+        EXPECT_EQ(editTextOf(FieldDef {"v", c.type}, c.kept), c.edit);
     }
 }
 
@@ -182,16 +182,16 @@ TEST(FieldValue, EditTextReadsBackAsTheSameValue)
         FieldType type;
         Variant kept;
     } cases[] = {
-        {FieldType::Currency, Currency{12'345'000}},
+        {FieldType::Currency, Currency {12'345'000}},
         {FieldType::Date, Variant::dateTime(kJan5)},
         {FieldType::DateTime, Variant::dateTime(kJan5 + 0.5)},
         {FieldType::Time, Variant::dateTime(0.75)},
         {FieldType::Boolean, false},
         {FieldType::Float, 0.1},
-        {FieldType::LargeInt, std::int64_t{-9'000'000'000}},
+        {FieldType::LargeInt, std::int64_t {-9'000'000'000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(fieldTypeName(c.type)));
-        EXPECT_EQ(toFieldValue(FieldDef{"v", c.type}, Variant(editTextOf(FieldDef{"v", c.type}, c.kept))), c.kept);
+        EXPECT_EQ(toFieldValue(FieldDef {"v", c.type}, Variant(editTextOf(FieldDef {"v", c.type}, c.kept))), c.kept);
     }
 }

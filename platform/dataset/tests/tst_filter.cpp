@@ -132,7 +132,7 @@ TEST(Filter, AFaultyTextLeavesTheFilterAsItWas)
     ds.setFiltered(true);
     EXPECT_THROW(ds.setFilter("vCity = '北京"), FilterError);
     EXPECT_EQ(ds.filter(), "vCity = '北京'");
-    EXPECT_EQ(keys(ds), (Keys{1, 3, 5}));
+    EXPECT_EQ(keys(ds), (Keys {1, 3, 5}));
 
     // The message filter of a user whose name holds a quote fails instead of matching all.
     ClientDataSet messages;
@@ -152,7 +152,7 @@ TEST(Filter, AClosedDatasetChecksItsFilterWhenItOpens)
     EXPECT_FALSE(ds.active());
     ds.setFilter("iNo = 2");
     ds.open();
-    EXPECT_EQ(keys(ds), (Keys{2}));
+    EXPECT_EQ(keys(ds), (Keys {2}));
 }
 
 TEST(Filter, SwitchingOffShowsEverythingAndOnGoesToTheFirstRecord)
@@ -182,15 +182,15 @@ TEST(Filter, OnFilterRecordJudgesTheRecordItIsShown)
     };
     EXPECT_EQ(ds.recordCount(), 6) << "only while filtered";
     ds.setFiltered(true);
-    EXPECT_EQ(keys(ds), (Keys{2, 4, 6}));
-    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(keys(ds), (Keys {2, 4, 6}));
+    EXPECT_EQ(seen, (std::vector<int> {1, 2, 3, 4, 5, 6}));
 
     seen.clear();
     ds.setFiltered(false);
     ds.setFilter("iNo > 2");
     ds.setFiltered(true);
-    EXPECT_EQ(keys(ds), (Keys{4, 6})) << "both decide";
-    EXPECT_EQ(seen, (std::vector<int>{3, 4, 5, 6})) << "the handler only sees what the text let through";
+    EXPECT_EQ(keys(ds), (Keys {4, 6})) << "both decide";
+    EXPECT_EQ(seen, (std::vector<int> {3, 4, 5, 6})) << "the handler only sees what the text let through";
 }
 
 TEST(Filter, OnFilterRecordMayNotChangeTheDataset)
@@ -206,7 +206,7 @@ TEST(Filter, OnFilterRecordMayNotChangeTheDataset)
     EXPECT_THROW(ds.setFiltered(true), DataSetError);
     ds.onFilterRecord = nullptr;
     ds.setFiltered(true);
-    EXPECT_EQ(keys(ds), (Keys{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(keys(ds), (Keys {1, 2, 3, 4, 5, 6}));
 }
 
 TEST(Filter, ACachedDatasetServesFilteredViews)
@@ -221,9 +221,9 @@ TEST(Filter, ACachedDatasetServesFilteredViews)
         cached.setFiltered(false);
         return rows;
     };
-    EXPECT_EQ(serve("vCity='北京'"), (Keys{1, 3, 5}));
-    EXPECT_EQ(serve(""), (Keys{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(serve("iNo > 4 AND vName='O''Neil' "), (Keys{6}));
+    EXPECT_EQ(serve("vCity='北京'"), (Keys {1, 3, 5}));
+    EXPECT_EQ(serve(""), (Keys {1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(serve("iNo > 4 AND vName='O''Neil' "), (Keys {6}));
     EXPECT_EQ(cached.recordCount(), 6);
 }
 

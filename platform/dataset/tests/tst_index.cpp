@@ -83,10 +83,10 @@ TEST(Index, IndexFieldNamesAndIndexNameReplaceEachOther)
     ds.setIndexName("IXDvName");
     ds.setIndexFieldNames("iNo");
     EXPECT_EQ(ds.indexName(), "");
-    EXPECT_EQ(keys(ds), (Keys{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(keys(ds), (Keys {1, 2, 3, 4, 5, 6}));
     ds.setIndexName("ixdvname");
     EXPECT_EQ(ds.indexFieldNames(), "");
-    EXPECT_EQ(keys(ds), (Keys{1, 3, 2, 4, 6, 5}));
+    EXPECT_EQ(keys(ds), (Keys {1, 3, 2, 4, 6, 5}));
 }
 
 TEST(Index, SortingKeepsTheCurrentRecord)
@@ -115,7 +115,7 @@ TEST(Index, DefinitionsAreCheckedAndDeleted)
     ds.setIndexName("byCity");
     ds.deleteIndex("BYCITY");
     EXPECT_EQ(ds.indexName(), "");
-    EXPECT_EQ(keys(ds), (Keys{1, 2, 3, 4, 5, 6})) << "back to the order without index";
+    EXPECT_EQ(keys(ds), (Keys {1, 2, 3, 4, 5, 6})) << "back to the order without index";
     EXPECT_THROW(ds.deleteIndex("byCity"), DataSetError);
 
     // Deleting the current index by the name the dataset answers.
@@ -178,7 +178,8 @@ TEST(Index, AgreesWithAPlainStableSortOnRandomData)
         if (a.isNull() || b.isNull())
             return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
         if (a.kind() == Variant::Kind::Text)
-            return caseInsensitive ? text::compareGbkText(a.asText(), b.asText()) : text::compareGbk(a.asText(), b.asText());
+            return caseInsensitive ? text::compareGbkText(a.asText(), b.asText())
+                                   : text::compareGbk(a.asText(), b.asText());
         const double x = a.kind() == Variant::Kind::Float ? a.asFloat() : static_cast<double>(a.asInteger());
         const double y = b.kind() == Variant::Kind::Float ? b.asFloat() : static_cast<double>(b.asInteger());
         return x < y ? -1 : (y < x ? 1 : 0);

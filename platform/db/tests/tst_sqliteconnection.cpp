@@ -24,27 +24,27 @@ class TempDir {
 public:
     TempDir()
     {
-        const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("tarvix_db_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path()
+            / ("tarvix_db_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
     ~TempDir() { fs::remove_all(path_); }
-    std::string file(const std::string &name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
 
 private:
     fs::path path_;
 };
 
-ConnectionSettings fileSettings(const std::string &path)
+ConnectionSettings fileSettings(const std::string& path)
 {
     ConnectionSettings s;
     s.path = path;
     return s;
 }
 
-Value scalar(Connection &c, const std::string &sql)
+Value scalar(Connection& c, const std::string& sql)
 {
     auto st = c.prepare(sql);
     EXPECT_TRUE(st->step()) << sql;
@@ -58,12 +58,45 @@ TEST(SqliteConnection, OpensWithWalForeignKeysAndNoDoubleQuotedStrings)
     EXPECT_EQ(scalar(*c, "PRAGMA journal_mode").asText(), "wal");
     EXPECT_EQ(scalar(*c, "PRAGMA foreign_keys").asInteger(), 1);
     EXPECT_EQ(scalar(*c, "PRAGMA busy_timeout").asInteger(), 10000);
+    EXPECT_EQ(scalar(*c, "PRAGMA synchronous").asInteger(), 1); // NORMAL: synced at checkpoints
 
     c->execute("CREATE TABLE P(iNo INTEGER PRIMARY KEY); CREATE TABLE D(iNo INTEGER, iP INTEGER REFERENCES P(iNo))");
     EXPECT_THROW(c->execute("INSERT INTO D VALUES (1, 99)"), DbError);
     // A misspelt quoted name must fail, not compare against the text "vNmae".
     c->execute("CREATE TABLE U(vName TEXT)");
     EXPECT_THROW(c->prepare("SELECT * FROM U WHERE \"vNmae\" = 'x'"), DbError);
+}
+
+// Statements are kept per connection with their descriptions; a schema change (here made on
+// another connection) is seen at the next prepare, and a text run inside itself gets a statement
+// of its own.
+TEST(SqliteConnection, KeptStatementsFollowSchemaChanges)
+{
+    TempDir dir;
+    auto c = openConnection(fileSettings(dir.file("a.db")));
+    auto other = openConnection(fileSettings(dir.file("a.db")));
+    c->execute("CREATE TABLE T(iNo INTEGER PRIMARY KEY, vName VARCHAR(10) NOT NULL); INSERT INTO T VALUES (1, 'a')");
+    const std::string sql = "SELECT * FROM T";
+    auto columns = [&] {
+        auto st = c->prepare(sql);
+        std::vector<std::string> described;
+        for (int i = 0; i < st->columnCount(); ++i) {
+            const ColumnInfo info = st->column(i);
+            described.push_back(info.name + ":" + info.declaredType + (info.required ? ":req" : ""));
+        }
+        return described;
+    };
+    EXPECT_EQ(columns(), (std::vector<std::string> {"iNo:INTEGER", "vName:VARCHAR(10):req"}));
+    other->execute("ALTER TABLE T ADD COLUMN dDate DATETIME NOT NULL DEFAULT '2000-01-01'");
+    EXPECT_EQ(columns(), (std::vector<std::string> {"iNo:INTEGER", "vName:VARCHAR(10):req", "dDate:DATETIME"}));
+
+    auto outer = c->prepare(sql);
+    ASSERT_TRUE(outer->step());
+    auto inner = c->prepare(sql);
+    ASSERT_TRUE(inner->step());
+    EXPECT_EQ(inner->value(2).asText(), "2000-01-01");
+    EXPECT_EQ(outer->value(1).asText(), "a");
+    EXPECT_EQ(inner->column(2).name, "dDate");
 }
 
 TEST(SqliteConnection, UnknownBackendIsRefused)
@@ -77,14 +110,13 @@ TEST(SqliteConnection, FunctionsFromTheSettingsExistOnEveryConnectionAndMayReadT
 {
     TempDir dir;
     ConnectionSettings s = fileSettings(dir.file("f.db"));
-    s.functions.push_back({"ownerdept", 1, false, [](Connection &c, std::span<const Value> a) -> Value {
+    s.functions.push_back({"ownerdept", 1, false, [](Connection& c, std::span<const Value> a) -> Value {
                                auto st = c.prepare("SELECT vDept FROM Users WHERE vUserName = ?");
                                st->bind(1, a[0]);
                                return st->step() ? st->value(0) : Value();
                            }});
-    s.functions.push_back({"fails", 0, true, [](Connection &, std::span<const Value>) -> Value {
-                               throw DbError(DbError::Kind::Database, "需要参数");
-                           }});
+    s.functions.push_back({"fails", 0, true,
+        [](Connection&, std::span<const Value>) -> Value { throw DbError(DbError::Kind::Database, "需要参数"); }});
     auto first = openConnection(s);
     first->execute("CREATE TABLE Users(vUserName TEXT, vDept TEXT); INSERT INTO Users VALUES ('li', '0102')");
     auto second = openConnection(s);
@@ -93,7 +125,7 @@ TEST(SqliteConnection, FunctionsFromTheSettingsExistOnEveryConnectionAndMayReadT
     try {
         scalar(*second, "SELECT fails()");
         FAIL();
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         EXPECT_NE(std::string(e.what()).find("需要参数"), std::string::npos);
     }
 }
@@ -108,7 +140,7 @@ TEST(SqliteConnection, NestedTransactionsRollBackOnlyTheInnerPart)
         {
             Transaction inner(*c, true);
             c->execute("INSERT INTO T VALUES (2)");
-        }  // not committed: rolled back
+        } // not committed: rolled back
         outer.commit();
     }
     EXPECT_EQ(scalar(*c, "SELECT group_concat(i) FROM T").asText(), "1");
@@ -127,7 +159,7 @@ TEST(SqliteConnection, LockedDatabaseIsReportedAsBusy)
     try {
         waiter->begin(true);
         FAIL() << "second writer got the lock";
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbError::Kind::Busy);
     }
     holder->rollback();
@@ -152,15 +184,18 @@ TEST(SqliteConnection, ColumnMetadataComesFromTheSchema)
                "bShare FLAG NOT NULL DEFAULT 0, dTime DATETIME, nAmount REAL, imgFile BLOB)");
     auto st = c->prepare("SELECT iNo, vDate AS vAlias, bShare, dTime, nAmount, imgFile, iNo + 1 FROM t");
     struct Expect {
-        const char *name;
+        const char* name;
         FieldType type;
         int size;
         bool required, autoIncrement, declared;
     } expect[] = {
-        {"iNo", FieldType::Integer, 0, false, true, true},     {"vAlias", FieldType::Text, 8, true, false, true},
+        {"iNo", FieldType::Integer, 0, false, true, true},
+        {"vAlias", FieldType::Text, 8, true, false, true},
         // NOT NULL with a default: the database fills it, so no value is required.
-        {"bShare", FieldType::Boolean, 0, false, false, true}, {"dTime", FieldType::DateTime, 0, false, false, true},
-        {"nAmount", FieldType::Float, 0, false, false, true},  {"imgFile", FieldType::Blob, 0, false, false, true},
+        {"bShare", FieldType::Boolean, 0, false, false, true},
+        {"dTime", FieldType::DateTime, 0, false, false, true},
+        {"nAmount", FieldType::Float, 0, false, false, true},
+        {"imgFile", FieldType::Blob, 0, false, false, true},
         {"iNo + 1", FieldType::Text, 0, false, false, false},
     };
     ASSERT_EQ(st->columnCount(), 7);
@@ -181,7 +216,8 @@ TEST(SqliteConnection, UntypedColumnsFallBackToValueThenNameThenText)
 {
     auto c = openConnection(fileSettings(":memory:"));
     c->execute("CREATE TABLE T(nAmount REAL); INSERT INTO T VALUES (2.5)");
-    c->execute("CREATE VIEW V AS SELECT nAmount * 2 AS 金额, 1 AS iCount, 'x' AS 名称, NULL AS dWhen, NULL AS 备注 FROM T");
+    c->execute(
+        "CREATE VIEW V AS SELECT nAmount * 2 AS 金额, 1 AS iCount, 'x' AS 名称, NULL AS dWhen, NULL AS 备注 FROM T");
     // Rows present: the first row's values decide, the name rule covers NULLs.
     {
         auto st = c->prepare("SELECT * FROM V");
@@ -211,7 +247,7 @@ TEST(SqliteConnection, UntypedColumnsFallBackToValueThenNameThenText)
     }
 }
 
-std::vector<std::string> column(Connection &c, const std::string &sql)
+std::vector<std::string> column(Connection& c, const std::string& sql)
 {
     std::vector<std::string> values;
     auto st = c.prepare(sql);
@@ -227,24 +263,25 @@ TEST(SqliteConnection, TextOrderCollationIsTheClientsOrder)
     auto c = openConnection(fileSettings(":memory:"));
     EXPECT_EQ(c->textCollation(), kSqliteTextCollation);
     c->execute(std::string("CREATE TABLE T(vName VARCHAR(50) COLLATE ") + kSqliteTextCollation + " UNIQUE)");
-    std::vector<std::string> names = {"上海", "中国", "代理商", "北京", "安徽", "阿里", "abc", "ABD", "Abb", "_x", "z", "1号"};
-    for (const auto &n : names)
+    std::vector<std::string> names
+        = {"上海", "中国", "代理商", "北京", "安徽", "阿里", "abc", "ABD", "Abb", "_x", "z", "1号"};
+    for (const auto& n : names)
         c->execute("INSERT INTO T VALUES ('" + n + "')");
 
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end(),
-              [](const std::string &a, const std::string &b) { return tarvix::text::compareGbkText(a, b) < 0; });
+        [](const std::string& a, const std::string& b) { return tarvix::text::compareGbkText(a, b) < 0; });
     EXPECT_EQ(column(*c, "SELECT vName FROM T ORDER BY vName"), expected);
-    EXPECT_EQ(column(*c, "SELECT min(vName) FROM T"), std::vector<std::string>{expected.front()});
-    EXPECT_EQ(column(*c, "SELECT max(vName) FROM T"), std::vector<std::string>{expected.back()});
+    EXPECT_EQ(column(*c, "SELECT min(vName) FROM T"), std::vector<std::string> {expected.front()});
+    EXPECT_EQ(column(*c, "SELECT max(vName) FROM T"), std::vector<std::string> {expected.back()});
     // Letters fold to upper case, so "_x" follows "z"; 阿里 (a) and 安徽 (an) come before 北京
     // (bei), 上海 and 中国 after it.
     EXPECT_EQ(column(*c, "SELECT vName FROM T WHERE vName < '北京' AND vName > '_x' ORDER BY vName"),
-              (std::vector<std::string>{"阿里", "安徽"}));
+        (std::vector<std::string> {"阿里", "安徽"}));
     // Letter case aside, equal: found, grouped, and refused twice by the unique index.
-    EXPECT_EQ(column(*c, "SELECT vName FROM T WHERE vName = 'ABC'"), std::vector<std::string>{"abc"});
+    EXPECT_EQ(column(*c, "SELECT vName FROM T WHERE vName = 'ABC'"), std::vector<std::string> {"abc"});
     EXPECT_EQ(column(*c, "SELECT count(*) FROM (SELECT vName FROM T UNION SELECT 'ABB')"),
-              std::vector<std::string>{std::to_string(names.size())});
+        std::vector<std::string> {std::to_string(names.size())});
     EXPECT_THROW(c->execute("INSERT INTO T VALUES ('Z')"), DbError);
 }
 
@@ -253,7 +290,7 @@ TEST(SqliteConnection, SecondThreadInsideABusyConnectionIsRefused)
     std::promise<void> entered, release;
     auto releaseFuture = release.get_future().share();
     ConnectionSettings s = fileSettings(":memory:");
-    s.functions.push_back({"hold", 0, false, [&](Connection &, std::span<const Value>) -> Value {
+    s.functions.push_back({"hold", 0, false, [&](Connection&, std::span<const Value>) -> Value {
                                entered.set_value();
                                releaseFuture.wait();
                                return Value(1);
@@ -264,16 +301,16 @@ TEST(SqliteConnection, SecondThreadInsideABusyConnectionIsRefused)
     try {
         c->prepare("SELECT 1");
         ADD_FAILURE() << "second thread entered the connection";
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbError::Kind::Usage);
     }
     release.set_value();
     worker.join();
-    EXPECT_EQ(scalar(*c, "SELECT 2").asInteger(), 2);  // free again once the first thread left
+    EXPECT_EQ(scalar(*c, "SELECT 2").asInteger(), 2); // free again once the first thread left
 }
 
 struct FunctionCase {
-    const char *sql;
+    const char* sql;
     Value expected;
 };
 
@@ -281,17 +318,17 @@ TEST(TsqlBuiltins, CharindexFollowsSqlServer)
 {
     auto c = openConnection(fileSettings(":memory:"));
     const FunctionCase cases[] = {
-        {"SELECT charindex('', ',a,')", Value(0)},          // empty needle: not found
+        {"SELECT charindex('', ',a,')", Value(0)}, // empty needle: not found
         {"SELECT charindex('', '')", Value(0)},
         {"SELECT charindex(NULL, 'A0B1')", Value()},
         {"SELECT charindex('A0', NULL)", Value()},
-        {"SELECT charindex('B1', 'a0b1')", Value(3)},       // case folded
+        {"SELECT charindex('B1', 'a0b1')", Value(3)}, // case folded
         {"SELECT charindex('x', 'abc')", Value(0)},
         {"SELECT charindex('a', 'abca', 2)", Value(4)},
-        {"SELECT charindex('李', '张李王')", Value(2)},       // characters, not bytes
+        {"SELECT charindex('李', '张李王')", Value(2)}, // characters, not bytes
         {"SELECT charindex(',li,', ',wang,li,')", Value(6)},
     };
-    for (const auto &fc : cases)
+    for (const auto& fc : cases)
         EXPECT_EQ(scalar(*c, fc.sql), fc.expected) << fc.sql;
 }
 
@@ -301,18 +338,18 @@ TEST(TsqlBuiltins, DatediffCountsBoundariesCrossed)
     const FunctionCase cases[] = {
         {"SELECT datediff('d', '2024-03-05 23:00:00', '2024-03-06 01:00:00')", Value(1)},
         {"SELECT datediff('dd', '2024-03-06', '2024-03-05')", Value(-1)},
-        {"SELECT datediff('day', '2024-02-28', '2024-03-01')", Value(2)},  // leap year
+        {"SELECT datediff('day', '2024-02-28', '2024-03-01')", Value(2)}, // leap year
         {"SELECT datediff('m', '2024-01-31', '2024-02-01')", Value(1)},
         {"SELECT datediff('yy', '2023-12-31 23:59:59', '2024-01-01')", Value(1)},
         {"SELECT datediff('q', '2024-03-31', '2024-04-01')", Value(1)},
-        {"SELECT datediff('wk', '2024-03-09', '2024-03-10')", Value(1)},   // Saturday to Sunday
-        {"SELECT datediff('wk', '2024-03-10', '2024-03-16')", Value(0)},   // Sunday to Saturday
+        {"SELECT datediff('wk', '2024-03-09', '2024-03-10')", Value(1)}, // Saturday to Sunday
+        {"SELECT datediff('wk', '2024-03-10', '2024-03-16')", Value(0)}, // Sunday to Saturday
         {"SELECT datediff('hh', '2024-03-05 10:59:59', '2024-03-05 11:00:00')", Value(1)},
         {"SELECT datediff('mi', '2024-03-05 10:00:59', '2024-03-05 10:01:00')", Value(1)},
         {"SELECT datediff('ss', '2024-03-05T10:00:00', '2024-03-05 10:00:30')", Value(30)},
         {"SELECT datediff('d', NULL, '2024-03-05')", Value()},
     };
-    for (const auto &fc : cases)
+    for (const auto& fc : cases)
         EXPECT_EQ(scalar(*c, fc.sql), fc.expected) << fc.sql;
     EXPECT_THROW(scalar(*c, "SELECT datediff('d', 'yesterday', '2024-03-05')"), DbError);
     EXPECT_THROW(scalar(*c, "SELECT datediff('fortnight', '2024-03-05', '2024-03-05')"), DbError);
@@ -323,7 +360,7 @@ TEST(TsqlBuiltins, GetdateIsLocalTimeInTheStoredDateFormat)
     auto c = openConnection(fileSettings(":memory:"));
     auto local = [] {
         std::time_t now = std::time(nullptr);
-        std::tm tm{};
+        std::tm tm {};
         localtime_r(&now, &tm);
         char buf[32];
         std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);

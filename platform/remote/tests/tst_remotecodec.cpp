@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "platform/remote/datasetwriter.h"
 #include "platform/remote/framing.h"
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/xmlrpccodec.h"
@@ -11,339 +12,473 @@ using namespace tarvix::remote;
 
 namespace {
 
-Bytes bytesOf(std::initializer_list<int> b) {
-  Bytes out;
-  for (int x : b) out.push_back(static_cast<std::uint8_t>(x));
-  return out;
+Bytes bytesOf(std::initializer_list<int> b)
+{
+    Bytes out;
+    for (int x : b)
+        out.push_back(static_cast<std::uint8_t>(x));
+    return out;
 }
 
 // 2026-12-12 14:31:05 as the wire counts it.
 constexpr std::int64_t kSomeDay = 46368LL * DateTime::msPerDay + (14 * 3600 + 31 * 60 + 5) * 1000LL;
 
-DataSet everyFieldType() {
-  DataSet d;
-  for (int t = 0; t <= static_cast<int>(FieldType::Variant); ++t) {
-    const auto type = static_cast<FieldType>(t);
-    std::string name(fieldTypeName(type));
-    name.insert(0, 1, 'f');
-    d.addField({name, type, t == 0 ? 50 : 0, t % 2 == 0});
-  }
-  const auto cellFor = [](FieldType type, int row) -> Value {
-    switch (valueClassOf(type)) {
-      case ValueClass::Text: return row == 0 ? Value("") : Value("客户名称 <&> \"'\r\n");
-      case ValueClass::Currency: return Value(Currency{row == 0 ? -12345 : 98765432100});
-      case ValueClass::DateTime: return Value(DateTime{row == 0 ? 0 : kSomeDay});
-      case ValueClass::Other: break;
+DataSet everyFieldType()
+{
+    DataSet d;
+    for (int t = 0; t <= static_cast<int>(FieldType::Variant); ++t) {
+        const auto type = static_cast<FieldType>(t);
+        std::string name(fieldTypeName(type));
+        name.insert(0, 1, 'f');
+        d.addField({name, type, t == 0 ? 50 : 0, t % 2 == 0});
     }
-    switch (type) {
-      case FieldType::Boolean: return Value(row == 0);
-      case FieldType::Float: return Value(row == 0 ? 1.0 : -2.5e300);
-      case FieldType::LargeInt: return Value(std::int64_t{row == 0 ? -(1LL << 40) : std::numeric_limits<std::int64_t>::max()});
-      case FieldType::Blob:
-      case FieldType::Graphic:
-      case FieldType::Bytes: return Value(row == 0 ? Bytes{} : bytesOf({0, 1, 0, 255, 0}));
-      default: return Value(row == 0 ? 0 : -2147483647 - 1);
+    const auto cellFor = [](FieldType type, int row) -> Value {
+        switch (valueClassOf(type)) {
+        case ValueClass::Text:
+            return row == 0 ? Value("") : Value("客户名称 <&> \"'\r\n");
+        case ValueClass::Currency:
+            return Value(Currency {row == 0 ? -12345 : 98765432100});
+        case ValueClass::DateTime:
+            return Value(DateTime {row == 0 ? 0 : kSomeDay});
+        case ValueClass::Other:
+            break;
+        }
+        switch (type) {
+        case FieldType::Boolean:
+            return Value(row == 0);
+        case FieldType::Float:
+            return Value(row == 0 ? 1.0 : -2.5e300);
+        case FieldType::LargeInt:
+            return Value(std::int64_t {row == 0 ? -(1LL << 40) : std::numeric_limits<std::int64_t>::max()});
+        case FieldType::Blob:
+        case FieldType::Graphic:
+        case FieldType::Bytes:
+            return Value(row == 0 ? Bytes {} : bytesOf({0, 1, 0, 255, 0}));
+        default:
+            return Value(row == 0 ? 0 : -2147483647 - 1);
+        }
+    };
+    for (int row = 0; row < 2; ++row) {
+        Row& r = d.appendRow();
+        for (std::size_t c = 0; c < d.fieldCount(); ++c)
+            r[c] = cellFor(d.fields()[c].type, row);
     }
-  };
-  for (int row = 0; row < 2; ++row) {
-    Row& r = d.appendRow();
-    for (std::size_t c = 0; c < d.fieldCount(); ++c) r[c] = cellFor(d.fields()[c].type, row);
-  }
-  // A row of Null cells: no value, unlike the empty text above.
-  d.appendRow();
-  return d;
+    // A row of Null cells: no value, unlike the empty text above.
+    d.appendRow();
+    return d;
 }
 
 struct Case {
-  const char* name;
-  Value value;
-  bool xmlToo = true;  // XML-RPC carries whole seconds and has no top-level currency
+    const char* name;
+    Value value;
+    bool xmlToo = true; // XML-RPC carries whole seconds and has no top-level currency
 };
 
-std::vector<Case> valueCases() {
-  DataSet emptyWithFields({{"iNo", FieldType::AutoInc, 0, true}, {"vName", FieldType::WideString, 40, false}});
-  DataSet big({{"iNo", FieldType::Integer, 0, false}, {"vText", FieldType::String, 100, false}});
-  for (int i = 0; i < 500; ++i) big.appendRow({Value(i), Value("第" + std::to_string(i) + "行")});
-  Record page{{"1", Value(everyFieldType())}, {"2", Value(37)}};
-  return {
-      {"null", Value()},
-      {"true", Value(true)},
-      {"false", Value(false)},
-      {"zero", Value(0)},
-      {"int32 min", Value(std::numeric_limits<std::int32_t>::min())},
-      {"int32 max", Value(std::numeric_limits<std::int32_t>::max())},
-      {"large int", Value(std::int64_t{1} << 40)},
-      {"int64 min", Value(std::numeric_limits<std::int64_t>::min())},
-      {"float", Value(3.141592653589793)},
-      {"whole-numbered float", Value(2.0)},
-      {"currency", Value(Currency{-123456789}), false},
-      {"zero date-time", Value(DateTime{0})},
-      {"date-time", Value(DateTime{kSomeDay})},
-      {"date-time before 1899-12-30", Value(DateTime{-DateTime::msPerDay * 3 + 6 * 3600 * 1000})},
-      {"date-time with milliseconds", Value(DateTime{kSomeDay + 123}), false},
-      {"empty text", Value("")},
-      {"chinese text", Value("中文：客户、供应商、联系人")},
-      {"markup text", Value("a < b && c > d ]]> \r\n\ttab")},
-      {"empty bytes", Value(Bytes{})},
-      {"bytes with zeros", Value(bytesOf({0, 0, 1, 0, 0xff, 0x80, 0}))},
-      {"array", Value(Array{Value(1), Value("x"), Value(), Value(Array{Value(true)})})},
-      {"empty record", Value(Record{})},
-      {"record", Value(Record{{"客户", Value("甲")}, {"n", Value(2)}, {"when", Value(DateTime{kSomeDay})}})},
-      {"dataset of every type", Value(everyFieldType())},
-      {"empty dataset with fields", Value(emptyWithFields)},
-      {"compressed dataset", Value(big)},
-      {"record holding a dataset", Value(page)},
-      {"error", Value::error("超出连接数量限制")},
-  };
+std::vector<Case> valueCases()
+{
+    DataSet emptyWithFields({{"iNo", FieldType::AutoInc, 0, true}, {"vName", FieldType::WideString, 40, false}});
+    DataSet big({{"iNo", FieldType::Integer, 0, false}, {"vText", FieldType::String, 100, false}});
+    for (int i = 0; i < 500; ++i)
+        big.appendRow({Value(i), Value("第" + std::to_string(i) + "行")});
+    Record page {{"1", Value(everyFieldType())}, {"2", Value(37)}};
+    return {
+        {"null", Value()},
+        {"true", Value(true)},
+        {"false", Value(false)},
+        {"zero", Value(0)},
+        {"int32 min", Value(std::numeric_limits<std::int32_t>::min())},
+        {"int32 max", Value(std::numeric_limits<std::int32_t>::max())},
+        {"large int", Value(std::int64_t {1} << 40)},
+        {"int64 min", Value(std::numeric_limits<std::int64_t>::min())},
+        {"float", Value(3.141592653589793)},
+        {"whole-numbered float", Value(2.0)},
+        {"currency", Value(Currency {-123456789}), false},
+        {"zero date-time", Value(DateTime {0})},
+        {"date-time", Value(DateTime {kSomeDay})},
+        {"date-time before 1899-12-30", Value(DateTime {-DateTime::msPerDay * 3 + 6 * 3600 * 1000})},
+        {"date-time with milliseconds", Value(DateTime {kSomeDay + 123}), false},
+        {"empty text", Value("")},
+        {"chinese text", Value("中文：客户、供应商、联系人")},
+        {"markup text", Value("a < b && c > d ]]> \r\n\ttab")},
+        {"empty bytes", Value(Bytes {})},
+        {"bytes with zeros", Value(bytesOf({0, 0, 1, 0, 0xff, 0x80, 0}))},
+        {"array", Value(Array {Value(1), Value("x"), Value(), Value(Array {Value(true)})})},
+        {"empty record", Value(Record {})},
+        {"record", Value(Record {{"客户", Value("甲")}, {"n", Value(2)}, {"when", Value(DateTime {kSomeDay})}})},
+        {"dataset of every type", Value(everyFieldType())},
+        {"empty dataset with fields", Value(emptyWithFields)},
+        {"compressed dataset", Value(big)},
+        {"record holding a dataset", Value(page)},
+        {"error", Value::error("超出连接数量限制")},
+    };
 }
 
-class RoundTrip : public ::testing::TestWithParam<Encoding> {};
+class RoundTrip : public ::testing::TestWithParam<Encoding> { };
 
-TEST_P(RoundTrip, EveryKindComesBackEqual) {
-  for (const Case& c : valueCases()) {
-    SCOPED_TRACE(c.name);
-    if (GetParam() == Encoding::MsgPack) {
-      EXPECT_EQ(decodeMsgPackValue(encodeMsgPackValue(c.value)), c.value);
-    } else if (c.xmlToo) {
-      EXPECT_EQ(decodeXmlRpcResponse(encodeXmlRpcResponse(c.value)), c.value);
+TEST_P(RoundTrip, EveryKindComesBackEqual)
+{
+    for (const Case& c : valueCases()) {
+        SCOPED_TRACE(c.name);
+        if (GetParam() == Encoding::MsgPack) {
+            EXPECT_EQ(decodeMsgPackValue(encodeMsgPackValue(c.value)), c.value);
+        } else if (c.xmlToo) {
+            EXPECT_EQ(decodeXmlRpcResponse(encodeXmlRpcResponse(c.value)), c.value);
+        }
     }
-  }
 }
 
-TEST_P(RoundTrip, CallsKeepNamesAndValues) {
-  Call call;
-  call.function = "GetPageQueryEx";
-  call.params = Record{{"FunctionName", Value("客户列表")}, {"StartID", Value(20)}, {"Dataset", Value(everyFieldType())},
-                       {"sImgField", Value(bytesOf({0, 1, 2}))}};
-  const Call back = GetParam() == Encoding::MsgPack ? decodeMsgPackCall(encodeMsgPackCall(call))
-                                                    : decodeXmlRpcCall(encodeXmlRpcCall(call));
-  EXPECT_EQ(back.function, call.function);
-  EXPECT_FALSE(back.byPosition);
-  EXPECT_EQ(back.params, call.params);
+TEST_P(RoundTrip, CallsKeepNamesAndValues)
+{
+    Call call;
+    call.function = "GetPageQueryEx";
+    call.params = Record {{"FunctionName", Value("客户列表")}, {"StartID", Value(20)},
+        {"Dataset", Value(everyFieldType())}, {"sImgField", Value(bytesOf({0, 1, 2}))}};
+    const Call back = GetParam() == Encoding::MsgPack ? decodeMsgPackCall(encodeMsgPackCall(call))
+                                                      : decodeXmlRpcCall(encodeXmlRpcCall(call));
+    EXPECT_EQ(back.function, call.function);
+    EXPECT_FALSE(back.byPosition);
+    EXPECT_EQ(back.params, call.params);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEncodings, RoundTrip, ::testing::Values(Encoding::MsgPack, Encoding::XmlRpc),
-                         [](const auto& info) { return info.param == Encoding::MsgPack ? "MsgPack" : "XmlRpc"; });
+    [](const auto& info) { return info.param == Encoding::MsgPack ? "MsgPack" : "XmlRpc"; });
 
-TEST(MsgPackFraming, SmallBodiesArePlainAndLargeOnesDeflated) {
-  const std::string small = encodeMsgPackValue(Value("short"));
-  EXPECT_EQ(static_cast<std::uint8_t>(small[0]), kPlainHeader);
-  const std::string large = encodeMsgPackValue(Value(std::string(4000, 'x')));
-  EXPECT_EQ(static_cast<std::uint8_t>(large[0]), kDeflatedHeader);
-  EXPECT_LT(large.size(), 200u);
-  EXPECT_EQ(decodeMsgPackValue(large).asText(), std::string(4000, 'x'));
-}
-
-TEST(MsgPackEncoding, BytesAreTheDocumentedOnes) {
-  // DateTime: ext 1, int64 big-endian milliseconds; zero date is all zeros.
-  EXPECT_EQ(encodeMsgPackValue(Value(DateTime{0})), std::string("\x10\xd7\x01\0\0\0\0\0\0\0\0", 11));
-  // Currency: ext 4, units of 1/10,000.
-  EXPECT_EQ(encodeMsgPackValue(Value(Currency{10000})), std::string("\x10\xd7\x04\0\0\0\0\0\0\x27\x10", 11));
-  // Error: ext 3 holding the UTF-8 message.
-  EXPECT_EQ(encodeMsgPackValue(Value::error("ab")), std::string("\x10\xd5\x03" "ab", 5));
-  EXPECT_EQ(encodeMsgPackValue(Value(true)), "\x10\xc3");
-  // DataSet: [[[name, type, size, required]], [[cells]]].
-  DataSet d({{"iNo", FieldType::Integer, 0, false}});
-  d.appendRow({Value(7)});
-  EXPECT_EQ(encodeMsgPackValue(Value(d)), std::string("\x10\x92\x91\x94\xa3iNo\xa7Integer\x00\xc2\x91\x91\x07", 21));
-  // Call: {"f": name, "p": {...}}.
-  Call c;
-  c.function = "ClearMem";
-  EXPECT_EQ(encodeMsgPackCall(c), std::string("\x10\x82\xa1" "f\xa8" "ClearMem\xa1p\x80", 16));
-}
-
-TEST(DateTimeDays, FloatingDaysConvertBothWays) {
-  const struct {
-    double days;
-    std::int64_t ms;
-  } cases[] = {{0.0, 0}, {0.5, DateTime::msPerDay / 2}, {-1.25, -DateTime::msPerDay * 3 / 4},
-               {46368.75, 46368 * DateTime::msPerDay + DateTime::msPerDay * 3 / 4}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.days);
-    EXPECT_EQ(DateTime::fromDays(c.days).ms, c.ms);
-    EXPECT_DOUBLE_EQ(DateTime{c.ms}.toDays(), c.days);
-  }
-}
-
-std::string deflated(std::string_view payload, std::uint32_t declared) {
-  std::string z(compressBound(payload.size()), '\0');
-  uLongf n = z.size();
-  compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(payload.data()), payload.size());
-  z.resize(n);
-  std::string body(1, static_cast<char>(kDeflatedHeader));
-  for (int i = 3; i >= 0; --i) body.push_back(static_cast<char>(declared >> (8 * i)));
-  return body + z;
-}
-
-TEST(MsgPackHostile, RefusedWithoutCrashing) {
-  const std::string plainDataSet = encodeMsgPackValue(Value(everyFieldType()));
-  ASSERT_EQ(static_cast<std::uint8_t>(plainDataSet[0]), kPlainHeader);
-  std::string deep(1, '\x10');
-  for (int i = 0; i < 1000; ++i) deep += "\x81\xa1k";
-  deep += '\xc0';
-  std::string nested("\xc0", 1);
-  for (int i = 0; i < 1000; ++i) {
-    const std::string payload = "\x91" + nested;
-    const auto n = static_cast<std::uint32_t>(payload.size());
-    nested = std::string("\xc9", 1) + static_cast<char>(n >> 24) + static_cast<char>(n >> 16) +
-             static_cast<char>(n >> 8) + static_cast<char>(n) + '\x02' + payload;
-  }
-  const std::string deepArrays = "\x10" + nested;
-  const std::string bombPayload = std::string(1, '\xc6') + std::string("\x00\x98\x96\x80", 4) + std::string(10'000'000, '\0');
-  std::string hugeRows("\x10\x92\x90\xdd\xff\xff\xff\xff", 8);
-  std::string unknownType = "\x10\x92\x91\x94\xa1n\xa4Nope\x00\xc2\x90";
-  unknownType = std::string(unknownType.data(), 13);
-  std::string shortRow("\x10\x92\x91\x94\xa1n\xa6String\x00\xc2\x91\x92\xc0\xc0", 18);
-  std::string recordInCell("\x10\x92\x91\x94\xa1n\xa6String\x00\xc2\x91\x91\x80", 18);
-  const std::string manyRows("\x10\x92\x90\xdd\x00\x10\x00\x00\x90", 9);
-  DataSet big({{"vText", FieldType::String, 100, false}});
-  for (int i = 0; i < 200; ++i) big.appendRow({Value("行" + std::to_string(i))});
-  const std::string deflatedBody = encodeMsgPackValue(Value(big));
-
-  const struct {
-    const char* name;
-    std::string body;
-    const char* why;
-  } cases[] = {
-      {"empty body", "", "empty body"},
-      {"wrong header byte", "\x12\xc0", "unknown header byte"},
-      {"truncated plain body", plainDataSet.substr(0, plainDataSet.size() / 2), "truncated"},
-      {"truncated deflated body", deflatedBody.substr(0, deflatedBody.size() - 10), "zlib"},
-      {"inflate bomb", deflated(bombPayload, 1000), "past its declared length"},
-      {"declared over 256 MiB", deflated("\xc0", (256u << 20) + 1), "over the limit"},
-      {"inflates short of its length", deflated("\xc0", 2), "another length"},
-      {"bytes after the value", std::string("\x10\xc0\xc0", 3), "bytes after"},
-      {"1000-deep records", deep, "nested too deeply"},
-      {"1000-deep arrays", deepArrays, "nested too deeply"},
-      {"row count over the limit", hugeRows, "too many rows"},
-      {"row count beyond the body", manyRows, "truncated"},
-      {"unknown field type", unknownType, "unknown field type"},
-      {"row shorter than the fields", shortRow, "cell count"},
-      {"record in a cell", recordInCell, "unexpected type byte"},
-      {"unknown extension", std::string("\x10\xd4\x09\x00", 4), "unknown extension"},
-      {"reserved type byte", std::string("\x10\xc1", 2), "unexpected type byte"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      decodeMsgPackValue(c.body);
-      ADD_FAILURE() << "accepted";
-    } catch (const DecodeError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+// The dataset written cell by cell as a query streams it (no currency: the database has none).
+Value throughWriter(const DataSet& d, Encoding encoding)
+{
+    auto writer = DataSetWriter::create(encoding);
+    for (const Row& row : d.rows()) {
+        writer->beginRow(row.size());
+        for (const Value& c : row) {
+            switch (c.kind()) {
+            case Kind::Null:
+                writer->null();
+                break;
+            case Kind::Boolean:
+                writer->boolean(c.asBoolean());
+                break;
+            case Kind::Integer:
+            case Kind::LargeInt:
+                writer->integer(c.asInteger());
+                break;
+            case Kind::Float:
+                writer->real(c.asFloat());
+                break;
+            case Kind::DateTime:
+                writer->dateTime(c.asDateTime());
+                break;
+            case Kind::Text:
+                writer->text(c.asText());
+                break;
+            case Kind::Bytes:
+                writer->bytes(std::string_view(reinterpret_cast<const char*>(c.asBytes().data()), c.asBytes().size()));
+                break;
+            default:
+                ADD_FAILURE() << "no such cell from a database: " << kindName(c.kind());
+            }
+        }
+        writer->endRow();
     }
-  }
+    return writer->finish(d.fields());
 }
 
-TEST(MsgPackHostile, CallsNeedAName) {
-  EXPECT_THROW(decodeMsgPackCall(std::string("\x10\x81\xa1p\x80", 5)), DecodeError);
-  EXPECT_THROW(decodeMsgPackCall(std::string("\x10\xc0", 2)), DecodeError);
-}
-
-std::string xmlCall(const std::string& inner) {
-  return "<?xml version=\"1.0\"?><methodCall><methodName>GetText</methodName><params><param><value>" + inner +
-         "</value></param></params></methodCall>";
-}
-
-TEST(XmlRpcHostile, RefusedWithoutCrashing) {
-  std::string deep;
-  for (int i = 0; i < 1000; ++i) deep += "<array><data><value>";
-  deep += "<int>1</int>";
-  for (int i = 0; i < 1000; ++i) deep += "</value></data></array>";
-  const std::string laughs =
-      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
-      "<methodCall><methodName>&lol2;</methodName></methodCall>";
-  DecodeLimits small;
-  small.maxBody = 100;
-  const struct {
-    const char* name;
-    std::string body;
-    DecodeLimits limits;
-    const char* why;
-  } cases[] = {
-      {"DOCTYPE", laughs, {}, "DOCTYPE"},
-      {"1000-deep nesting", xmlCall(deep), {}, "nested too deeply"},
-      {"truncated", xmlCall("<string>abc</string>").substr(0, 80), {}, "malformed"},
-      {"over-size body", xmlCall("<string>" + std::string(200, 'x') + "</string>"), small, "too large"},
-      {"not a call", "<?xml version=\"1.0\"?><methodResponse/>", {}, "not a methodCall"},
-      {"bad integer", xmlCall("<int>12x</int>"), {}, "bad integer"},
-      {"bad base64", xmlCall("<base64>@@@@</base64>"), {}, "bad base64"},
-      {"bad date-time", xmlCall("<dateTime.iso8601>2026-13-01T00:00:00</dateTime.iso8601>"), {}, "bad date-time"},
-      {"unknown type", xmlCall("<float>1</float>"), {}, "unknown value type"},
-      {"dataset row of wrong width",
-       xmlCall("<struct><member><name>/dsfields</name><value><array><data><value><struct><member><name>name</name>"
-               "<value>a</value></member><member><name>type</name><value>String</value></member></struct></value>"
-               "</data></array></value></member><member><name>/dsrows</name><value><array><data><value><array>"
-               "<data></data></array></value></data></array></value></member></struct>"),
-       {},
-       "cell count"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      decodeXmlRpcCall(c.body, "text/xml", c.limits);
-      ADD_FAILURE() << "accepted";
-    } catch (const DecodeError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+// Without the currency fields, which no query gives.
+DataSet withoutCurrency(const DataSet& d)
+{
+    std::vector<std::size_t> kept;
+    DataSet out;
+    for (std::size_t i = 0; i < d.fieldCount(); ++i)
+        if (valueClassOf(d.fields()[i].type) != ValueClass::Currency) {
+            kept.push_back(i);
+            out.addField(d.fields()[i]);
+        }
+    for (const Row& row : d.rows()) {
+        Row r;
+        for (std::size_t i : kept)
+            r.push_back(row[i]);
+        out.appendRow(std::move(r));
     }
-  }
+    return out;
 }
 
-TEST(XmlRpcCalls, NamedStructPositionalAndUntypedParameters) {
-  const Call named = decodeXmlRpcCall(
-      "<?xml version=\"1.0\"?>\n<methodCall>\n <methodName>GetPageQuery</methodName>\n <params>\n  <param>\n"
-      "   <value><struct>\n    <member><name>Qry</name><value>select 1</value></member>\n"
-      "    <member><name>StartID</name><value><i4>20</i4></value></member>\n   </struct></value>\n  </param>\n"
-      " </params>\n</methodCall>\n");
-  EXPECT_FALSE(named.byPosition);
-  EXPECT_EQ(named.params["Qry"], Value("select 1"));
-  EXPECT_EQ(named.params["StartID"], Value(20));
-
-  const Call positional = decodeXmlRpcCall(xmlCall("<string>  padded  </string>") );
-  ASSERT_TRUE(positional.byPosition);
-  EXPECT_EQ(positional.positional.at(0), Value("  padded  "));
-
-  const Call none = decodeXmlRpcCall("<methodCall><methodName>ClearMem</methodName></methodCall>");
-  EXPECT_EQ(none.function, "ClearMem");
-  EXPECT_TRUE(none.params.empty());
+// A dataset written as it streams gives the same reply bytes as the dataset encoded whole, alone
+// or inside a page's record, plain or compressed, with fixed, 16-bit and 32-bit row counts.
+TEST(DataSetWriting, RepliesAreByteForByteThoseOfTheWholeDataset)
+{
+    std::vector<std::pair<std::string, DataSet>> sets;
+    sets.emplace_back("no fields", DataSet());
+    sets.emplace_back("every type", withoutCurrency(everyFieldType()));
+    sets.emplace_back("fields without rows",
+        DataSet({{"iNo", FieldType::AutoInc, 0, true}, {"vName", FieldType::String, 40, false}}));
+    for (int rows : {15, 16, 70000}) {
+        DataSet d({{"iNo", FieldType::Integer, 0, false}, {"vText", FieldType::Memo, 0, false},
+            {"fAmount", FieldType::Float, 0, false}, {"dWhen", FieldType::DateTime, 0, false},
+            {"imgData", FieldType::Blob, 0, false}});
+        for (int i = 0; i < rows; ++i)
+            d.appendRow({Value(i * 40503), Value("第" + std::to_string(i) + "行 <&>"), Value(i / 7.0),
+                Value(DateTime {kSomeDay + i * 1000LL}), i % 3 ? Value() : Value(bytesOf({i % 256, 0, 7}))});
+        sets.emplace_back(std::to_string(rows) + " rows", std::move(d));
+    }
+    for (const auto& [name, d] : sets) {
+        EXPECT_EQ(encodeMsgPackValue(throughWriter(d, Encoding::MsgPack)), encodeMsgPackValue(Value(d))) << name;
+        EXPECT_EQ(encodeXmlRpcResponse(throughWriter(d, Encoding::XmlRpc)), encodeXmlRpcResponse(Value(d))) << name;
+        const Record page {{"1", throughWriter(d, Encoding::MsgPack)}, {"2", Value(37)}};
+        EXPECT_EQ(
+            encodeMsgPackValue(Value(page)), encodeMsgPackValue(Value(Record {{"1", Value(d)}, {"2", Value(37)}})))
+            << name;
+    }
+    // Read back, it is the dataset; but only its own encoder can write it.
+    const DataSet& d = sets[1].second;
+    EXPECT_EQ(decodeMsgPackValue(encodeMsgPackValue(throughWriter(d, Encoding::MsgPack))), Value(d));
+    EXPECT_THROW(encodeMsgPackValue(throughWriter(d, Encoding::XmlRpc)), std::logic_error);
+    EXPECT_THROW(throughWriter(d, Encoding::MsgPack).asDataSet(), WrongKind);
 }
 
-TEST(XmlRpcCalls, GbkBodiesAreReadAsGbk) {
-  // "客户" in GBK.
-  const std::string body = "<?xml version=\"1.0\" encoding=\"GBK\"?><methodCall><methodName>GetText</methodName>"
-                           "<params><param><value><string>\xBF\xCD\xBB\xA7</string></value></param></params>"
-                           "</methodCall>";
-  EXPECT_EQ(decodeXmlRpcCall(body).positional.at(0), Value("客户"));
-  EXPECT_THROW(decodeXmlRpcCall(body.substr(0, body.find("\xBF")) + "\x81</string></value></param></params></methodCall>"),
-               DecodeError);
+TEST(MsgPackFraming, SmallBodiesArePlainAndLargeOnesDeflated)
+{
+    const std::string small = encodeMsgPackValue(Value("short"));
+    EXPECT_EQ(static_cast<std::uint8_t>(small[0]), kPlainHeader);
+    const std::string large = encodeMsgPackValue(Value(std::string(4000, 'x')));
+    EXPECT_EQ(static_cast<std::uint8_t>(large[0]), kDeflatedHeader);
+    EXPECT_LT(large.size(), 200u);
+    EXPECT_EQ(decodeMsgPackValue(large).asText(), std::string(4000, 'x'));
 }
 
-TEST(XmlRpcResponses, FaultIsAnErrorAndCurrencyCellsStayExact) {
-  const std::string fault = encodeXmlRpcResponse(Value::error("语句执行失败"));
-  EXPECT_NE(fault.find("<name>faultCode</name><value><int>1</int>"), std::string::npos);
-  EXPECT_EQ(decodeXmlRpcResponse(fault), Value::error("语句执行失败"));
-
-  DataSet d({{"mMoney", FieldType::Currency, 0, false}});
-  d.appendRow({Value(Currency{1})});                  // 0.0001
-  d.appendRow({Value(Currency{-922337203685477})});    // -92233720368.5477
-  const std::string xml = encodeXmlRpcResponse(Value(d));
-  EXPECT_NE(xml.find("<double>0.0001</double>"), std::string::npos);
-  EXPECT_EQ(decodeXmlRpcResponse(xml), Value(d));
+TEST(MsgPackEncoding, BytesAreTheDocumentedOnes)
+{
+    // DateTime: ext 1, int64 big-endian milliseconds; zero date is all zeros.
+    EXPECT_EQ(encodeMsgPackValue(Value(DateTime {0})), std::string("\x10\xd7\x01\0\0\0\0\0\0\0\0", 11));
+    // Currency: ext 4, units of 1/10,000.
+    EXPECT_EQ(encodeMsgPackValue(Value(Currency {10000})), std::string("\x10\xd7\x04\0\0\0\0\0\0\x27\x10", 11));
+    // Error: ext 3 holding the UTF-8 message.
+    EXPECT_EQ(encodeMsgPackValue(Value::error("ab")),
+        std::string("\x10\xd5\x03"
+                    "ab",
+            5));
+    EXPECT_EQ(encodeMsgPackValue(Value(true)), "\x10\xc3");
+    // DataSet: [[[name, type, size, required]], [[cells]]].
+    DataSet d({{"iNo", FieldType::Integer, 0, false}});
+    d.appendRow({Value(7)});
+    EXPECT_EQ(encodeMsgPackValue(Value(d)), std::string("\x10\x92\x91\x94\xa3iNo\xa7Integer\x00\xc2\x91\x91\x07", 21));
+    // Call: {"f": name, "p": {...}}.
+    Call c;
+    c.function = "ClearMem";
+    EXPECT_EQ(encodeMsgPackCall(c),
+        std::string("\x10\x82\xa1"
+                    "f\xa8"
+                    "ClearMem\xa1p\x80",
+            16));
 }
 
-TEST(XmlRpcDetection, ByContentTypeOrOpening) {
-  EXPECT_TRUE(looksLikeXmlRpc("text/xml", ""));
-  EXPECT_TRUE(looksLikeXmlRpc("", "  <?xml version=\"1.0\"?>"));
-  EXPECT_TRUE(looksLikeXmlRpc("application/octet-stream", "<methodCall>"));
-  EXPECT_FALSE(looksLikeXmlRpc("application/x-msgpack", std::string("\x10\xc0", 2)));
+TEST(DateTimeDays, FloatingDaysConvertBothWays)
+{
+    const struct {
+        double days;
+        std::int64_t ms;
+    } cases[] = {{0.0, 0}, {0.5, DateTime::msPerDay / 2}, {-1.25, -DateTime::msPerDay * 3 / 4},
+        {46368.75, 46368 * DateTime::msPerDay + DateTime::msPerDay * 3 / 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        EXPECT_EQ(DateTime::fromDays(c.days).ms, c.ms);
+        EXPECT_DOUBLE_EQ(DateTime {c.ms}.toDays(), c.days);
+    }
 }
 
-TEST(RecordFields, NamesIgnoreCaseAndKeepOrder) {
-  Record r;
-  r.set("Qry", Value("a")).set("StartID", Value(1)).set("qry", Value("b"));
-  ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(r.entries()[0].first, "Qry");
-  EXPECT_EQ(r["QRY"], Value("b"));
-  EXPECT_TRUE(r["missing"].isNull());
+std::string deflated(std::string_view payload, std::uint32_t declared)
+{
+    std::string z(compressBound(payload.size()), '\0');
+    uLongf n = z.size();
+    compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(payload.data()), payload.size());
+    z.resize(n);
+    std::string body(1, static_cast<char>(kDeflatedHeader));
+    for (int i = 3; i >= 0; --i)
+        body.push_back(static_cast<char>(declared >> (8 * i)));
+    return body + z;
 }
 
-}  // namespace
+TEST(MsgPackHostile, RefusedWithoutCrashing)
+{
+    const std::string plainDataSet = encodeMsgPackValue(Value(everyFieldType()));
+    ASSERT_EQ(static_cast<std::uint8_t>(plainDataSet[0]), kPlainHeader);
+    std::string deep(1, '\x10');
+    for (int i = 0; i < 1000; ++i)
+        deep += "\x81\xa1k";
+    deep += '\xc0';
+    std::string nested("\xc0", 1);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string payload = "\x91" + nested;
+        const auto n = static_cast<std::uint32_t>(payload.size());
+        nested = std::string("\xc9", 1) + static_cast<char>(n >> 24) + static_cast<char>(n >> 16)
+            + static_cast<char>(n >> 8) + static_cast<char>(n) + '\x02' + payload;
+    }
+    const std::string deepArrays = "\x10" + nested;
+    const std::string bombPayload
+        = std::string(1, '\xc6') + std::string("\x00\x98\x96\x80", 4) + std::string(10'000'000, '\0');
+    std::string hugeRows("\x10\x92\x90\xdd\xff\xff\xff\xff", 8);
+    std::string unknownType = "\x10\x92\x91\x94\xa1n\xa4Nope\x00\xc2\x90";
+    unknownType = std::string(unknownType.data(), 13);
+    std::string shortRow("\x10\x92\x91\x94\xa1n\xa6String\x00\xc2\x91\x92\xc0\xc0", 18);
+    std::string recordInCell("\x10\x92\x91\x94\xa1n\xa6String\x00\xc2\x91\x91\x80", 18);
+    const std::string manyRows("\x10\x92\x90\xdd\x00\x10\x00\x00\x90", 9);
+    DataSet big({{"vText", FieldType::String, 100, false}});
+    for (int i = 0; i < 200; ++i)
+        big.appendRow({Value("行" + std::to_string(i))});
+    const std::string deflatedBody = encodeMsgPackValue(Value(big));
+
+    const struct {
+        const char* name;
+        std::string body;
+        const char* why;
+    } cases[] = {
+        {"empty body", "", "empty body"},
+        {"wrong header byte", "\x12\xc0", "unknown header byte"},
+        {"truncated plain body", plainDataSet.substr(0, plainDataSet.size() / 2), "truncated"},
+        {"truncated deflated body", deflatedBody.substr(0, deflatedBody.size() - 10), "zlib"},
+        {"inflate bomb", deflated(bombPayload, 1000), "past its declared length"},
+        {"declared over 256 MiB", deflated("\xc0", (256u << 20) + 1), "over the limit"},
+        {"inflates short of its length", deflated("\xc0", 2), "another length"},
+        {"bytes after the value", std::string("\x10\xc0\xc0", 3), "bytes after"},
+        {"1000-deep records", deep, "nested too deeply"},
+        {"1000-deep arrays", deepArrays, "nested too deeply"},
+        {"row count over the limit", hugeRows, "too many rows"},
+        {"row count beyond the body", manyRows, "truncated"},
+        {"unknown field type", unknownType, "unknown field type"},
+        {"row shorter than the fields", shortRow, "cell count"},
+        {"record in a cell", recordInCell, "unexpected type byte"},
+        {"unknown extension", std::string("\x10\xd4\x09\x00", 4), "unknown extension"},
+        {"reserved type byte", std::string("\x10\xc1", 2), "unexpected type byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            decodeMsgPackValue(c.body);
+            ADD_FAILURE() << "accepted";
+        } catch (const DecodeError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(MsgPackHostile, CallsNeedAName)
+{
+    EXPECT_THROW(decodeMsgPackCall(std::string("\x10\x81\xa1p\x80", 5)), DecodeError);
+    EXPECT_THROW(decodeMsgPackCall(std::string("\x10\xc0", 2)), DecodeError);
+}
+
+std::string xmlCall(const std::string& inner)
+{
+    return "<?xml version=\"1.0\"?><methodCall><methodName>GetText</methodName><params><param><value>" + inner
+        + "</value></param></params></methodCall>";
+}
+
+TEST(XmlRpcHostile, RefusedWithoutCrashing)
+{
+    std::string deep;
+    for (int i = 0; i < 1000; ++i)
+        deep += "<array><data><value>";
+    deep += "<int>1</int>";
+    for (int i = 0; i < 1000; ++i)
+        deep += "</value></data></array>";
+    const std::string laughs
+        = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
+          "<methodCall><methodName>&lol2;</methodName></methodCall>";
+    DecodeLimits small;
+    small.maxBody = 100;
+    const struct {
+        const char* name;
+        std::string body;
+        DecodeLimits limits;
+        const char* why;
+    } cases[] = {
+        {"DOCTYPE", laughs, {}, "DOCTYPE"},
+        {"1000-deep nesting", xmlCall(deep), {}, "nested too deeply"},
+        {"truncated", xmlCall("<string>abc</string>").substr(0, 80), {}, "malformed"},
+        {"over-size body", xmlCall("<string>" + std::string(200, 'x') + "</string>"), small, "too large"},
+        {"not a call", "<?xml version=\"1.0\"?><methodResponse/>", {}, "not a methodCall"},
+        {"bad integer", xmlCall("<int>12x</int>"), {}, "bad integer"},
+        {"bad base64", xmlCall("<base64>@@@@</base64>"), {}, "bad base64"},
+        {"bad date-time", xmlCall("<dateTime.iso8601>2026-13-01T00:00:00</dateTime.iso8601>"), {}, "bad date-time"},
+        {"unknown type", xmlCall("<float>1</float>"), {}, "unknown value type"},
+        {"dataset row of wrong width",
+            xmlCall("<struct><member><name>/dsfields</name><value><array><data><value><struct><member><name>name</name>"
+                    "<value>a</value></member><member><name>type</name><value>String</value></member></struct></value>"
+                    "</data></array></value></member><member><name>/dsrows</name><value><array><data><value><array>"
+                    "<data></data></array></value></data></array></value></member></struct>"),
+            {}, "cell count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            decodeXmlRpcCall(c.body, "text/xml", c.limits);
+            ADD_FAILURE() << "accepted";
+        } catch (const DecodeError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(XmlRpcCalls, NamedStructPositionalAndUntypedParameters)
+{
+    const Call named = decodeXmlRpcCall(
+        "<?xml version=\"1.0\"?>\n<methodCall>\n <methodName>GetPageQuery</methodName>\n <params>\n  <param>\n"
+        "   <value><struct>\n    <member><name>Qry</name><value>select 1</value></member>\n"
+        "    <member><name>StartID</name><value><i4>20</i4></value></member>\n   </struct></value>\n  </param>\n"
+        " </params>\n</methodCall>\n");
+    EXPECT_FALSE(named.byPosition);
+    EXPECT_EQ(named.params["Qry"], Value("select 1"));
+    EXPECT_EQ(named.params["StartID"], Value(20));
+
+    const Call positional = decodeXmlRpcCall(xmlCall("<string>  padded  </string>"));
+    ASSERT_TRUE(positional.byPosition);
+    EXPECT_EQ(positional.positional.at(0), Value("  padded  "));
+
+    const Call none = decodeXmlRpcCall("<methodCall><methodName>ClearMem</methodName></methodCall>");
+    EXPECT_EQ(none.function, "ClearMem");
+    EXPECT_TRUE(none.params.empty());
+}
+
+TEST(XmlRpcCalls, GbkBodiesAreReadAsGbk)
+{
+    // "客户" in GBK.
+    const std::string body = "<?xml version=\"1.0\" encoding=\"GBK\"?><methodCall><methodName>GetText</methodName>"
+                             "<params><param><value><string>\xBF\xCD\xBB\xA7</string></value></param></params>"
+                             "</methodCall>";
+    EXPECT_EQ(decodeXmlRpcCall(body).positional.at(0), Value("客户"));
+    EXPECT_THROW(
+        decodeXmlRpcCall(body.substr(0, body.find("\xBF")) + "\x81</string></value></param></params></methodCall>"),
+        DecodeError);
+}
+
+TEST(XmlRpcResponses, FaultIsAnErrorAndCurrencyCellsStayExact)
+{
+    const std::string fault = encodeXmlRpcResponse(Value::error("语句执行失败"));
+    EXPECT_NE(fault.find("<name>faultCode</name><value><int>1</int>"), std::string::npos);
+    EXPECT_EQ(decodeXmlRpcResponse(fault), Value::error("语句执行失败"));
+
+    DataSet d({{"mMoney", FieldType::Currency, 0, false}});
+    d.appendRow({Value(Currency {1})}); // 0.0001
+    d.appendRow({Value(Currency {-922337203685477})}); // -92233720368.5477
+    const std::string xml = encodeXmlRpcResponse(Value(d));
+    EXPECT_NE(xml.find("<double>0.0001</double>"), std::string::npos);
+    EXPECT_EQ(decodeXmlRpcResponse(xml), Value(d));
+}
+
+TEST(XmlRpcDetection, ByContentTypeOrOpening)
+{
+    EXPECT_TRUE(looksLikeXmlRpc("text/xml", ""));
+    EXPECT_TRUE(looksLikeXmlRpc("", "  <?xml version=\"1.0\"?>"));
+    EXPECT_TRUE(looksLikeXmlRpc("application/octet-stream", "<methodCall>"));
+    EXPECT_FALSE(looksLikeXmlRpc("application/x-msgpack", std::string("\x10\xc0", 2)));
+}
+
+TEST(RecordFields, NamesIgnoreCaseAndKeepOrder)
+{
+    Record r;
+    r.set("Qry", Value("a")).set("StartID", Value(1)).set("qry", Value("b"));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r.entries()[0].first, "Qry");
+    EXPECT_EQ(r["QRY"], Value("b"));
+    EXPECT_TRUE(r["missing"].isNull());
+}
+
+} // namespace

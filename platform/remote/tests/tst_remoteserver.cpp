@@ -12,6 +12,7 @@
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/remoteclient.h"
 #include "platform/remote/remoteserver.h"
+#include "platform/remote/workerpool.h"
 #include "platform/remote/xmlrpccodec.h"
 
 using namespace tarvix::remote;
@@ -19,422 +20,479 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kBound = 10s;  // upper bound for any wait below; never reached when all is well
+constexpr auto kBound = 10s; // upper bound for any wait below; never reached when all is well
 
 // Something handlers wait on until the test opens it.
 class Gate {
- public:
-  void open() {
-    std::lock_guard lock(m_);
-    open_ = true;
-    cv_.notify_all();
-  }
-  bool waitOpen() {
-    std::unique_lock lock(m_);
-    return cv_.wait_for(lock, kBound, [&] { return open_; });
-  }
-  // Every caller waits until n of them arrived.
-  bool meet(int n) {
-    std::unique_lock lock(m_);
-    ++arrived_;
-    cv_.notify_all();
-    return cv_.wait_for(lock, kBound, [&] { return arrived_ >= n; });
-  }
+public:
+    void open()
+    {
+        std::lock_guard lock(m_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    bool waitOpen()
+    {
+        std::unique_lock lock(m_);
+        return cv_.wait_for(lock, kBound, [&] { return open_; });
+    }
+    // Every caller waits until n of them arrived.
+    bool meet(int n)
+    {
+        std::unique_lock lock(m_);
+        ++arrived_;
+        cv_.notify_all();
+        return cv_.wait_for(lock, kBound, [&] { return arrived_ >= n; });
+    }
 
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool open_ = false;
-  int arrived_ = 0;
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false;
+    int arrived_ = 0;
 };
 
 class Loopback : public ::testing::Test {
- protected:
-  Loopback() {
-    group.add("Echo", {"Qry", "StartID", "Multi", "Dataset"}, [](const Params& p, CallContext&) {
-      return Value(Record{{"Qry", Value(p.text("Qry"))},
-                          {"StartID", Value(p.integer("StartID"))},
-                          {"Multi", Value(p.boolean("Multi"))},
-                          {"Rows", Value(static_cast<std::int64_t>(p.dataSet("Dataset").rowCount()))}});
-    });
-    group.add("Fail", {}, [](const Params&, CallContext&) -> Value {
-      throw std::runtime_error("对象名 'T' 无效。");
-    });
-    group.add("Nothing", {}, [](const Params&, CallContext&) { return Value(); });
-    group.add("Session", {}, [](const Params&, CallContext& c) {
-      c.replySession = "next-" + c.session;
-      return Value(c.session);
-    });
-    group.add("Slow", {}, [this](const Params&, CallContext&) { return Value(slow.waitOpen()); });
-    group.add("Meet", {}, [this](const Params&, CallContext&) { return Value(meeting.meet(2)); });
-    port = server.start();
-  }
-  ~Loopback() override {
-    slow.open();
-    server.stop();
-  }
+protected:
+    Loopback()
+    {
+        group.add("Echo", {"Qry", "StartID", "Multi", "Dataset"}, [](const Params& p, CallContext&) {
+            return Value(Record {{"Qry", Value(p.text("Qry"))}, {"StartID", Value(p.integer("StartID"))},
+                {"Multi", Value(p.boolean("Multi"))},
+                {"Rows", Value(static_cast<std::int64_t>(p.dataSet("Dataset").rowCount()))}});
+        });
+        group.add(
+            "Fail", {}, [](const Params&, CallContext&) -> Value { throw std::runtime_error("对象名 'T' 无效。"); });
+        group.add("Nothing", {}, [](const Params&, CallContext&) { return Value(); });
+        group.add("Session", {}, [](const Params&, CallContext& c) {
+            c.replySession = "next-" + c.session;
+            return Value(c.session);
+        });
+        group.add("Slow", {}, [this](const Params&, CallContext&) { return Value(slow.waitOpen()); });
+        group.add("Meet", {}, [this](const Params&, CallContext&) { return Value(meeting.meet(2)); });
+        port = server.start();
+    }
+    ~Loopback() override
+    {
+        slow.open();
+        server.stop();
+    }
 
-  RemoteClient client(Encoding e = Encoding::MsgPack, std::chrono::milliseconds wait = 15s) {
-    ClientOptions o;
-    o.encoding = e;
-    o.wait = wait;
-    return RemoteClient("127.0.0.1", port, o);
-  }
+    RemoteClient client(Encoding e = Encoding::MsgPack, std::chrono::milliseconds wait = 15s)
+    {
+        ClientOptions o;
+        o.encoding = e;
+        o.wait = wait;
+        return RemoteClient("127.0.0.1", port, o);
+    }
 
-  FunctionGroup group;
-  Gate slow, meeting;
-  RemoteServer server{group};
-  int port = 0;
+    FunctionGroup group;
+    Gate slow, meeting;
+    RemoteServer server {group};
+    int port = 0;
 };
 
-std::string raise(RemoteClient& c, const std::string& f, Kind expected, const Record& params = {}) {
-  try {
-    c.call(f, params, expected);
-  } catch (const RemoteError& e) {
-    return e.what();
-  }
-  return "(no error)";
+std::string raise(RemoteClient& c, const std::string& f, Kind expected, const Record& params = {})
+{
+    try {
+        c.call(f, params, expected);
+    } catch (const RemoteError& e) {
+        return e.what();
+    }
+    return "(no error)";
 }
 
-class LoopbackBoth : public Loopback, public ::testing::WithParamInterface<Encoding> {};
+class LoopbackBoth : public Loopback, public ::testing::WithParamInterface<Encoding> { };
 
-TEST_P(LoopbackBoth, CallsRunThroughTheGroup) {
-  RemoteClient c("127.0.0.1", port, ClientOptions{.encoding = GetParam()});
-  DataSet rows({{"iNo", FieldType::Integer, 0, false}});
-  rows.appendRow({Value(1)});
-  rows.appendRow({Value(2)});
-  const Value full = c.call("Echo", Record{{"Qry", Value("select '客户'")}, {"StartID", Value(20)},
-                                           {"Multi", Value(true)}, {"Dataset", Value(rows)}},
-                            Kind::Record);
-  EXPECT_EQ(full.asRecord()["Qry"], Value("select '客户'"));
-  EXPECT_EQ(full.asRecord()["StartID"], Value(20));
-  EXPECT_EQ(full.asRecord()["Multi"], Value(true));
-  EXPECT_EQ(full.asRecord()["Rows"], Value(2));
+TEST_P(LoopbackBoth, CallsRunThroughTheGroup)
+{
+    RemoteClient c("127.0.0.1", port, ClientOptions {.encoding = GetParam()});
+    DataSet rows({{"iNo", FieldType::Integer, 0, false}});
+    rows.appendRow({Value(1)});
+    rows.appendRow({Value(2)});
+    const Value full = c.call("Echo",
+        Record {
+            {"Qry", Value("select '客户'")}, {"StartID", Value(20)}, {"Multi", Value(true)}, {"Dataset", Value(rows)}},
+        Kind::Record);
+    EXPECT_EQ(full.asRecord()["Qry"], Value("select '客户'"));
+    EXPECT_EQ(full.asRecord()["StartID"], Value(20));
+    EXPECT_EQ(full.asRecord()["Multi"], Value(true));
+    EXPECT_EQ(full.asRecord()["Rows"], Value(2));
 
-  // Missing parameters read as empty text, 0 and False.
-  const Value empty = c.call("echo", {}, Kind::Record);
-  EXPECT_EQ(empty.asRecord()["Qry"], Value(""));
-  EXPECT_EQ(empty.asRecord()["StartID"], Value(0));
-  EXPECT_EQ(empty.asRecord()["Multi"], Value(false));
-  EXPECT_EQ(empty.asRecord()["Rows"], Value(0));
+    // Missing parameters read as empty text, 0 and False.
+    const Value empty = c.call("echo", {}, Kind::Record);
+    EXPECT_EQ(empty.asRecord()["Qry"], Value(""));
+    EXPECT_EQ(empty.asRecord()["StartID"], Value(0));
+    EXPECT_EQ(empty.asRecord()["Multi"], Value(false));
+    EXPECT_EQ(empty.asRecord()["Rows"], Value(0));
 }
 
-TEST_P(LoopbackBoth, FailuresReachTheCallerAsTheirTexts) {
-  RemoteClient c("127.0.0.1", port, ClientOptions{.encoding = GetParam()});
-  const struct {
-    const char* function;
-    Kind expected;
-    const char* text;
-  } cases[] = {
-      {"Fail", Kind::Boolean, "对象名 'T' 无效。"},                       // the handler's message, unprefixed
-      {"RemoteLogout", Kind::Boolean, "远程函数不存在：RemoteLogout"},   // unregistered name
-      {"Nothing", Kind::DataSet, "Nothing: 无法返回数据."},
-      {"Echo", Kind::Boolean, "Echo: 服务器返回错误的数据类型."},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.function);
-    EXPECT_EQ(raise(c, k.function, k.expected), k.text);
-  }
-  // A parameter that cannot stand for the kind asked is the handler's failure, not a crash.
-  EXPECT_EQ(raise(c, "Echo", Kind::Record, Record{{"StartID", Value("twenty")}}), "参数类型不正确：StartID");
+TEST_P(LoopbackBoth, FailuresReachTheCallerAsTheirTexts)
+{
+    RemoteClient c("127.0.0.1", port, ClientOptions {.encoding = GetParam()});
+    const struct {
+        const char* function;
+        Kind expected;
+        const char* text;
+    } cases[] = {
+        {"Fail", Kind::Boolean, "对象名 'T' 无效。"}, // the handler's message, unprefixed
+        {"RemoteLogout", Kind::Boolean, "远程函数不存在：RemoteLogout"}, // unregistered name
+        {"Nothing", Kind::DataSet, "Nothing: 无法返回数据."},
+        {"Echo", Kind::Boolean, "Echo: 服务器返回错误的数据类型."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.function);
+        EXPECT_EQ(raise(c, k.function, k.expected), k.text);
+    }
+    // A parameter that cannot stand for the kind asked is the handler's failure, not a crash.
+    EXPECT_EQ(raise(c, "Echo", Kind::Record, Record {{"StartID", Value("twenty")}}), "参数类型不正确：StartID");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEncodings, LoopbackBoth, ::testing::Values(Encoding::MsgPack, Encoding::XmlRpc),
-                         [](const auto& info) { return info.param == Encoding::MsgPack ? "MsgPack" : "XmlRpc"; });
+    [](const auto& info) { return info.param == Encoding::MsgPack ? "MsgPack" : "XmlRpc"; });
 
-TEST_F(Loopback, HttpStatusesFollowPathAndMethod) {
-  httplib::Client http("127.0.0.1", port);
-  const std::string body = encodeMsgPackCall(Call{"Nothing", {}, {}, false});
-  const struct {
-    const char* name;
-    std::function<httplib::Result()> request;
-    int status;
-  } cases[] = {
-      {"POST in lower case", [&] { return http.Post("/remotequery", body, "application/x-msgpack"); }, 200},
-      {"GET of the function path", [&] { return http.Get("/REMOTEQUERY"); }, 405},
-      {"PUT of the function path", [&] { return http.Put("/REMOTEQUERY", body, "application/x-msgpack"); }, 405},
-      {"unknown path", [&] { return http.Post("/REMOTEQUERY/x", body, "application/x-msgpack"); }, 404},
-      {"page without a page handler", [&] { return http.Get("/"); }, 404},
-      {"undecodable body", [&] { return http.Post("/REMOTEQUERY", "\x13junk", "application/x-msgpack"); }, 400},
-      {"malformed XML", [&] { return http.Post("/REMOTEQUERY", "<methodCall><x", "text/xml"); }, 400},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto res = c.request();
-    ASSERT_TRUE(res) << httplib::to_string(res.error());
-    EXPECT_EQ(res->status, c.status);
-  }
-  server.setPageHandler([](const httplib::Request& req, httplib::Response& res) {
-    res.set_content("page " + req.path, "text/html; charset=utf-8");
-  });
-  for (const char* path : {"/", "/query", "/QUERY"}) {
-    auto res = http.Get(path);
+TEST_F(Loopback, HttpStatusesFollowPathAndMethod)
+{
+    httplib::Client http("127.0.0.1", port);
+    const std::string body = encodeMsgPackCall(Call {"Nothing", {}, {}, false});
+    const struct {
+        const char* name;
+        std::function<httplib::Result()> request;
+        int status;
+    } cases[] = {
+        {"POST in lower case", [&] { return http.Post("/remotequery", body, "application/x-msgpack"); }, 200},
+        {"GET of the function path", [&] { return http.Get("/REMOTEQUERY"); }, 405},
+        {"PUT of the function path", [&] { return http.Put("/REMOTEQUERY", body, "application/x-msgpack"); }, 405},
+        {"unknown path", [&] { return http.Post("/REMOTEQUERY/x", body, "application/x-msgpack"); }, 404},
+        {"page without a page handler", [&] { return http.Get("/"); }, 404},
+        {"undecodable body", [&] { return http.Post("/REMOTEQUERY", "\x13junk", "application/x-msgpack"); }, 400},
+        {"malformed XML", [&] { return http.Post("/REMOTEQUERY", "<methodCall><x", "text/xml"); }, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = c.request();
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, c.status);
+    }
+    server.setPageHandler([](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("page " + req.path, "text/html; charset=utf-8");
+    });
+    for (const char* path : {"/", "/query", "/QUERY"}) {
+        auto res = http.Get(path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body, std::string("page ") + path);
+    }
+    EXPECT_EQ(http.Get("/Query/x")->status, 404);
+}
+
+TEST(LoopbackLimits, OverSizeBodyIs413)
+{
+    FunctionGroup group;
+    ServerOptions options;
+    options.limits.maxBody = 4096;
+    RemoteServer server(group, options);
+    httplib::Client http("127.0.0.1", server.start());
+    auto res = http.Post("/REMOTEQUERY", std::string(5000, '\x10'), "application/x-msgpack");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
+}
+
+TEST_F(Loopback, XmlRpcClientsMayPassParametersByPosition)
+{
+    httplib::Client http("127.0.0.1", port);
+    const std::string call
+        = "<?xml version=\"1.0\"?><methodCall><methodName>Echo</methodName><params>"
+          "<param><value><string>select 1</string></value></param><param><value><int>5</int></value></param>"
+          "</params></methodCall>";
+    auto res = http.Post("/REMOTEQUERY", call, "text/xml");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(res->body, std::string("page ") + path);
-  }
-  EXPECT_EQ(http.Get("/Query/x")->status, 404);
+    EXPECT_NE(res->get_header_value("Content-Type").find("text/xml"), std::string::npos);
+    const Value v = decodeXmlRpcResponse(res->body);
+    EXPECT_EQ(v.asRecord()["Qry"], Value("select 1"));
+    EXPECT_EQ(v.asRecord()["StartID"], Value(5));
+
+    auto fault = http.Post("/REMOTEQUERY", "<methodCall><methodName>Fail</methodName></methodCall>", "text/xml");
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->status, 200);
+    EXPECT_EQ(decodeXmlRpcResponse(fault->body), Value::error("对象名 'T' 无效。"));
 }
 
-TEST(LoopbackLimits, OverSizeBodyIs413) {
-  FunctionGroup group;
-  ServerOptions options;
-  options.limits.maxBody = 4096;
-  RemoteServer server(group, options);
-  httplib::Client http("127.0.0.1", server.start());
-  auto res = http.Post("/REMOTEQUERY", std::string(5000, '\x10'), "application/x-msgpack");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 413);
+TEST_F(Loopback, SessionHeaderTravelsBothWays)
+{
+    RemoteClient c = client();
+    EXPECT_EQ(c.call("Session", {}, Kind::Text), Value(""));
+    c.setSession("s1");
+    EXPECT_EQ(c.call("Session", {}, Kind::Text), Value("s1"));
+    EXPECT_EQ(c.session(), "next-s1");
 }
 
-TEST_F(Loopback, XmlRpcClientsMayPassParametersByPosition) {
-  httplib::Client http("127.0.0.1", port);
-  const std::string call =
-      "<?xml version=\"1.0\"?><methodCall><methodName>Echo</methodName><params>"
-      "<param><value><string>select 1</string></value></param><param><value><int>5</int></value></param>"
-      "</params></methodCall>";
-  auto res = http.Post("/REMOTEQUERY", call, "text/xml");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  EXPECT_NE(res->get_header_value("Content-Type").find("text/xml"), std::string::npos);
-  const Value v = decodeXmlRpcResponse(res->body);
-  EXPECT_EQ(v.asRecord()["Qry"], Value("select 1"));
-  EXPECT_EQ(v.asRecord()["StartID"], Value(5));
-
-  auto fault = http.Post("/REMOTEQUERY", "<methodCall><methodName>Fail</methodName></methodCall>", "text/xml");
-  ASSERT_TRUE(fault);
-  EXPECT_EQ(fault->status, 200);
-  EXPECT_EQ(decodeXmlRpcResponse(fault->body), Value::error("对象名 'T' 无效。"));
-}
-
-TEST_F(Loopback, SessionHeaderTravelsBothWays) {
-  RemoteClient c = client();
-  EXPECT_EQ(c.call("Session", {}, Kind::Text), Value(""));
-  c.setSession("s1");
-  EXPECT_EQ(c.call("Session", {}, Kind::Text), Value("s1"));
-  EXPECT_EQ(c.session(), "next-s1");
-}
-
-TEST_F(Loopback, WorkersServeCallsInParallel) {
-  RemoteClient a = client(), b = client();
-  Value fromA;
-  std::thread t([&] { fromA = a.call("Meet", {}, Kind::Boolean); });
-  const Value fromB = b.call("Meet", {}, Kind::Boolean);
-  t.join();
-  EXPECT_EQ(fromA, Value(true));
-  EXPECT_EQ(fromB, Value(true));
+TEST_F(Loopback, WorkersServeCallsInParallel)
+{
+    RemoteClient a = client(), b = client();
+    Value fromA;
+    std::thread t([&] { fromA = a.call("Meet", {}, Kind::Boolean); });
+    const Value fromB = b.call("Meet", {}, Kind::Boolean);
+    t.join();
+    EXPECT_EQ(fromA, Value(true));
+    EXPECT_EQ(fromB, Value(true));
 }
 
 // Idle keep-alive connections of other clients must not hold back a client beyond the number of
 // call threads, and no more calls than that run at once.
-TEST(LoopbackServer, MoreClientsThanCallThreadsAreServedAtOnce) {
-  FunctionGroup group;
-  std::atomic<int> running{0}, highest{0};
-  group.add("Count", {}, [&](const Params&, CallContext&) {
-    const int now = ++running;
-    int seen = highest.load();
-    while (now > seen && !highest.compare_exchange_weak(seen, now)) {}
-    std::this_thread::yield();
-    --running;
-    return Value(true);
-  });
-  ServerOptions options;
-  options.threads = 2;
-  RemoteServer server(group, options);
-  const int port = server.start();
-  ClientOptions o;
-  o.wait = 2s;  // well under the server's keep-alive time-out
-  std::vector<std::unique_ptr<RemoteClient>> clients;
-  for (int i = 0; i < 6; ++i) {
-    clients.push_back(std::make_unique<RemoteClient>("127.0.0.1", port, o));
-    EXPECT_EQ(clients.back()->call("Count", {}, Kind::Boolean), Value(true)) << "client " << i;
-  }
-  std::vector<std::thread> callers;
-  for (auto& c : clients)
-    callers.emplace_back([&c] {
-      for (int i = 0; i < 20; ++i) EXPECT_EQ(c->call("Count", {}, Kind::Boolean), Value(true));
+TEST(LoopbackServer, MoreClientsThanCallThreadsAreServedAtOnce)
+{
+    FunctionGroup group;
+    std::atomic<int> running {0}, highest {0};
+    group.add("Count", {}, [&](const Params&, CallContext&) {
+        const int now = ++running;
+        int seen = highest.load();
+        while (now > seen && !highest.compare_exchange_weak(seen, now)) { }
+        std::this_thread::yield();
+        --running;
+        return Value(true);
     });
-  for (auto& t : callers) t.join();
-  EXPECT_LE(highest.load(), 2);
-  clients.clear();
-  server.stop();
+    ServerOptions options;
+    options.threads = 2;
+    RemoteServer server(group, options);
+    const int port = server.start();
+    ClientOptions o;
+    o.wait = 2s; // well under the server's keep-alive time-out
+    std::vector<std::unique_ptr<RemoteClient>> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(std::make_unique<RemoteClient>("127.0.0.1", port, o));
+        EXPECT_EQ(clients.back()->call("Count", {}, Kind::Boolean), Value(true)) << "client " << i;
+    }
+    std::vector<std::thread> callers;
+    for (auto& c : clients)
+        callers.emplace_back([&c] {
+            for (int i = 0; i < 20; ++i)
+                EXPECT_EQ(c->call("Count", {}, Kind::Boolean), Value(true));
+        });
+    for (auto& t : callers)
+        t.join();
+    EXPECT_LE(highest.load(), 2);
+    clients.clear();
+    server.stop();
 }
 
-TEST_F(Loopback, ConnectionCountFollowsConnectAndClose) {
-  std::mutex m;
-  std::condition_variable cv;
-  int count = 0, highest = 0;
-  server.setConnectionObserver([&](int n) {
-    std::lock_guard lock(m);
-    count = n;
-    highest = std::max(highest, n);
-    cv.notify_all();
-  });
-  {
-    httplib::Client one("127.0.0.1", port), two("127.0.0.1", port);
-    one.set_keep_alive(true);
-    two.set_keep_alive(true);
-    ASSERT_TRUE(one.Get("/"));
-    ASSERT_TRUE(two.Get("/"));
+TEST_F(Loopback, ConnectionCountFollowsConnectAndClose)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    int count = 0, highest = 0;
+    server.setConnectionObserver([&](int n) {
+        std::lock_guard lock(m);
+        count = n;
+        highest = std::max(highest, n);
+        cv.notify_all();
+    });
+    {
+        httplib::Client one("127.0.0.1", port), two("127.0.0.1", port);
+        one.set_keep_alive(true);
+        two.set_keep_alive(true);
+        ASSERT_TRUE(one.Get("/"));
+        ASSERT_TRUE(two.Get("/"));
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, kBound, [&] { return count == 2; }));
+        EXPECT_EQ(server.activeConnections(), 2);
+    }
     std::unique_lock lock(m);
-    ASSERT_TRUE(cv.wait_for(lock, kBound, [&] { return count == 2; }));
-    EXPECT_EQ(server.activeConnections(), 2);
-  }
-  std::unique_lock lock(m);
-  EXPECT_TRUE(cv.wait_for(lock, kBound, [&] { return count == 0; }));
-  EXPECT_EQ(highest, 2);
+    EXPECT_TRUE(cv.wait_for(lock, kBound, [&] { return count == 0; }));
+    EXPECT_EQ(highest, 2);
 }
 
-TEST_F(Loopback, SlowReplyTimesOutWhileTheHookRuns) {
-  RemoteClient c = client(Encoding::MsgPack, 200ms);
-  std::atomic<int> hookRuns{0};
-  c.setWaitHook([&] { ++hookRuns; });
-  EXPECT_EQ(raise(c, "Slow", Kind::Boolean), "Slow: 连接服务器超时或网络中断.");
-  EXPECT_GT(hookRuns.load(), 0);
-  slow.open();
-  // The same client goes on with a fresh connection.
-  EXPECT_EQ(c.call("Slow", {}, Kind::Boolean), Value(true));
+TEST_F(Loopback, SlowReplyTimesOutWhileTheHookRuns)
+{
+    RemoteClient c = client(Encoding::MsgPack, 200ms);
+    std::atomic<int> hookRuns {0};
+    c.setWaitHook([&] { ++hookRuns; });
+    EXPECT_EQ(raise(c, "Slow", Kind::Boolean), "Slow: 连接服务器超时或网络中断.");
+    EXPECT_GT(hookRuns.load(), 0);
+    slow.open();
+    // The same client goes on with a fresh connection.
+    EXPECT_EQ(c.call("Slow", {}, Kind::Boolean), Value(true));
 }
 
-TEST_F(Loopback, HookThatThrowsEndsTheCallCleanly) {
-  RemoteClient c = client();
-  c.setWaitHook([] { throw std::runtime_error("window closed"); });
-  EXPECT_THROW(c.call("Slow", {}, Kind::Boolean), std::runtime_error);
-  c.setWaitHook(nullptr);
-  slow.open();
-  EXPECT_EQ(c.call("Slow", {}, Kind::Boolean), Value(true));
+TEST_F(Loopback, HookThatThrowsEndsTheCallCleanly)
+{
+    RemoteClient c = client();
+    c.setWaitHook([] { throw std::runtime_error("window closed"); });
+    EXPECT_THROW(c.call("Slow", {}, Kind::Boolean), std::runtime_error);
+    c.setWaitHook(nullptr);
+    slow.open();
+    EXPECT_EQ(c.call("Slow", {}, Kind::Boolean), Value(true));
 }
 
-TEST(LoopbackClient, StoppedServerIsNotAnswered) {
-  FunctionGroup group;
-  RemoteServer server(group);
-  const int port = server.start();
-  server.stop();
-  RemoteClient c("127.0.0.1", port);
-  EXPECT_EQ(raise(c, "GetRemoteCasher", Kind::Text), "GetRemoteCasher: 不能成功连接到服务器.");
+TEST(LoopbackClient, StoppedServerIsNotAnswered)
+{
+    FunctionGroup group;
+    RemoteServer server(group);
+    const int port = server.start();
+    server.stop();
+    RemoteClient c("127.0.0.1", port);
+    EXPECT_EQ(raise(c, "GetRemoteCasher", Kind::Text), "GetRemoteCasher: 不能成功连接到服务器.");
 }
 
-TEST(LoopbackServer, ListensAgainOnTheSamePortAfterStop) {
-  FunctionGroup group;
-  group.add("ClearMem", {}, [](const Params&, CallContext&) { return Value(true); });
-  RemoteServer first(group);
-  const int port = first.start();
-  {
+TEST(LoopbackServer, ListensAgainOnTheSamePortAfterStop)
+{
+    FunctionGroup group;
+    group.add("ClearMem", {}, [](const Params&, CallContext&) { return Value(true); });
+    RemoteServer first(group);
+    const int port = first.start();
+    {
+        RemoteClient c("127.0.0.1", port);
+        EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
+    }
+    first.stop();
+    EXPECT_FALSE(first.isListening());
+    ServerOptions same;
+    same.port = port;
+    RemoteServer second(group, same);
+    ASSERT_EQ(second.start(), port);
+    EXPECT_TRUE(second.isListening());
     RemoteClient c("127.0.0.1", port);
     EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
-  }
-  first.stop();
-  EXPECT_FALSE(first.isListening());
-  ServerOptions same;
-  same.port = port;
-  RemoteServer second(group, same);
-  ASSERT_EQ(second.start(), port);
-  EXPECT_TRUE(second.isListening());
-  RemoteClient c("127.0.0.1", port);
-  EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
-  // A busy port is an error the caller sees, not a silent failure.
-  RemoteServer third(group, same);
-  EXPECT_THROW(third.start(), std::runtime_error);
+    // A busy port is an error the caller sees, not a silent failure.
+    RemoteServer third(group, same);
+    EXPECT_THROW(third.start(), std::runtime_error);
 }
 
-TEST(LoopbackClient, BadRepliesAreTheWrongDataType) {
-  // First an undecodable body, then a good body under a failure status.
-  std::atomic<int> calls{0};
-  httplib::Server fake;
-  fake.Post("/REMOTEQUERY", [&](const httplib::Request&, httplib::Response& res) {
-    if (calls++ == 0) {
-      res.set_content("not a reply", "application/x-msgpack");
-    } else {
-      res.status = 500;
-      res.set_content(encodeMsgPackValue(Value(true)), "application/x-msgpack");
+TEST(LoopbackClient, BadRepliesAreTheWrongDataType)
+{
+    // First an undecodable body, then a good body under a failure status.
+    std::atomic<int> calls {0};
+    httplib::Server fake;
+    fake.Post("/REMOTEQUERY", [&](const httplib::Request&, httplib::Response& res) {
+        if (calls++ == 0) {
+            res.set_content("not a reply", "application/x-msgpack");
+        } else {
+            res.status = 500;
+            res.set_content(encodeMsgPackValue(Value(true)), "application/x-msgpack");
+        }
+    });
+    const int port = fake.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { fake.listen_after_bind(); });
+    {
+        RemoteClient c("127.0.0.1", port);
+        EXPECT_EQ(raise(c, "ClearMem", Kind::Boolean), "ClearMem: 服务器返回错误的数据类型.");
+        EXPECT_EQ(raise(c, "ClearMem", Kind::Boolean), "ClearMem: 服务器返回错误的数据类型.");
     }
-  });
-  const int port = fake.bind_to_any_port("127.0.0.1");
-  std::thread t([&] { fake.listen_after_bind(); });
-  {
-    RemoteClient c("127.0.0.1", port);
-    EXPECT_EQ(raise(c, "ClearMem", Kind::Boolean), "ClearMem: 服务器返回错误的数据类型.");
-    EXPECT_EQ(raise(c, "ClearMem", Kind::Boolean), "ClearMem: 服务器返回错误的数据类型.");
-  }
-  EXPECT_EQ(calls.load(), 2);
-  fake.stop();
-  t.join();
+    EXPECT_EQ(calls.load(), 2);
+    fake.stop();
+    t.join();
 }
 
 // Accepts a fixed number of connections; hangs up on the first `drops` after reading the
 // request, answers the rest with True.
 class DroppingServer {
- public:
-  DroppingServer(int connections, int drops) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 8);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this, connections, drops] {
-      for (int i = 0; i < connections; ++i) {
-        const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        readRequest(c);
-        ++seen_;
-        if (i >= drops) {
-          const std::string body = encodeMsgPackValue(Value(true));
-          const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/x-msgpack\r\nConnection: close\r\n"
-                                    "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-          (void)!::write(c, reply.data(), reply.size());
-        }
-        ::close(c);
-      }
-    });
-  }
-  ~DroppingServer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  int port() const { return port_; }
-  int seen() const { return seen_; }
-
- private:
-  static void readRequest(int c) {
-    std::string in;
-    char buf[4096];
-    std::size_t need = std::string::npos;
-    while (in.size() < need) {
-      const ssize_t n = ::read(c, buf, sizeof buf);
-      if (n <= 0) return;
-      in.append(buf, static_cast<std::size_t>(n));
-      const auto end = in.find("\r\n\r\n");
-      if (end != std::string::npos && need == std::string::npos) {
-        const auto cl = in.find("Content-Length: ");
-        need = end + 4 + (cl == std::string::npos ? 0 : std::stoul(in.substr(cl + 16)));
-      }
+public:
+    DroppingServer(int connections, int drops)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 8);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this, connections, drops] {
+            for (int i = 0; i < connections; ++i) {
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                readRequest(c);
+                ++seen_;
+                if (i >= drops) {
+                    const std::string body = encodeMsgPackValue(Value(true));
+                    const std::string reply
+                        = "HTTP/1.1 200 OK\r\nContent-Type: application/x-msgpack\r\nConnection: close\r\n"
+                          "Content-Length: "
+                        + std::to_string(body.size()) + "\r\n\r\n" + body;
+                    (void)!::write(c, reply.data(), reply.size());
+                }
+                ::close(c);
+            }
+        });
     }
-  }
+    ~DroppingServer()
+    {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    int port() const { return port_; }
+    int seen() const { return seen_; }
 
-  int fd_;
-  int port_ = 0;
-  std::atomic<int> seen_{0};
-  std::thread thread_;
+private:
+    static void readRequest(int c)
+    {
+        std::string in;
+        char buf[4096];
+        std::size_t need = std::string::npos;
+        while (in.size() < need) {
+            const ssize_t n = ::read(c, buf, sizeof buf);
+            if (n <= 0)
+                return;
+            in.append(buf, static_cast<std::size_t>(n));
+            const auto end = in.find("\r\n\r\n");
+            if (end != std::string::npos && need == std::string::npos) {
+                const auto cl = in.find("Content-Length: ");
+                need = end + 4 + (cl == std::string::npos ? 0 : std::stoul(in.substr(cl + 16)));
+            }
+        }
+    }
+
+    int fd_;
+    int port_ = 0;
+    std::atomic<int> seen_ {0};
+    std::thread thread_;
 };
 
-TEST(LoopbackClient, RequestCutOffIsPostedAgainTwice) {
-  {
-    DroppingServer s(3, 2);
-    RemoteClient c("127.0.0.1", s.port());
-    EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
-    EXPECT_EQ(s.seen(), 3);
-  }
-  {
-    DroppingServer s(3, 3);
-    RemoteClient c("127.0.0.1", s.port());
-    EXPECT_EQ(raise(c, "ClearMem", Kind::Boolean), "ClearMem: 不能成功连接到服务器.");
-    EXPECT_EQ(s.seen(), 3);
-  }
+TEST(LoopbackClient, RequestCutOffIsPostedAgainTwice)
+{
+    {
+        DroppingServer s(3, 2);
+        RemoteClient c("127.0.0.1", s.port());
+        EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
+        EXPECT_EQ(s.seen(), 3);
+    }
+    {
+        DroppingServer s(3, 3);
+        RemoteClient c("127.0.0.1", s.port());
+        EXPECT_EQ(raise(c, "ClearMem", Kind::Boolean), "ClearMem: 不能成功连接到服务器.");
+        EXPECT_EQ(s.seen(), 3);
+    }
 }
 
-}  // namespace
+} // namespace
+
+namespace {
+
+// Threads beyond those kept end once idle; the kept ones stay for the next connections.
+TEST(WorkerPoolThreads, ThoseAboveTheKeptCountEndWhenIdle)
+{
+    std::atomic<int> open {0};
+    Gate release;
+    WorkerPool pool(
+        8, [&](int n) { open = n; }, 2, 20ms);
+    for (int i = 0; i < 5; ++i)
+        pool.enqueue([&] { release.waitOpen(); });
+    EXPECT_EQ(pool.threads(), 5u);
+    release.open();
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (pool.threads() > 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(pool.threads(), 2u);
+    EXPECT_EQ(open.load(), 0);
+    std::atomic<int> ran {0};
+    for (int i = 0; i < 3; ++i)
+        pool.enqueue([&] { ++ran; });
+    pool.shutdown();
+    EXPECT_EQ(ran.load(), 3);
+}
+
+} // namespace

@@ -58,7 +58,7 @@ TEST(DateTime, EncodeDecodeAndFormatKnownValues)
 TEST(DateTime, NegativeValuesShareTheTimeOfDayOfTheirPositiveMirror)
 {
     // -0.5 is the epoch day at noon, as is 0.5; the date part keeps the sign of the whole.
-    EXPECT_EQ(decodeDateTime(-0.5), (DateTimeParts{1899, 12, 30, 12, 0, 0, 0}));
+    EXPECT_EQ(decodeDateTime(-0.5), (DateTimeParts {1899, 12, 30, 12, 0, 0, 0}));
     EXPECT_EQ(dateOf(-1.25), -1.0);
     EXPECT_EQ(dateOf(46096.6046875), 46096.0);
 }
@@ -71,13 +71,13 @@ TEST(DateTime, RoundingToMidnightMovesToTheNextDay)
 
 TEST(DateTime, ChronoTypesMeetTheSameCalendar)
 {
-    const auto t = local_days{year{2026} / March / 15} + 14h + 30min + 45s + 250ms;
+    const auto t = local_days {year {2026} / March / 15} + 14h + 30min + 45s + 250ms;
     const DateTime v = fromLocalTime(t);
-    EXPECT_EQ(decodeDateTime(v), (DateTimeParts{2026, 3, 15, 14, 30, 45, 250}));
+    EXPECT_EQ(decodeDateTime(v), (DateTimeParts {2026, 3, 15, 14, 30, 45, 250}));
     EXPECT_EQ(toLocalTime(v), t);
-    const sys_seconds epochSecs = sys_days{year{1970} / January / 1};
+    const sys_seconds epochSecs = sys_days {year {1970} / January / 1};
     EXPECT_EQ(fromSysTime(epochSecs), 25569.0);
-    EXPECT_EQ(toSysTime(-1.25), sys_days{year{1899} / December / 29} + 6h);
+    EXPECT_EQ(toSysTime(-1.25), sys_days {year {1899} / December / 29} + 6h);
 }
 
 TEST(DateTime, LocalZoneConversions)
@@ -86,7 +86,7 @@ TEST(DateTime, LocalZoneConversions)
     const std::string saved = old ? old : "";
     ::setenv("TZ", "CST-8", 1);
     ::tzset();
-    const SysTimeMs utc = sys_days{year{2026} / June / 30} + 20h + 15min + 5ms;
+    const SysTimeMs utc = sys_days {year {2026} / June / 30} + 20h + 15min + 5ms;
     EXPECT_EQ(formatDateTime("yyyy-mm-dd hh:nn:ss.zzz", localFromSys(utc)), "2026-07-01 04:15:00.005");
     EXPECT_EQ(sysFromLocal(localFromSys(utc)), utc);
     const DateTime n = now();
@@ -109,7 +109,7 @@ TEST(DateTime, FormatLetters)
         {"yyyy-mm-dd h:n:s", "2026-03-05 7:8:9"},
         {"YYYYMMDD", "20260305"},
         {"yy-m-d", "26-3-5"},
-        {"hh:mm", "07:08"},        // m right after h is the minute
+        {"hh:mm", "07:08"}, // m right after h is the minute
         {"mm/hh", "03/07"},
         {"yyyy\"年\"mm'月'dd日", "2026年03月05日"},
         {"z zzz", "45 045"},

@@ -46,7 +46,10 @@ TEST(Encoding, Gb18030BytesToUtf8)
         {"four-byte GB18030", "\x95\x32\x82\x36", "𠀀", 0},
         {"euro sign", "\x80", "€", 0},
         {"bad trail byte keeps what follows", "\xC4\xE3\x81\x20ok", "你\uFFFD ok", 1},
-        {"lone 0xFF", "a\xFF" "b", "a\uFFFDb", 1},
+        {"lone 0xFF",
+            "a\xFF"
+            "b",
+            "a\uFFFDb", 1},
         {"cut short at the end", "ab\xC4", "ab\uFFFD", 1},
         {"cut four-byte sequence", "\x95\x32\x82", "\uFFFD2\uFFFD", 2},
         {"embedded NUL survives", std::string("a\0b", 3), std::string("a\0b", 3), 0},
@@ -79,7 +82,7 @@ TEST(Encoding, InvalidUtf8IsMarkedNotDropped)
     const std::string g = toGb18030("a\xC3(b\xED\xA0\x80", &clean);
     EXPECT_FALSE(clean);
     EXPECT_EQ(fromGb18030(g), "a\uFFFD(b\uFFFD\uFFFD\uFFFD");
-    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));        // overlong '/'
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF")); // overlong '/'
     EXPECT_FALSE(isValidUtf8("\xF4\x90\x80\x80")); // above U+10FFFF
     EXPECT_TRUE(isValidUtf8("客户 ok 𠀀"));
 }

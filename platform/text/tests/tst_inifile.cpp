@@ -73,7 +73,7 @@ TEST(IniFile, ReadsAGb18030FileThroughAPathInAnotherLetterCase)
     EXPECT_EQ(ini.readInteger("basic", "dialect", 0), 1);
     EXPECT_EQ(ini.readInteger("Const", "中心窗口宽度", 0), 800);
     EXPECT_EQ(ini.readString("CONST", "报表", ""), "Left=10##Top=20");
-    EXPECT_EQ(ini.readSections(), (Lines{"BASIC", "Dialect", "CONST"}));
+    EXPECT_EQ(ini.readSections(), (Lines {"BASIC", "Dialect", "CONST"}));
     EXPECT_EQ(ini.text(), kSettingRendered);
 }
 
@@ -114,7 +114,7 @@ TEST(IniFile, ParseAndRenderRule)
         {"LF and CR line ends", "[A]\nk=v\r[B]\rz=1", "[A]\r\nk=v\r\n\r\n[B]\r\nz=1\r\n\r\n"},
         {"not a section head", "[A]\r\n[B] ; c\r\n[C\r\n", "[A]\r\n[B] ; c\r\n[C\r\n\r\n"},
         {"a repeated head continues its section", "[A]\r\na=1\r\n[B]\r\nb=1\r\n[a]\r\nc=1\r\n",
-         "[A]\r\na=1\r\nc=1\r\n\r\n[B]\r\nb=1\r\n\r\n"},
+            "[A]\r\na=1\r\nc=1\r\n\r\n[B]\r\nb=1\r\n\r\n"},
         {"repeated keys kept", "[A]\r\nk=1\r\nK=2\r\n", "[A]\r\nk=1\r\nK=2\r\n\r\n"},
         {"nothing", "", ""},
     };
@@ -131,13 +131,14 @@ TEST(IniFile, WritesChangeOnlyWhatTheyTouch)
 {
     IniFile ini = fromText("[Login]\r\nServer=1.2.3.4\r\nPort=80\r\nnote\r\n[Other]\r\nx=1\r\n");
     ini.writeString("LOGIN", "server", "5.6.7.8"); // in place
-    ini.writeString("Login", "Casher", "");        // "key=" appended
-    ini.writeInteger("New", "Count", -3);          // section appended
+    ini.writeString("Login", "Casher", ""); // "key=" appended
+    ini.writeInteger("New", "Count", -3); // section appended
     ini.writeBool("New", "On", true);
     ini.writeFloat("New", "Ratio", 0.1);
-    EXPECT_EQ(ini.text(), "[Login]\r\nserver=5.6.7.8\r\nPort=80\r\nnote\r\nCasher=\r\n\r\n"
-                          "[Other]\r\nx=1\r\n\r\n"
-                          "[New]\r\nCount=-3\r\nOn=1\r\nRatio=0.1\r\n\r\n");
+    EXPECT_EQ(ini.text(),
+        "[Login]\r\nserver=5.6.7.8\r\nPort=80\r\nnote\r\nCasher=\r\n\r\n"
+        "[Other]\r\nx=1\r\n\r\n"
+        "[New]\r\nCount=-3\r\nOn=1\r\nRatio=0.1\r\n\r\n");
     EXPECT_EQ(ini.readString("login", "CASHER", "default"), ""); // present but empty
     EXPECT_EQ(ini.readString("login", "missing", "default"), "default");
     EXPECT_EQ(ini.readString("nosection", "Port", "d"), "d");
@@ -149,15 +150,16 @@ TEST(IniFile, WritesChangeOnlyWhatTheyTouch)
     ini.deleteKey("absent", "x");
     ini.eraseSection("OTHER");
     ini.eraseSection("absent");
-    EXPECT_EQ(ini.text(), "[Login]\r\nserver=5.6.7.8\r\nnote\r\nCasher=\r\n\r\n"
-                          "[New]\r\nCount=-3\r\nOn=1\r\nRatio=0.1\r\n\r\n");
+    EXPECT_EQ(ini.text(),
+        "[Login]\r\nserver=5.6.7.8\r\nnote\r\nCasher=\r\n\r\n"
+        "[New]\r\nCount=-3\r\nOn=1\r\nRatio=0.1\r\n\r\n");
     EXPECT_FALSE(ini.sectionExists("other"));
     EXPECT_TRUE(ini.sectionExists("new"));
     EXPECT_TRUE(ini.valueExists("LOGIN", "casher"));
     EXPECT_FALSE(ini.valueExists("Login", "Port"));
     EXPECT_FALSE(ini.valueExists("Login", "note"));
-    EXPECT_EQ(ini.readSection("login"), (Lines{"server", "Casher"}));
-    EXPECT_EQ(ini.readSectionValues("LOGIN").strings(), (Lines{"server=5.6.7.8", "note", "Casher="}));
+    EXPECT_EQ(ini.readSection("login"), (Lines {"server", "Casher"}));
+    EXPECT_EQ(ini.readSectionValues("LOGIN").strings(), (Lines {"server=5.6.7.8", "note", "Casher="}));
     EXPECT_TRUE(ini.readSection("absent").empty());
     EXPECT_EQ(ini.readSectionValues("absent").count(), 0u);
 }
@@ -167,7 +169,7 @@ TEST(IniFile, IntegerBoolAndFloatConversions)
     const struct {
         const char* text;
         std::int32_t integer; // read with default 7
-        bool boolean;          // read with default true
+        bool boolean; // read with default true
     } cases[] = {
         {"42", 42, true},
         {"-17", -17, true},
@@ -203,7 +205,15 @@ TEST(IniFile, IntegerBoolAndFloatConversions)
         const char* text;
         double value; // read with default -1
     } floats[] = {
-        {"1.5", 1.5}, {"-2e3", -2000}, {"+.25", 0.25}, {"3", 3}, {"1,5", -1}, {"inf", -1}, {"nan", -1}, {"", -1}, {"1e", -1},
+        {"1.5", 1.5},
+        {"-2e3", -2000},
+        {"+.25", 0.25},
+        {"3", 3},
+        {"1,5", -1},
+        {"inf", -1},
+        {"nan", -1},
+        {"", -1},
+        {"1e", -1},
     };
     for (const auto& f : floats) {
         IniFile ini;

@@ -51,10 +51,10 @@ TEST_F(PathResolverTest, MatchesEveryComponentWithoutRegardToCase)
         {"REDav\\setting.Ini", "REDav/Setting.ini", true},
         {"Images\\splash.JPG", "images/Splash.jpg", true},
         {".\\REDav\\\\Setting.ini", "REDav/Setting.ini", true},
-        {"REDAV\\GlobRS.ini", "REDav/GlobRS.ini", false},       // to be created in the existing folder
-        {"NewDir\\Sub\\x.TXT", "NewDir/Sub/x.TXT", false},      // missing parts kept as given
-        {"dup", "dup", true},                                   // the exact spelling wins
-        {"DUP", "Dup", true},                                   // else the first by name
+        {"REDAV\\GlobRS.ini", "REDav/GlobRS.ini", false}, // to be created in the existing folder
+        {"NewDir\\Sub\\x.TXT", "NewDir/Sub/x.TXT", false}, // missing parts kept as given
+        {"dup", "dup", true}, // the exact spelling wins
+        {"DUP", "Dup", true}, // else the first by name
         {"", "", true},
     };
     for (const auto& c : cases) {
@@ -68,7 +68,7 @@ TEST_F(PathResolverTest, StaysBelowTheRootWhenAsked)
 {
     const PathResolver resolver(root_);
     for (const char* name : {"..\\x", "REDav\\..\\..\\outside", "REDav/../Setting.ini", "..", "/etc/passwd",
-                             "\\Windows\\win.ini", "C:\\Windows", "c:x", "out\\anything", "OUT"}) {
+             "\\Windows\\win.ini", "C:\\Windows", "c:x", "out\\anything", "OUT"}) {
         EXPECT_THROW(resolver.resolve(name), PathError) << name;
         EXPECT_THROW(resolver.exists(name), PathError) << name;
     }

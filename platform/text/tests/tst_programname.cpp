@@ -16,7 +16,7 @@ TEST(ProgramFileName, WindowsNamesBecomeFileNamesHere)
         {"bin/Moxbel", "bin/Moxbel"},
         {"客户端\\启动.Exe", "客户端/启动"},
         {"Moxbel.exe.bak", "Moxbel.exe.bak"}, // only a trailing ".exe" goes
-        {"tools\\.exe", "tools/.exe"},        // a hidden file, not a program named after its folder
+        {"tools\\.exe", "tools/.exe"}, // a hidden file, not a program named after its folder
         {".exe", ".exe"},
         {"", ""},
     };

@@ -45,8 +45,8 @@ TEST(SqlQuote, UnqualifiedCallsNeverReachStdQuoted)
 
 TEST(SqlQuote, TableNamesThatCannotChangeAStatement)
 {
-    for (const char* name : {"Cust_Customer", "T1", "_x", "dbo.Cust_Customer", "DBO.t", "[Cust_Customer]",
-             "dbo.[T_1]", "[dbo].[T_1]"})
+    for (const char* name :
+        {"Cust_Customer", "T1", "_x", "dbo.Cust_Customer", "DBO.t", "[Cust_Customer]", "dbo.[T_1]", "[dbo].[T_1]"})
         EXPECT_TRUE(isTableName(name)) << name;
     for (const char* name : {"", "1abc", "Cust Customer", "t;drop table x", "t--", "t'", "sys.t", "dbo.", "a.b.c",
              "[a]b", "[]", "客户表", "[a]]", "[Order Lines]"})

@@ -29,7 +29,7 @@ TEST(StreamStrings, Layout)
     saveStringToStream(big, std::string(300, 'x'));
     EXPECT_EQ(big.bytes().substr(0, 4), "\x2C\x01\0\0"s);
 
-    StringList list{"Name", "", "名称"};
+    StringList list {"Name", "", "名称"};
     ByteStream s;
     saveStringsToStream(s, list);
     EXPECT_EQ(s.bytes(), "\x03\0\0\0"s + "\x04\0\0\0Name"s + "\0\0\0\0"s + "\x04\0\0\0\xC3\xFB\xB3\xC6"s);
@@ -39,16 +39,16 @@ TEST(StreamStrings, PeekAndSequentialReads)
 {
     ByteStream s;
     saveStringToStream(s, "first");
-    saveStringsToStream(s, StringList{"a", "b"});
+    saveStringsToStream(s, StringList {"a", "b"});
     saveStringToStream(s, "last");
     s.seek(0);
     EXPECT_EQ(peekStringFromStream(s), "first");
     EXPECT_EQ(peekStringFromStream(s), "first");
     EXPECT_EQ(s.position(), 0u);
     EXPECT_EQ(loadStringFromStream(s), "first");
-    StringList target{"old"};
+    StringList target {"old"};
     loadStringsFromStream(s, target);
-    EXPECT_EQ(target.strings(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(target.strings(), (std::vector<std::string> {"a", "b"}));
     EXPECT_EQ(loadStringFromStream(s), "last");
 }
 
@@ -59,6 +59,7 @@ TEST(StreamStrings, DamagedStreamsFailWithoutConsuming)
         std::string bytes;
     } strings[] = {
         {"length beyond the end", "\x0A\0\0\0abc"s},
+        {"huge length", "\xFF\xFF\xFF\x7F"s},
         {"negative length", "\xFF\xFF\xFF\xFF"s},
         {"length cut short", "\x01\0"s},
     };
@@ -82,10 +83,10 @@ TEST(StreamStrings, DamagedStreamsFailWithoutConsuming)
     for (const auto& c : lists) {
         SCOPED_TRACE(c.what);
         ByteStream s(c.bytes);
-        StringList target{"kept"};
+        StringList target {"kept"};
         EXPECT_THROW(loadStringsFromStream(s, target), StreamError);
         EXPECT_EQ(s.position(), 0u);
-        EXPECT_EQ(target.strings(), std::vector<std::string>{"kept"});
+        EXPECT_EQ(target.strings(), std::vector<std::string> {"kept"});
     }
 }
 

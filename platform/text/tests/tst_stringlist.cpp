@@ -7,7 +7,7 @@ using Lines = std::vector<std::string>;
 
 TEST(StringList, NameValueLines)
 {
-    StringList list{"Server=127.0.0.1", "port=80", "NoEquals", "=empty name", "客户=顾客"};
+    StringList list {"Server=127.0.0.1", "port=80", "NoEquals", "=empty name", "客户=顾客"};
     EXPECT_EQ(list.indexOfName("PORT"), 1);
     EXPECT_EQ(list.value("SERVER"), "127.0.0.1");
     EXPECT_EQ(list.value("客户"), "顾客");
@@ -20,9 +20,9 @@ TEST(StringList, NameValueLines)
 
     list.setValue("PORT", "8080"); // replaced in place, under the new spelling
     list.setValue("User", "admin"); // appended
-    list.setValue("server", "");    // deleted
-    list.setValue("absent", "");    // nothing to delete
-    EXPECT_EQ(list.strings(), (Lines{"PORT=8080", "NoEquals", "=empty name", "客户=顾客", "User=admin"}));
+    list.setValue("server", ""); // deleted
+    list.setValue("absent", ""); // nothing to delete
+    EXPECT_EQ(list.strings(), (Lines {"PORT=8080", "NoEquals", "=empty name", "客户=顾客", "User=admin"}));
 
     list.setCaseSensitive(true);
     EXPECT_EQ(list.indexOfName("port"), -1);
@@ -35,7 +35,7 @@ TEST(StringList, SettingTheSameVariableTwiceKeepsOneLine)
     StringList vars;
     vars.setValue("A", "1");
     vars.setValue("a", "2");
-    EXPECT_EQ(vars.strings(), Lines{"a=2"});
+    EXPECT_EQ(vars.strings(), Lines {"a=2"});
     vars.setValue("A", "");
     EXPECT_EQ(vars.count(), 0u);
 }
@@ -47,7 +47,7 @@ TEST(StringList, ObjectsTravelWithTheirLines)
     list.add("a", 1);
     list.insert(0, "c", std::string("three"));
     list.setSorted(true);
-    ASSERT_EQ(list.strings(), (Lines{"a", "b", "c"}));
+    ASSERT_EQ(list.strings(), (Lines {"a", "b", "c"}));
     EXPECT_EQ(std::any_cast<int>(list.objectAt(0)), 1);
     EXPECT_EQ(std::any_cast<int>(list.objectAt(1)), 2);
     EXPECT_EQ(std::any_cast<std::string>(list.objectAt(2)), "three");
@@ -75,7 +75,7 @@ TEST(StringList, TextSplitsEveryLineBreakKind)
         list.setText(c.text);
         EXPECT_EQ(list.strings(), c.lines) << c.text;
     }
-    StringList list{"x", "", "y"};
+    StringList list {"x", "", "y"};
     EXPECT_EQ(list.text(), "x\r\n\r\ny\r\n");
 }
 
@@ -88,8 +88,8 @@ TEST(StringList, DelimitedTextSplitting)
         Lines items;
     } cases[] = {
         {"a,b,c", ',', false, {"a", "b", "c"}},
-        {"a b,c", ',', false, {"a", "b", "c"}},           // blanks separate
-        {"a b,c", ',', true, {"a b", "c"}},                // not when strict
+        {"a b,c", ',', false, {"a", "b", "c"}}, // blanks separate
+        {"a b,c", ',', true, {"a b", "c"}}, // not when strict
         {"  a ,  b  ", ',', false, {"a", "b"}},
         {" a , b ", ',', true, {" a ", " b "}},
         {"\"a b\",\"c,d\"", ',', false, {"a b", "c,d"}},
@@ -145,7 +145,7 @@ TEST(StringList, DelimitedTextJoining)
     semi.setDelimitedText("01:00;02:00");
     EXPECT_EQ(semi.commaText(), "01:00,02:00");
     semi.setCommaText("x y,\"z\"");
-    EXPECT_EQ(semi.strings(), (Lines{"x", "y", "z"}));
+    EXPECT_EQ(semi.strings(), (Lines {"x", "y", "z"}));
     EXPECT_EQ(semi.delimiter(), ';');
 }
 
@@ -178,7 +178,7 @@ TEST(StringList, SortedListsAndDuplicates)
     strict.setText("b\r\na");
     EXPECT_THROW(strict.add("A"), StringListError);
     EXPECT_THROW(strict.setText("x\r\nx"), StringListError);
-    EXPECT_EQ(strict.strings(), (Lines{"a", "b"})); // a refused text leaves the list as it was
+    EXPECT_EQ(strict.strings(), (Lines {"a", "b"})); // a refused text leaves the list as it was
     EXPECT_THROW(strict.insert(0, "z"), StringListError);
     EXPECT_THROW(strict.set(0, "z"), StringListError);
 
@@ -188,24 +188,24 @@ TEST(StringList, SortedListsAndDuplicates)
     byName.add("a=1", 1);
     byName.add("b=2", 2);
     byName.setValue("A", "9");
-    EXPECT_EQ(byName.strings(), (Lines{"A=9", "b=2"}));
+    EXPECT_EQ(byName.strings(), (Lines {"A=9", "b=2"}));
     EXPECT_EQ(std::any_cast<int>(byName.objectAt(0)), 1);
 
     StringList sensitive;
     sensitive.setCaseSensitive(true);
     sensitive.setSorted(true);
     sensitive.setText("b\r\nB\r\na\r\nA");
-    EXPECT_EQ(sensitive.strings(), (Lines{"A", "B", "a", "b"}));
+    EXPECT_EQ(sensitive.strings(), (Lines {"A", "B", "a", "b"}));
     sensitive.setCaseSensitive(false);
     EXPECT_EQ(sensitive.indexOf("b"), 2);
 }
 
 TEST(StringList, IndexChecks)
 {
-    StringList list{"a"};
+    StringList list {"a"};
     EXPECT_THROW(list.at(1), StringListError);
     EXPECT_THROW(list.remove(1), StringListError);
     EXPECT_THROW(list.insert(2, "x"), StringListError);
     list.insert(1, "b");
-    EXPECT_EQ(list.strings(), (Lines{"a", "b"}));
+    EXPECT_EQ(list.strings(), (Lines {"a", "b"}));
 }

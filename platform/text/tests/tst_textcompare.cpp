@@ -23,15 +23,15 @@ TEST(TextCompare, GbkOrderPutsCommonCharactersInPinyinOrder)
         const char* b;
         int order;
     } cases[] = {
-        {"阿", "北", -1},      // a before bei, though U+963F sorts after U+5317
-        {"北京", "上海", -1},  // bei before shang
-        {"张三", "李四", 1},   // zhang after li
-        {"雨", "阻", -1},      // yu before zu: same first UTF-8 byte, parting inside the character
+        {"阿", "北", -1}, // a before bei, though U+963F sorts after U+5317
+        {"北京", "上海", -1}, // bei before shang
+        {"张三", "李四", 1}, // zhang after li
+        {"雨", "阻", -1}, // yu before zu: same first UTF-8 byte, parting inside the character
         {"客户雨", "客户阻", -1},
         {"客户A", "客户B", -1},
         {"客户", "客户一", -1}, // a prefix first
-        {"A", "阿", -1},       // ASCII before any Chinese character
-        {"Zz", "a", -1},       // case kept: byte order
+        {"A", "阿", -1}, // ASCII before any Chinese character
+        {"Zz", "a", -1}, // case kept: byte order
         {"abc", "abc", 0},
         {"", "", 0},
     };

@@ -53,18 +53,16 @@ int freePort()
 
 struct Window {
     explicit Window(QString systemctl = QStringLiteral("echo"), std::filesystem::path program = "/bin/echo")
-        : core(CoreSettingsOf(ServerSettings{}, folder.path))
+        : core(CoreSettingsOf(ServerSettings {}, folder.path))
         , window(core, {folder.path, std::move(program), ServiceIdentityOf("TarvixServiceExpress"), systemctl})
-    {
-    }
+    { }
     ~Window()
     {
         for (auto* box : window.findChildren<QMessageBox*>())
             delete box;
     }
 
-    template <typename T = QWidget>
-    T* child(const char* name)
+    template <typename T = QWidget> T* child(const char* name)
     {
         auto* w = window.findChild<T*>(QString::fromUtf8(name));
         EXPECT_NE(w, nullptr) << name;
@@ -112,7 +110,10 @@ struct Window {
         QApplication::processEvents();
     }
 
-    void writeSetupIni(const std::string& text) { ASSERT_TRUE(text::writeGb18030File(folder.path / "Setup.ini", text)); }
+    void writeSetupIni(const std::string& text)
+    {
+        ASSERT_TRUE(text::writeGb18030File(folder.path / "Setup.ini", text));
+    }
     std::string setupIni() { return text::readGb18030File(folder.path / "Setup.ini").text; }
 
     QApplication& application = tarvix::test::testApplication(); // before any widget
@@ -121,9 +122,8 @@ struct Window {
     TFmDBServer window;
 };
 
-const char* const kSettingsWidgets[] = {"EditServer", "EditDBName",      "EditDBUser",     "EditDBPsd",
-                                        "EditPort",   "EditCasher",      "btnTestDB",      "btnTestPort",
-                                        "btnInstall", "btnStartService", "btnStopService", "btnUninstall"};
+const char* const kSettingsWidgets[] = {"EditServer", "EditDBName", "EditDBUser", "EditDBPsd", "EditPort", "EditCasher",
+    "btnTestDB", "btnTestPort", "btnInstall", "btnStartService", "btnStopService", "btnUninstall"};
 
 } // namespace
 
@@ -143,7 +143,7 @@ TEST(ServerWindow, WhatANewWindowShows)
     QStringList tabs;
     for (int i = 0; i < pages->count(); ++i)
         tabs << pages->tabText(i);
-    EXPECT_EQ(tabs, (QStringList{"运行信息", "服务器设置", "自动备份", "关于Tarvix"}));
+    EXPECT_EQ(tabs, (QStringList {"运行信息", "服务器设置", "自动备份", "关于Tarvix"}));
 
     // The form's initial texts, before an activation loads Setup.ini.
     const struct {
@@ -151,8 +151,12 @@ TEST(ServerWindow, WhatANewWindowShows)
         const char* text;
         bool readOnly;
     } edits[] = {
-        {"EditServer", "127.0.0.1", false}, {"EditDBName", "Tarvix_Express", true}, {"EditDBUser", "sa", true},
-        {"EditDBPsd", "", false},           {"EditPort", "20800", false},          {"EditCasher", "Tarvix精简版", false},
+        {"EditServer", "127.0.0.1", false},
+        {"EditDBName", "Tarvix_Express", true},
+        {"EditDBUser", "sa", true},
+        {"EditDBPsd", "", false},
+        {"EditPort", "20800", false},
+        {"EditCasher", "Tarvix精简版", false},
         {"EditPath", "", false},
     };
     for (const auto& e : edits) {
@@ -168,10 +172,17 @@ TEST(ServerWindow, WhatANewWindowShows)
         const char* name;
         const char* caption;
     } buttons[] = {
-        {"btnTestDB", "测试数据库"},     {"btnTestPort", "测试端口"},    {"btnInstall", "安装为服务"},
-        {"btnStartService", "启动服务"}, {"btnStopService", "停止服务"}, {"btnUninstall", "卸载服务"},
-        {"ButtonBackup", "立即执行备份"}, {"ButtonPath", "选择文件夹"},  {"btnListen", "启动"},
-        {"btnRefresh", "刷新配置"},      {"btnSave", "保存设置"},
+        {"btnTestDB", "测试数据库"},
+        {"btnTestPort", "测试端口"},
+        {"btnInstall", "安装为服务"},
+        {"btnStartService", "启动服务"},
+        {"btnStopService", "停止服务"},
+        {"btnUninstall", "卸载服务"},
+        {"ButtonBackup", "立即执行备份"},
+        {"ButtonPath", "选择文件夹"},
+        {"btnListen", "启动"},
+        {"btnRefresh", "刷新配置"},
+        {"btnSave", "保存设置"},
     };
     for (const auto& b : buttons)
         EXPECT_EQ(w.child<QPushButton>(b.name)->text(), QString::fromUtf8(b.caption)) << b.name;
@@ -179,18 +190,18 @@ TEST(ServerWindow, WhatANewWindowShows)
     QStringList labels;
     for (auto* label : w.child("TabSettings")->findChildren<QLabel*>())
         labels << label->text();
-    EXPECT_EQ(labels, (QStringList{"服务器", "数据库", "用  户", "密  码", "端  口", "账  套"}));
+    EXPECT_EQ(labels, (QStringList {"服务器", "数据库", "用  户", "密  码", "端  口", "账  套"}));
     labels.clear();
     for (auto* label : w.child("TabBackup")->findChildren<QLabel*>())
         labels << label->text();
-    EXPECT_EQ(labels, (QStringList{"保存位置", "启动时间"}));
+    EXPECT_EQ(labels, (QStringList {"保存位置", "启动时间"}));
 
     auto* tray = w.window.findChild<QSystemTrayIcon*>();
     ASSERT_NE(tray, nullptr);
     QStringList menu;
     for (auto* action : tray->contextMenu()->actions())
         menu << action->text();
-    EXPECT_EQ(menu, (QStringList{"&显示窗口", "&隐藏窗口", "&退出服务"}));
+    EXPECT_EQ(menu, (QStringList {"&显示窗口", "&隐藏窗口", "&退出服务"}));
     EXPECT_EQ(tray->contextMenu()->defaultAction()->text(), "&显示窗口");
 }
 
@@ -211,8 +222,11 @@ TEST(ServerWindow, ActivationLoadsSetupIni)
                     "[BACKUP]\r\nSTART=1\r\nTIME=01:00;02:00;\r\nPATH=/srv/bak\r\n");
     w.activate();
     const std::pair<const char*, const char*> expected[] = {
-        {"EditServer", "db.local"}, {"EditDBPsd", "secret"}, {"EditPort", "20900"},
-        {"EditCasher", "演示账套"}, {"EditPath", "/srv/bak"},
+        {"EditServer", "db.local"},
+        {"EditDBPsd", "secret"},
+        {"EditPort", "20900"},
+        {"EditCasher", "演示账套"},
+        {"EditPath", "/srv/bak"},
     };
     for (const auto& [name, text] : expected)
         EXPECT_EQ(w.edit(name)->text(), QString::fromUtf8(text)) << name;
@@ -242,7 +256,7 @@ TEST(ServerWindow, ComingBackFromItsOwnMessageKeepsWhatWasTyped)
     w.activate();
     w.edit("EditPort")->setText("abc");
     w.click("btnTestPort");
-    ASSERT_EQ(w.messages(), QStringList{"端口必须是 1 到 65535 之间的数字：abc"});
+    ASSERT_EQ(w.messages(), QStringList {"端口必须是 1 到 65535 之间的数字：abc"});
     auto* box = w.window.findChild<QMessageBox*>();
     w.activate(*box);
     box->close();
@@ -266,7 +280,7 @@ TEST(ServerWindow, SaveWritesBothPages)
 
     w.edit("EditPort")->setText("0");
     w.click("btnSave");
-    EXPECT_EQ(w.messages(), QStringList{"端口必须是 1 到 65535 之间的数字：0"});
+    EXPECT_EQ(w.messages(), QStringList {"端口必须是 1 到 65535 之间的数字：0"});
     EXPECT_NE(w.setupIni().find("SERVERPORT=20901"), std::string::npos);
 }
 
@@ -320,7 +334,7 @@ TEST(ServerWindow, APortInUseLeavesItStoppedWithThePageEnabled)
     w.click("btnListen");
     EXPECT_FALSE(w.window.isListening());
     const QString failure = QString("启动失败：端口 %1 已经被占用！").arg(taken.port);
-    EXPECT_EQ(w.messages(), QStringList{failure});
+    EXPECT_EQ(w.messages(), QStringList {failure});
     EXPECT_TRUE(w.memoHas(failure));
     EXPECT_EQ(w.status(), "状态：未启动");
     EXPECT_EQ(w.child<QPushButton>("btnListen")->text(), "启动");
@@ -335,7 +349,7 @@ TEST(ServerWindow, ABadPortDoesNotStart)
     w.edit("EditPort")->setText("70000");
     w.click("btnListen");
     EXPECT_FALSE(w.window.isListening());
-    EXPECT_EQ(w.messages(), QStringList{"端口必须是 1 到 65535 之间的数字：70000"});
+    EXPECT_EQ(w.messages(), QStringList {"端口必须是 1 到 65535 之间的数字：70000"});
 }
 
 TEST(ServerWindow, ConnectionPanelFollowsClients)
@@ -368,7 +382,7 @@ TEST(ServerWindow, TestPortTexts)
     for (const auto& row : rows) {
         w.edit("EditPort")->setText(row.port);
         w.click("btnTestPort");
-        EXPECT_EQ(w.messages(), QStringList{row.message}) << row.port.toStdString();
+        EXPECT_EQ(w.messages(), QStringList {row.message}) << row.port.toStdString();
         w.closeMessages();
     }
 }
@@ -378,11 +392,11 @@ TEST(ServerWindow, TestDatabaseTexts)
     Window w;
     w.activate();
     w.click("btnTestDB");
-    EXPECT_EQ(w.messages(), QStringList{"连接失败！"});
+    EXPECT_EQ(w.messages(), QStringList {"连接失败！"});
     w.closeMessages();
     database::createDatabaseIfMissing(database::databaseSettings(w.folder.path));
     w.click("btnTestDB");
-    EXPECT_EQ(w.messages(), QStringList{"连接成功！"});
+    EXPECT_EQ(w.messages(), QStringList {"连接成功！"});
 }
 
 TEST(ServerWindow, RefreshEmptiesTheNamedSqlCache)
@@ -419,15 +433,15 @@ TEST(ServerWindow, AFailingServiceCommandIsReported)
     {
         Window w(QStringLiteral("false"));
         w.click("btnStartService");
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return w.memoHas("false start TarvixServiceExpress.service 失败（状态 1）"); }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return w.memoHas("false start TarvixServiceExpress.service 失败（状态 1）"); }));
     }
     {
         Window w(QStringLiteral("tarvix-no-such-program"));
         w.click("btnStopService");
         EXPECT_TRUE(QTest::qWaitFor([&] {
-            return !w.memo().isEmpty() &&
-                   w.memo().back().startsWith("tarvix-no-such-program stop TarvixServiceExpress.service 无法运行：");
+            return !w.memo().isEmpty()
+                && w.memo().back().startsWith("tarvix-no-such-program stop TarvixServiceExpress.service 无法运行：");
         }));
     }
 }
@@ -494,19 +508,19 @@ TEST(ServerWindow, BackupNowCallsTheHook)
 
     w.click("ButtonBackup");
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(w.messages(), QStringList{"请先选择保存位置！"});
+    EXPECT_EQ(w.messages(), QStringList {"请先选择保存位置！"});
     w.closeMessages();
 
     // The folder the page shows counts, saved or not.
     w.edit("EditPath")->setText("/srv/备份");
     w.click("ButtonBackup");
-    EXPECT_EQ(asked, std::vector<std::filesystem::path>{"/srv/备份"});
-    EXPECT_EQ(w.messages(), QStringList{"备份成功！"});
+    EXPECT_EQ(asked, std::vector<std::filesystem::path> {"/srv/备份"});
+    EXPECT_EQ(w.messages(), QStringList {"备份成功！"});
     w.closeMessages();
 
     succeed = false;
     w.click("ButtonBackup");
-    EXPECT_EQ(w.messages(), QStringList{"连接失败！"});
+    EXPECT_EQ(w.messages(), QStringList {"连接失败！"});
     EXPECT_TRUE(w.memoHas("备份失败：磁盘已满"));
 }
 
@@ -534,15 +548,14 @@ TEST(ServerWindow, BackupTabDrivesRealBackups)
 {
     Window w;
     database::createDatabaseIfMissing(w.core.dm().pool().settings());
-    w.window.setBackupHook([&](const std::filesystem::path& folder, std::string& error) {
-        return w.core.backupNow(folder, error);
-    });
+    w.window.setBackupHook(
+        [&](const std::filesystem::path& folder, std::string& error) { return w.core.backupNow(folder, error); });
     w.activate();
     const std::filesystem::path folder = w.folder.path / "备份";
     std::filesystem::create_directories(folder);
     w.edit("EditPath")->setText(QString::fromStdString(folder.string()));
     w.click("ButtonBackup");
-    EXPECT_EQ(w.messages(), QStringList{"备份成功！"});
+    EXPECT_EQ(w.messages(), QStringList {"备份成功！"});
     w.closeMessages();
     auto backups = [&] {
         std::vector<std::filesystem::path> found;

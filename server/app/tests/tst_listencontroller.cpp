@@ -83,8 +83,7 @@ struct Fixture {
         : procedures(database::systemProcedures({}))
         , core(CoreSettingsOf(settings, folder.path), &procedures)
         , controller(core, folder.path, view)
-    {
-    }
+    { }
     ScratchFolder folder;
     ServerSettings settings;
     db::ProcedureRegistry procedures;
@@ -103,26 +102,28 @@ TEST(ListenSequence, StartStopAndStartAgainWithNewSettings)
     f.controller.toggle(f.settings);
     ASSERT_TRUE(f.controller.isListening());
     const int port = f.core.port();
-    EXPECT_EQ(f.view.take(), (std::vector<std::string>{
-                                 "info 新建数据库：" + (f.folder.path / "Data" / "Tarvix_Express.db").string(),
-                                 "info 启动：<now>",
-                                 "info 账套：演示账套",
-                                 "caption 停止",
-                                 "status 状态：已启动",
-                                 "connections 活动连接数：0",
-                                 "hint 演示账套 on " + std::to_string(port),
-                                 "page disabled",
-                             }));
+    EXPECT_EQ(f.view.take(),
+        (std::vector<std::string> {
+            "info 新建数据库：" + (f.folder.path / "Data" / "Tarvix_Express.db").string(),
+            "info 启动：<now>",
+            "info 账套：演示账套",
+            "caption 停止",
+            "status 状态：已启动",
+            "connections 活动连接数：0",
+            "hint 演示账套 on " + std::to_string(port),
+            "page disabled",
+        }));
 
     f.controller.toggle(f.settings);
     EXPECT_FALSE(f.controller.isListening());
-    EXPECT_EQ(f.view.take(), (std::vector<std::string>{
-                                 "info 停止：<now>",
-                                 "caption 启动",
-                                 "status 状态：未启动",
-                                 "connections 活动连接数：0",
-                                 "page enabled",
-                             }));
+    EXPECT_EQ(f.view.take(),
+        (std::vector<std::string> {
+            "info 停止：<now>",
+            "caption 启动",
+            "status 状态：未启动",
+            "connections 活动连接数：0",
+            "page enabled",
+        }));
 
     // The settings of the page at the moment of the click count, not those of the first start.
     f.settings.casher = "第二账套";
@@ -142,7 +143,7 @@ TEST(ListenSequence, APortInUseLeavesTheServerStoppedAndThePageEnabled)
     const std::string failure = "启动失败：端口 " + std::to_string(taken.port) + " 已经被占用！";
     const auto events = f.view.take();
     EXPECT_EQ(std::vector<std::string>(events.begin() + 1, events.end()),
-              (std::vector<std::string>{"info " + failure, "message " + failure}));
+        (std::vector<std::string> {"info " + failure, "message " + failure}));
 
     // Once the port is free the same click starts.
     taken.release();
@@ -168,7 +169,7 @@ TEST(ListenSequence, ConnectionCountFollowsClients)
     client->call("GetServerDate", {}, remote::Kind::DateTime);
     // The client keeps its connection open between calls.
     f.controller.showConnections();
-    EXPECT_EQ(f.view.take(), std::vector<std::string>{"connections 活动连接数：1"});
+    EXPECT_EQ(f.view.take(), std::vector<std::string> {"connections 活动连接数：1"});
 
     const int seen = f.view.changes();
     client.reset();
@@ -189,10 +190,11 @@ TEST(ListenSequence, AFailedStatementShowsInTheInformationPane)
     f.view.take();
     remote::RemoteClient client("127.0.0.1", f.core.port());
     client.call("RemoteLogin", {{"UserName", "admin"}, {"Password", "admin"}}, remote::Kind::Record);
-    EXPECT_THROW(client.call("GetRemoteExec", {{"Qry", "delete from NoSuchTable"}}, remote::Kind::Boolean),
-                 remote::RemoteError);
+    EXPECT_THROW(
+        client.call("GetRemoteExec", {{"Qry", "delete from NoSuchTable"}}, remote::Kind::Boolean), remote::RemoteError);
     const auto events = f.view.take();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_NE(events[0].find("语句执行失败：no such table: NoSuchTable；语句：delete from NoSuchTable"), std::string::npos)
+    EXPECT_NE(
+        events[0].find("语句执行失败：no such table: NoSuchTable；语句：delete from NoSuchTable"), std::string::npos)
         << events[0];
 }

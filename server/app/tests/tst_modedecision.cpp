@@ -49,11 +49,11 @@ TEST(ModeDecision, Table)
         {"slash uninstall", {"/uninstall"}, false, true, std::nullopt, "alice", ServerMode::Uninstall},
         {"dash uninstall, mixed case", {"-UnInstall"}, false, true, std::nullopt, "alice", ServerMode::Uninstall},
         {"switch after another argument", {"x", "/uninstall"}, false, true, std::nullopt, "alice",
-         ServerMode::Uninstall},
+            ServerMode::Uninstall},
         {"the first switch counts", {"/uninstall", "/install"}, false, true, std::nullopt, "alice",
-         ServerMode::Uninstall},
+            ServerMode::Uninstall},
         {"a switch wins over --service", {"--service", "/install"}, false, true, std::nullopt, "alice",
-         ServerMode::Install},
+            ServerMode::Install},
         {"no switch character", {"install"}, false, true, std::nullopt, "alice", ServerMode::Window},
         {"longer word", {"/installer"}, false, true, std::nullopt, "alice", ServerMode::Window},
         {"--service", {"--service"}, false, true, std::nullopt, "alice", ServerMode::Service},
@@ -67,7 +67,7 @@ TEST(ModeDecision, Table)
         {"blanks around =", {}, false, true, "[Service]\n  User = alice \n", "alice", ServerMode::Service},
         {"unit of another user", {}, false, true, "[Service]\nUser=bob\n", "alice", ServerMode::Window},
         {"User= outside [Service]", {}, false, true, "[Unit]\nUser=alice\n[Service]\nType=simple\n", "alice",
-         ServerMode::Window},
+            ServerMode::Window},
         {"last User= counts", {}, false, true, "[Service]\nUser=bob\nUser=alice\n", "alice", ServerMode::Service},
         {"empty User= means root", {}, false, true, "[Service]\nUser=alice\nUser=\n", "root", ServerMode::Service},
         {"commented User=", {}, false, true, "[Service]\n#User=alice\n", "alice", ServerMode::Window},
@@ -75,7 +75,7 @@ TEST(ModeDecision, Table)
     };
     const ServiceIdentity service = ServiceIdentityOf("TarvixServiceExpress");
     for (const auto& row : rows) {
-        const ModeFacts facts{row.arguments, row.startedBySystemd, row.hasDisplay, row.currentUser};
+        const ModeFacts facts {row.arguments, row.startedBySystemd, row.hasDisplay, row.currentUser};
         const auto lookup = [&](const std::string& name) -> std::optional<std::string> {
             return name == "TarvixServiceExpress.service" ? row.unit : std::nullopt;
         };
@@ -92,8 +92,8 @@ TEST(ModeDecision, LooksUpTheUnitOfTheServiceName)
         asked.push_back(name);
         return std::nullopt;
     };
-    InitServiceMode(ServiceIdentityOf("Tarvix Service Express"), ModeFacts{{}, false, true, "alice"}, lookup);
-    EXPECT_EQ(asked, std::vector<std::string>{"Tarvix_Service_Express.service"});
+    InitServiceMode(ServiceIdentityOf("Tarvix Service Express"), ModeFacts {{}, false, true, "alice"}, lookup);
+    EXPECT_EQ(asked, std::vector<std::string> {"Tarvix_Service_Express.service"});
 }
 
 TEST(ServiceNames, Table)
@@ -105,9 +105,9 @@ TEST(ServiceNames, Table)
         const char* displayName;
     } rows[] = {
         {"/opt/tarvix/server/TarvixServiceExpress", "TarvixServiceExpress", "TarvixServiceExpress",
-         "TarvixServiceExpress"},
+            "TarvixServiceExpress"},
         {"/opt/Tarvix Service Express.exe", "Tarvix Service Express", "Tarvix_Service_Express",
-         "Tarvix Service Express"},
+            "Tarvix Service Express"},
         {"relative/My.Server.bin", "My.Server", "My.Server", "My.Server"},
         {"/srv/a-b_c:d", "a-b_c:d", "a-b_c:d", "a-b_c:d"},
         {"/srv/Tarvix 服务", "Tarvix 服务", "Tarvix_\\xe6\\x9c\\x8d\\xe5\\x8a\\xa1", "Tarvix 服务"},
@@ -127,16 +127,16 @@ TEST(ServiceNames, Table)
 TEST(SystemdUnit, WholeText)
 {
     EXPECT_EQ(UnitText(ServiceIdentityOf("TarvixServiceExpress"), "/opt/tarvix/server/TarvixServiceExpress"),
-              "[Unit]\n"
-              "Description=TarvixServiceExpress\n"
-              "After=network.target\n"
-              "\n[Service]\n"
-              "Type=simple\n"
-              "ExecStart=\"/opt/tarvix/server/TarvixServiceExpress\" --service\n"
-              "WorkingDirectory=/opt/tarvix/server\n"
-              "Restart=on-failure\n"
-              "\n[Install]\n"
-              "WantedBy=multi-user.target\n");
+        "[Unit]\n"
+        "Description=TarvixServiceExpress\n"
+        "After=network.target\n"
+        "\n[Service]\n"
+        "Type=simple\n"
+        "ExecStart=\"/opt/tarvix/server/TarvixServiceExpress\" --service\n"
+        "WorkingDirectory=/opt/tarvix/server\n"
+        "Restart=on-failure\n"
+        "\n[Install]\n"
+        "WantedBy=multi-user.target\n");
 }
 
 TEST(SystemdUnit, QuotingTable)
@@ -149,11 +149,11 @@ TEST(SystemdUnit, QuotingTable)
         const char* workingDirectory;
     } rows[] = {
         {"Tarvix Service", "/opt/my tarvix/Tarvix Service", "Description=Tarvix Service",
-         "ExecStart=\"/opt/my tarvix/Tarvix Service\" --service", "WorkingDirectory=/opt/my tarvix"},
+            "ExecStart=\"/opt/my tarvix/Tarvix Service\" --service", "WorkingDirectory=/opt/my tarvix"},
         {"50% off", "/srv/100%/50% off", "Description=50%% off", "ExecStart=\"/srv/100%%/50%% off\" --service",
-         "WorkingDirectory=/srv/100%%"},
+            "WorkingDirectory=/srv/100%%"},
         {"s", "/srv/$HOME/a\"b\\c/s", "Description=s", "ExecStart=\"/srv/$$HOME/a\\\"b\\\\c/s\" --service",
-         "WorkingDirectory=/srv/$HOME/a\"b\\c"},
+            "WorkingDirectory=/srv/$HOME/a\"b\\c"},
         {"s", "/srv/./x/../s", "Description=s", "ExecStart=\"/srv/s\" --service", "WorkingDirectory=/srv"},
     };
     for (const auto& row : rows) {
@@ -167,8 +167,7 @@ TEST(SystemdUnit, QuotingTable)
 TEST(SystemdUnit, RelativeProgramBecomesAbsolute)
 {
     const std::string text = UnitText(ServiceIdentityOf("s"), "bin/s");
-    EXPECT_NE(text.find("ExecStart=\"" + (fs::current_path() / "bin/s").string() + "\" --service"),
-              std::string::npos)
+    EXPECT_NE(text.find("ExecStart=\"" + (fs::current_path() / "bin/s").string() + "\" --service"), std::string::npos)
         << text;
 }
 
@@ -185,8 +184,9 @@ namespace {
 // A systemd that records what it is asked and answers each command with the status given.
 struct FakeSystemd {
     FakeSystemd()
-        : folder(fs::path(testing::TempDir()) / ("tarvix_units_" + std::to_string(::getpid()) + "_" +
-                                                 testing::UnitTest::GetInstance()->current_test_info()->name()))
+        : folder(fs::path(testing::TempDir())
+            / ("tarvix_units_" + std::to_string(::getpid()) + "_"
+                + testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -229,22 +229,22 @@ TEST(SystemdInstall, InstallThenUninstall)
     EXPECT_EQ(installed.status, 0) << installed.message;
     EXPECT_EQ(readFile(unit), UnitText(service, program));
     EXPECT_EQ(fs::status(unit).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_FALSE(fs::exists(unit.string() + ".new"));
     EXPECT_EQ(systemd.commands,
-              (std::vector<std::string>{"systemctl daemon-reload", "systemctl enable Tarvix_Service.service"}));
+        (std::vector<std::string> {"systemctl daemon-reload", "systemctl enable Tarvix_Service.service"}));
     // Now started as root (the unit names no user) the program is the service.
-    EXPECT_EQ(InitServiceMode(service, ModeFacts{{}, false, true, "root"}, SystemUnitLookup(systemd.host())),
-              ServerMode::Service);
+    EXPECT_EQ(InitServiceMode(service, ModeFacts {{}, false, true, "root"}, SystemUnitLookup(systemd.host())),
+        ServerMode::Service);
 
     systemd.commands.clear();
     const auto removed = UninstallService(service, systemd.host());
     EXPECT_EQ(removed.status, 0) << removed.message;
     EXPECT_FALSE(fs::exists(unit));
-    EXPECT_EQ(systemd.commands, (std::vector<std::string>{"systemctl disable --now Tarvix_Service.service",
-                                                          "systemctl daemon-reload"}));
-    EXPECT_EQ(InitServiceMode(service, ModeFacts{{}, false, true, "root"}, SystemUnitLookup(systemd.host())),
-              ServerMode::Window);
+    EXPECT_EQ(systemd.commands,
+        (std::vector<std::string> {"systemctl disable --now Tarvix_Service.service", "systemctl daemon-reload"}));
+    EXPECT_EQ(InitServiceMode(service, ModeFacts {{}, false, true, "root"}, SystemUnitLookup(systemd.host())),
+        ServerMode::Window);
 }
 
 TEST(SystemdInstall, WithoutSystemdNothingIsTouched)
@@ -254,11 +254,11 @@ TEST(SystemdInstall, WithoutSystemdNothingIsTouched)
     const ServiceIdentity service = ServiceIdentityOf("TarvixServiceExpress");
     // Even a unit file lying there does not make the program a service.
     std::ofstream(systemd.folder / "TarvixServiceExpress.service") << kRootUnit;
-    EXPECT_EQ(InitServiceMode(service, ModeFacts{{}, false, true, "root"}, SystemUnitLookup(systemd.host())),
-              ServerMode::Window);
+    EXPECT_EQ(InitServiceMode(service, ModeFacts {{}, false, true, "root"}, SystemUnitLookup(systemd.host())),
+        ServerMode::Window);
 
-    for (const auto& result :
-         {InstallService(service, "/opt/TarvixServiceExpress", systemd.host()), UninstallService(service, systemd.host())}) {
+    for (const auto& result : {InstallService(service, "/opt/TarvixServiceExpress", systemd.host()),
+             UninstallService(service, systemd.host())}) {
         EXPECT_NE(result.status, 0);
         EXPECT_NE(result.message.find("systemd"), std::string::npos) << result.message;
     }

@@ -22,7 +22,7 @@ int freePort()
 int plainBindError(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -49,7 +49,7 @@ TEST(PortCheck, ListenersAnywhereMakeThePortUsed)
             GTEST_SKIP() << "no IPv6 here";
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
-        sockaddr_in6 addr{};
+        sockaddr_in6 addr {};
         addr.sin6_family = AF_INET6;
         addr.sin6_addr = in6addr_loopback;
         if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
@@ -75,7 +75,7 @@ TEST(PortCheck, APortInTimeWaitIsNotInUse)
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int yes = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);

@@ -25,15 +25,16 @@ class ServerProcess {
 public:
     // port 0: no Setup.ini; window: started without "--service" (offscreen in the tests).
     explicit ServerProcess(int port, bool window = false)
-        : folder_(fs::path(testing::TempDir()) / ("tarvix_service_" + std::to_string(::getpid()) + "_" +
-                                                  testing::UnitTest::GetInstance()->current_test_info()->name()))
+        : folder_(fs::path(testing::TempDir())
+            / ("tarvix_service_" + std::to_string(::getpid()) + "_"
+                + testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         fs::copy_file(TARVIX_SERVER_PROGRAM, folder_ / "TarvixServiceExpress");
         if (port != 0)
             text::writeGb18030File(folder_ / "Setup.ini",
-                                   "[CONN]\r\nSERVERPORT=" + std::to_string(port) + "\r\nCASHER=演示账套\r\nTHREADS=4\r\n");
+                "[CONN]\r\nSERVERPORT=" + std::to_string(port) + "\r\nCASHER=演示账套\r\nTHREADS=4\r\n");
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
         pid_ = ::fork();
@@ -127,8 +128,8 @@ TEST(ServiceMode, CreatesTheDatabaseListensAndStopsOnTerm)
 
     {
         remote::RemoteClient client("127.0.0.1", port);
-        const auto login = client.call(
-            "RemoteLogin", {{"UserName", "admin"}, {"Password", "admin"}, {"Computer", "pc"}, {"MacAddress", ""}},
+        const auto login = client.call("RemoteLogin",
+            {{"UserName", "admin"}, {"Password", "admin"}, {"Computer", "pc"}, {"MacAddress", ""}},
             remote::Kind::Record);
         EXPECT_TRUE(login.asRecord()["1"].asBoolean());
     }

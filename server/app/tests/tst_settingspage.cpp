@@ -33,17 +33,17 @@ TEST(SettingsPage, LoadTable)
         SettingsPageTexts expected;
     } rows[] = {
         {"no file: the defaults, an empty account set and the one-character password", std::nullopt,
-         {"127.0.0.1", "1", "20800", "", "", false, "01:00"}},
+            {"127.0.0.1", "1", "20800", "", "", false, "01:00"}},
         {"empty file", "", {"127.0.0.1", "1", "20800", "", "", false, "01:00"}},
         {"every key",
-         "[CONN]\r\nSERVER=db.local\r\nDBUSER=ignored\r\nDBPSD=secret\r\nSERVERPORT=20900\r\nCASHER=演示账套\r\n"
-         "[BACKUP]\r\nSTART=1\r\nTIME=01:00;02:00;\r\nPATH=/var/backups\r\n",
-         {"db.local", "secret", "20900", "演示账套", "/var/backups", true, "01:00\n02:00"}},
+            "[CONN]\r\nSERVER=db.local\r\nDBUSER=ignored\r\nDBPSD=secret\r\nSERVERPORT=20900\r\nCASHER=演示账套\r\n"
+            "[BACKUP]\r\nSTART=1\r\nTIME=01:00;02:00;\r\nPATH=/var/backups\r\n",
+            {"db.local", "secret", "20900", "演示账套", "/var/backups", true, "01:00\n02:00"}},
         {"times without the last ';' and with blanks", "[BACKUP]\r\nTIME=03:30; 04:45 ;;\r\n",
-         {"127.0.0.1", "1", "20800", "", "", false, "03:30\n04:45"}},
+            {"127.0.0.1", "1", "20800", "", "", false, "03:30\n04:45"}},
         {"an empty TIME is no time at all", "[BACKUP]\r\nTIME=\r\n", {"127.0.0.1", "1", "20800", "", "", false, ""}},
         {"a port that is no number gives the default", "[CONN]\r\nSERVERPORT=abc\r\n",
-         {"127.0.0.1", "1", "20800", "", "", false, "01:00"}},
+            {"127.0.0.1", "1", "20800", "", "", false, "01:00"}},
     };
     for (const auto& row : rows) {
         ScratchFolder folder;
@@ -60,16 +60,16 @@ TEST(SettingsPage, SaveAndLoadAgainTable)
     const struct {
         const char* what;
         SettingsPageTexts page;
-        const char* timeLine;  // as the file holds it
+        const char* timeLine; // as the file holds it
         SettingsPageTexts back; // what the page shows after loading it again
     } rows[] = {
         {"two times", {"127.0.0.1", "1", "20800", "演示账套", "/srv/bak", true, "01:00\n02:00"}, "TIME=01:00;02:00;",
-         {"127.0.0.1", "1", "20800", "演示账套", "/srv/bak", true, "01:00\n02:00"}},
+            {"127.0.0.1", "1", "20800", "演示账套", "/srv/bak", true, "01:00\n02:00"}},
         {"blank lines and blanks dropped", {"h", "p", " 20900 ", "", "", false, "\n01:00 \r\n\n 02:00\n"},
-         "TIME=01:00;02:00;", {"h", "p", "20900", "", "", false, "01:00\n02:00"}},
+            "TIME=01:00;02:00;", {"h", "p", "20900", "", "", false, "01:00\n02:00"}},
         {"no time", {"h", "p", "1", "", "", false, ""}, "TIME=\r\n", {"h", "p", "1", "", "", false, ""}},
         {"password with quotes and ';'", {"h", "p'w\";d", "65535", "x", "", false, "23:59"}, "TIME=23:59;",
-         {"h", "p'w\";d", "65535", "x", "", false, "23:59"}},
+            {"h", "p'w\";d", "65535", "x", "", false, "23:59"}},
     };
     for (const auto& row : rows) {
         ScratchFolder folder;
@@ -102,9 +102,19 @@ TEST(SettingsPage, PortTable)
         const char* text;
         std::optional<int> port;
     } rows[] = {
-        {"20800", 20800}, {" 20800 ", 20800}, {"1", 1},         {"65535", 65535}, {"", std::nullopt},
-        {"0", std::nullopt}, {"65536", std::nullopt}, {"-1", std::nullopt}, {"abc", std::nullopt},
-        {"20 800", std::nullopt}, {"20800x", std::nullopt}, {"$50", std::nullopt}, {"99999999999", std::nullopt},
+        {"20800", 20800},
+        {" 20800 ", 20800},
+        {"1", 1},
+        {"65535", 65535},
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {"65536", std::nullopt},
+        {"-1", std::nullopt},
+        {"abc", std::nullopt},
+        {"20 800", std::nullopt},
+        {"20800x", std::nullopt},
+        {"$50", std::nullopt},
+        {"99999999999", std::nullopt},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ParsePort(row.text), row.port) << '"' << row.text << '"';

@@ -32,8 +32,8 @@ TEST(ApplySettings, NextStartTakesThePortAccountSetAndDatabase)
     const auto second = databaseAt(folder.path / "second.db");
     for (const auto& s : {first, second}) {
         auto c = db::openConnection(s);
-        c->execute("CREATE TABLE Marker (vName VARCHAR(20)); INSERT INTO Marker VALUES ('" +
-                   fs::path(s.path).stem().string() + "')");
+        c->execute("CREATE TABLE Marker (vName VARCHAR(20)); INSERT INTO Marker VALUES ('"
+            + fs::path(s.path).stem().string() + "')");
     }
 
     server::ServerCoreSettings settings;
@@ -44,7 +44,7 @@ TEST(ApplySettings, NextStartTakesThePortAccountSetAndDatabase)
     settings.casher = "旧账套";
     server::ServerCore core(settings);
     // An idle pooled connection to the first database exists before the change.
-    EXPECT_EQ(core.dm().QueryRows("SELECT vName FROM Marker").rows.at(0).at(0).asText(), "first");
+    EXPECT_EQ(core.dm().Query("SELECT vName FROM Marker")->rows.at(0).at(0).asText(), "first");
     EXPECT_THROW(core.start(), std::runtime_error);
 
     core.applySettings(0, "新账套", second);
@@ -52,5 +52,5 @@ TEST(ApplySettings, NextStartTakesThePortAccountSetAndDatabase)
     EXPECT_NE(port, taken.port);
     EXPECT_TRUE(core.isListening());
     EXPECT_EQ(core.casher(), "新账套");
-    EXPECT_EQ(core.dm().QueryRows("SELECT vName FROM Marker").rows.at(0).at(0).asText(), "second");
+    EXPECT_EQ(core.dm().Query("SELECT vName FROM Marker")->rows.at(0).at(0).asText(), "second");
 }

@@ -16,8 +16,9 @@ namespace {
 
 struct Scratch {
     Scratch()
-        : path(fs::path(testing::TempDir()) / ("tarvix_backup_" + std::to_string(::getpid()) + "_" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name()))
+        : path(fs::path(testing::TempDir())
+            / ("tarvix_backup_" + std::to_string(::getpid()) + "_"
+                + testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         fs::remove_all(path);
         fs::create_directories(path);
@@ -39,7 +40,7 @@ struct Scratch {
 TEST(Backup, FileNameCarriesDateAndMinute)
 {
     EXPECT_EQ(server::BackupFileName("/b", "Tarvix_Express", text::encodeDateTime({2024, 3, 5, 1, 0, 59, 999})),
-              fs::path("/b/Tarvix_Express_202403050100.bak"));
+        fs::path("/b/Tarvix_Express_202403050100.bak"));
 }
 
 TEST(Backup, OnlyThisDatabasesBackupsOfTheDay31DaysBackAreDeleted)
@@ -48,7 +49,7 @@ TEST(Backup, OnlyThisDatabasesBackupsOfTheDay31DaysBackAreDeleted)
     const std::set<std::string> keep = {
         "Tarvix_Express_202403040100.bak", // a day earlier
         "Tarvix_Express_202403060100.bak", // a day later
-        "Other_202403050100.bak",          // another database
+        "Other_202403050100.bak", // another database
         "tarvix_express_202403050100.bak", // letter case counts
         "Tarvix_Express_202403050100.txt", // not a backup
         "Tarvix_Express_202404050100.bak", // today's

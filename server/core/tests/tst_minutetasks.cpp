@@ -2,8 +2,8 @@
 // timer's drift, message refreshes only while somebody is online, idle users dropped.
 
 #include "platform/text/datetime.h"
-#include "server/core/minutetasks.h"
 #include "platform/text/textcompare.h"
+#include "server/core/minutetasks.h"
 #include "server/core/onlineusers.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +26,11 @@ struct Counts {
 
 MinuteTasks tasksCounting(Counts& counts)
 {
-    return MinuteTasks({.backup = [&](text::DateTime now) { counts.backups.push_back(text::formatDateTime("dd hh:nn", now)); },
-                        .anyoneOnline = [&] { return counts.online; },
-                        .refreshMessages = [&] { ++counts.refreshes; },
-                        .dropIdleUsers = {}});
+    return MinuteTasks(
+        {.backup = [&](text::DateTime now) { counts.backups.push_back(text::formatDateTime("dd hh:nn", now)); },
+            .anyoneOnline = [&] { return counts.online; },
+            .refreshMessages = [&] { ++counts.refreshes; },
+            .dropIdleUsers = {}});
 }
 
 } // namespace
@@ -55,7 +56,7 @@ TEST(MinuteTasks, ListedTimesBackUpOnceEachWhateverTheDrift)
     for (text::DateTime t : ticks)
         tasks.tick(t);
     tasks.tick(at(6, 0, 0, 0, 50));
-    EXPECT_EQ(counts.backups, (std::vector<std::string>{"05 01:01", "05 02:00"}));
+    EXPECT_EQ(counts.backups, (std::vector<std::string> {"05 01:01", "05 02:00"}));
 }
 
 TEST(MinuteTasks, NoBackupWhenOffOrBeforeListeningStarted)
@@ -91,9 +92,9 @@ TEST(MinuteTasks, UsersIdleForMoreThanFiveMinutesAreDropped)
 {
     server::OnlineUserList users;
     MinuteTasks tasks({.backup = {},
-                       .anyoneOnline = [&] { return !users.empty(); },
-                       .refreshMessages = {},
-                       .dropIdleUsers = [&](text::DateTime now) { users.ClearOnlineUser(now); }});
+        .anyoneOnline = [&] { return !users.empty(); },
+        .refreshMessages = {},
+        .dropIdleUsers = [&](text::DateTime now) { users.ClearOnlineUser(now); }});
     tasks.start(at(5, 9, 0));
     users.SetOnlineUser("Zhang", at(5, 9, 0, 0));
     users.SetOnlineUser("li", at(5, 9, 0, 59));

@@ -28,17 +28,18 @@ protected:
         ASSERT_TRUE(tarvix::text::writeGb18030File(folder_ / "Sql" / fileName, utf8Text));
     }
 
-    tarvix::test::ScratchFolder scratch_{"tarvix_namedsql"};
+    tarvix::test::ScratchFolder scratch_ {"tarvix_namedsql"};
     const fs::path& folder_ = scratch_.path;
 };
 
 TEST_F(NamedSqlTest, FileLinesAreTrimmedCommentsDroppedAndJoinedWithOneBlank)
 {
-    writeSql("CustList.sql", "-- customers the user may see\r\n"
-                             "   select iNo, vName   \r\n"
-                             "\r\n"
-                             "\t from Customer \t\r\n"
-                             "   -- indented comment\r\n");
+    writeSql("CustList.sql",
+        "-- customers the user may see\r\n"
+        "   select iNo, vName   \r\n"
+        "\r\n"
+        "\t from Customer \t\r\n"
+        "   -- indented comment\r\n");
     NamedSqlCache cache(folder_);
     EXPECT_EQ(cache.GetGlobalSQL("CustList", "Customer"), "select iNo, vName from Customer ");
 }
@@ -109,7 +110,7 @@ TEST_F(NamedSqlTest, ParallelReadersAndClearMemAgree)
     writeSql("Par.sql", "select 1");
     NamedSqlCache cache(folder_);
     std::vector<std::thread> threads;
-    std::atomic<int> wrong{0};
+    std::atomic<int> wrong {0};
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
@@ -127,13 +128,16 @@ TEST_F(NamedSqlTest, ParallelReadersAndClearMemAgree)
 
 TEST_F(NamedSqlTest, UserPlaceholdersAreReplacedInExactCaseOnly)
 {
-    writeSql("Rights.sql", "select * from Customer where vOwner = '[%UserName%]' or '[%Group%]' like '%,' + vGroup + ',%'\r\n"
-                           "or vDepart = '[%DepartCode%]' or vDepart in ([%ControlDepart%]) or x = '[%username%]' [% ");
+    writeSql("Rights.sql",
+        "select * from Customer where vOwner = '[%UserName%]' or '[%Group%]' like '%,' + vGroup + ',%'\r\n"
+        "or vDepart = '[%DepartCode%]' or vDepart in ([%ControlDepart%]) or x = '[%username%]' [% ");
     NamedSqlCache cache(folder_);
     // The user name holds a placeholder text: it is not replaced a second time.
-    const std::string sql = GetMacroSQL(cache, {"Rights", "Customer", "张三[%Group%]", ",sales,", "D01", "'D01','D02'"});
-    EXPECT_EQ(sql, "select * from Customer where vOwner = '张三[%Group%]' or ',sales,' like '%,' + vGroup + ',%' "
-                   "or vDepart = 'D01' or vDepart in ('D01','D02') or x = '[%username%]' [% ");
+    const std::string sql
+        = GetMacroSQL(cache, {"Rights", "Customer", "张三[%Group%]", ",sales,", "D01", "'D01','D02'"});
+    EXPECT_EQ(sql,
+        "select * from Customer where vOwner = '张三[%Group%]' or ',sales,' like '%,' + vGroup + ',%' "
+        "or vDepart = 'D01' or vDepart in ('D01','D02') or x = '[%username%]' [% ");
 }
 
 struct MacroCase {
@@ -143,9 +147,12 @@ struct MacroCase {
     std::string result;
 };
 
-void PrintTo(const MacroCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MacroCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class MacroBlockTest : public NamedSqlTest, public testing::WithParamInterface<MacroCase> {};
+class MacroBlockTest : public NamedSqlTest, public testing::WithParamInterface<MacroCase> { };
 
 TEST_P(MacroBlockTest, FirstBlockIsReplacedAndTheRestKept)
 {
@@ -156,23 +163,25 @@ TEST_P(MacroBlockTest, FirstBlockIsReplacedAndTheRestKept)
     EXPECT_EQ(statement, GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MacroBlockTest,
-    testing::Values(
-        MacroCase{"MissingFileUsesTable",
-                  "select iNo from ([$FunctionName=Nothing\r\nTable=T\r\nUserName=u\r\nGroup=g\r\nDepartCode=d\r\nControlDepart=c$]) a where 1=1",
-                  true, "select iNo from (SELECT * FROM T) a where 1=1"},
-        MacroCase{"NamedFileWithUser",
-                  "([$FunctionName=cust\r\nTable=Customer\r\nUserName=李四\r\nGroup=\r\nDepartCode=\r\nControlDepart=$]) a",
-                  true, "(select iNo from Customer where vOwner = '李四' ) a"},
-        MacroCase{"ValuesTakenByPositionNotName",
-                  "[$A=cust\nB=X\nC=王五\nD=\nE=\nF=$]", true, "select iNo from Customer where vOwner = '王五' "},
-        MacroCase{"OnlyFirstBlock",
-                  "[$FunctionName=x\nTable=T1\nUserName=\nGroup=\nDepartCode=\nControlDepart=$] union [$FunctionName=x\nTable=T2\nUserName=\nGroup=\nDepartCode=\nControlDepart=$]",
-                  true, "SELECT * FROM T1 union [$FunctionName=x\nTable=T2\nUserName=\nGroup=\nDepartCode=\nControlDepart=$]"},
-        MacroCase{"NoBlock", "select 1", false, "select 1"},
-        MacroCase{"UnclosedBlock", "select [$FunctionName=x", false, "select [$FunctionName=x"},
-        MacroCase{"CloseBeforeOpen", "select '$]' [$ x", false, "select '$]' [$ x"}),
+INSTANTIATE_TEST_SUITE_P(Cases, MacroBlockTest,
+    testing::Values(MacroCase {"MissingFileUsesTable",
+                        "select iNo from "
+                        "([$FunctionName=Nothing\r\nTable=T\r\nUserName=u\r\nGroup=g\r\nDepartCode=d\r\nControlDepart="
+                        "c$]) a where 1=1",
+                        true, "select iNo from (SELECT * FROM T) a where 1=1"},
+        MacroCase {"NamedFileWithUser",
+            "([$FunctionName=cust\r\nTable=Customer\r\nUserName=李四\r\nGroup=\r\nDepartCode=\r\nControlDepart=$]) a",
+            true, "(select iNo from Customer where vOwner = '李四' ) a"},
+        MacroCase {"ValuesTakenByPositionNotName", "[$A=cust\nB=X\nC=王五\nD=\nE=\nF=$]", true,
+            "select iNo from Customer where vOwner = '王五' "},
+        MacroCase {"OnlyFirstBlock",
+            "[$FunctionName=x\nTable=T1\nUserName=\nGroup=\nDepartCode=\nControlDepart=$] union "
+            "[$FunctionName=x\nTable=T2\nUserName=\nGroup=\nDepartCode=\nControlDepart=$]",
+            true,
+            "SELECT * FROM T1 union [$FunctionName=x\nTable=T2\nUserName=\nGroup=\nDepartCode=\nControlDepart=$]"},
+        MacroCase {"NoBlock", "select 1", false, "select 1"},
+        MacroCase {"UnclosedBlock", "select [$FunctionName=x", false, "select [$FunctionName=x"},
+        MacroCase {"CloseBeforeOpen", "select '$]' [$ x", false, "select '$]' [$ x"}),
     [](const testing::TestParamInfo<MacroCase>& info) { return info.param.name; });
 
 TEST_F(NamedSqlTest, MacroBlockWithFewerThanSixLinesIsAnError)

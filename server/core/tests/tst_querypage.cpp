@@ -12,9 +12,16 @@ TEST(QueryPage, AnswersTheServersOwnMachineUnlessAllowed)
         const char* address;
         bool admitted;
     } cases[] = {
-        {"127.0.0.1", true}, {"127.8.9.10", true}, {"::1", true}, {"::ffff:127.0.0.1", true},
-        {"192.168.1.20", false}, {"10.0.0.1", false}, {"::ffff:192.168.1.20", false}, {"fe80::1", false},
-        {"", false}, {"localhost", false},
+        {"127.0.0.1", true},
+        {"127.8.9.10", true},
+        {"::1", true},
+        {"::ffff:127.0.0.1", true},
+        {"192.168.1.20", false},
+        {"10.0.0.1", false},
+        {"::ffff:192.168.1.20", false},
+        {"fe80::1", false},
+        {"", false},
+        {"localhost", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(server::QueryPageAdmits(c.address, false), c.admitted) << c.address;
@@ -45,8 +52,8 @@ TEST(QueryPage, TableColoursEvenRowsAndEscapesItsTexts)
     EXPECT_NE(html.find("<caption>QUERY RESULTS</caption>"), std::string::npos);
     EXPECT_NE(html.find("bgcolor=\"#0000FF\""), std::string::npos);
     EXPECT_NE(html.find("<th bgcolor=\"White\">&lt;名&gt;</th>"), std::string::npos); // heading: row 0
-    EXPECT_NE(html.find("<td>a&amp;b1</td>"), std::string::npos);                    // row 1
-    EXPECT_NE(html.find("<td bgcolor=\"White\">a&amp;b2</td>"), std::string::npos);  // row 2
-    EXPECT_EQ(html.find("a&amp;b4"), std::string::npos);                             // beyond Rows
-    EXPECT_TRUE(server::RenderHtmlTable(db::ResultSet{}, 20).empty());
+    EXPECT_NE(html.find("<td>a&amp;b1</td>"), std::string::npos); // row 1
+    EXPECT_NE(html.find("<td bgcolor=\"White\">a&amp;b2</td>"), std::string::npos); // row 2
+    EXPECT_EQ(html.find("a&amp;b4"), std::string::npos); // beyond Rows
+    EXPECT_TRUE(server::RenderHtmlTable(db::ResultSet {}, 20).empty());
 }

@@ -13,8 +13,9 @@ namespace {
 
 struct ScratchFile {
     ScratchFile()
-        : path(fs::path(testing::TempDir()) / ("tarvix_setup_" + std::to_string(::getpid()) + "_" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini"))
+        : path(fs::path(testing::TempDir())
+            / ("tarvix_setup_" + std::to_string(::getpid()) + "_"
+                + testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini"))
     {
         fs::remove(path);
     }
@@ -33,7 +34,7 @@ TEST(ServerSettings, MissingFileGivesTheDefaults)
     EXPECT_EQ(s.casher, "");
     EXPECT_EQ(s.dbPassword.size(), 1u);
     EXPECT_FALSE(s.backupStart);
-    EXPECT_EQ(s.backupTimes, std::vector<std::string>{"01:00"});
+    EXPECT_EQ(s.backupTimes, std::vector<std::string> {"01:00"});
     EXPECT_EQ(s.backupPath, "");
     EXPECT_EQ(s.dbType, "SQLite");
 }
@@ -64,6 +65,6 @@ TEST(ServerSettings, SavedSettingsReadBackAndStayPrivate)
     EXPECT_EQ(back.port, 20900);
     EXPECT_EQ(back.dbPassword, "p'w\"d");
     EXPECT_TRUE(back.backupStart);
-    EXPECT_EQ(back.backupTimes, (std::vector<std::string>{"01:00", "02:00"}));
+    EXPECT_EQ(back.backupTimes, (std::vector<std::string> {"01:00", "02:00"}));
     EXPECT_EQ(back.backupPath, "/var/backups/tarvix");
 }

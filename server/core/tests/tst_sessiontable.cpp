@@ -9,7 +9,7 @@ using namespace std::chrono_literals;
 
 TEST(SessionTable, ASessionEndsAfterTwelveHoursUnused)
 {
-    std::chrono::steady_clock::time_point now{};
+    std::chrono::steady_clock::time_point now {};
     SessionTable sessions(12h, [&] { return now; });
     const std::string busy = sessions.open("张三");
     const std::string idle = sessions.open("李四");
@@ -18,7 +18,7 @@ TEST(SessionTable, ASessionEndsAfterTwelveHoursUnused)
     EXPECT_EQ(sessions.find(busy), "张三"); // used: the twelve hours start again
     now += 1h;
     EXPECT_EQ(sessions.find(busy), "张三");
-    EXPECT_EQ(sessions.endIdle(), 1u);      // 李四's, unused for 12 h 59 min
+    EXPECT_EQ(sessions.endIdle(), 1u); // 李四's, unused for 12 h 59 min
     EXPECT_FALSE(sessions.find(idle));
 
     now += 12h + 1s;

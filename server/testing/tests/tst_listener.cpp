@@ -39,8 +39,8 @@ std::vector<std::pair<std::string, Record>> everyKindOfCall()
         {"GetRemoteQuery", {{"Qry", "select count(*) from Sys_Log"}}},
         {"GetRemoteExec", {{"Qry", "insert into Sys_Log (vLogUserName) values ('停止')"}}},
         {"GetPageQuery",
-         {{"Qry", "select * from Sys_Log"}, {"OrderField", "iNo"}, {"OrderType", " ASC"}, {"StartID", 0},
-          {"RecordCount", 5}}},
+            {{"Qry", "select * from Sys_Log"}, {"OrderField", "iNo"}, {"OrderType", " ASC"}, {"StartID", 0},
+                {"RecordCount", 5}}},
         {"DoPost", {{"Dataset", row}, {"TableName", "Sys_Log"}, {"KeyField", "iNo"}, {"Editor", "admin"}}},
         {"GetIniText", {{"FileName", "setting.ini"}}},
         {"ClearMem", {}},
@@ -119,11 +119,11 @@ int listeningSocket(int port)
         const int fd = std::stoi(entry.path().filename().string());
         int listening = 0;
         socklen_t size = sizeof listening;
-        sockaddr_in address{};
+        sockaddr_in address {};
         socklen_t length = sizeof address;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
-            ntohs(address.sin_port) == port)
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening
+            && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET
+            && ntohs(address.sin_port) == port)
             return fd;
     }
     return -1;
@@ -133,7 +133,8 @@ int listeningSocket(int port)
 
 TEST(Listener, ListensAgainAfterItsSocketIsLost)
 {
-    TestServer server(nullptr, [](server::ServerCoreSettings& s) { s.relistenInterval = std::chrono::milliseconds(20); });
+    TestServer server(
+        nullptr, [](server::ServerCoreSettings& s) { s.relistenInterval = std::chrono::milliseconds(20); });
     ASSERT_EQ(server.call("GetServerDate").outcome, Outcome::Answered);
 
     const int fd = listeningSocket(server.port());

@@ -20,7 +20,10 @@ namespace {
 
 class PostingTest : public testing::Test {
 protected:
-    PostingTest() : procedures_(database::systemProcedures({})), server_(&procedures_) {}
+    PostingTest()
+        : procedures_(database::systemProcedures({}))
+        , server_(&procedures_)
+    { }
 
     void SetUp() override
     {
@@ -42,7 +45,7 @@ protected:
         EXPECT_EQ(v.kind(), Kind::DataSet) << sql;
         return v.kind() == Kind::DataSet ? v.asDataSet() : DataSet();
     }
-    db::ResultSet rows(const std::string& sql) { return server_.dm().QueryRows(sql); }
+    db::ResultSet rows(const std::string& sql) { return *server_.dm().Query(sql); }
     db::Value scalar(const std::string& sql) { return rows(sql).rows.at(0).at(0); }
     // Every row of the tables, for "nothing changed" checks.
     std::string dump(std::initializer_list<const char*> tables)
@@ -59,10 +62,10 @@ protected:
         return out;
     }
     Value post(const DataSet& data, bool multi = false, const std::string& table = "Cust_Customer",
-               const std::string& key = "iCustomerNo")
+        const std::string& key = "iCustomerNo")
     {
-        return answer("DoPost", {{"Dataset", data}, {"TableName", table}, {"KeyField", key}, {"Multi", multi},
-                                 {"Editor", "sales"}});
+        return answer("DoPost",
+            {{"Dataset", data}, {"TableName", table}, {"KeyField", key}, {"Multi", multi}, {"Editor", "sales"}});
     }
     static void set(DataSet& data, std::size_t row, std::string_view field, Value v)
     {
@@ -71,7 +74,7 @@ protected:
     static DataSet customer(Value key, const std::string& name, const std::string& tel = "010-1")
     {
         DataSet data({{"iCustomerNo", FieldType::AutoInc}, {"vCustomerName", FieldType::String, 200},
-                      {"vTel", FieldType::String, 50}, {"dEditDate", FieldType::DateTime}});
+            {"vTel", FieldType::String, 50}, {"dEditDate", FieldType::DateTime}});
         data.appendRow({std::move(key), name, tel, remote::DateTime::fromDays(40000.5)});
         return data;
     }
@@ -104,10 +107,10 @@ TEST_F(PostingTest, ChangedFieldsTable)
         const char* what;
         const char* field;
         Value sent;
-        int audits;          // rows added to Sys_RecordEdit
-        const char* oldText;  // of the last audit row
+        int audits; // rows added to Sys_RecordEdit
+        const char* oldText; // of the last audit row
         const char* newText;
-        const char* stored;  // read back
+        const char* stored; // read back
     } cases[] = {
         {"watched text with a quote", "vCustomerName", Value("O'Brien"), 1, "O'Neil", "O'Brien", "O'Brien"},
         {"same text again", "vCustomerName", Value("O'Brien"), 0, "", "", "O'Brien"},
@@ -174,15 +177,15 @@ TEST_F(PostingTest, TypedValuesCompareAfterNormalising)
         int audits;
     } cases[] = {
         {"integer for a float", "nCredit", FieldType::Float, Value(1200), 0},
-        {"currency for a float", "nCredit", FieldType::Currency, Value(remote::Currency{12000000}), 0},
+        {"currency for a float", "nCredit", FieldType::Currency, Value(remote::Currency {12000000}), 0},
         {"text of the number", "nCredit", FieldType::String, Value("1200"), 0},
-        {"other amount", "nCredit", FieldType::Currency, Value(remote::Currency{12000001}), 1},
+        {"other amount", "nCredit", FieldType::Currency, Value(remote::Currency {12000001}), 1},
         {"same date-time", "dRemindDate", FieldType::DateTime,
-         Value(remote::DateTime::fromDays(text::encodeDateTime({2026, 5, 1, 8, 0, 0, 0}))), 0},
+            Value(remote::DateTime::fromDays(text::encodeDateTime({2026, 5, 1, 8, 0, 0, 0}))), 0},
         {"one millisecond later", "dRemindDate", FieldType::DateTime,
-         Value(remote::DateTime::fromDays(text::encodeDateTime({2026, 5, 1, 8, 0, 0, 1}))), 1},
+            Value(remote::DateTime::fromDays(text::encodeDateTime({2026, 5, 1, 8, 0, 0, 1}))), 1},
         {"empty date text is NULL", "dRemindDate", FieldType::DateTime, Value(""), 1},
-        {"day zero is no date either", "dRemindDate", FieldType::DateTime, Value(remote::DateTime{0}), 0},
+        {"day zero is no date either", "dRemindDate", FieldType::DateTime, Value(remote::DateTime {0}), 0},
         {"flag as Boolean", "bShare", FieldType::Boolean, Value(true), 0},
         {"flag as integer", "bShare", FieldType::Integer, Value(1), 0},
         {"flag off", "bShare", FieldType::Boolean, Value(false), 1},
@@ -205,7 +208,7 @@ TEST_F(PostingTest, BlobIsAlwaysReplacedWithoutAudit)
     server_.exec("insert into Sys_FileBase (vFileName, vExt, imgFileData) values ('a', '.txt', NULL)");
     server_.exec("insert into Sys_CheckInput (vReceiptType, vTableName, vCheckField, bRecordEdit) values "
                  "('文件', 'Sys_FileBase', 'imgFileData', 1)");
-    for (const remote::Bytes& bytes : {remote::Bytes{1, 0, 2}, remote::Bytes{1, 0, 2}, remote::Bytes{9}}) {
+    for (const remote::Bytes& bytes : {remote::Bytes {1, 0, 2}, remote::Bytes {1, 0, 2}, remote::Bytes {9}}) {
         DataSet data({{"iNo", FieldType::AutoInc}, {"imgFileData", FieldType::Blob}});
         data.appendRow({1, bytes});
         EXPECT_EQ(post(data, false, "Sys_FileBase", "iNo"), Value(true));
@@ -221,7 +224,8 @@ TEST_F(PostingTest, EmptyOrMissingKeyInserts)
         const auto count = scalar("select count(*) from Cust_Customer").asInteger();
         EXPECT_EQ(post(customer(key, "新客户")), Value(true));
         EXPECT_EQ(scalar("select count(*) from Cust_Customer").asInteger(), count + 1);
-        const auto row = rows("select iCustomerNo, vCustomerName, dCreateDate from Cust_Customer order by iCustomerNo desc");
+        const auto row
+            = rows("select iCustomerNo, vCustomerName, dCreateDate from Cust_Customer order by iCustomerNo desc");
         EXPECT_NE(row.rows[0][0].asInteger(), 9999);
         EXPECT_EQ(row.rows[0][1].asText(), "新客户");
         EXPECT_FALSE(row.rows[0][2].isNull());
@@ -254,7 +258,7 @@ TEST_F(PostingTest, RefusedPostsLeaveNothingBehind)
     const std::string before = dump({"Cust_Customer", "Sys_RecordEdit"});
     // The watched name changes (an audit row is due) and bShare breaks its check.
     DataSet auditThenFail({{"iCustomerNo", FieldType::AutoInc}, {"vCustomerName", FieldType::String, 200},
-                           {"bShare", FieldType::Integer}});
+        {"bShare", FieldType::Integer}});
     auditThenFail.appendRow({1, "改名", 7});
     DataSet withoutKey({{"vCustomerName", FieldType::String, 200}, {"vTel", FieldType::String, 50}});
     withoutKey.appendRow({"北京华天科技有限公司", "010-9"});
@@ -287,7 +291,8 @@ TEST_F(PostingTest, FunctionSettingsViewWritesTheTable)
 {
     server_.exec("insert into Sys_Functions (vFunctionName, vAlias) values ('客户.客户资料', '客户')");
     const auto key = scalar("select iNo from Sys_Functions where vFunctionName = '客户.客户资料'").asInteger();
-    DataSet data({{"iNo", FieldType::AutoInc}, {"vFunctionName", FieldType::String, 100}, {"vAlias", FieldType::String, 200}});
+    DataSet data(
+        {{"iNo", FieldType::AutoInc}, {"vFunctionName", FieldType::String, 100}, {"vAlias", FieldType::String, 200}});
     data.appendRow({key, "客户.客户资料", "客户资料"});
     EXPECT_EQ(post(data, false, "View_Sys_Functions", "iNo"), Value(true));
     EXPECT_EQ(scalar("select vAlias from Sys_Functions where iNo = " + std::to_string(key)).asText(), "客户资料");
@@ -296,19 +301,20 @@ TEST_F(PostingTest, FunctionSettingsViewWritesTheTable)
 TEST_F(PostingTest, PostWithIdentityAnswersTheNewKey)
 {
     DataSet data({{"iCustomerNo", FieldType::AutoInc}, {"vCustomerName", FieldType::String, 200},
-                    {"dCreateDate", FieldType::DateTime}, {"dEditDate", FieldType::DateTime}});
+        {"dCreateDate", FieldType::DateTime}, {"dEditDate", FieldType::DateTime}});
     const auto old = remote::DateTime::fromDays(text::encodeDateTime({2001, 2, 3, 4, 5, 6, 0}));
     data.appendRow({77, "新公司", old, old});
-    const Value key = answer("DoPostWithIdentity", {{"Dataset", data}, {"TableName", "Cust_Customer"},
-                                                    {"KeyField", "iCustomerNo"}});
+    const Value key = answer(
+        "DoPostWithIdentity", {{"Dataset", data}, {"TableName", "Cust_Customer"}, {"KeyField", "iCustomerNo"}});
     ASSERT_EQ(key.kind(), Kind::Integer);
     EXPECT_EQ(key.asInteger(), 5);
     const auto row = rows("select vCustomerName, dCreateDate, dEditDate from Cust_Customer where iCustomerNo = 5");
     EXPECT_EQ(row.rows[0][0].asText(), "新公司");
     EXPECT_NE(row.rows[0][1].asText(), "2001-02-03 04:05:06");
     EXPECT_EQ(row.rows[0][2].asText(), "2001-02-03 04:05:06");
-    EXPECT_TRUE(answer("DoPostWithIdentity", {{"Dataset", DataSet({{"iCustomerNo", FieldType::AutoInc}})},
-                                              {"TableName", "Cust_Customer"}, {"KeyField", "iCustomerNo"}})
+    EXPECT_TRUE(answer("DoPostWithIdentity",
+        {{"Dataset", DataSet({{"iCustomerNo", FieldType::AutoInc}})}, {"TableName", "Cust_Customer"},
+            {"KeyField", "iCustomerNo"}})
                     .isError());
 }
 
@@ -334,7 +340,7 @@ protected:
     static DataSet lines(std::initializer_list<std::pair<Value, Value>> keyAndNumber)
     {
         DataSet data({{"iNo", FieldType::AutoInc}, {"iContactNo", FieldType::Integer},
-                      {"vPhoneNumber", FieldType::String, 50}, {"bDeleted", FieldType::Integer}});
+            {"vPhoneNumber", FieldType::String, 50}, {"bDeleted", FieldType::Integer}});
         for (const auto& [key, number] : keyAndNumber)
             data.appendRow({key, Value(), number, 0});
         return data;
@@ -342,16 +348,15 @@ protected:
     Value postMasterDetail(const DataSet& master, const DataSet& detail, int locateNo)
     {
         return answer("DoPostMasterDetail",
-                      {{"DatasetMaster", master}, {"DatasetDetail", detail}, {"TableMaster", "Cust_Contacts"},
-                       {"TableDetail", "Cust_PhoneBook"}, {"KeyFieldMaster", "iContactNo"},
-                       {"KeyFieldDetail", "iNo"}, {"LinkField", "iContactNo"}, {"LocateNo", locateNo},
-                       {"Editor", "sales"}});
+            {{"DatasetMaster", master}, {"DatasetDetail", detail}, {"TableMaster", "Cust_Contacts"},
+                {"TableDetail", "Cust_PhoneBook"}, {"KeyFieldMaster", "iContactNo"}, {"KeyFieldDetail", "iNo"},
+                {"LinkField", "iContactNo"}, {"LocateNo", locateNo}, {"Editor", "sales"}});
     }
     std::vector<std::string> phoneBook(int contact)
     {
         std::vector<std::string> out;
-        const db::ResultSet all = rows("select iNo, vPhoneNumber from Cust_PhoneBook where iContactNo = " +
-                                       std::to_string(contact) + " order by iNo");
+        const db::ResultSet all = rows("select iNo, vPhoneNumber from Cust_PhoneBook where iContactNo = "
+            + std::to_string(contact) + " order by iNo");
         for (const auto& r : all.rows)
             out.push_back(r[0].asText() + ":" + r[1].asText());
         return out;
@@ -363,8 +368,8 @@ TEST_F(MasterDetailTest, UnsentLinesGoSentLinesAreUpdatedNewLinesLinked)
     const Value key = postMasterDetail(contact(1, "王明明"), lines({{12, "112-改"}, {Value(), "新号码"}}), 1);
     ASSERT_EQ(key.kind(), Kind::Integer);
     EXPECT_EQ(key.asInteger(), 1);
-    EXPECT_EQ(phoneBook(1), (std::vector<std::string>{"12:112-改", "15:新号码"}));
-    EXPECT_EQ(phoneBook(2), (std::vector<std::string>{"14:214"}));
+    EXPECT_EQ(phoneBook(1), (std::vector<std::string> {"12:112-改", "15:新号码"}));
+    EXPECT_EQ(phoneBook(2), (std::vector<std::string> {"14:214"}));
     EXPECT_EQ(scalar("select vContact from Cust_Contacts where iContactNo = 1").asText(), "王明明");
     EXPECT_EQ(scalar("select vValue + '>' + vValueEdit from Sys_RecordEdit").asText(), "王明>王明明");
 }
@@ -372,8 +377,8 @@ TEST_F(MasterDetailTest, UnsentLinesGoSentLinesAreUpdatedNewLinesLinked)
 TEST_F(MasterDetailTest, ALineOfAnotherMasterIsAppendedNotTaken)
 {
     EXPECT_EQ(postMasterDetail(contact(1, "王明"), lines({{14, "抢来的"}}), 1), Value(1));
-    EXPECT_EQ(phoneBook(2), (std::vector<std::string>{"14:214"}));
-    EXPECT_EQ(phoneBook(1), (std::vector<std::string>{"15:抢来的"}));
+    EXPECT_EQ(phoneBook(2), (std::vector<std::string> {"14:214"}));
+    EXPECT_EQ(phoneBook(1), (std::vector<std::string> {"15:抢来的"}));
 }
 
 TEST_F(MasterDetailTest, NewMasterGetsItsKeyAndItsLines)
@@ -381,7 +386,7 @@ TEST_F(MasterDetailTest, NewMasterGetsItsKeyAndItsLines)
     const Value key = postMasterDetail(contact(Value(), "赵新"), lines({{Value(), "1"}, {0, "2"}}), 0);
     ASSERT_EQ(key.kind(), Kind::Integer);
     EXPECT_EQ(key.asInteger(), 3);
-    EXPECT_EQ(phoneBook(3), (std::vector<std::string>{"15:1", "16:2"}));
+    EXPECT_EQ(phoneBook(3), (std::vector<std::string> {"15:1", "16:2"}));
     EXPECT_EQ(scalar("select vContact from Cust_Contacts where iContactNo = 3").asText(), "赵新");
 }
 
@@ -393,8 +398,8 @@ TEST_F(MasterDetailTest, AFailureInTheMiddleLeavesTheDatabaseAsBefore)
     bad.cell(1, 3) = 5;
     DataSet withoutKey({{"vPhoneNumber", FieldType::String, 50}});
     withoutKey.appendRow({"112"});
-    const std::pair<DataSet, int> cases[] = {
-        {bad, 1}, {bad, 0}, {lines({{"12a", "x"}}), 1}, {withoutKey, 1}, {withoutKey, 0}};
+    const std::pair<DataSet, int> cases[]
+        = {{bad, 1}, {bad, 0}, {lines({{"12a", "x"}}), 1}, {withoutKey, 1}, {withoutKey, 0}};
     for (const auto& [detail, locateNo] : cases) {
         const Value reply = postMasterDetail(contact(1, "不应保存"), detail, locateNo);
         EXPECT_TRUE(reply.isError());
@@ -406,9 +411,9 @@ TEST_F(MasterDetailTest, AFailureInTheMiddleLeavesTheDatabaseAsBefore)
 
 TEST_F(MasterDetailTest, DeleteWithDetailsKeepsSnapshotsOfBoth)
 {
-    const Value reply = answer("DoDeleteEx", {{"UserName", "admin"}, {"TableMaster", "Cust_Contacts"},
-                                              {"TableDetail", "Cust_PhoneBook"}, {"KeyField", "iContactNo"},
-                                              {"LinkField", "iContactNo"}, {"KeyValue", 1}});
+    const Value reply = answer("DoDeleteEx",
+        {{"UserName", "admin"}, {"TableMaster", "Cust_Contacts"}, {"TableDetail", "Cust_PhoneBook"},
+            {"KeyField", "iContactNo"}, {"LinkField", "iContactNo"}, {"KeyValue", 1}});
     EXPECT_EQ(reply, Value(true));
     EXPECT_EQ(scalar("select count(*) from Cust_Contacts where iContactNo = 1").asInteger(), 0);
     EXPECT_TRUE(phoneBook(1).empty());
@@ -427,7 +432,7 @@ TEST_F(MasterDetailTest, DeleteWithDetailsKeepsSnapshotsOfBoth)
     ASSERT_EQ(master["/dsrows"].size(), 1u);
     EXPECT_EQ(master["/dsfields"][0]["name"], "iContactNo");
     EXPECT_EQ(master["/dsrows"][0]["vContact"], "王明");
-    EXPECT_EQ(master["/dsrows"][0].begin().key(), "iContactNo");  // field order kept
+    EXPECT_EQ(master["/dsrows"][0].begin().key(), "iContactNo"); // field order kept
     const auto detail = nlohmann::ordered_json::parse(s[6].asText());
     ASSERT_EQ(detail["/dsrows"].size(), 3u);
     EXPECT_EQ(detail["/dsrows"][2]["vPhoneNumber"], "113");
@@ -435,9 +440,10 @@ TEST_F(MasterDetailTest, DeleteWithDetailsKeepsSnapshotsOfBoth)
 
 TEST_F(PostingTest, DeleteWithoutDetailTable)
 {
-    EXPECT_EQ(answer("DoDeleteEx", {{"UserName", "admin"}, {"TableMaster", "Cust_Customer"}, {"TableDetail", ""},
-                                    {"KeyField", "iCustomerNo"}, {"LinkField", ""}, {"KeyValue", 3}}),
-              Value(true));
+    EXPECT_EQ(answer("DoDeleteEx",
+                  {{"UserName", "admin"}, {"TableMaster", "Cust_Customer"}, {"TableDetail", ""},
+                      {"KeyField", "iCustomerNo"}, {"LinkField", ""}, {"KeyValue", 3}}),
+        Value(true));
     EXPECT_EQ(scalar("select count(*) from Cust_Customer").asInteger(), 3);
     const auto snap = rows("select vTableDetail, vValueDetail, vValue from Sys_RecordDelete");
     ASSERT_EQ(snap.rows.size(), 1u);
@@ -456,9 +462,9 @@ TEST_F(PostingTest, AFailingDeleteLeavesNoSnapshot)
     const std::string before = dump({"Cust_Customer", "Sys_RecordDelete"});
     const Record calls[] = {
         {{"UserName", "admin"}, {"TableMaster", "Cust_Customer"}, {"TableDetail", ""}, {"KeyField", "iCustomerNo"},
-         {"LinkField", ""}, {"KeyValue", 3}},
+            {"LinkField", ""}, {"KeyValue", 3}},
         {{"UserName", "admin"}, {"TableMaster", "Cust_Contacts"}, {"TableDetail", "Cust_PhoneBook"},
-         {"KeyField", "iContactNo"}, {"LinkField", "iContactNo; delete from Cust_Customer"}, {"KeyValue", 1}},
+            {"KeyField", "iContactNo"}, {"LinkField", "iContactNo; delete from Cust_Customer"}, {"KeyValue", 1}},
     };
     for (const auto& call : calls) {
         const Value reply = answer("DoDeleteEx", call);
@@ -497,9 +503,9 @@ TEST_F(PostingTest, LoginTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
-        const Value reply = answer("RemoteLogin", {{"ServerAddr", "127.0.0.1"}, {"UserName", c.user},
-                                                   {"Password", c.password}, {"ComputerName", "PC-01"},
-                                                   {"MacAddress", "00-11-22-33-44-55"}, {"ClientDate", "2026-12-12"}});
+        const Value reply = answer("RemoteLogin",
+            {{"ServerAddr", "127.0.0.1"}, {"UserName", c.user}, {"Password", c.password}, {"ComputerName", "PC-01"},
+                {"MacAddress", "00-11-22-33-44-55"}, {"ClientDate", "2026-12-12"}});
         ASSERT_EQ(reply.kind(), Kind::Record) << (reply.isError() ? reply.errorMessage() : "");
         const Record& r = reply.asRecord();
         EXPECT_EQ(r["1"], Value(c.accepted));
@@ -513,8 +519,8 @@ TEST_F(PostingTest, LoginTable)
         EXPECT_EQ(data.cell(0, data.fieldIndex("Result")), Value(c.accepted));
         EXPECT_LT(data.fieldIndex("vPassword"), 0) << "the stored password never travels";
         if (c.accepted) {
-            for (const char* column : {"iUserNo", "vUserName", "vName", "vDepartCode", "vDepartment", "vGroup",
-                                       "vControlDepart", "vKey"})
+            for (const char* column :
+                {"iUserNo", "vUserName", "vName", "vDepartCode", "vDepartment", "vGroup", "vControlDepart", "vKey"})
                 EXPECT_GE(data.fieldIndex(column), 0) << column;
         }
     }

@@ -57,8 +57,8 @@ remote::Record document(int n)
     for (int line = 1; line <= kLines; ++line)
         detail.appendRow({Value(), std::to_string(n) + "-" + std::to_string(line)});
     return {{"DatasetMaster", master}, {"DatasetDetail", detail}, {"TableMaster", "Cust_Contacts"},
-            {"TableDetail", "Cust_PhoneBook"}, {"KeyFieldMaster", "iContactNo"}, {"KeyFieldDetail", "iNo"},
-            {"LinkField", "iContactNo"}, {"LocateNo", 0}, {"Editor", "sales"}};
+        {"TableDetail", "Cust_PhoneBook"}, {"KeyFieldMaster", "iContactNo"}, {"KeyFieldDetail", "iNo"},
+        {"LinkField", "iContactNo"}, {"LocateNo", 0}, {"Editor", "sales"}};
 }
 
 TEST(PostingCrash, KilledServerLeavesOnlyWholeDocuments)
@@ -83,7 +83,7 @@ TEST(PostingCrash, KilledServerLeavesOnlyWholeDocuments)
     // The stream: one document after the other until the server is gone.
     std::mutex mutex;
     std::condition_variable acknowledgedMore;
-    std::vector<std::pair<int, std::int64_t>> acknowledged;  // document, master key
+    std::vector<std::pair<int, std::int64_t>> acknowledged; // document, master key
     bool streamEnded = false;
     std::thread stream([&] {
         remote::ClientOptions options;
@@ -129,8 +129,9 @@ TEST(PostingCrash, KilledServerLeavesOnlyWholeDocuments)
         EXPECT_EQ(st->value(0).asText(), "文档" + std::to_string(n));
         EXPECT_EQ(st->value(1).asInteger(), kLines) << "document " << n;
     }
-    auto documents = connection->prepare("SELECT c.vContact, count(p.iNo) FROM Cust_Contacts c LEFT JOIN Cust_PhoneBook p "
-                                         "ON p.iContactNo = c.iContactNo WHERE c.vContact LIKE '文档%' GROUP BY c.iContactNo");
+    auto documents
+        = connection->prepare("SELECT c.vContact, count(p.iNo) FROM Cust_Contacts c LEFT JOIN Cust_PhoneBook p "
+                              "ON p.iContactNo = c.iContactNo WHERE c.vContact LIKE '文档%' GROUP BY c.iContactNo");
     std::size_t stored = 0;
     while (documents->step()) {
         ++stored;

@@ -21,11 +21,12 @@ namespace {
 
 class ProcedureCallsTest : public testing::Test {
 protected:
-    ProcedureCallsTest() : procedures_(database::systemProcedures({})), server_(&procedures_)
+    ProcedureCallsTest()
+        : procedures_(database::systemProcedures({}))
+        , server_(&procedures_)
     {
-        procedures_.setFallback([nav = database::NavProcedureFolder(server_.folder() / "Proc")](std::string_view name) {
-            return nav.resolve(name);
-        });
+        procedures_.setFallback([nav = database::NavProcedureFolder(server_.folder() / "Proc")](
+                                    std::string_view name) { return nav.resolve(name); });
     }
 
     Value query(const std::string& sql)
@@ -37,7 +38,8 @@ protected:
     bool logged(std::string_view part) const
     {
         const auto lines = server_.logLines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
 
     db::ProcedureRegistry procedures_;
@@ -61,7 +63,8 @@ TEST_F(ProcedureCallsTest, ClientStatementsReachTheProcedures)
 
     const Value sms = query(" Exec SP_SendSMS '客户','Cust_Customer','你好',-1,0,',1,','admin'");
     ASSERT_EQ(sms.kind(), Kind::DataSet);
-    EXPECT_NE(sms.asDataSet().cell(0, sms.asDataSet().fieldIndex("vResult")).asText().find("短信网关"), std::string::npos);
+    EXPECT_NE(
+        sms.asDataSet().cell(0, sms.asDataSet().fieldIndex("vResult")).asText().find("短信网关"), std::string::npos);
 }
 
 // The origin key is put into the call unquoted by the client; whatever it holds, nothing but the
@@ -70,13 +73,14 @@ TEST_F(ProcedureCallsTest, ConversionCallCannotCarryOtherStatements)
 {
     const auto exec = [&](const std::string& sql) { return server_.call("GetRemoteExec", {{"Qry", sql}}).value; };
     EXPECT_EQ(exec(" EXEC SP_TransDataObjects '客户',1,'供应商',5 "), Value(true));
-    for (const char* origin : {"1 delete from Cust_Customer --", "(select max(iCustomerNo) from Cust_Customer)", "abc"}) {
+    for (const char* origin :
+        {"1 delete from Cust_Customer --", "(select max(iCustomerNo) from Cust_Customer)", "abc"}) {
         SCOPED_TRACE(origin);
         const Value reply = exec(std::string(" EXEC SP_TransDataObjects '客户',") + origin + ",'供应商',5 ");
         EXPECT_TRUE(reply.isError());
     }
-    EXPECT_EQ(server_.dm().QueryRows("select count(*) from Cust_Customer").rows[0][0].asInteger(), 4);
-    EXPECT_EQ(server_.dm().QueryRows("select count(*) from Sys_CustomerTrans").rows[0][0].asInteger(), 1);
+    EXPECT_EQ(server_.dm().Query("select count(*) from Cust_Customer")->rows[0][0].asInteger(), 4);
+    EXPECT_EQ(server_.dm().Query("select count(*) from Sys_CustomerTrans")->rows[0][0].asInteger(), 1);
 }
 
 TEST_F(ProcedureCallsTest, NavigationBatch)
@@ -90,9 +94,9 @@ TEST_F(ProcedureCallsTest, NavigationBatch)
     std::ofstream(server_.folder() / "Proc" / "Nav_Owned.sql")
         << "select vCustomerName from Cust_Customer where vOwner = @user order by iCustomerNo";
     const auto batch = [](const std::string& department) {
-        return "declare  @p varchar (20)  select @P=vMain from sys_nav where vDep='" + department +
-               "' if (@p is null or @p='') select null as 未设置 else exec @p  @user='sales' ,@name='张销售', @vDep='" +
-               department + "'";
+        return "declare  @p varchar (20)  select @P=vMain from sys_nav where vDep='" + department
+            + "' if (@p is null or @p='') select null as 未设置 else exec @p  @user='sales' ,@name='张销售', @vDep='"
+            + department + "'";
     };
     const Value owned = query(batch("销售一部"));
     ASSERT_EQ(owned.kind(), Kind::DataSet);
@@ -129,5 +133,5 @@ TEST_F(ProcedureCallsTest, ConcurrentClientsNeverShareAReceiptNumber)
     std::set<std::string> distinct;
     for (const auto& list : numbers)
         distinct.insert(list.begin(), list.end());
-    EXPECT_EQ(distinct.size(), std::size_t{kClients * kCalls});
+    EXPECT_EQ(distinct.size(), std::size_t {kClients * kCalls});
 }

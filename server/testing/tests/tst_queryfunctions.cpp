@@ -1,6 +1,10 @@
 // The query functions over real HTTP on loopback against a real database file.
 
+#include "platform/remote/msgpackcodec.h"
+#include "platform/remote/xmlrpccodec.h"
 #include "platform/text/datetime.h"
+#include "server/core/paging.h"
+#include "server/core/remotedataset.h"
 #include "server/testing/testserver.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +44,15 @@ protected:
     bool logged(std::string_view part) const
     {
         const auto lines = server_.logLines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
 
     static Record pageEx(const std::string& function, int startId, int recordCount, const std::string& params = " 1=1 ")
     {
-        return Record{{"FunctionName", function}, {"TableName", "Sys_Log"}, {"UserName", "张三"}, {"Group", "A1"},
-                      {"DepartCode", "01"}, {"ControlDepart", "01"}, {"OrderField", "iNo"}, {"OrderType", " ASC"},
-                      {"Params", params}, {"StartID", startId}, {"RecordCount", recordCount}};
+        return Record {{"FunctionName", function}, {"TableName", "Sys_Log"}, {"UserName", "张三"}, {"Group", "A1"},
+            {"DepartCode", "01"}, {"ControlDepart", "01"}, {"OrderField", "iNo"}, {"OrderType", " ASC"},
+            {"Params", params}, {"StartID", startId}, {"RecordCount", recordCount}};
     }
 
     static std::vector<std::int64_t> column(const remote::DataSet& data, std::string_view name)
@@ -73,8 +78,9 @@ protected:
 TEST_F(QueryFunctionsTest, PageQueryReturnsRowsTwentyOneToForty)
 {
     addLogRows();
-    const Value page = answer("GetPageQuery", {{"Qry", "select iNo, vLogUserName, dDate from Sys_Log"}, {"OrderField", "iNo"},
-                                               {"OrderType", " DESC"}, {"StartID", 20}, {"RecordCount", 20}});
+    const Value page = answer("GetPageQuery",
+        {{"Qry", "select iNo, vLogUserName, dDate from Sys_Log"}, {"OrderField", "iNo"}, {"OrderType", " DESC"},
+            {"StartID", 20}, {"RecordCount", 20}});
     ASSERT_EQ(page.kind(), Kind::DataSet);
     const remote::DataSet& data = page.asDataSet();
     std::vector<std::int64_t> descending = range(21, 40);
@@ -91,25 +97,85 @@ TEST_F(QueryFunctionsTest, PageQueryWithNamedSqlCountsOnlyOnTheFirstPage)
 {
     addLogRows();
     // A comment line and blank-padded lines, as people write them.
-    server_.addSqlFile("系统.操作日志", "-- operations of everybody but the caller\r\n"
-                                        "   select iNo, vLogUserName, vOperation   \r\n"
-                                        "\r\n"
-                                        "  from Sys_Log where vLogUserName <> '[%UserName%]'  \r\n");
+    server_.addSqlFile("系统.操作日志",
+        "-- operations of everybody but the caller\r\n"
+        "   select iNo, vLogUserName, vOperation   \r\n"
+        "\r\n"
+        "  from Sys_Log where vLogUserName <> '[%UserName%]'  \r\n");
     server_.exec("insert into Sys_Log(vLogUserName, vOperation) values ('张三', '查询')");
 
     const Value first = answer("GetPageQueryEx", pageEx("系统.操作日志", 0, 10, " 1=1  AND vOperation = '查询'"));
     ASSERT_EQ(first.kind(), Kind::Record);
     EXPECT_EQ(first.asRecord()["2"].asInteger(), 30); // 张三's own row is not counted
-    EXPECT_EQ(column(first.asRecord()["1"].asDataSet(), "iNo"), (std::vector<std::int64_t>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
+    EXPECT_EQ(column(first.asRecord()["1"].asDataSet(), "iNo"),
+        (std::vector<std::int64_t> {2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
 
     const Value later = answer("GetPageQueryEx", pageEx("系统.操作日志", 5, 3, " 1=1  AND vOperation = '查询'"));
     ASSERT_EQ(later.kind(), Kind::Record);
     EXPECT_EQ(later.asRecord()["2"].asInteger(), 0);
-    EXPECT_EQ(column(later.asRecord()["1"].asDataSet(), "iNo"), (std::vector<std::int64_t>{12, 14, 16}));
+    EXPECT_EQ(column(later.asRecord()["1"].asDataSet(), "iNo"), (std::vector<std::int64_t> {12, 14, 16}));
 
     const auto users = server_.dm().onlineUsers().entries();
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].userName, "张三");
+}
+
+// A list ordered by a column full of equal values: walking its pages gives every row once, and the
+// numbers run on from page to page.
+TEST_F(QueryFunctionsTest, PagesOfTiedRowsTileAndNumberOnward)
+{
+    addLogRows();
+    for (const char* type : {" ASC", " DESC"}) {
+        std::vector<std::int64_t> keys, numbers;
+        for (int start = 0; start < 60; start += 7) {
+            Record params = pageEx("没有文件的功能", start, 7, " 1=1 AND iNo > 0");
+            params.set("OrderField", "vOperation");
+            params.set("OrderType", type);
+            const Value reply = answer("GetPageQueryEx", params);
+            ASSERT_EQ(reply.kind(), Kind::Record);
+            const remote::DataSet& page = reply.asRecord()["1"].asDataSet();
+            for (std::int64_t k : column(page, "iNo"))
+                keys.push_back(k);
+            for (std::int64_t n : column(page, "Row_numberID"))
+                numbers.push_back(n);
+        }
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, range(1, 60)) << type;
+        EXPECT_EQ(numbers, range(1, 60)) << type;
+    }
+}
+
+// The rows a query streams into the caller's encoding make the very bytes the whole remote
+// dataset made: typed columns, columns typed by their values, blobs, dates, NULLs, no rows, pages.
+TEST_F(QueryFunctionsTest, StreamedRepliesAreTheBytesOfTheWholeDataset)
+{
+    addLogRows();
+    server_.exec("create table Doc_Mixed (iNo int primary key, vText varchar(20), dWhen datetime, bFlag bit, "
+                 "nAmount float, imgData image)");
+    server_.exec("insert into Doc_Mixed values (1, 'a<&>', '2026-03-05 10:00:00', 1, 2.5, 0x00ff10), "
+                 "(2, null, null, null, null, null), (3, '中文', 'no date', 0, 3, null)");
+    const std::string native = server_.dm().NativeSource("select * from Sys_Log where iNo < 45");
+    const char* queries[] = {
+        "select * from Sys_Log",
+        "select * from Doc_Mixed",
+        "select iNo * 2 as x, vText + '!' as y, iNo * 4000000000 as wide, null as vNone from Doc_Mixed",
+        "select * from Doc_Mixed where 1 = 0",
+        "select max(dWhen) as dLast, count(*) from Doc_Mixed",
+    };
+    auto compare = [&](const std::string& sql, const server::RunOptions& options) {
+        const db::ResultSet whole = *server_.dm().Query(sql, options);
+        const Value expected(server::ToRemoteDataSet(whole));
+        EXPECT_EQ(remote::encodeMsgPackValue(*server_.dm().QueryToRemote(sql, remote::Encoding::MsgPack, options)),
+            remote::encodeMsgPackValue(expected))
+            << sql;
+        EXPECT_EQ(remote::encodeXmlRpcResponse(*server_.dm().QueryToRemote(sql, remote::Encoding::XmlRpc, options)),
+            remote::encodeXmlRpcResponse(expected))
+            << sql;
+    };
+    for (const char* sql : queries)
+        compare(sql, {});
+    for (const auto& [start, count] : {std::pair {0, 20}, {40, 20}, {100, 5}})
+        compare(server::PageStatement(native, "", "vLogUserName", " DESC", start, count, "iNo"), {.native = true});
 }
 
 TEST_F(QueryFunctionsTest, PageQueryExWithoutNamedFileUsesTheTable)
@@ -129,8 +195,9 @@ TEST_F(QueryFunctionsTest, FailingPageLeavesOutThePageAndLogsTheDatabaseMessage)
     EXPECT_EQ(reply.asRecord()["2"].asInteger(), 0);
     EXPECT_TRUE(logged("NoSuchColumn"));
 
-    EXPECT_TRUE(answer("GetPageQuery", {{"Qry", "select * from NoSuchTable"}, {"OrderField", "iNo"}, {"StartID", 0},
-                                        {"RecordCount", 5}}).isNull());
+    EXPECT_TRUE(answer("GetPageQuery",
+        {{"Qry", "select * from NoSuchTable"}, {"OrderField", "iNo"}, {"StartID", 0}, {"RecordCount", 5}})
+                    .isNull());
 }
 
 TEST_F(QueryFunctionsTest, SortOrderThatCouldChangeTheStatementIsRefused)
@@ -141,8 +208,9 @@ TEST_F(QueryFunctionsTest, SortOrderThatCouldChangeTheStatementIsRefused)
     ASSERT_TRUE(reply.isError());
     EXPECT_NE(reply.errorMessage().find("排序字段无效"), std::string::npos);
 
-    const Value type = answer("GetPageQuery", {{"Qry", "select * from Sys_Log"}, {"OrderField", "iNo"},
-                                               {"OrderType", " DESC; drop table Sys_Log"}, {"RecordCount", 5}});
+    const Value type = answer("GetPageQuery",
+        {{"Qry", "select * from Sys_Log"}, {"OrderField", "iNo"}, {"OrderType", " DESC; drop table Sys_Log"},
+            {"RecordCount", 5}});
     ASSERT_TRUE(type.isError());
     EXPECT_NE(type.errorMessage().find("排序方式无效"), std::string::npos);
 }
@@ -150,7 +218,8 @@ TEST_F(QueryFunctionsTest, SortOrderThatCouldChangeTheStatementIsRefused)
 TEST_F(QueryFunctionsTest, DoubleQuotesAreRemovedOutsideLiteralsOnly)
 {
     server_.exec("insert into Sys_Log(vLogUserName, vOperation) values ('李四', 'say \"hi\"')");
-    const Value reply = answer("GetRemoteQuery", {{"Qry", "select \"vLogUserName\", vOperation from \"Sys_Log\" where vOperation = 'say \"hi\"'"}});
+    const Value reply = answer("GetRemoteQuery",
+        {{"Qry", "select \"vLogUserName\", vOperation from \"Sys_Log\" where vOperation = 'say \"hi\"'"}});
     ASSERT_EQ(reply.kind(), Kind::DataSet);
     ASSERT_EQ(reply.asDataSet().rowCount(), 1u);
     EXPECT_EQ(reply.asDataSet().cell(0, 0).asText(), "李四");
@@ -161,18 +230,22 @@ TEST_F(QueryFunctionsTest, MacroBlockWithoutNamedFileBecomesSelectFromTable)
 {
     addLogRows();
     const Value reply = answer("GetRemoteQuery",
-        {{"Qry", "select count(*) as n from ([$FunctionName=没有文件的功能\r\nTable=Sys_Log\r\nUserName=张三\r\nGroup=A1\r\n"
-                 "DepartCode=01\r\nControlDepart=01$]) a where vOperation = '查询'"}});
+        {{"Qry",
+            "select count(*) as n from ([$FunctionName=没有文件的功能\r\nTable=Sys_Log\r\nUserName=张三\r\nGroup=A1\r\n"
+            "DepartCode=01\r\nControlDepart=01$]) a where vOperation = '查询'"}});
     ASSERT_EQ(reply.kind(), Kind::DataSet);
     EXPECT_EQ(reply.asDataSet().cell(0, 0).asInteger(), 30);
 
-    const Value shortBlock = answer("GetRemoteQuery", {{"Qry", "select * from ([$FunctionName=x\r\nTable=Sys_Log$]) a"}});
+    const Value shortBlock
+        = answer("GetRemoteQuery", {{"Qry", "select * from ([$FunctionName=x\r\nTable=Sys_Log$]) a"}});
     EXPECT_TRUE(shortBlock.isError());
 }
 
 TEST_F(QueryFunctionsTest, NamedStatementIsKeptUntilClearMem)
 {
-    const std::string qry = "select * from ([$FunctionName=Numbers\r\nTable=\r\nUserName=\r\nGroup=\r\nDepartCode=\r\nControlDepart=$]) a";
+    const std::string qry
+        = "select * from ([$FunctionName=Numbers\r\nTable=\r\nUserName=\r\nGroup=\r\nDepartCode=\r\nControlDepart=$]) "
+          "a";
     server_.addSqlFile("NUMBERS", "select 1 as n");
     EXPECT_EQ(answer("GetRemoteQuery", {{"Qry", qry}}).asDataSet().cell(0, 0).asInteger(), 1);
     server_.addSqlFile("NUMBERS", "select 2 as n");
@@ -221,14 +294,16 @@ TEST_F(QueryFunctionsTest, FailingQueryAnswersNullAndLogsTheDatabaseMessage)
 
 TEST_F(QueryFunctionsTest, BytesAndNullsTravelAsTheyAre)
 {
-    const remote::Bytes bytes{0x00, 0xFF, 0x00, 0x41, 0x80};
+    const remote::Bytes bytes {0x00, 0xFF, 0x00, 0x41, 0x80};
     server_.exec("insert into Sys_FileBase(vFileName, vExt, vOwner) values ('报表', '.rpt', null)");
-    EXPECT_EQ(answer("SaveStreamComm", {{"Qry", "update Sys_FileBase set imgFileData = :x where vFileName = '报表'"},
-                                        {"sImgField", bytes}}),
-              Value(true));
-    EXPECT_EQ(answer("LoadStreamComm", {{"Qry", "select imgFileData from Sys_FileBase where vFileName = '报表'"}}), Value(bytes));
+    EXPECT_EQ(answer("SaveStreamComm",
+                  {{"Qry", "update Sys_FileBase set imgFileData = :x where vFileName = '报表'"}, {"sImgField", bytes}}),
+        Value(true));
+    EXPECT_EQ(answer("LoadStreamComm", {{"Qry", "select imgFileData from Sys_FileBase where vFileName = '报表'"}}),
+        Value(bytes));
 
-    const Value reply = answer("GetRemoteQuery", {{"Qry", "select iNo, vFileName, vOwner, vDescription, bShare, imgFileData from Sys_FileBase where vExt = '.rpt'"}});
+    const Value reply = answer("GetRemoteQuery",
+        {{"Qry", "select iNo, vFileName, vOwner, vDescription, bShare, imgFileData from Sys_FileBase where vExt = '.rpt'"}});
     ASSERT_EQ(reply.kind(), Kind::DataSet);
     const remote::DataSet& data = reply.asDataSet();
     ASSERT_EQ(data.rowCount(), 1u);
@@ -247,7 +322,8 @@ TEST_F(QueryFunctionsTest, BytesAndNullsTravelAsTheyAre)
 TEST_F(QueryFunctionsTest, ExecAndTextReplies)
 {
     EXPECT_EQ(answer("GetRemoteExec", {{"Qry", "insert into Sys_Log(vLogUserName) values ('王五')"}}), Value(true));
-    EXPECT_EQ(answer("GetText", {{"Qry", "select vLogUserName from Sys_Log where vLogUserName = '王五'"}}), Value("王五"));
+    EXPECT_EQ(
+        answer("GetText", {{"Qry", "select vLogUserName from Sys_Log where vLogUserName = '王五'"}}), Value("王五"));
     EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Sys_Log"}}), Value("1"));
 
     const Value failed = answer("GetRemoteExec", {{"Qry", "insert into NoSuchTable values (1)"}});
@@ -257,22 +333,22 @@ TEST_F(QueryFunctionsTest, ExecAndTextReplies)
 
 TEST_F(QueryFunctionsTest, FailuresTellTheDatabaseMessageAndTheLogKeepsTheStatementOnce)
 {
-    remote::DataSet badShare({{"iCustomerNo", remote::FieldType::AutoInc}, {"vCustomerName", remote::FieldType::String, 200},
-                              {"bShare", remote::FieldType::Integer}});
+    remote::DataSet badShare({{"iCustomerNo", remote::FieldType::AutoInc},
+        {"vCustomerName", remote::FieldType::String, 200}, {"bShare", remote::FieldType::Integer}});
     badShare.appendRow({Value(), "共享标志错", 7});
     struct Case {
         const char* function;
         Record params;
-        const char* message;   // the reply, exactly
+        const char* message; // the reply, exactly
         const char* statement; // found once in the log
     } cases[] = {
         {"GetRemoteExec", {{"Qry", "insert into NoSuchTable values (1)"}}, "no such table: NoSuchTable",
-         "insert into NoSuchTable values (1)"},
+            "insert into NoSuchTable values (1)"},
         {"LoadStreamComm", {{"Qry", "select imgFileData from NoBlobTable"}}, "no such table: NoBlobTable",
-         "select imgFileData from NoBlobTable"},
+            "select imgFileData from NoBlobTable"},
         {"DoPost",
-         {{"Dataset", badShare}, {"TableName", "Cust_Customer"}, {"KeyField", "iCustomerNo"}, {"Editor", "sales"}},
-         "CHECK constraint failed: bShare IN (0, 1)", "insert into Cust_Customer"},
+            {{"Dataset", badShare}, {"TableName", "Cust_Customer"}, {"KeyField", "iCustomerNo"}, {"Editor", "sales"}},
+            "CHECK constraint failed: bShare IN (0, 1)", "insert into Cust_Customer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.function);
@@ -304,8 +380,9 @@ TEST_F(QueryFunctionsTest, ReadersRunWhileAWriterHoldsTheGate)
     std::future<remote::Reply> write;
     {
         auto gate = server_.dm().LockWrites();
-        write = std::async(std::launch::async,
-                           [&writer] { return writer.post("GetRemoteExec", {{"Qry", "delete from Sys_Log"}}); });
+        write = std::async(std::launch::async, [&writer] {
+            return writer.post("GetRemoteExec", {{"Qry", "delete from Sys_Log"}});
+        });
         const Value read = answer("GetRemoteQuery", {{"Qry", "select count(*) from Sys_Log"}});
         ASSERT_EQ(read.kind(), Kind::DataSet);
         EXPECT_EQ(read.asDataSet().cell(0, 0).asInteger(), 60);

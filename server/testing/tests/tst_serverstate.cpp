@@ -61,21 +61,21 @@ TEST_F(ServerStateTest, MessagesComeFromTheSnapshotOfPendingRows)
     server_.exec("insert into Msg_Message (iNo, vSender, vReceiver, vMessage, bComplete, dTime) values "
                  "(6, 'admin', 'li', '明天', 0, '2999-01-01 00:00:00')");
 
-    EXPECT_EQ(messageNumbers("LI", 0), (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(messageNumbers("li", 2), std::vector<std::int64_t>{});
-    EXPECT_EQ(messageNumbers("O'Neil", 0), std::vector<std::int64_t>{5});
+    EXPECT_EQ(messageNumbers("LI", 0), (std::vector<std::int64_t> {1, 2}));
+    EXPECT_EQ(messageNumbers("li", 2), std::vector<std::int64_t> {});
+    EXPECT_EQ(messageNumbers("O'Neil", 0), std::vector<std::int64_t> {5});
 
     // A message whose time has come shows only after the next refresh.
     server_.exec("update Msg_Message set dTime = '2000-01-01 00:00:00' where iNo = 6");
-    EXPECT_EQ(messageNumbers("li", 0), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(messageNumbers("li", 0), (std::vector<std::int64_t> {1, 2}));
     server_.core().messages().RefreshUserMsg();
-    EXPECT_EQ(messageNumbers("li", 0), (std::vector<std::int64_t>{1, 2, 6}));
+    EXPECT_EQ(messageNumbers("li", 0), (std::vector<std::int64_t> {1, 2, 6}));
 
     // Deleting a pending message removes it; a completed one is not pending and stays.
     EXPECT_EQ(answer("DelUserMsg", {{"iNo", 2}, {"UserName", "li"}}), Value(true));
     EXPECT_EQ(answer("DelUserMsg", {{"iNo", 4}, {"UserName", "li"}}), Value(true));
     EXPECT_EQ(answer("DelUserMsg", {{"iNo", 99}, {"UserName", "li"}}), Value(true));
-    EXPECT_EQ(messageNumbers("li", 0), (std::vector<std::int64_t>{1, 6}));
+    EXPECT_EQ(messageNumbers("li", 0), (std::vector<std::int64_t> {1, 6}));
     EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Msg_Message where iNo in (2, 4)"}}), Value("1"));
 
     // The caller is recorded as online.
@@ -87,8 +87,9 @@ TEST_F(ServerStateTest, ConfigurationTexts)
 {
     text::IniFile setting;
     setting.setText(answer("GetIniText", {{"FileName", "setting.ini"}}).asText());
-    EXPECT_EQ(setting.readSections(), (std::vector<std::string>{"Package", "Buttons", "Default", "MSG", "ReStartApp"}));
-    EXPECT_EQ(setting.readSection("Package"), (std::vector<std::string>{"Gui", "CRM", "Dic", "Rep", "Sys"}));
+    EXPECT_EQ(
+        setting.readSections(), (std::vector<std::string> {"Package", "Buttons", "Default", "MSG", "ReStartApp"}));
+    EXPECT_EQ(setting.readSection("Package"), (std::vector<std::string> {"Gui", "CRM", "Dic", "Rep", "Sys"}));
     EXPECT_EQ(setting.readString("Package", "Sys", ""), "Hollert.dll");
     EXPECT_EQ(setting.readString("Buttons", "报表", ""), "Applink=app://OpenReport##ImageName=App-no3D.ico");
     EXPECT_EQ(setting.readString("Default", "Guide", ""), "Applink=app://Guide");
@@ -109,7 +110,7 @@ TEST_F(ServerStateTest, ConfigurationTexts)
     EXPECT_EQ(answer("GetIniText", {{"FileName", "Setting.ini"}}), Value("")); // not the built-in text
 
     // Names that could reach Setup.ini and its password are plain names only.
-    server::ServerSettings{}.save(server_.folder() / "Setup.ini");
+    server::ServerSettings {}.save(server_.folder() / "Setup.ini");
     for (const char* name : {"../Setup.ini", "..\\Setup.ini", "/etc/passwd", "sub/Guide.ini"})
         EXPECT_EQ(answer("GetIniText", {{"FileName", name}}), Value("")) << name;
 
@@ -120,7 +121,8 @@ TEST_F(ServerStateTest, ConfigurationTexts)
 
 TEST_F(ServerStateTest, CachedDatasetsLiveFromListeningStart)
 {
-    server_.addCacheFile("Users.sql", "-- every user\r\n  select vUserName, vName\r\n\r\n from Sys_SystemUser order by vUserName ");
+    server_.addCacheFile(
+        "Users.sql", "-- every user\r\n  select vUserName, vName\r\n\r\n from Sys_SystemUser order by vUserName ");
     server_.addCacheFile("Broken.sql", "select * from NoSuchTable");
     server_.core().globalData().RefreshGlobalDataset();
 
@@ -128,7 +130,8 @@ TEST_F(ServerStateTest, CachedDatasetsLiveFromListeningStart)
     ASSERT_EQ(all.kind(), Kind::DataSet);
     EXPECT_EQ(all.asDataSet().rowCount(), 3u);
 
-    const Value some = answer("GetGlobalData", {{"ID", "users"}, {"Filter", "vUserName = 'ma*' OR vName = '系统管理员'"}});
+    const Value some
+        = answer("GetGlobalData", {{"ID", "users"}, {"Filter", "vUserName = 'ma*' OR vName = '系统管理员'"}});
     ASSERT_EQ(some.kind(), Kind::DataSet);
     ASSERT_EQ(some.asDataSet().rowCount(), 2u);
     EXPECT_EQ(some.asDataSet().cell(0, 0), Value("admin"));
@@ -166,7 +169,8 @@ TEST_F(ServerStateTest, QueryPage)
     ASSERT_TRUE(update);
     EXPECT_EQ(update->body.find("<table"), std::string::npos);
     EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Sys_SystemUser where vName = 'x'"}}), Value("0"));
-    EXPECT_EQ(answer("GetRemoteExec", {{"Qry", "update Sys_SystemUser set vName = vName"}}), Value(true)); // pool still writes
+    EXPECT_EQ(answer("GetRemoteExec", {{"Qry", "update Sys_SystemUser set vName = vName"}}),
+        Value(true)); // pool still writes
 
     auto other = page("/QUERYX");
     ASSERT_TRUE(other);
@@ -178,13 +182,14 @@ TEST_F(ServerStateTest, BackupIsAConsistentCopyWhileAWriterKeepsPosting)
     const fs::path folder = server_.folder() / "backups";
     fs::create_directories(folder);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> written{0};
+    std::atomic<bool> stop {false};
+    std::atomic<int> written {0};
     std::thread writer([&] {
         remote::RemoteClient client("127.0.0.1", server_.port());
         TestServer::logIn(client);
         while (!stop) {
-            client.call("GetRemoteExec", {{"Qry", "insert into Sys_Log (vLogUserName) values ('写入')"}}, Kind::Boolean);
+            client.call(
+                "GetRemoteExec", {{"Qry", "insert into Sys_Log (vLogUserName) values ('写入')"}}, Kind::Boolean);
             ++written;
         }
     });

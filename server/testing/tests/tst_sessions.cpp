@@ -50,22 +50,22 @@ std::vector<std::pair<std::string, Record>> everyFunction()
         {"GetRemoteQuery", {{"Qry", "select vPassword from Sys_SystemUser"}}},
         {"GetRemoteExec", {{"Qry", "insert into Sys_Log (vLogUserName) values ('会话')"}}},
         {"GetPageQuery",
-         {{"Qry", "select * from Sys_SystemUser"}, {"OrderField", "iUserNo"}, {"OrderType", " ASC"}, {"StartID", 0},
-          {"RecordCount", 5}}},
+            {{"Qry", "select * from Sys_SystemUser"}, {"OrderField", "iUserNo"}, {"OrderType", " ASC"}, {"StartID", 0},
+                {"RecordCount", 5}}},
         {"GetPageQueryEx",
-         {{"FunctionName", "日志"}, {"TableName", "Sys_Log"}, {"UserName", "admin"}, {"OrderField", "iNo"},
-          {"OrderType", " ASC"}, {"Params", " 1=1 "}, {"StartID", 0}, {"RecordCount", 5}}},
+            {{"FunctionName", "日志"}, {"TableName", "Sys_Log"}, {"UserName", "admin"}, {"OrderField", "iNo"},
+                {"OrderType", " ASC"}, {"Params", " 1=1 "}, {"StartID", 0}, {"RecordCount", 5}}},
         {"DoPost", {{"Dataset", row}, {"TableName", "Sys_Log"}, {"KeyField", "iNo"}, {"Editor", "admin"}}},
         {"DoPostWithIdentity", {{"Dataset", row}, {"TableName", "Sys_Log"}, {"KeyField", "iNo"}}},
         {"DoPostMasterDetail",
-         {{"DatasetMaster", row}, {"DatasetDetail", detail}, {"TableMaster", "Sys_Log"}, {"TableDetail", "Sys_Log"},
-          {"KeyFieldMaster", "iNo"}, {"KeyFieldDetail", "iNo"}, {"LinkField", "iNo"}, {"LocateNo", 0},
-          {"Editor", "admin"}}},
-        {"DoDeleteEx",
-         {{"UserName", "admin"}, {"TableMaster", "Sys_Log"}, {"KeyField", "iNo"}, {"KeyValue", 99999}}},
+            {{"DatasetMaster", row}, {"DatasetDetail", detail}, {"TableMaster", "Sys_Log"}, {"TableDetail", "Sys_Log"},
+                {"KeyFieldMaster", "iNo"}, {"KeyFieldDetail", "iNo"}, {"LinkField", "iNo"}, {"LocateNo", 0},
+                {"Editor", "admin"}}},
+        {"DoDeleteEx", {{"UserName", "admin"}, {"TableMaster", "Sys_Log"}, {"KeyField", "iNo"}, {"KeyValue", 99999}}},
         {"GetText", {{"Qry", "select vPassword from Sys_SystemUser"}}},
         {"LoadStreamComm", {{"Qry", "select vPassword from Sys_SystemUser"}}},
-        {"SaveStreamComm", {{"Qry", "update Sys_FileBase set imgFileData = :x where 1=0"}, {"sImgField", remote::Bytes{1}}}},
+        {"SaveStreamComm",
+            {{"Qry", "update Sys_FileBase set imgFileData = :x where 1=0"}, {"sImgField", remote::Bytes {1}}}},
         {"GetIniText", {{"FileName", "setting.ini"}}},
         {"GetUserMsg", {{"UserName", "admin"}, {"iNo", 0}}},
         {"DelUserMsg", {{"iNo", 1}, {"UserName", "admin"}}},
@@ -93,7 +93,8 @@ httplib::Result rawCall(int port, const std::string& function, const Record& par
     call.function = function;
     call.params = params;
     httplib::Client http("127.0.0.1", port);
-    return http.Post(remote::kRemotePath, headers, remote::encodeXmlRpcCall(call), std::string(remote::kXmlContentType));
+    return http.Post(
+        remote::kRemotePath, headers, remote::encodeXmlRpcCall(call), std::string(remote::kXmlContentType));
 }
 
 } // namespace
@@ -101,7 +102,7 @@ httplib::Result rawCall(int port, const std::string& function, const Record& par
 TEST(Sessions, EveryFunctionButTheLoginTheAccountSetAndTheDateNeedsALogin)
 {
     TestServer server;
-    const auto logRows = [&] { return server.dm().QueryRows("select count(*) from Sys_Log").rows[0][0].asInteger(); };
+    const auto logRows = [&] { return server.dm().Query("select count(*) from Sys_Log")->rows[0][0].asInteger(); };
     for (const Encoding encoding : {Encoding::MsgPack, Encoding::XmlRpc}) {
         SCOPED_TRACE(encodingName(encoding));
         remote::ClientOptions options;
@@ -140,18 +141,18 @@ TEST(Sessions, TheTokenTravelsAsAHeaderOrACookieUntilLogout)
     ASSERT_EQ(user.kind(), Kind::Record);
     EXPECT_LT(user.asRecord()["3"].asDataSet().fieldIndex("vPassword"), 0);
 
-    const Record count{{"Qry", "select count(*) from Sys_SystemUser"}};
+    const Record count {{"Qry", "select count(*) from Sys_SystemUser"}};
     const auto answer = [&](const httplib::Headers& headers) {
         const httplib::Result r = rawCall(server.port(), "GetText", count, headers);
-        return r ? remote::decodeXmlRpcResponse(r->body, r->get_header_value("Content-Type")) : Value::error("no reply");
+        return r ? remote::decodeXmlRpcResponse(r->body, r->get_header_value("Content-Type"))
+                 : Value::error("no reply");
     };
     EXPECT_EQ(answer({{"X-Tarvix-Session", token}}), Value("3"));
     EXPECT_EQ(answer({{"Cookie", "theme=dark; TarvixSession=" + token}}), Value("3"));
 
     const std::string forged(64, 'a');
-    for (const httplib::Headers& headers : std::vector<httplib::Headers>{
-             {}, {{"X-Tarvix-Session", forged}}, {{"Cookie", "TarvixSession=" + forged}},
-             {{"X-Tarvix-Session", token.substr(0, 63)}}}) {
+    for (const httplib::Headers& headers : std::vector<httplib::Headers> {{}, {{"X-Tarvix-Session", forged}},
+             {{"Cookie", "TarvixSession=" + forged}}, {{"X-Tarvix-Session", token.substr(0, 63)}}}) {
         const Value reply = answer(headers);
         ASSERT_TRUE(reply.isError());
         EXPECT_EQ(reply.errorMessage(), kLoginRequired);
@@ -204,9 +205,9 @@ TEST(Sessions, SixtyFourClientsLoggingInAtOnceKeepTheirOwn)
                 return;
             tokens[i] = client.session();
             for (int n = 0; n < 5; ++n) {
-                const remote::Reply reply = client.post(
-                    "GetText", {{"Qry", "select vUserName from Sys_SystemUser where vUserName = 'user" +
-                                            std::to_string(i) + "'"}});
+                const remote::Reply reply = client.post("GetText",
+                    {{"Qry",
+                        "select vUserName from Sys_SystemUser where vUserName = 'user" + std::to_string(i) + "'"}});
                 if (reply.outcome == Outcome::Answered && reply.value == Value("user" + std::to_string(i)))
                     ++answered[i];
             }
@@ -215,7 +216,7 @@ TEST(Sessions, SixtyFourClientsLoggingInAtOnceKeepTheirOwn)
         t.join();
 
     const std::set<std::string> distinct(tokens.begin(), tokens.end());
-    EXPECT_EQ(distinct.size(), std::size_t{kClients});
+    EXPECT_EQ(distinct.size(), std::size_t {kClients});
     for (int i = 0; i < kClients; ++i) {
         EXPECT_EQ(answered[i], 5) << "client " << i;
         EXPECT_EQ(server.core().sessions().find(tokens[i]), "user" + std::to_string(i)) << "client " << i;

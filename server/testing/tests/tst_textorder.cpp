@@ -19,8 +19,8 @@ using server::test::TestServer;
 
 namespace {
 
-const std::vector<std::string> kNames = {"上海贸易", "中国制造", "代理商甲", "北京科技", "安徽物流", "阿里",
-                                         "abc", "ABD", "Abb", "_x", "z", "1号"};
+const std::vector<std::string> kNames
+    = {"上海贸易", "中国制造", "代理商甲", "北京科技", "安徽物流", "阿里", "abc", "ABD", "Abb", "_x", "z", "1号"};
 
 // The names in the order a client dataset's case-blind index shows them.
 std::vector<std::string> clientOrder(const std::vector<std::string>& names, bool descending)
@@ -72,10 +72,10 @@ TEST_F(TextOrderTest, ListPagesFollowTheClientsOrder)
         SCOPED_TRACE(direction);
         std::vector<std::string> paged;
         for (int start = 0; start < static_cast<int>(kNames.size()); start += 5) {
-            const Record params{{"FunctionName", "客户管理.客户"}, {"TableName", "Cust_Customer"}, {"UserName", "admin"},
-                                {"Group", "A0"}, {"DepartCode", "01"}, {"ControlDepart", ""},
-                                {"OrderField", "vCustomerName"}, {"OrderType", direction}, {"Params", " 1=1 "},
-                                {"StartID", start}, {"RecordCount", 5}};
+            const Record params {{"FunctionName", "客户管理.客户"}, {"TableName", "Cust_Customer"},
+                {"UserName", "admin"}, {"Group", "A0"}, {"DepartCode", "01"}, {"ControlDepart", ""},
+                {"OrderField", "vCustomerName"}, {"OrderType", direction}, {"Params", " 1=1 "}, {"StartID", start},
+                {"RecordCount", 5}};
             const remote::Reply reply = server_.call("GetPageQueryEx", params);
             ASSERT_EQ(reply.value.kind(), remote::Kind::Record) << reply.detail;
             const remote::DataSet& page = reply.value.asRecord()["1"].asDataSet();
@@ -90,29 +90,30 @@ TEST_F(TextOrderTest, ListPagesFollowTheClientsOrder)
 TEST_F(TextOrderTest, MinMaxAndComparisonsUseTheSameOrder)
 {
     const std::vector<std::string> ordered = clientOrder(kNames, false);
-    EXPECT_EQ(texts(query("select min(vCustomerName) from Cust_Customer")), std::vector<std::string>{ordered.front()});
-    EXPECT_EQ(texts(query("select max(vCustomerName) from Cust_Customer")), std::vector<std::string>{ordered.back()});
+    EXPECT_EQ(texts(query("select min(vCustomerName) from Cust_Customer")), std::vector<std::string> {ordered.front()});
+    EXPECT_EQ(texts(query("select max(vCustomerName) from Cust_Customer")), std::vector<std::string> {ordered.back()});
     // 阿里 (a) and 安徽 (an) before 北京 (bei), after every ASCII text.
-    EXPECT_EQ(texts(query("select vCustomerName from Cust_Customer where vCustomerName < '北京' and vCustomerName > '_x' "
-                          "order by vCustomerName")),
-              (std::vector<std::string>{"阿里", "安徽物流"}));
+    EXPECT_EQ(
+        texts(query("select vCustomerName from Cust_Customer where vCustomerName < '北京' and vCustomerName > '_x' "
+                    "order by vCustomerName")),
+        (std::vector<std::string> {"阿里", "安徽物流"}));
     EXPECT_EQ(texts(query("select vCustomerName from Cust_Customer where vCustomerName = 'ABC'")),
-              std::vector<std::string>{"abc"});
+        std::vector<std::string> {"abc"});
     // A joined text and a table made through the server compare the same way.
     EXPECT_EQ(texts(query("select vCustomerName + '' from Cust_Customer order by 1")), ordered);
     server_.exec("create table Doc_Area (iNo int primary key, vArea varchar(20))");
     server_.exec("insert into Doc_Area values (1, '上海'), (2, '中国'), (3, '北京'), (4, '安徽'), (5, 'Anhui')");
     EXPECT_EQ(texts(query("select vArea from Doc_Area order by vArea")),
-              (std::vector<std::string>{"Anhui", "安徽", "北京", "上海", "中国"}));
-    EXPECT_EQ(texts(query("select vArea from Doc_Area where vArea = 'ANHUI'")), std::vector<std::string>{"Anhui"});
+        (std::vector<std::string> {"Anhui", "安徽", "北京", "上海", "中国"}));
+    EXPECT_EQ(texts(query("select vArea from Doc_Area where vArea = 'ANHUI'")), std::vector<std::string> {"Anhui"});
 }
 
 // The rows of the page a list asks for are read off the name index, not sorted whole first (the
 // page alone may be sorted again by its row number).
 TEST_F(TextOrderTest, OrderedPageOnAnIndexedTextColumnUsesItsIndex)
 {
-    const std::string page = server::PageStatement(server_.dm().NativeSource("select * from Cust_Customer"), " 1=1 ",
-                                                    "vCustomerName", " ASC", 40, 20);
+    const std::string page = server::PageStatement(
+        server_.dm().NativeSource("select * from Cust_Customer"), " 1=1 ", "vCustomerName", " ASC", 40, 20);
     auto connection = db::openConnection(database::databaseSettings(server_.folder()));
     auto explain = connection->prepare("EXPLAIN QUERY PLAN " + page);
     struct Step {
@@ -125,8 +126,8 @@ TEST_F(TextOrderTest, OrderedPageOnAnIndexedTextColumnUsesItsIndex)
         plan.push_back({explain->value(1).asInteger(), explain->value(3).asText()});
         text += plan.back().detail + "; ";
     }
-    const auto scan = std::find_if(plan.begin(), plan.end(),
-                                   [](const Step& s) { return s.detail.find("Cust_Customer") != std::string::npos; });
+    const auto scan = std::find_if(
+        plan.begin(), plan.end(), [](const Step& s) { return s.detail.find("Cust_Customer") != std::string::npos; });
     ASSERT_NE(scan, plan.end()) << text;
     EXPECT_NE(scan->detail.find("USING INDEX IX_Cust_Customer_Name"), std::string::npos) << text;
     for (const Step& s : plan)

@@ -49,7 +49,7 @@ class ServerTest : public testing::Test {
     ASSERT_TRUE(tarvix::test::loginThroughBrellin(global_, connection_, user, password));
   }
 
-  tarvix::db::ResultSet rows(const std::string& sql) { return server_.dm().QueryRows(sql); }
+  tarvix::db::ResultSet rows(const std::string& sql) { return *server_.dm().Query(sql); }
   tarvix::db::Value scalar(const std::string& sql) { return rows(sql).rows.at(0).at(0); }
 
   tarvix::test::ScratchFolder scratch_;
