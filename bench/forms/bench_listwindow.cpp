@@ -30,123 +30,141 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kFunction = "基准.客户列表";
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 class TBenchListFm : public TWListFm {
-  Q_OBJECT
- public:
-  Q_INVOKABLE explicit TBenchListFm(QWidget* Parent = nullptr) : TWListFm(Parent) {}
-  IConnection* GetFormConnection() override { return TGlobal::GetInstance()->GetConnection(); }
-  IServicesInterface* GetFormServices() override { return TCRMFunctions::GetInstance(); }
-  void InitData() override {
-    FunctionName = kFunction;
-    ReceiptType = "客户";
-    TWListFm::InitData();
-  }
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TBenchListFm(QWidget* Parent = nullptr)
+        : TWListFm(Parent)
+    { }
+    IConnection* GetFormConnection() override { return TGlobal::GetInstance()->GetConnection(); }
+    IServicesInterface* GetFormServices() override { return TCRMFunctions::GetInstance(); }
+    void InitData() override
+    {
+        FunctionName = kFunction;
+        ReceiptType = "客户";
+        TWListFm::InitData();
+    }
 };
 
 struct TBench {
-  TBench() : procedures(tarvix::database::systemProcedures({})), server(&procedures) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    tarvix::test::testApplication();
-    root = std::filesystem::temp_directory_path() / ("tarvix_bench_list_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
-    sParDir = root.string() + "/";
+    TBench()
+        : procedures(tarvix::database::systemProcedures({}))
+        , server(&procedures)
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        tarvix::test::testApplication();
+        root = std::filesystem::temp_directory_path() / ("tarvix_bench_list_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root);
+        sParDir = root.string() + "/";
 
-    // Six tables of the ten digits joined give the numbers 0 to 999,999.
-    const std::string digits = "(select 0 d union all select 1 union all select 2 union all select 3 union all "
-                               "select 4 union all select 5 union all select 6 union all select 7 union all "
-                               "select 8 union all select 9)";
-    server.exec("delete from Cust_Customer");
-    server.exec("insert into Cust_Customer (vCustomerName, vShortName, vCustomerKind, vCity, vOwner, bShare) "
-                "select '客户' + cast(n as varchar(10)), 'K' + cast(n as varchar(10)), '普通客户', '北京', 'admin', 0 "
-                "from (select a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 10000 * f.d + 100000 * g.d as n from " +
-                digits + " a, " + digits + " b, " + digits + " c, " + digits + " e, " + digits + " f, " + digits +
-                " g) h");
-    server.exec(std::string("insert into Sys_Functions (vFunctionName, vTableName, vCodeField, vValueField, "
-                            "vReceiptLink, vOrderField, vOrderType) values ('") +
-                kFunction + "', 'Cust_Customer', 'iCustomerNo', 'vCustomerName', 'Customer', 'iCustomerNo', ' DESC')");
+        // Six tables of the ten digits joined give the numbers 0 to 999,999.
+        const std::string digits = "(select 0 d union all select 1 union all select 2 union all select 3 union all "
+                                   "select 4 union all select 5 union all select 6 union all select 7 union all "
+                                   "select 8 union all select 9)";
+        server.exec("delete from Cust_Customer");
+        server.exec(
+            "insert into Cust_Customer (vCustomerName, vShortName, vCustomerKind, vCity, vOwner, bShare) "
+            "select '客户' + cast(n as varchar(10)), 'K' + cast(n as varchar(10)), '普通客户', '北京', 'admin', 0 "
+            "from (select a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 10000 * f.d + 100000 * g.d as n from "
+            + digits + " a, " + digits + " b, " + digits + " c, " + digits + " e, " + digits + " f, " + digits
+            + " g) h");
+        server.exec(std::string("insert into Sys_Functions (vFunctionName, vTableName, vCodeField, vValueField, "
+                                "vReceiptLink, vOrderField, vOrderType) values ('")
+            + kFunction + "', 'Cust_Customer', 'iCustomerNo', 'vCustomerName', 'Customer', 'iCustomerNo', ' DESC')");
 
-    connection = tarvix::test::connectThroughBrellin(global, server.port(), TARVIX_CLIENT_BIN_DIR);
-    if (!tarvix::test::loginThroughBrellin(global, connection, "admin", "admin")) throw std::runtime_error("login");
-    TCRMFunctions::SetGetConnectionProc(GlobalConnectionProc());
-    TCRMFunctions::SetGetOptionValueFunc(
-        [](const std::string& Name) { return TSystemOptions::GetOptionValue(Name, ""); });
-    // What a running client has loaded before any window opens.
-    TSystemOptions::GetInstance();
-    TDataEnvironment::GetInstance();
-  }
-  ~TBench() {
-    TSystemOptions::ReleaseInstance();
-    TDataEnvironment::ReleaseInstance();
-    tarvix::test::dropKeptLink(global, connection);
-    TCRMFunctions::SetGetConnectionProc({});
-    TCRMFunctions::SetGetOptionValueFunc({});
-    std::filesystem::remove_all(root);
-  }
+        connection = tarvix::test::connectThroughBrellin(global, server.port(), TARVIX_CLIENT_BIN_DIR);
+        if (!tarvix::test::loginThroughBrellin(global, connection, "admin", "admin"))
+            throw std::runtime_error("login");
+        TCRMFunctions::SetGetConnectionProc(GlobalConnectionProc());
+        TCRMFunctions::SetGetOptionValueFunc(
+            [](const std::string& Name) { return TSystemOptions::GetOptionValue(Name, ""); });
+        // What a running client has loaded before any window opens.
+        TSystemOptions::GetInstance();
+        TDataEnvironment::GetInstance();
+    }
+    ~TBench()
+    {
+        TSystemOptions::ReleaseInstance();
+        TDataEnvironment::ReleaseInstance();
+        tarvix::test::dropKeptLink(global, connection);
+        TCRMFunctions::SetGetConnectionProc({});
+        TCRMFunctions::SetGetOptionValueFunc({});
+        std::filesystem::remove_all(root);
+    }
 
-  // The bare request: the count and the first 20 rows.
-  void BarePage() {
-    std::unique_ptr<TClientDataSet> page(connection->NewClientDataSet(nullptr));
-    std::int32_t total = 0;
-    connection->OpenPageQueryEx(page.get(), kFunction, "Cust_Customer", "iCustomerNo", " DESC", " 1=1 ", 0, 20, total);
-    benchmark::DoNotOptimize(total);
-  }
+    // The bare request: the count and the first 20 rows.
+    void BarePage()
+    {
+        std::unique_ptr<TClientDataSet> page(connection->NewClientDataSet(nullptr));
+        std::int32_t total = 0;
+        connection->OpenPageQueryEx(
+            page.get(), kFunction, "Cust_Customer", "iCustomerNo", " DESC", " 1=1 ", 0, 20, total);
+        benchmark::DoNotOptimize(total);
+    }
 
-  // The window from its creation to its first page on an image.
-  void WindowPage() {
-    auto window = std::make_unique<TBenchListFm>();
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    window->resize(1280, 800);
-    window->show();
-    bool handled = true;
-    window->ApplinkInit(nullptr, "", handled);
-    window->render(&image);
-    window.reset();
-  }
+    // The window from its creation to its first page on an image.
+    void WindowPage()
+    {
+        auto window = std::make_unique<TBenchListFm>();
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->resize(1280, 800);
+        window->show();
+        bool handled = true;
+        window->ApplinkInit(nullptr, "", handled);
+        window->render(&image);
+        window.reset();
+    }
 
-  tarvix::db::ProcedureRegistry procedures;
-  tarvix::server::test::TestServer server;
-  std::filesystem::path root;
-  TGlobal& global = *TGlobal::GetInstance();
-  IConnection* connection = nullptr;
-  QImage image{1280, 800, QImage::Format_ARGB32_Premultiplied};
-  double firstOpenMs = -1;
+    tarvix::db::ProcedureRegistry procedures;
+    tarvix::server::test::TestServer server;
+    std::filesystem::path root;
+    TGlobal& global = *TGlobal::GetInstance();
+    IConnection* connection = nullptr;
+    QImage image {1280, 800, QImage::Format_ARGB32_Premultiplied};
+    double firstOpenMs = -1;
 };
 
-TBench& bench() {
-  static TBench instance;
-  return instance;
+TBench& bench()
+{
+    static TBench instance;
+    return instance;
 }
 
-void BM_ListWindowFirstPage(benchmark::State& state) {
-  TBench& b = bench();
-  if (b.firstOpenMs < 0) {
-    const auto start = Clock::now();
-    b.WindowPage();
-    b.firstOpenMs = Ms(Clock::now() - start);
-  }
-  b.WindowPage();  // the caches a running client has after one opening
-  Clock::duration own{};
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    b.WindowPage();
-    own += Clock::now() - start;
-  }
-  Clock::duration floor{};
-  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-    const auto start = Clock::now();
-    b.BarePage();
-    floor += Clock::now() - start;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["window_ms"] = Ms(own) / n;
-  state.counters["floor_ms"] = Ms(floor) / n;
-  state.counters["ratio"] = Ms(own) / Ms(floor);
-  state.counters["first_open_ms"] = b.firstOpenMs;
+void BM_ListWindowFirstPage(benchmark::State& state)
+{
+    TBench& b = bench();
+    if (b.firstOpenMs < 0) {
+        const auto start = Clock::now();
+        b.WindowPage();
+        b.firstOpenMs = Ms(Clock::now() - start);
+    }
+    b.WindowPage(); // the caches a running client has after one opening
+    Clock::duration own {};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        b.WindowPage();
+        own += Clock::now() - start;
+    }
+    Clock::duration floor {};
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        const auto start = Clock::now();
+        b.BarePage();
+        floor += Clock::now() - start;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = Ms(own) / n;
+    state.counters["floor_ms"] = Ms(floor) / n;
+    state.counters["ratio"] = Ms(own) / Ms(floor);
+    state.counters["first_open_ms"] = b.firstOpenMs;
 }
 BENCHMARK(BM_ListWindowFirstPage)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-}  // namespace
+} // namespace
 
 #include "bench_listwindow.moc"

@@ -5,18 +5,18 @@
 #include "zaru/forms/list/wlistfm.h"
 
 class TCust_RecordListFm : public TWListFm {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  Q_INVOKABLE explicit TCust_RecordListFm(QWidget* Parent = nullptr);
+public:
+    Q_INVOKABLE explicit TCust_RecordListFm(QWidget* Parent = nullptr);
 
-  IConnection* GetFormConnection() override;
-  IServicesInterface* GetFormServices() override;
-  void InitData() override;
-  void KVBDBGridListDblClick() override;
-  void BtnDetailClick() override;
+    IConnection* GetFormConnection() override;
+    IServicesInterface* GetFormServices() override;
+    void InitData() override;
+    void KVBDBGridListDblClick() override;
+    void BtnDetailClick() override;
 
- private:
-  // The record and its party, for the follow-up editor.
-  void OpenRecord();
+private:
+    // The record and its party, for the follow-up editor.
+    void OpenRecord();
 };

@@ -11,10 +11,10 @@ namespace {
 enum class TFormKind { MDI, Modal };
 
 struct TCustomerFunction {
-  const char* Name;
-  TFormKind Kind;
-  const QMetaObject* Form;
-  const char* AppLink;
+    const char* Name;
+    TFormKind Kind;
+    const QMetaObject* Form;
+    const char* AppLink;
 };
 
 // The functions of the plug-in, in registration order.
@@ -22,31 +22,47 @@ const TCustomerFunction kFunctions[] = {
     {"业务.跟进记录列表", TFormKind::MDI, &TCust_RecordListFm::staticMetaObject, "CustRecordList"},
 };
 
-}  // namespace
+} // namespace
 
-void TCRMClient::GetClientAppLink(char* Buf, std::int32_t& Len) { CopyToTextBuffer("app://CustomerCentre", Buf, Len); }
-
-void TCRMClient::GetClientName(char* Buf, std::int32_t& Len) { CopyToTextBuffer("客户模块[Tarvix插件] ", Buf, Len); }
-
-void TCRMClient::GetClientVersion(char* Buf, std::int32_t& Len) {
-  CopyToTextBuffer("Ver 5.0 最后更新于2013-07-01", Buf, Len);
+void TCRMClient::GetClientAppLink(char* Buf, std::int32_t& Len)
+{
+    CopyToTextBuffer("app://CustomerCentre", Buf, Len);
 }
 
-void TCRMClient::RegisterToHost(IServicesInterface* Services, TObject* PlugIn) {
-  for (const TCustomerFunction& function : kFunctions) {
-    if (function.Kind == TFormKind::MDI)
-      Services->RegisterDLLMDIForm(function.Name, function.Form, PlugIn);
-    else
-      Services->RegisterDLLModalForm(function.Name, function.Form, PlugIn);
-    Services->RegisterFunctionAttr(function.Name, "AppLink", function.AppLink);
-  }
-  SetPlugInServices(Services);
+void TCRMClient::GetClientName(char* Buf, std::int32_t& Len)
+{
+    CopyToTextBuffer("客户模块[Tarvix插件] ", Buf, Len);
 }
 
-void TCRMClient::UnregisterFromHost(IServicesInterface* Services) {
-  for (const TCustomerFunction& function : kFunctions) Services->UnRegisterFunction(function.Name);
+void TCRMClient::GetClientVersion(char* Buf, std::int32_t& Len)
+{
+    CopyToTextBuffer("Ver 5.0 最后更新于2013-07-01", Buf, Len);
 }
 
-IConnection* GetClientConnection() { return PlugInClient<TCRMClient>().GetClientConnection().get(); }
+void TCRMClient::RegisterToHost(IServicesInterface* Services, TObject* PlugIn)
+{
+    for (const TCustomerFunction& function : kFunctions) {
+        if (function.Kind == TFormKind::MDI)
+            Services->RegisterDLLMDIForm(function.Name, function.Form, PlugIn);
+        else
+            Services->RegisterDLLModalForm(function.Name, function.Form, PlugIn);
+        Services->RegisterFunctionAttr(function.Name, "AppLink", function.AppLink);
+    }
+    SetPlugInServices(Services);
+}
 
-IServicesInterface* GetClientServices() { return GetPlugInServices(); }
+void TCRMClient::UnregisterFromHost(IServicesInterface* Services)
+{
+    for (const TCustomerFunction& function : kFunctions)
+        Services->UnRegisterFunction(function.Name);
+}
+
+IConnection* GetClientConnection()
+{
+    return PlugInClient<TCRMClient>().GetClientConnection().get();
+}
+
+IServicesInterface* GetClientServices()
+{
+    return GetPlugInServices();
+}

@@ -13,15 +13,17 @@
 class IConnection;
 
 class ZARU_EXPORT TActionRights {
- public:
-  TActionRights() = default;
-  explicit TActionRights(std::string UserActionWords) : FWords(std::move(UserActionWords)) {}
-  // The words granted to the logged-in user on the function, by role or by name.
-  static TActionRights Load(IConnection* Connection, const std::string& FunctionName);
+public:
+    TActionRights() = default;
+    explicit TActionRights(std::string UserActionWords)
+        : FWords(std::move(UserActionWords))
+    { }
+    // The words granted to the logged-in user on the function, by role or by name.
+    static TActionRights Load(IConnection* Connection, const std::string& FunctionName);
 
-  const std::string& Words() const { return FWords; }
-  bool Allows(std::string_view Hint) const;
+    const std::string& Words() const { return FWords; }
+    bool Allows(std::string_view Hint) const;
 
- private:
-  std::string FWords;
+private:
+    std::string FWords;
 };

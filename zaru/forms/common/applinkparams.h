@@ -12,15 +12,15 @@
 #include <vector>
 
 class ZARU_EXPORT TAppLinkParams {
- public:
-  TAppLinkParams() = default;
-  explicit TAppLinkParams(std::string_view Params);
+public:
+    TAppLinkParams() = default;
+    explicit TAppLinkParams(std::string_view Params);
 
-  bool Has(std::string_view Name) const;
-  // Empty for a name the link does not carry.
-  std::string Value(std::string_view Name) const;
-  const std::vector<std::pair<std::string, std::string>>& Items() const { return FItems; }
+    bool Has(std::string_view Name) const;
+    // Empty for a name the link does not carry.
+    std::string Value(std::string_view Name) const;
+    const std::vector<std::pair<std::string, std::string>>& Items() const { return FItems; }
 
- private:
-  std::vector<std::pair<std::string, std::string>> FItems;
+private:
+    std::vector<std::pair<std::string, std::string>> FItems;
 };

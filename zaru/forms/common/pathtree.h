@@ -12,18 +12,18 @@
 #include <vector>
 
 class ZARU_EXPORT TPathTree {
- public:
-  struct Node {
-    std::string Text;
-    int Parent = -1;  // index of the parent node, -1 for a root
-    int Level = 0;    // 0 for a root
-  };
+public:
+    struct Node {
+        std::string Text;
+        int Parent = -1; // index of the parent node, -1 for a root
+        int Level = 0; // 0 for a root
+    };
 
-  // Nodes in the order they are made, parents before children. Each name is split at "\" into
-  // its non-empty parts, each without leading blanks and points; a name without parts adds no
-  // node.
-  static std::vector<Node> Build(const std::vector<std::string>& SortedNames);
-  // The node's text preceded by its ancestors', joined by "\".
-  static std::string PathOf(const std::vector<Node>& Nodes, int Index);
-  static std::vector<std::string> Parts(std::string_view Name);
+    // Nodes in the order they are made, parents before children. Each name is split at "\" into
+    // its non-empty parts, each without leading blanks and points; a name without parts adds no
+    // node.
+    static std::vector<Node> Build(const std::vector<std::string>& SortedNames);
+    // The node's text preceded by its ancestors', joined by "\".
+    static std::string PathOf(const std::vector<Node>& Nodes, int Index);
+    static std::vector<std::string> Parts(std::string_view Name);
 };

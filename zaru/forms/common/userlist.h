@@ -12,19 +12,19 @@
 #include <vector>
 
 class ZARU_EXPORT TUserList {
- public:
-  TUserList() = delete;
+public:
+    TUserList() = delete;
 
-  // The names of either form, in order, without empty ones.
-  static std::vector<std::string> Names(std::string_view List);
-  static bool InCommaList(std::string_view List, std::string_view Name);
-  static bool InSemicolonList(std::string_view List, std::string_view Name);
-  // ",a,b," from names; empty for none.
-  static std::string CommaList(const std::vector<std::string>& Names);
-  // "a;b;" from names; empty for none.
-  static std::string SemicolonList(const std::vector<std::string>& Names);
-  static std::string CommaToSemicolon(std::string_view List) { return SemicolonList(Names(List)); }
-  static std::string SemicolonToComma(std::string_view List) { return CommaList(Names(List)); }
-  // The first name of either form ("li;wang;" gives "li").
-  static std::string FirstName(std::string_view List);
+    // The names of either form, in order, without empty ones.
+    static std::vector<std::string> Names(std::string_view List);
+    static bool InCommaList(std::string_view List, std::string_view Name);
+    static bool InSemicolonList(std::string_view List, std::string_view Name);
+    // ",a,b," from names; empty for none.
+    static std::string CommaList(const std::vector<std::string>& Names);
+    // "a;b;" from names; empty for none.
+    static std::string SemicolonList(const std::vector<std::string>& Names);
+    static std::string CommaToSemicolon(std::string_view List) { return SemicolonList(Names(List)); }
+    static std::string SemicolonToComma(std::string_view List) { return CommaList(Names(List)); }
+    // The first name of either form ("li;wang;" gives "li").
+    static std::string FirstName(std::string_view List);
 };

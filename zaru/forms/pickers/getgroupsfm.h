@@ -12,17 +12,17 @@ class QPushButton;
 class QTreeWidget;
 
 class ZARU_EXPORT TGetGroupsFm : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TGetGroupsFm(QWidget* Parent = nullptr);
+public:
+    explicit TGetGroupsFm(QWidget* Parent = nullptr);
 
-  // Checks every role whose code occurs in the text.
-  void SetGroupsList(const std::string& Checked);
-  // The codes of the checked roles in tree order, run together.
-  std::string GetSelectGroups() const;
+    // Checks every role whose code occurs in the text.
+    void SetGroupsList(const std::string& Checked);
+    // The codes of the checked roles in tree order, run together.
+    std::string GetSelectGroups() const;
 
-  QTreeWidget* CheckTreeGroups;
-  QPushButton* BitBtn1;
-  QPushButton* BitBtn2;
+    QTreeWidget* CheckTreeGroups;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
 };

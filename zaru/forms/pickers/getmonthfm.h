@@ -13,18 +13,18 @@ class QListWidget;
 class QPushButton;
 
 class ZARU_EXPORT TPLAT_GetMonthFm : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TPLAT_GetMonthFm(QWidget* Parent = nullptr);
+public:
+    explicit TPLAT_GetMonthFm(QWidget* Parent = nullptr);
 
-  // "yyyy-mm" of the selected entry; empty without one.
-  std::string Month() const;
-  // OK (or a double-click) with an entry selected; without one "请选择月份！" and the dialog
-  // stays.
-  void BitBtnOKClick();
+    // "yyyy-mm" of the selected entry; empty without one.
+    std::string Month() const;
+    // OK (or a double-click) with an entry selected; without one "请选择月份！" and the dialog
+    // stays.
+    void BitBtnOKClick();
 
-  QListWidget* ListboxMonth;
-  QPushButton* BitBtnOK;
-  QPushButton* BitBtnCancel;
+    QListWidget* ListboxMonth;
+    QPushButton* BitBtnOK;
+    QPushButton* BitBtnCancel;
 };

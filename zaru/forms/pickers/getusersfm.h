@@ -13,17 +13,17 @@ class QPushButton;
 class QTreeWidget;
 
 class ZARU_EXPORT TGetUsersFm : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TGetUsersFm(QWidget* Parent = nullptr);
+public:
+    explicit TGetUsersFm(QWidget* Parent = nullptr);
 
-  // A user is checked exactly when the list ("li;wang;") names him whole.
-  void SetUsersList(const std::string& Checked);
-  // The checked users in tree order, each followed by ";".
-  std::string GetSelectUsers() const;
+    // A user is checked exactly when the list ("li;wang;") names him whole.
+    void SetUsersList(const std::string& Checked);
+    // The checked users in tree order, each followed by ";".
+    std::string GetSelectUsers() const;
 
-  QTreeWidget* CheckTreeUser;
-  QPushButton* BitBtn1;
-  QPushButton* BitBtn2;
+    QTreeWidget* CheckTreeUser;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
 };

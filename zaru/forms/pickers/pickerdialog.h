@@ -12,7 +12,6 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-void LayOutPicker(QDialog* Dialog, const char* PageCaption, QTreeWidget* Tree, QPushButton*& Ok,
-                  QPushButton*& Cancel);
+void LayOutPicker(QDialog* Dialog, const char* PageCaption, QTreeWidget* Tree, QPushButton*& Ok, QPushButton*& Cancel);
 // Every node with a check box; user nodes carry their user number as data.
 std::vector<QTreeWidgetItem*> FillCheckTree(QTreeWidget* Tree, const std::vector<TPickerNode>& Nodes);

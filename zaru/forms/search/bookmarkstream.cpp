@@ -10,68 +10,79 @@ using tarvix::text::StreamError;
 
 namespace {
 
-std::uint8_t readByte(TStream& stream) {
-  std::uint8_t value = 0;
-  stream.read(&value, 1);
-  return value;
+std::uint8_t readByte(TStream& stream)
+{
+    std::uint8_t value = 0;
+    stream.read(&value, 1);
+    return value;
 }
 
-void writeByte(TStream& stream, std::uint8_t value) { stream.write(&value, 1); }
-
-}  // namespace
-
-void TBookmarkStream::Save(TStream& Stream, bool JoinAnd, const std::vector<TBookmarkCondition>& Conditions) {
-  writeByte(Stream, 3);
-  writeByte(Stream, 0);
-  writeByte(Stream, JoinAnd ? 1 : 0);
-  Stream.writeInt32(static_cast<std::int32_t>(Conditions.size()));
-  for (const TBookmarkCondition& condition : Conditions) {
-    saveStringToStream(Stream, condition.SQL);
-    saveStringToStream(Stream, condition.Caption);
-    saveStringToStream(Stream, condition.Display);
-  }
+void writeByte(TStream& stream, std::uint8_t value)
+{
+    stream.write(&value, 1);
 }
 
-TBookmark TBookmarkStream::Load(TStream& Stream) {
-  Stream.seek(0);
-  TBookmark bookmark;
-  const std::uint8_t version = readByte(Stream);
-  const bool rawFlag = version > 1 && readByte(Stream) != 0;
-  if (version > 2) bookmark.JoinAnd = readByte(Stream) == 1;
-  if (version != 1 && rawFlag) {
-    bookmark.Raw = true;
-    bookmark.RawSQL = loadStringFromStream(Stream);
+} // namespace
+
+void TBookmarkStream::Save(TStream& Stream, bool JoinAnd, const std::vector<TBookmarkCondition>& Conditions)
+{
+    writeByte(Stream, 3);
+    writeByte(Stream, 0);
+    writeByte(Stream, JoinAnd ? 1 : 0);
+    Stream.writeInt32(static_cast<std::int32_t>(Conditions.size()));
+    for (const TBookmarkCondition& condition : Conditions) {
+        saveStringToStream(Stream, condition.SQL);
+        saveStringToStream(Stream, condition.Caption);
+        saveStringToStream(Stream, condition.Display);
+    }
+}
+
+TBookmark TBookmarkStream::Load(TStream& Stream)
+{
+    Stream.seek(0);
+    TBookmark bookmark;
+    const std::uint8_t version = readByte(Stream);
+    const bool rawFlag = version > 1 && readByte(Stream) != 0;
+    if (version > 2)
+        bookmark.JoinAnd = readByte(Stream) == 1;
+    if (version != 1 && rawFlag) {
+        bookmark.Raw = true;
+        bookmark.RawSQL = loadStringFromStream(Stream);
+        return bookmark;
+    }
+    const std::int32_t count = Stream.readInt32();
+    // Every condition takes at least its three lengths.
+    if (count < 0 || static_cast<std::size_t>(count) > Stream.remaining() / 12)
+        throw StreamError("condition count " + std::to_string(count) + " does not fit the stream");
+    bookmark.Conditions.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        TBookmarkCondition condition;
+        condition.SQL = loadStringFromStream(Stream);
+        condition.Caption = loadStringFromStream(Stream);
+        condition.Display = loadStringFromStream(Stream);
+        bookmark.Conditions.push_back(std::move(condition));
+    }
     return bookmark;
-  }
-  const std::int32_t count = Stream.readInt32();
-  // Every condition takes at least its three lengths.
-  if (count < 0 || static_cast<std::size_t>(count) > Stream.remaining() / 12)
-    throw StreamError("condition count " + std::to_string(count) + " does not fit the stream");
-  bookmark.Conditions.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) {
-    TBookmarkCondition condition;
-    condition.SQL = loadStringFromStream(Stream);
-    condition.Caption = loadStringFromStream(Stream);
-    condition.Display = loadStringFromStream(Stream);
-    bookmark.Conditions.push_back(std::move(condition));
-  }
-  return bookmark;
 }
 
-void TBookmarkStream::SaveSQLToStream(TStream& Stream, const std::string& SQL) {
-  writeByte(Stream, 3);
-  writeByte(Stream, 1);
-  writeByte(Stream, 1);
-  saveStringToStream(Stream, SQL);
+void TBookmarkStream::SaveSQLToStream(TStream& Stream, const std::string& SQL)
+{
+    writeByte(Stream, 3);
+    writeByte(Stream, 1);
+    writeByte(Stream, 1);
+    saveStringToStream(Stream, SQL);
 }
 
-std::string TBookmarkStream::LoadSQLFromStream(TStream& Stream, bool& IsRaw) {
-  const TBookmark bookmark = Load(Stream);
-  IsRaw = bookmark.Raw;
-  if (bookmark.Raw) return bookmark.RawSQL;
-  std::string sql;
-  for (std::size_t i = 0; i < bookmark.Conditions.size(); ++i)
-    sql += (i == 0 ? " and (" : bookmark.JoinAnd ? " And " : " OR ") + bookmark.Conditions[i].SQL;
-  if (!sql.empty()) sql += " )";
-  return sql;
+std::string TBookmarkStream::LoadSQLFromStream(TStream& Stream, bool& IsRaw)
+{
+    const TBookmark bookmark = Load(Stream);
+    IsRaw = bookmark.Raw;
+    if (bookmark.Raw)
+        return bookmark.RawSQL;
+    std::string sql;
+    for (std::size_t i = 0; i < bookmark.Conditions.size(); ++i)
+        sql += (i == 0 ? " and (" : bookmark.JoinAnd ? " And " : " OR ") + bookmark.Conditions[i].SQL;
+    if (!sql.empty())
+        sql += " )";
+    return sql;
 }

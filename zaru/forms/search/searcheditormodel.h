@@ -5,66 +5,66 @@
 // they make. The SQL text belongs to the user: deleting a condition leaves it as it is.
 
 #include "platform/text/stringlist.h"
+#include "zaru/core/zaru_global.h"
 #include "zaru/forms/search/bookmarkstream.h"
 #include "zaru/forms/search/picklist.h"
 #include "zaru/forms/search/quicksearchmodel.h"
 #include "zaru/forms/search/searchoperators.h"
-#include "zaru/core/zaru_global.h"
 
 #include <string>
 #include <vector>
 
 class ZARU_EXPORT TSearchEditorModel {
- public:
-  void SetTableName(const std::string& TableName) { FTableName = TableName; }
-  const std::string& TableName() const { return FTableName; }
-  void SetFields(std::vector<TSearchField> Fields) { FFields = std::move(Fields); }
-  const std::vector<TSearchField>& Fields() const { return FFields; }
-  // The field checks of the table (borrowed, may be none).
-  void SetCheckRows(TDataSet* CheckRows) { FCheckRows = CheckRows; }
+public:
+    void SetTableName(const std::string& TableName) { FTableName = TableName; }
+    const std::string& TableName() const { return FTableName; }
+    void SetFields(std::vector<TSearchField> Fields) { FFields = std::move(Fields); }
+    const std::vector<TSearchField>& Fields() const { return FFields; }
+    // The field checks of the table (borrowed, may be none).
+    void SetCheckRows(TDataSet* CheckRows) { FCheckRows = CheckRows; }
 
-  // A field picked by caption: the first field with it becomes the current field and its
-  // operators are listed, the first selected.
-  void ChooseField(const std::string& Caption);
-  const std::string& FieldCaption() const { return FCaption; }
-  const std::string& CurrentField() const { return FCurrentField; }
-  const std::vector<TSearchOperator>& Operators() const { return FOperators; }
-  int OperatorIndex() const { return FOperatorIndex; }
-  void SelectOperator(int Index);
-  std::int32_t ValueKind() const;
-  // The operator's pick list, depending on the values picked before in this dialog.
-  TPickList PickList() const;
-  void SetComboValue(const std::string& Name, const std::string& Value) { FComboValues.setValue(Name, Value); }
-  std::string GetComboValue(const std::string& Name) const { return FComboValues.value(Name); }
+    // A field picked by caption: the first field with it becomes the current field and its
+    // operators are listed, the first selected.
+    void ChooseField(const std::string& Caption);
+    const std::string& FieldCaption() const { return FCaption; }
+    const std::string& CurrentField() const { return FCurrentField; }
+    const std::vector<TSearchOperator>& Operators() const { return FOperators; }
+    int OperatorIndex() const { return FOperatorIndex; }
+    void SelectOperator(int Index);
+    std::int32_t ValueKind() const;
+    // The operator's pick list, depending on the values picked before in this dialog.
+    TPickList PickList() const;
+    void SetComboValue(const std::string& Name, const std::string& Value) { FComboValues.setValue(Name, Value); }
+    std::string GetComboValue(const std::string& Name) const { return FComboValues.value(Name); }
 
-  // The first field of a caption, or the caption itself.
-  std::string GetFieldName(const std::string& Caption) const;
-  // The value text; raises ESearchValueError for a number that is none.
-  std::string GetSearchValue(const TSearchInput& Input) const;
-  std::string GetItemSQL(const TSearchInput& Input) const;
+    // The first field of a caption, or the caption itself.
+    std::string GetFieldName(const std::string& Caption) const;
+    // The value text; raises ESearchValueError for a number that is none.
+    std::string GetSearchValue(const TSearchInput& Input) const;
+    std::string GetItemSQL(const TSearchInput& Input) const;
 
-  // Adds the condition of the current field, operator and value; answers the line to append to
-  // the SQL text: the joiner (" And " or " OR ", none while the text is blank) and the
-  // condition. Nothing is added without a field and an operator (empty answer).
-  std::string AddCondition(const TSearchInput& Input, bool JoinAnd, const std::string& SQLText);
-  // Removes the conditions at the given positions.
-  void RemoveConditions(std::vector<int> Indexes);
-  const std::vector<TBookmarkCondition>& Conditions() const { return FConditions; }
-  void SetConditions(std::vector<TBookmarkCondition> Conditions) { FConditions = std::move(Conditions); }
+    // Adds the condition of the current field, operator and value; answers the line to append to
+    // the SQL text: the joiner (" And " or " OR ", none while the text is blank) and the
+    // condition. Nothing is added without a field and an operator (empty answer).
+    std::string AddCondition(const TSearchInput& Input, bool JoinAnd, const std::string& SQLText);
+    // Removes the conditions at the given positions.
+    void RemoveConditions(std::vector<int> Indexes);
+    const std::vector<TBookmarkCondition>& Conditions() const { return FConditions; }
+    void SetConditions(std::vector<TBookmarkCondition> Conditions) { FConditions = std::move(Conditions); }
 
-  // A blank SQL text cannot be confirmed: "条件不能为空，请添加！".
-  static bool SQLTextAccepted(const std::string& SQLText);
-  // The SQL text as it is handed back: line breaks as blanks.
-  static std::string OneLine(const std::string& SQLText);
+    // A blank SQL text cannot be confirmed: "条件不能为空，请添加！".
+    static bool SQLTextAccepted(const std::string& SQLText);
+    // The SQL text as it is handed back: line breaks as blanks.
+    static std::string OneLine(const std::string& SQLText);
 
- private:
-  std::string FTableName;
-  std::vector<TSearchField> FFields;
-  TDataSet* FCheckRows = nullptr;
-  std::string FCaption;
-  std::string FCurrentField;
-  std::vector<TSearchOperator> FOperators;
-  int FOperatorIndex = -1;
-  TStringList FComboValues;
-  std::vector<TBookmarkCondition> FConditions;
+private:
+    std::string FTableName;
+    std::vector<TSearchField> FFields;
+    TDataSet* FCheckRows = nullptr;
+    std::string FCaption;
+    std::string FCurrentField;
+    std::vector<TSearchOperator> FOperators;
+    int FOperatorIndex = -1;
+    TStringList FComboValues;
+    std::vector<TBookmarkCondition> FConditions;
 };

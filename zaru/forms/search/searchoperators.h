@@ -5,16 +5,16 @@
 // and show the text box in the editor.
 
 #include "platform/datatypes/fieldtype.h"
-#include "zaru/forms/search/searchvalue.h"
 #include "zaru/core/zaru_global.h"
+#include "zaru/forms/search/searchvalue.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct TSearchOperator {
-  std::string Caption;
-  TSearchValue Value;
+    std::string Caption;
+    TSearchValue Value;
 };
 
 enum class TSearchFieldGroup { Text, Number, Boolean, Date, None };
@@ -22,13 +22,13 @@ enum class TSearchFieldGroup { Text, Number, Boolean, Date, None };
 enum class TSearchOperatorUse { Bar, Editor };
 
 class ZARU_EXPORT TSearchOperators {
- public:
-  TSearchOperators() = delete;
+public:
+    TSearchOperators() = delete;
 
-  static TSearchFieldGroup GroupOf(tarvix::FieldType Type);
-  // The operators of a field; PickList gives the first four text operators the pick-list kind.
-  // Types outside the four groups get none.
-  static std::vector<TSearchOperator> ForField(tarvix::FieldType Type, bool PickList, TSearchOperatorUse Use);
-  // Whether a field check of this type offers its values as a pick list.
-  static bool IsPickListType(std::string_view CheckFieldType);
+    static TSearchFieldGroup GroupOf(tarvix::FieldType Type);
+    // The operators of a field; PickList gives the first four text operators the pick-list kind.
+    // Types outside the four groups get none.
+    static std::vector<TSearchOperator> ForField(tarvix::FieldType Type, bool PickList, TSearchOperatorUse Use);
+    // Whether a field check of this type offers its values as a pick list.
+    static bool IsPickListType(std::string_view CheckFieldType);
 };
