@@ -127,20 +127,8 @@ void TQuickSearchModel::SelectItemCaption(const std::string& Caption)
 
 void TQuickSearchModel::UpdateOpTypes(const std::string& FieldName, tarvix::FieldType Type)
 {
-    FOperators
-        = TSearchOperators::ForField(Type, TPickList::Offered(FCheckRows, FieldName, Type), TSearchOperatorUse::Bar);
-    FOperatorIndex = FOperators.empty() ? -1 : 0;
-}
-
-void TQuickSearchModel::SelectOperator(int Index)
-{
-    if (Index >= -1 && Index < static_cast<int>(FOperators.size()))
-        FOperatorIndex = Index;
-}
-
-std::int32_t TQuickSearchModel::ValueKind() const
-{
-    return FOperatorIndex < 0 ? svkNone : FOperators[static_cast<std::size_t>(FOperatorIndex)].Value.ValueKind();
+    SetOperators(
+        TSearchOperators::ForField(Type, TPickList::Offered(FCheckRows, FieldName, Type), TSearchOperatorUse::Bar));
 }
 
 TPickList TQuickSearchModel::PickList() const
@@ -174,8 +162,8 @@ std::string TQuickSearchModel::GetItemSQL(const TSearchInput& Input) const
         return tarvix::text::formatText("%s in (Select %s from %s where %s like '%%%s%%')",
             {FKeyField, FDetailLinkField, FDetailTable, field->Name, tarvix::text::quotesDoubled(Input.Text)});
     }
-    if (FOperatorIndex < 0)
+    const TSearchOperator* op = Chosen();
+    if (!op)
         return {};
-    const TSearchValue& op = FOperators[static_cast<std::size_t>(FOperatorIndex)].Value;
-    return op.GetSQLResult(GetFieldName(caption), TSearchValue::ValueText(kind, Input));
+    return op->Value.GetSQLResult(GetFieldName(caption), TSearchValue::ValueText(kind, Input));
 }

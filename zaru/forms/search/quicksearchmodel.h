@@ -23,7 +23,7 @@ struct TSearchField {
     tarvix::FieldType Type = tarvix::FieldType::String;
 };
 
-class ZARU_EXPORT TQuickSearchModel {
+class ZARU_EXPORT TQuickSearchModel : public TOperatorChoice {
 public:
     static constexpr const char* kDetailSeparator = "-";
     static constexpr const char* kPinyinItem = "拼音查询";
@@ -64,12 +64,7 @@ public:
     void SelectItemCaption(const std::string& Caption);
 
     const std::string& SearchFieldName() const { return FSearchFieldName; }
-    const std::vector<TSearchOperator>& Operators() const { return FOperators; }
-    int OperatorIndex() const { return FOperatorIndex; }
     void UpdateOpTypes(const std::string& FieldName, tarvix::FieldType Type);
-    void SelectOperator(int Index);
-    // The kind of the selected operator: which value control shows (none without an operator).
-    std::int32_t ValueKind() const;
     // The source of the pick list the selected operator shows; None unless its kind is 16.
     TPickList PickList() const;
     // Letters typed into the number edit are dropped (list and list-edit windows).
@@ -100,7 +95,5 @@ private:
     int FItemIndex = -1;
     int FSeparator = -1;
     std::string FSearchFieldName;
-    std::vector<TSearchOperator> FOperators;
-    int FOperatorIndex = -1;
     TStringList FComboValues;
 };

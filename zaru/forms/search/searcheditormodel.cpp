@@ -15,20 +15,8 @@ void TSearchEditorModel::ChooseField(const std::string& Caption)
         }
     FCurrentField = chosen ? chosen->Name : std::string();
     const tarvix::FieldType type = chosen ? chosen->Type : tarvix::FieldType::Blob;
-    FOperators = TSearchOperators::ForField(
-        type, TPickList::Offered(FCheckRows, FCurrentField, type), TSearchOperatorUse::Editor);
-    FOperatorIndex = FOperators.empty() ? -1 : 0;
-}
-
-void TSearchEditorModel::SelectOperator(int Index)
-{
-    if (Index >= -1 && Index < static_cast<int>(FOperators.size()))
-        FOperatorIndex = Index;
-}
-
-std::int32_t TSearchEditorModel::ValueKind() const
-{
-    return FOperatorIndex < 0 ? svkNone : FOperators[static_cast<std::size_t>(FOperatorIndex)].Value.ValueKind();
+    SetOperators(TSearchOperators::ForField(
+        type, TPickList::Offered(FCheckRows, FCurrentField, type), TSearchOperatorUse::Editor));
 }
 
 TPickList TSearchEditorModel::PickList() const
@@ -53,19 +41,17 @@ std::string TSearchEditorModel::GetSearchValue(const TSearchInput& Input) const
 
 std::string TSearchEditorModel::GetItemSQL(const TSearchInput& Input) const
 {
-    if (FOperatorIndex < 0)
-        return {};
-    return FOperators[static_cast<std::size_t>(FOperatorIndex)].Value.GetSQLResult(
-        GetFieldName(FCaption), GetSearchValue(Input));
+    const TSearchOperator* op = Chosen();
+    return op ? op->Value.GetSQLResult(GetFieldName(FCaption), GetSearchValue(Input)) : std::string();
 }
 
 std::string TSearchEditorModel::AddCondition(const TSearchInput& Input, bool JoinAnd, const std::string& SQLText)
 {
-    if (FCaption.empty() || FOperatorIndex < 0)
+    if (FCaption.empty() || !Chosen())
         return {};
     const std::string value = GetSearchValue(Input);
     const std::string sql = GetItemSQL(Input);
-    const std::string& opName = FOperators[static_cast<std::size_t>(FOperatorIndex)].Caption;
+    const std::string& opName = Chosen()->Caption;
     FConditions.push_back(TBookmarkCondition {sql, FCaption, FCaption + " " + opName + " " + value});
     const std::string joiner = tarvix::text::trimmed(SQLText).empty() ? "" : JoinAnd ? " And " : " OR ";
     return joiner + sql;

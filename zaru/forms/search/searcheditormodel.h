@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class ZARU_EXPORT TSearchEditorModel {
+class ZARU_EXPORT TSearchEditorModel : public TOperatorChoice {
 public:
     void SetTableName(const std::string& TableName) { FTableName = TableName; }
     const std::string& TableName() const { return FTableName; }
@@ -28,10 +28,6 @@ public:
     void ChooseField(const std::string& Caption);
     const std::string& FieldCaption() const { return FCaption; }
     const std::string& CurrentField() const { return FCurrentField; }
-    const std::vector<TSearchOperator>& Operators() const { return FOperators; }
-    int OperatorIndex() const { return FOperatorIndex; }
-    void SelectOperator(int Index);
-    std::int32_t ValueKind() const;
     // The operator's pick list, depending on the values picked before in this dialog.
     TPickList PickList() const;
     void SetComboValue(const std::string& Name, const std::string& Value) { FComboValues.setValue(Name, Value); }
@@ -63,8 +59,6 @@ private:
     TDataSet* FCheckRows = nullptr;
     std::string FCaption;
     std::string FCurrentField;
-    std::vector<TSearchOperator> FOperators;
-    int FOperatorIndex = -1;
     TStringList FComboValues;
     std::vector<TBookmarkCondition> FConditions;
 };

@@ -4,6 +4,29 @@
 
 using tarvix::FieldType;
 
+void TOperatorChoice::SetOperators(std::vector<TSearchOperator> Operators)
+{
+    FOperators = std::move(Operators);
+    FOperatorIndex = FOperators.empty() ? -1 : 0;
+}
+
+void TOperatorChoice::SelectOperator(int Index)
+{
+    if (Index >= -1 && Index < static_cast<int>(FOperators.size()))
+        FOperatorIndex = Index;
+}
+
+const TSearchOperator* TOperatorChoice::Chosen() const
+{
+    return FOperatorIndex < 0 ? nullptr : &FOperators[static_cast<std::size_t>(FOperatorIndex)];
+}
+
+std::int32_t TOperatorChoice::ValueKind() const
+{
+    const TSearchOperator* chosen = Chosen();
+    return chosen ? chosen->Value.ValueKind() : svkNone;
+}
+
 // The groups are the grid's filter kinds: a field searches as it filters.
 TSearchFieldGroup TSearchOperators::GroupOf(FieldType Type)
 {

@@ -21,6 +21,25 @@ enum class TSearchFieldGroup { Text, Number, Boolean, Date, None };
 
 enum class TSearchOperatorUse { Bar, Editor };
 
+// The operators offered for a field and the one chosen, as the bar and the editor keep them.
+class ZARU_EXPORT TOperatorChoice {
+public:
+    const std::vector<TSearchOperator>& Operators() const { return FOperators; }
+    int OperatorIndex() const { return FOperatorIndex; }
+    // A new list, its first operator chosen.
+    void SetOperators(std::vector<TSearchOperator> Operators);
+    // -1 chooses none; an index outside the list changes nothing.
+    void SelectOperator(int Index);
+    // The chosen operator; none without one.
+    const TSearchOperator* Chosen() const;
+    // The value kind of the chosen operator: which value control shows.
+    std::int32_t ValueKind() const;
+
+private:
+    std::vector<TSearchOperator> FOperators;
+    int FOperatorIndex = -1;
+};
+
 class ZARU_EXPORT TSearchOperators {
 public:
     TSearchOperators() = delete;
