@@ -108,9 +108,11 @@ struct TBench {
         benchmark::DoNotOptimize(total);
     }
 
-    // The window from its creation to its first page on an image.
-    void WindowPage()
+    // The window from its creation to its first page on an image; answers that time. Closing the
+    // window is not counted.
+    Clock::duration WindowPage()
     {
+        const auto start = Clock::now();
         auto window = std::make_unique<TBenchListFm>();
         window->setAttribute(Qt::WA_DontShowOnScreen);
         window->resize(1280, 800);
@@ -118,7 +120,9 @@ struct TBench {
         bool handled = true;
         window->ApplinkInit(nullptr, "", handled);
         window->render(&image);
+        const Clock::duration taken = Clock::now() - start;
         window.reset();
+        return taken;
     }
 
     tarvix::db::ProcedureRegistry procedures;
@@ -139,20 +143,13 @@ TBench& bench()
 void BM_ListWindowFirstPage(benchmark::State& state)
 {
     TBench& b = bench();
-    if (b.firstOpenMs < 0) {
-        const auto start = Clock::now();
-        b.WindowPage();
-        b.firstOpenMs = Ms(Clock::now() - start);
-    }
+    if (b.firstOpenMs < 0)
+        b.firstOpenMs = Ms(b.WindowPage());
     b.WindowPage(); // the caches a running client has after one opening
-    Clock::duration own {};
+    // Window and floor take turns, so both meet the server in the same state.
+    Clock::duration own {}, floor {};
     for (auto _ : state) {
-        const auto start = Clock::now();
-        b.WindowPage();
-        own += Clock::now() - start;
-    }
-    Clock::duration floor {};
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        own += b.WindowPage();
         const auto start = Clock::now();
         b.BarePage();
         floor += Clock::now() - start;
@@ -161,9 +158,10 @@ void BM_ListWindowFirstPage(benchmark::State& state)
     state.counters["window_ms"] = Ms(own) / n;
     state.counters["floor_ms"] = Ms(floor) / n;
     state.counters["ratio"] = Ms(own) / Ms(floor);
+    state.counters["overhead_ms"] = Ms(own - floor) / n;
     state.counters["first_open_ms"] = b.firstOpenMs;
 }
-BENCHMARK(BM_ListWindowFirstPage)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListWindowFirstPage)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "zaru/forms/common/pagingbar.h"
+#include "zaru/forms/common/standardicons.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,7 +16,7 @@ TPagingBar::TPagingBar(TPagingState& State, TOptions Options, QWidget* Parent)
 {
     setObjectName("Panel6");
     auto make = [this](const char* name, QStyle::StandardPixmap icon, const char* tip, QAction*& action) {
-        action = new QAction(style()->standardIcon(icon), QString::fromUtf8(tip), this);
+        action = new QAction(StandardIcon(icon), QString::fromUtf8(tip), this);
         action->setObjectName(QString::fromUtf8(name));
         auto* button = new QToolButton(this);
         button->setDefaultAction(action);

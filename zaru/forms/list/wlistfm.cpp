@@ -10,6 +10,7 @@
 #include "zaru/forms/common/applinkparams.h"
 #include "zaru/forms/common/functionmeta.h"
 #include "zaru/forms/common/pagingbar.h"
+#include "zaru/forms/common/standardicons.h"
 #include "zaru/forms/list/listlinks.h"
 #include "zaru/forms/search/quicksearchbar.h"
 #include "zaru/forms/search/searchframe.h"
@@ -34,7 +35,7 @@ constexpr const char* kHint = "hint";
 QAction* toolButton(
     QToolBar* bar, const char* name, const char* caption, QStyle::StandardPixmap icon, const char* hint = "")
 {
-    QAction* action = bar->addAction(bar->style()->standardIcon(icon), QString::fromUtf8(caption));
+    QAction* action = bar->addAction(StandardIcon(icon), QString::fromUtf8(caption));
     action->setObjectName(QString::fromUtf8(name));
     action->setProperty(kHint, QString::fromUtf8(hint));
     return action;

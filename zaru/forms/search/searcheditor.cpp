@@ -8,6 +8,7 @@
 #include "zaru/core/global.h"
 #include "zaru/core/interfaces/databaseinterface.h"
 #include "zaru/forms/common/functionmeta.h"
+#include "zaru/forms/common/standardicons.h"
 #include "zaru/forms/pickers/searchdlg.h"
 #include "zaru/forms/search/bookmarkstream.h"
 
@@ -179,8 +180,8 @@ TSearchEditorFM::TSearchEditorFM(IConnection* Connection, QWidget* Parent)
     BtnEditvAllowedUsers = new QLineEdit(TabSheet2);
     BtnEditvAllowedUsers->setObjectName("BtnEditvAllowedUsers");
     BtnEditvAllowedUsers->installEventFilter(new DropKeys(BtnEditvAllowedUsers));
-    QAction* pick = BtnEditvAllowedUsers->addAction(
-        style()->standardIcon(QStyle::SP_DialogOpenButton), QLineEdit::TrailingPosition);
+    QAction* pick
+        = BtnEditvAllowedUsers->addAction(StandardIcon(QStyle::SP_DialogOpenButton), QLineEdit::TrailingPosition);
     pick->setObjectName("BtnEditvAllowedUsersButton");
     auto* sheet2 = new QGridLayout(TabSheet2);
     sheet2->addWidget(CheckBoxShare, 0, 0, 1, 2);
