@@ -8,27 +8,11 @@ using tarvix::text::loadStringFromStream;
 using tarvix::text::saveStringToStream;
 using tarvix::text::StreamError;
 
-namespace {
-
-std::uint8_t readByte(TStream& stream)
-{
-    std::uint8_t value = 0;
-    stream.read(&value, 1);
-    return value;
-}
-
-void writeByte(TStream& stream, std::uint8_t value)
-{
-    stream.write(&value, 1);
-}
-
-} // namespace
-
 void TBookmarkStream::Save(TStream& Stream, bool JoinAnd, const std::vector<TBookmarkCondition>& Conditions)
 {
-    writeByte(Stream, 3);
-    writeByte(Stream, 0);
-    writeByte(Stream, JoinAnd ? 1 : 0);
+    Stream.writeByte(3);
+    Stream.writeByte(0);
+    Stream.writeByte(JoinAnd ? 1 : 0);
     Stream.writeInt32(static_cast<std::int32_t>(Conditions.size()));
     for (const TBookmarkCondition& condition : Conditions) {
         saveStringToStream(Stream, condition.SQL);
@@ -41,10 +25,10 @@ TBookmark TBookmarkStream::Load(TStream& Stream)
 {
     Stream.seek(0);
     TBookmark bookmark;
-    const std::uint8_t version = readByte(Stream);
-    const bool rawFlag = version > 1 && readByte(Stream) != 0;
+    const std::uint8_t version = Stream.readByte();
+    const bool rawFlag = version > 1 && Stream.readByte() != 0;
     if (version > 2)
-        bookmark.JoinAnd = readByte(Stream) == 1;
+        bookmark.JoinAnd = Stream.readByte() == 1;
     if (version != 1 && rawFlag) {
         bookmark.Raw = true;
         bookmark.RawSQL = loadStringFromStream(Stream);
@@ -67,9 +51,9 @@ TBookmark TBookmarkStream::Load(TStream& Stream)
 
 void TBookmarkStream::SaveSQLToStream(TStream& Stream, const std::string& SQL)
 {
-    writeByte(Stream, 3);
-    writeByte(Stream, 1);
-    writeByte(Stream, 1);
+    Stream.writeByte(3);
+    Stream.writeByte(1);
+    Stream.writeByte(1);
     saveStringToStream(Stream, SQL);
 }
 
