@@ -1,10 +1,11 @@
-// The list window's first page against the bare page request it makes. A function over
-// 1,000,000 customers in the server's database file; the floor is IConnection::OpenPageQueryEx
-// through Brellin asking for the count and the first 20 rows, measured in the same run. The
-// window is timed from its creation to its first page painted into an image, with the grid, the
-// search bar and the bookmark tree filled, and the caches warm as in a running client (the
-// dictionary, the function row, the options); "first_open_ms" is the very first opening, with
-// cold caches. The window should stay within 1.3 times the bare call ("ratio").
+// The list window's first page against the bare page request it makes. A function over the
+// benchmarks' 1,000,000 customers in the server's database file (made once and kept); the floor is
+// IConnection::OpenPageQueryEx through Brellin asking for the count and the first 20 rows, measured in the same run.
+// The window is timed from its creation to its first page painted into an image, with the grid, the search bar and the
+// bookmark tree filled, and the caches warm as in a running client (the dictionary, the function row, the options);
+// "first_open_ms" is the very first opening, with cold caches. The window should stay within 1.3 times the bare call
+// ("ratio").
+#include "bench/server/keptdatabase.h"
 #include "database/procedures.h"
 #include "platform/dataset/clientdataset.h"
 #include "server/testing/testserver.h"
@@ -54,7 +55,8 @@ public:
 struct TBench {
     TBench()
         : procedures(tarvix::database::systemProcedures({}))
-        , server(&procedures)
+        , database(tarvix::bench::customerDatabase())
+        , server(&procedures, [this](tarvix::server::ServerCoreSettings& s) { s.database = database; })
     {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -63,20 +65,12 @@ struct TBench {
         std::filesystem::create_directories(root);
         sParDir = root.string() + "/";
 
-        // Six tables of the ten digits joined give the numbers 0 to 999,999.
-        const std::string digits = "(select 0 d union all select 1 union all select 2 union all select 3 union all "
-                                   "select 4 union all select 5 union all select 6 union all select 7 union all "
-                                   "select 8 union all select 9)";
-        server.exec("delete from Cust_Customer");
-        server.exec(
-            "insert into Cust_Customer (vCustomerName, vShortName, vCustomerKind, vCity, vOwner, bShare) "
-            "select '客户' + cast(n as varchar(10)), 'K' + cast(n as varchar(10)), '普通客户', '北京', 'admin', 0 "
-            "from (select a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 10000 * f.d + 100000 * g.d as n from "
-            + digits + " a, " + digits + " b, " + digits + " c, " + digits + " e, " + digits + " f, " + digits
-            + " g) h");
-        server.exec(std::string("insert into Sys_Functions (vFunctionName, vTableName, vCodeField, vValueField, "
-                                "vReceiptLink, vOrderField, vOrderType) values ('")
-            + kFunction + "', 'Cust_Customer', 'iCustomerNo', 'vCustomerName', 'Customer', 'iCustomerNo', ' DESC')");
+        const std::string function = std::string("'") + kFunction + "'";
+        const auto known = server.dm().Query("select count(*) from Sys_Functions where vFunctionName = " + function);
+        if (known->rows.at(0).at(0).asInteger() == 0)
+            server.exec("insert into Sys_Functions (vFunctionName, vTableName, vCodeField, vValueField, vReceiptLink, "
+                        "vOrderField, vOrderType) values ("
+                + function + ", 'Cust_Customer', 'iCustomerNo', 'vCustomerName', 'Customer', 'iCustomerNo', ' DESC')");
 
         connection = tarvix::test::connectThroughBrellin(global, server.port(), TARVIX_CLIENT_BIN_DIR);
         if (!tarvix::test::loginThroughBrellin(global, connection, "admin", "admin"))
@@ -126,6 +120,7 @@ struct TBench {
     }
 
     tarvix::db::ProcedureRegistry procedures;
+    tarvix::db::ConnectionSettings database;
     tarvix::server::test::TestServer server;
     std::filesystem::path root;
     TGlobal& global = *TGlobal::GetInstance();
