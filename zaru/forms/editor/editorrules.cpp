@@ -4,6 +4,7 @@
 #include "platform/text/sqlquote.h"
 #include "platform/text/textcompare.h"
 #include "zaru/core/clientutils.h"
+#include "zaru/forms/common/userlist.h"
 
 #include <algorithm>
 
@@ -24,11 +25,6 @@ bool flagOf(TDataSet& row, const char* name)
     return field && field->asBoolean();
 }
 
-bool holds(char Mark, const std::string& List, const std::string& Name)
-{
-    return (Mark + List + Mark).find(Mark + Name + Mark) != std::string::npos;
-}
-
 // The row of the sheet and right asked for; the dataset stays on it.
 bool locatePageRow(TDataSet* rows, const std::string& caption, const char* right)
 {
@@ -40,19 +36,18 @@ bool locatePageRow(TDataSet* rows, const std::string& caption, const char* right
     return false;
 }
 
-} // namespace
-
-bool TEditorRules::UserListed(const std::string& List, const std::string& UserName)
+// Either form of a stored user list names the user, whole.
+bool listed(const std::string& List, const std::string& UserName)
 {
-    if (UserName.empty() || UserName.find_first_of(",;") != std::string::npos)
-        return false;
-    return holds(',', List, UserName) || holds(';', List, UserName);
+    return TUserList::InCommaList(List, UserName) || TUserList::InSemicolonList(List, UserName);
 }
+
+} // namespace
 
 bool TEditorRules::RowGrants(TDataSet& Row, const TEditorUser& User)
 {
     return flagOf(Row, "bShare") || TClientUtils::IntersectStr(User.Groups, textOf(Row, "vAllowedGroups"))
-        || UserListed(textOf(Row, "vAllowedUsers"), User.UserName);
+        || listed(textOf(Row, "vAllowedUsers"), User.UserName);
 }
 
 std::optional<bool> TEditorRules::ViewRight(TDataSet* PageRows, const std::string& Caption, const TEditorUser& User)
@@ -82,7 +77,7 @@ std::vector<std::string> TEditorRules::RefusedChanges(
             if (!tarvix::text::sameText(textOf(*CheckInputRows, "vCheckField"), field.fieldName()))
                 continue;
             const std::string allowed = textOf(*CheckInputRows, "vAllowedUsers");
-            if (!allowed.empty() && !UserListed(allowed, UserName)) {
+            if (!allowed.empty() && !listed(allowed, UserName)) {
                 refused.push_back(field.fieldName());
                 break;
             }
@@ -95,6 +90,13 @@ TEditorRules::TButtons TEditorRules::Enablement(bool Browse, std::int32_t KeyNo)
 {
     const bool record = Browse && KeyNo > 0;
     return {Browse, record, record, record, record, !Browse, !Browse};
+}
+
+TEditorRules::TListEditButtons TEditorRules::ListEditEnablement(
+    bool Browse, std::int32_t CurrentKey, bool CanEdit, bool CanDelete)
+{
+    const bool row = CurrentKey > 0;
+    return {Browse && row && CanEdit, row && CanDelete, row, !Browse, !Browse};
 }
 
 TEditorRules::TSteps TEditorRules::StepEnablement(bool HasList, bool Browse, int RecordCount, int RecNo)

@@ -22,10 +22,8 @@ class ZARU_EXPORT TEditorRules {
 public:
     TEditorRules() = delete;
 
-    // Whether a stored user list names the user, whole: either form the system stores (",a,b,"
-    // from the business tables, "a;b;" from the user picker); "u" is not in ",lu,".
-    static bool UserListed(const std::string& List, const std::string& UserName);
-    // A right row grants: shared, one of the user's roles in vAllowedGroups, or the user listed.
+    // A right row grants: shared, one of the user's roles in vAllowedGroups, or the user listed
+    // whole in vAllowedUsers, in either form the system stores (",a,b," or the picker's "a;b;").
     static bool RowGrants(TDataSet& Row, const TEditorUser& User);
 
     // The view right ("查看") of a tab sheet by caption from the Sys_PageControl rows: nothing when
@@ -45,6 +43,12 @@ public:
     };
     // Browse: new; with a record also edit, delete, copy and print. Otherwise save and cancel.
     static TButtons Enablement(bool Browse, std::int32_t KeyNo);
+    struct TListEditButtons {
+        bool Edit, Delete, Copy, Save, Cancel;
+    };
+    // The list window with an editor panel (its new button keeps its state): edit when browsing
+    // a row that may be edited, delete and copy with a row, save and cancel while editing.
+    static TListEditButtons ListEditEnablement(bool Browse, std::int32_t CurrentKey, bool CanEdit, bool CanDelete);
     struct TSteps {
         bool Back, Next;
     };

@@ -18,6 +18,9 @@
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
 #include "zaru/core/interfaces/servicesinterface.h"
+#include "zaru/forms/common/actionrights.h"
+#include "zaru/forms/common/applinkparams.h"
+#include "zaru/forms/common/functionmeta.h"
 #include "zaru/forms/editor/editorcontrols.h"
 
 #include <QAbstractItemView>
@@ -34,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -48,14 +52,6 @@ std::string textOf(TDataSet* row, const char* name)
         return {};
     const tarvix::dataset::Field* field = row->findField(name);
     return field ? field->asString() : std::string();
-}
-
-bool flagOf(TDataSet* row, const char* name)
-{
-    if (!row || !row->active() || row->isEmpty())
-        return false;
-    const tarvix::dataset::Field* field = row->findField(name);
-    return field && field->asBoolean();
 }
 
 bool hasRows(TDataSet* rows)
@@ -261,12 +257,12 @@ void TWEditorFm::FormCreate()
 
 void TWEditorFm::InitTBField()
 {
-    FunctionRow = TGlobal::GetInstance()->GetDictDataset(
-        q("Obj." + FunctionName), " Select * From Sys_Functions where vFunctionName = " + quoted(FunctionName));
-    TableName = textOf(FunctionRow, "vTableName");
-    KeyField = textOf(FunctionRow, "vCodeField");
-    ValueField = textOf(FunctionRow, "vValueField");
-    UseActionRight = !FunctionName.empty() && flagOf(FunctionRow, "bActionRight");
+    FunctionRow = TFunctionMeta::LoadRow(FunctionName);
+    const TFunctionMeta meta = TFunctionMeta::FromRow(FunctionName, FunctionRow);
+    TableName = meta.TableName;
+    KeyField = meta.KeyField;
+    ValueField = meta.ValueField;
+    UseActionRight = meta.ActionRight;
     const std::string guide = textOf(FunctionRow, "vGuide");
     if (!guide.empty()) {
         LabelGuide->setText(q(guide));
@@ -278,12 +274,11 @@ void TWEditorFm::InitActionRight()
 {
     if (!UseActionRight)
         return;
-    UserActionWords = TClientUtils::GetActionRight(GetFormConnection(), FunctionName);
-    for (QToolButton* button : PanelButtons->findChildren<QToolButton*>()) {
-        const std::string hint = HintOf(button);
-        if (!hint.empty() && UserActionWords.find(hint) == std::string::npos)
+    const TActionRights rights = TActionRights::Load(GetFormConnection(), FunctionName);
+    UserActionWords = rights.Words();
+    for (QToolButton* button : PanelButtons->findChildren<QToolButton*>())
+        if (!rights.Allows(HintOf(button)))
             button->hide();
-    }
 }
 
 void TWEditorFm::CreatePages()
@@ -306,9 +301,7 @@ void TWEditorFm::SetEditPanelEnabled(bool Enabled)
 
 void TWEditorFm::InitControls()
 {
-    CheckInputRows = TGlobal::GetInstance()->GetDictDataset(q("Chk." + ReceiptType + "." + TableName),
-        " Select * from Sys_CheckInput where vReceiptType='" + tarvix::text::quotesDoubled(ReceiptType)
-            + "' and vTableName='" + tarvix::text::quotesDoubled(TableName) + "'");
+    CheckInputRows = TFunctionMeta::LoadCheckRows(ReceiptType, TableName);
     if (!CheckInputRows || !CheckInputRows->active())
         return;
     if (CheckInputRows->isEmpty()) {
@@ -358,8 +351,7 @@ void TWEditorFm::SaveControls()
     }
     PageControl1->setCurrentIndex(0);
     GetFormConnection()->RefreshQuery(CheckInputRows,
-        " Select * from Sys_CheckInput where vReceiptType='" + tarvix::text::quotesDoubled(ReceiptType)
-            + "' and vTableName='" + tarvix::text::quotesDoubled(TableName) + "'");
+        TFunctionMeta::ChkSQL(ReceiptType, TableName));
 }
 
 void TWEditorFm::SavePanelControls(QWidget* Container)
@@ -846,21 +838,21 @@ void TWEditorFm::BtnNextClick()
 void TWEditorFm::ApplinkInit(TObject*, const char* Params, bool& Handled)
 {
     FormCreate();
-    const std::unique_ptr<TStringList> params = TClientUtils::GetAppLinkListValue(Params ? Params : "");
-    FListDatasetName = params->value("ListDataset");
+    const std::string text = Params ? Params : "";
+    const TAppLinkParams params(text);
+    FListDatasetName = params.Value("ListDataset");
     if (!FListDatasetName.empty())
         CurrentList();
-    KeyNo = ExtStrToInt(params->value("KeyField"));
-    const std::string action = QString::fromStdString(params->value("Action")).toUpper().toStdString();
+    KeyNo = ExtStrToInt(params.Value("KeyField"));
+    const std::string action = QString::fromStdString(params.Value("Action")).toUpper().toStdString();
     RefreshData();
     ControlEditState(true);
     if (action == "INSERT") {
         if (usable(BtnNew))
             BtnNew->click();
         if (EditState == esInsert) {
-            std::string lines;
-            for (std::size_t i = 0; i < params->count(); ++i)
-                lines += (i ? "\n" : "") + params->at(i);
+            std::string lines = text;
+            std::replace(lines.begin(), lines.end(), '&', '\n');
             ApplinkDoAdd(lines);
         }
     } else if (action == "EDIT") {

@@ -28,29 +28,6 @@ std::unique_ptr<ClientDataSet> rows(
     return data;
 }
 
-TEST(EditorRules, UserListsMatchWholeNamesInEitherForm)
-{
-    const struct {
-        const char* list;
-        const char* user;
-        bool listed;
-    } cases[] = {
-        {",admin,sales,", "sales", true},
-        {"admin;sales;", "sales", true},
-        {"sales", "sales", true},
-        {",lu,", "u", false},
-        {"lu;", "u", false},
-        {",sales1,", "sales", false},
-        {"", "sales", false},
-        {",admin,", "", false},
-        {",a,b,", "a,b", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.list) + " / " + c.user);
-        EXPECT_EQ(TEditorRules::UserListed(c.list, c.user), c.listed);
-    }
-}
-
 TEST(EditorRules, TabSheetRights)
 {
     auto pages = rows({"vPageCaption", "vFunctionName", "bShare", "vAllowedGroups", "vAllowedUsers"},
@@ -129,6 +106,28 @@ TEST(EditorRules, ButtonsByState)
         const TEditorRules::TSteps got = TEditorRules::StepEnablement(s.list, s.browse, s.count, s.recNo);
         EXPECT_EQ(got.Back, s.back) << s.list << s.browse << s.count << s.recNo;
         EXPECT_EQ(got.Next, s.next) << s.list << s.browse << s.count << s.recNo;
+    }
+}
+
+TEST(EditorRules, ListEditButtons)
+{
+    const struct {
+        bool browse;
+        int key;
+        bool canEdit, canDelete;
+        std::vector<bool> buttons; // edit, delete, copy, save, cancel
+    } cases[] = {
+        {true, 0, true, true, {false, false, false, false, false}},
+        {true, 3, true, true, {true, true, true, false, false}},
+        {false, 3, true, true, {false, true, true, true, true}},
+        {false, 0, true, true, {false, false, false, true, true}},
+        {true, 3, false, false, {false, false, true, false, false}},
+    };
+    for (const auto& c : cases) {
+        const TEditorRules::TListEditButtons b
+            = TEditorRules::ListEditEnablement(c.browse, c.key, c.canEdit, c.canDelete);
+        EXPECT_EQ(std::vector<bool>({b.Edit, b.Delete, b.Copy, b.Save, b.Cancel}), c.buttons)
+            << c.browse << " " << c.key << " " << c.canEdit << c.canDelete;
     }
 }
 

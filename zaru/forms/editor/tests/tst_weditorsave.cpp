@@ -195,7 +195,8 @@ TEST_F(EditorSaveTest, TaskCountOnlyWhenTheOptionSaysSo)
 TEST_F(EditorSaveTest, DeletingUnderTheServersVeto)
 {
     // A party with a contact is refused with the server's words.
-    server_.exec("insert into Cust_Contacts (vType, iCustomerNo, vContact) values ('供应商', 1, '王')");
+    server_.exec("delete from Cust_Record where vType = '供应商'; "
+                 "insert into Cust_Contacts (vType, iCustomerNo, vContact) values ('供应商', 1, '王')");
     auto supplier = editor(kFunction, "供应商");
     supplier->Open("KeyField=1");
     supplier->BtnDelete->click();
