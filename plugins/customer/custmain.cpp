@@ -2,6 +2,7 @@
 
 #include "plugins/base/pluginexports.h"
 #include "plugins/customer/cust_recordlist.h"
+#include "plugins/customer/cust_supplier.h"
 #include "zaru/core/interfaces/servicesinterface.h"
 
 TARVIX_PLUGIN_EXPORTS(TCRMClient);
@@ -20,6 +21,7 @@ struct TCustomerFunction {
 // The functions of the plug-in, in registration order.
 const TCustomerFunction kFunctions[] = {
     {"业务.跟进记录列表", TFormKind::MDI, &TCust_RecordListFm::staticMetaObject, "CustRecordList"},
+    {"业务.供应商", TFormKind::Modal, &TFMSupplier::staticMetaObject, "Supplier"},
 };
 
 } // namespace

@@ -350,8 +350,7 @@ void TWEditorFm::SaveControls()
         SavePanelControls(sheet);
     }
     PageControl1->setCurrentIndex(0);
-    GetFormConnection()->RefreshQuery(CheckInputRows,
-        TFunctionMeta::ChkSQL(ReceiptType, TableName));
+    GetFormConnection()->RefreshQuery(CheckInputRows, TFunctionMeta::ChkSQL(ReceiptType, TableName));
 }
 
 void TWEditorFm::SavePanelControls(QWidget* Container)
