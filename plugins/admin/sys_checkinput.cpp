@@ -64,7 +64,7 @@ TSys_CheckInputFm::TSys_CheckInputFm(QWidget* Parent)
         if (TUtils_SearchDlg::GetUsers(true, edit->text().toStdString(), users))
             edit->setText(QString::fromStdString(users));
     };
-    PageControlMaster->setMinimumHeight(kTop + 8 * kRowHeight + 30);
+    PageControlMaster->setFixedHeight(kTop + 8 * kRowHeight + 30);
 }
 
 IConnection* TSys_CheckInputFm::GetFormConnection()

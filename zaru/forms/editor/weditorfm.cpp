@@ -29,8 +29,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -631,6 +633,7 @@ void TWEditorFm::DoSave()
 {
     IConnection* connection = GetFormConnection();
     bool stored = false;
+    bool reverted = false;
     try {
         if (!MasterDataset->active()) {
             std::string sql;
@@ -659,7 +662,8 @@ void TWEditorFm::DoSave()
                 const std::string caption = TDataEnvironment::GetInstance()->GetTitleCaption(column);
                 captions += caption == "NotVisible" ? column : caption;
             }
-            if (!captions.empty())
+            reverted = !captions.empty();
+            if (reverted)
                 ShowMessage("不允许修改以下数据：" + captions);
         }
         if (EditState == esInsert) {
@@ -690,6 +694,9 @@ void TWEditorFm::DoSave()
     }
     EditState = esBrowse;
     ControlEditState(true);
+    // Put back values show what was stored, not what was typed.
+    if (reverted)
+        ReadMasterData();
     ShowStatus();
 }
 
@@ -882,6 +889,16 @@ void TWEditorFm::Do_Close()
 void TWEditorFm::showEvent(QShowEvent* Event)
 {
     FormCreate();
+    // A window of its own opens centred on the main window (on the screen without one).
+    if (!FPlaced && isWindow()) {
+        FPlaced = true;
+        QRect area = screen() ? screen()->availableGeometry() : QRect();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != this && qobject_cast<QMainWindow*>(top) && top->isVisible())
+                area = top->frameGeometry();
+        if (area.isValid())
+            move(area.center() - rect().center());
+    }
     QWidget::showEvent(Event);
 }
 

@@ -203,6 +203,7 @@ private:
 
     std::string FListDatasetName;
     bool FCreated = false;
+    bool FPlaced = false;
     bool FClosed = false;
     std::unique_ptr<TClientDataSet> FMaster;
 };

@@ -84,8 +84,11 @@ TWListEditFm::TWListEditFm(QWidget* Parent)
     KVBDBGrid->SetReadOnly(true);
     KVBDBGrid->SetBKColor(clWhite);
     KVBDBGrid->SetDBOptions(KVBDBGrid->DBOptions() & ~dgEditing);
+    KVBDBGrid->SetControlOptions(
+        coTitleSort | coAutoFormat | coMenuFilter | coMenuSort | coMenuCopy | coMenuExportToExcel | coMenuSetup);
     KVBDBGrid->SetDataSource(&DataSourceMain);
-    split->setStretchFactor(0, 1);
+    // The panel keeps the height its sheets need; the grid takes the rest.
+    split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);

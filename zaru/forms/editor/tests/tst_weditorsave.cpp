@@ -98,6 +98,8 @@ TEST_F(EditorSaveTest, PerFieldChangeRights)
     EXPECT_TRUE(saved(*e));
     EXPECT_EQ(messages_, std::vector<std::string>({"不允许修改以下数据：机密"}));
     EXPECT_EQ(text("select vSecret from T_Card where iNo = 1"), "旧");
+    EXPECT_EQ(e->EditSecret->text(), "旧");
+    EXPECT_EQ(e->EditShort->text(), "新简");
     EXPECT_EQ(text("select vShortName from T_Card where iNo = 1"), "新简");
     EXPECT_EQ(text("select vEditor from T_Card where iNo = 1"), "sales");
 
