@@ -2,25 +2,16 @@
 
 #include "plugins/admin/sys_checkinput.h"
 #include "plugins/base/pluginexports.h"
-#include "zaru/core/interfaces/servicesinterface.h"
+#include "plugins/base/pluginfunctions.h"
 
 TARVIX_PLUGIN_EXPORTS(THollertClient);
 
 namespace {
 
-enum class TFormKind { MDI, Modal };
-
-struct TAdminFunction {
-    const char* Name;
-    TFormKind Kind;
-    const QMetaObject* Form;
-    const char* AppLink;
-};
-
 // The functions of the plug-in, in registration order; the other administration windows come
 // with their own work.
-const TAdminFunction kFunctions[] = {
-    {"系统管理.单据参数设置", TFormKind::MDI, &TSys_CheckInputFm::staticMetaObject, "SysCheckInput"},
+const TPlugInFunction kFunctions[] = {
+    {"系统管理.单据参数设置", TPlugInFunction::MDI, &TSys_CheckInputFm::staticMetaObject, "SysCheckInput"},
 };
 
 } // namespace
@@ -43,21 +34,14 @@ void THollertClient::GetClientVersion(char* Buf, std::int32_t& Len)
 void THollertClient::RegisterToHost(IServicesInterface* Services, TObject* PlugIn)
 {
     TPlugInClient::RegisterToHost(Services, PlugIn);
-    for (const TAdminFunction& function : kFunctions) {
-        if (function.Kind == TFormKind::MDI)
-            Services->RegisterDLLMDIForm(function.Name, function.Form, PlugIn);
-        else
-            Services->RegisterDLLModalForm(function.Name, function.Form, PlugIn);
-        Services->RegisterFunctionAttr(function.Name, "Applink", function.AppLink);
-    }
+    RegisterPlugInFunctions(Services, PlugIn, kFunctions);
     SetPlugInServices(Services);
 }
 
 void THollertClient::UnregisterFromHost(IServicesInterface* Services)
 {
     TPlugInClient::UnregisterFromHost(Services);
-    for (const TAdminFunction& function : kFunctions)
-        Services->UnRegisterFunction(function.Name);
+    UnregisterPlugInFunctions(Services, kFunctions);
 }
 
 THollertClient& GetHollertClient()

@@ -1,56 +1,29 @@
 // The administration plug-in loaded as the client loads it: its client, its functions in the real
 // registry, and the field-rules window opened by its link on the demo database.
 
+#include "plugins/base/tests/plugintesting.h"
 #include "zaru/controls/inputs/textinputs.h"
-#include "zaru/core/interfaces/clientinterface.h"
 #include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/listedit/wlisteditfm.h"
-#include "zaru/forms/tests/formsfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
-#include <dlfcn.h>
-
 namespace {
 
-std::string textOf(void (IClientInterface::*operation)(char*, std::int32_t&), IClientInterface& client)
-{
-    char buffer[128] = "";
-    std::int32_t len = sizeof buffer;
-    (client.*operation)(buffer, len);
-    return buffer;
-}
-
-class AdminPlugInTest : public FormsTest {
+class AdminPlugInTest : public PlugInTest {
 protected:
     AdminPlugInTest()
-        : FormsTest("admin")
+        : PlugInTest(TARVIX_HOLLERT, "admin")
     {
-        library = ::dlopen(TARVIX_HOLLERT, RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(library, nullptr) << ::dlerror();
-        auto create = reinterpret_cast<TCreateClientFunc>(::dlsym(library, "CreateClient"));
-        EXPECT_NE(create, nullptr);
-        IClientInterface* made = nullptr;
-        create(&made, nullptr, TCRMFunctions::GetInstance());
-        client = InterfacePtr<IClientInterface>::Adopt(made);
-        SetMdiChildHook([this](TForm* form) { shown = form; });
-        TCRMFunctions::SetCheckRightsFunc([](const std::string&) { return true; });
         client->RegisterToHost(TCRMFunctions::GetInstance(), &plugIn);
     }
-    ~AdminPlugInTest() override
-    {
-        client->UnregisterFromHost(TCRMFunctions::GetInstance());
-        TCRMFunctions::SetCheckRightsFunc({});
-        SetMdiChildHook({});
-        delete shown.data();
-    }
+    ~AdminPlugInTest() override { client->UnregisterFromHost(TCRMFunctions::GetInstance()); }
     TWListEditFm& rules()
     {
         TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://SysCheckInput");
@@ -65,17 +38,14 @@ protected:
         ASSERT_TRUE(w.ListDataset->locate("vControlName", tarvix::dataset::Variant(std::string(controlName))));
     }
 
-    void* library = nullptr;
     QObject plugIn;
-    InterfacePtr<IClientInterface> client;
-    QPointer<QWidget> shown;
 };
 
 TEST_F(AdminPlugInTest, TheClientAndItsFunctions)
 {
-    EXPECT_EQ(textOf(&IClientInterface::GetClientName, *client), "系统管理模块[Tarvix插件] ");
-    EXPECT_EQ(textOf(&IClientInterface::GetClientVersion, *client), "Ver 5.3 最后更新于 2013-10-30");
-    EXPECT_EQ(textOf(&IClientInterface::GetClientAppLink, *client), "app://SysUserManage");
+    EXPECT_EQ(ClientText(&IClientInterface::GetClientName, *client), "系统管理模块[Tarvix插件] ");
+    EXPECT_EQ(ClientText(&IClientInterface::GetClientVersion, *client), "Ver 5.3 最后更新于 2013-10-30");
+    EXPECT_EQ(ClientText(&IClientInterface::GetClientAppLink, *client), "app://SysUserManage");
     TCRMFunctions* registry = TCRMFunctions::GetInstance();
     ASSERT_TRUE(registry->QueryFunction("系统管理.单据参数设置"));
     client->UnregisterFromHost(registry);

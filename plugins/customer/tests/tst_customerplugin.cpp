@@ -1,62 +1,32 @@
 // The customer plug-in loaded as the client loads it: its client, its functions in the real
 // registry, and the follow-up list opened by its link on the demo database.
 
+#include "plugins/base/tests/plugintesting.h"
 #include "zaru/controls/inputs/controlhints.h"
-#include "zaru/core/interfaces/clientinterface.h"
 #include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/editor/weditorfm.h"
-#include "zaru/forms/tests/formsfixture.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTabWidget>
 #include <QToolButton>
 
-#include <dlfcn.h>
-
 namespace {
 
-std::string textOf(void (IClientInterface::*operation)(char*, std::int32_t&), IClientInterface& client)
-{
-    char buffer[128] = "";
-    std::int32_t len = sizeof buffer;
-    (client.*operation)(buffer, len);
-    return buffer;
-}
-
-class CustomerPlugInTest : public FormsTest {
+class CustomerPlugInTest : public PlugInTest {
 protected:
     CustomerPlugInTest()
-    {
-        void* library = ::dlopen(TARVIX_QUENDRA, RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(library, nullptr) << ::dlerror();
-        auto create = reinterpret_cast<TCreateClientFunc>(::dlsym(library, "CreateClient"));
-        EXPECT_NE(create, nullptr);
-        IClientInterface* made = nullptr;
-        create(&made, nullptr, TCRMFunctions::GetInstance());
-        client = InterfacePtr<IClientInterface>::Adopt(made);
-        SetMdiChildHook([this](TForm* form) { shown = form; });
-        TCRMFunctions::SetCheckRightsFunc([](const std::string&) { return true; });
-    }
-    ~CustomerPlugInTest() override
-    {
-        TCRMFunctions::SetCheckRightsFunc({});
-        SetMdiChildHook({});
-        delete shown.data();
-    }
-
-    InterfacePtr<IClientInterface> client;
-    QPointer<QWidget> shown;
+        : PlugInTest(TARVIX_QUENDRA, "sales")
+    { }
 };
 
 TEST_F(CustomerPlugInTest, TheFollowUpListOpensByItsLinkAndOpensItsRecords)
 {
-    EXPECT_EQ(textOf(&IClientInterface::GetClientName, *client), "客户模块[Tarvix插件] ");
-    EXPECT_EQ(textOf(&IClientInterface::GetClientVersion, *client), "Ver 5.0 最后更新于2013-07-01");
-    EXPECT_EQ(textOf(&IClientInterface::GetClientAppLink, *client), "app://CustomerCentre");
+    EXPECT_EQ(ClientText(&IClientInterface::GetClientName, *client), "客户模块[Tarvix插件] ");
+    EXPECT_EQ(ClientText(&IClientInterface::GetClientVersion, *client), "Ver 5.0 最后更新于2013-07-01");
+    EXPECT_EQ(ClientText(&IClientInterface::GetClientAppLink, *client), "app://CustomerCentre");
 
     TCRMFunctions* registry = TCRMFunctions::GetInstance();
     QObject plugIn;

@@ -622,10 +622,8 @@ void TWEditorFm::ApplinkDoAdd(const std::string&) { }
 
 void TWEditorFm::DropPendingRecord()
 {
-    if (!MasterDataset)
-        return;
-    const tarvix::dataset::DataSetState state = MasterDataset->state();
-    if (state == tarvix::dataset::DataSetState::Edit || state == tarvix::dataset::DataSetState::Insert)
+    // Cancelling in browse state does nothing.
+    if (MasterDataset)
         MasterDataset->cancel();
 }
 

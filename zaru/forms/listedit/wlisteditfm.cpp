@@ -10,30 +10,19 @@
 #include "zaru/forms/common/actionrights.h"
 #include "zaru/forms/common/functionmeta.h"
 #include "zaru/forms/common/pagingbar.h"
-#include "zaru/forms/common/standardicons.h"
 #include "zaru/forms/editor/editorrules.h"
 #include "zaru/forms/list/listlinks.h"
+#include "zaru/forms/list/listpage.h"
 #include "zaru/forms/search/quicksearchbar.h"
-#include "zaru/forms/search/searchvalue.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QSplitter>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
-
-QAction* toolButton(
-    QToolBar* bar, const char* name, const char* caption, QStyle::StandardPixmap icon, const char* hint = "")
-{
-    QAction* action = bar->addAction(StandardIcon(icon), QString::fromUtf8(caption));
-    action->setObjectName(QString::fromUtf8(name));
-    SetHint(action, hint);
-    return action;
-}
 
 // Resets a flag when the scope ends, however it ends.
 class FlagScope {
@@ -58,14 +47,14 @@ TWListEditFm::TWListEditFm(QWidget* Parent)
     W7ToolBar1 = new QToolBar(this);
     W7ToolBar1->setObjectName("W7ToolBar1");
     W7ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    BtnNew = toolButton(W7ToolBar1, "BtnNew", "新增", QStyle::SP_FileIcon, "Insert");
-    BtnEdit = toolButton(W7ToolBar1, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView, "Edit");
-    BtnDelete = toolButton(W7ToolBar1, "BtnDelete", "删除", QStyle::SP_TrashIcon, "Delete");
-    BtnSave = toolButton(W7ToolBar1, "BtnSave", "保存", QStyle::SP_DialogSaveButton);
-    BtnCopy = toolButton(W7ToolBar1, "BtnCopy", "复制", QStyle::SP_FileLinkIcon, "Font");
-    BtnCancel = toolButton(W7ToolBar1, "BtnCancel", "取消", QStyle::SP_DialogCancelButton);
+    BtnNew = TListPage::ToolAction(W7ToolBar1, "BtnNew", "新增", QStyle::SP_FileIcon, "Insert");
+    BtnEdit = TListPage::ToolAction(W7ToolBar1, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView, "Edit");
+    BtnDelete = TListPage::ToolAction(W7ToolBar1, "BtnDelete", "删除", QStyle::SP_TrashIcon, "Delete");
+    BtnSave = TListPage::ToolAction(W7ToolBar1, "BtnSave", "保存", QStyle::SP_DialogSaveButton);
+    BtnCopy = TListPage::ToolAction(W7ToolBar1, "BtnCopy", "复制", QStyle::SP_FileLinkIcon, "Font");
+    BtnCancel = TListPage::ToolAction(W7ToolBar1, "BtnCancel", "取消", QStyle::SP_DialogCancelButton);
     W7ToolBar1->addSeparator();
-    BtnExit = toolButton(W7ToolBar1, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
+    BtnExit = TListPage::ToolAction(W7ToolBar1, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
 
     Panel2 = new TQuickSearchBar(TQuickSearchVariant::ListEdit, this);
     Panel6 = new TPagingBar(Paging, {true, false}, this);
@@ -241,24 +230,9 @@ void TWListEditFm::RefreshPage()
 {
     if (!ListDataset)
         return;
-    if (!ListDataset->indexName().empty())
-        KVBDBGrid->Cancel_Sort();
-    if (OrderField.empty())
-        OrderField = KeyField;
-    if (OrderType.empty())
-        OrderType = " DESC";
-    const bool counting = Paging.NeedsCount();
-    GetFormConnection()->OpenPageQueryEx(ListDataset, FunctionName, TableName, OrderField, OrderType, WhereCondition,
-        Paging.StartID(), Paging.PageSize(), Paging.RecordTotalRef());
-    if (counting) {
-        Paging.TakeCount();
-        Panel6->ShowCount();
-    }
-    Panel6->UpdateActions();
-    if (ListDataset->active()) {
-        const tarvix::dataset::Field* key = ListDataset->findField(KeyField);
-        CurrentKey = key && !ListDataset->isEmpty() ? key->asInteger() : 0;
-    }
+    if (const std::optional<std::int32_t> key = TListPage::Fetch(GetFormConnection(), ListDataset, KVBDBGrid, Paging,
+            Panel6, FunctionName, TableName, KeyField, OrderField, OrderType, WhereCondition))
+        CurrentKey = *key;
     if (!Panel2->isHidden() && !Panel2->Prepared()) {
         TQuickSearchModel& model = Panel2->Model();
         model.SetTable(TableName, KeyField);
@@ -377,10 +351,8 @@ bool TWListEditFm::SaveMasterData()
 
 void TWListEditFm::DropPendingRow()
 {
-    if (!ListDataset)
-        return;
-    const tarvix::dataset::DataSetState state = ListDataset->state();
-    if (state == tarvix::dataset::DataSetState::Edit || state == tarvix::dataset::DataSetState::Insert)
+    // Cancelling in browse state does nothing.
+    if (ListDataset)
         ListDataset->cancel();
 }
 
@@ -497,11 +469,9 @@ void TWListEditFm::SpeedButtonSearchClick()
 
 void TWListEditFm::QuickSearchFromALLData()
 {
-    try {
-        SearchWhere = Panel2->GetItemSQL();
-    } catch (const ESearchValueError& e) {
-        MessageBoxDlg(e.what(), "错误提示", TMsgDlgType::mtError, mbOK);
+    const std::optional<std::string> condition = Panel2->ItemSQLOrWarn();
+    if (!condition)
         return;
-    }
+    SearchWhere = *condition;
     RefreshData();
 }
