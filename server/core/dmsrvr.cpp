@@ -119,22 +119,27 @@ std::optional<remote::Value> TdmSrvr::QueryToRemote(
     std::string_view statement, remote::Encoding encoding, const RunOptions& options)
 {
     return Run<remote::Value>(statement, options, false, [&](db::Connection& connection, const std::string& text) {
+        const auto whole = [&](db::ResultSet rows) {
+            if (options.numberAfter)
+                NumberRows(rows, *options.numberAfter);
+            return remote::Value(ToRemoteDataSet(rows));
+        };
         if (options.native) {
             auto st = connection.prepare(text);
             if (db::typedWithoutLookingBack(*st, text, false))
-                return StreamRemoteDataSet(*st, encoding);
-            return remote::Value(ToRemoteDataSet(db::readResult(*st, db::sourceColumnProbe(connection, text))));
+                return StreamRemoteDataSet(*st, encoding, options.numberAfter);
+            return whole(db::readResult(*st, db::sourceColumnProbe(connection, text)));
         }
         db::Executor run = executor(connection);
         auto query = run.prepareQuery(text, options.parameters);
         if (query
             && db::typedWithoutLookingBack(
                 *query->statement, query->translated->sql, !query->translated->probeSql.empty()))
-            return StreamRemoteDataSet(*query->statement, encoding);
+            return StreamRemoteDataSet(*query->statement, encoding, options.numberAfter);
         auto rows = query ? std::optional(run.read(*query, options.parameters)) : run.query(text, options.parameters);
         if (!rows)
             noRows(text);
-        return remote::Value(ToRemoteDataSet(*rows));
+        return whole(std::move(*rows));
     });
 }
 

@@ -33,6 +33,9 @@ struct RunOptions {
     // refuses every change (Refused, for the browsers' query page). Execute always passes the gate.
     enum class Writes { Gated, Refused } writes = Writes::Gated;
     db::NamedValues parameters = {};
+    // QueryToRemote: the rows also carry their number, from this + 1 on, in the last column
+    // "Row_numberID", as the rows of a list page do.
+    std::optional<std::int64_t> numberAfter = {};
 };
 
 // The server's data module: the connection pool, the one statement runner every remote function

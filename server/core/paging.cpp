@@ -161,9 +161,7 @@ std::string PageStatement(std::string_view source, std::string_view condition, s
     if (!trimmed(condition).empty())
         page += " WHERE " + std::string(condition);
     page += " ORDER BY " + order + " LIMIT " + std::to_string(recordCount) + " OFFSET " + std::to_string(startId);
-    // Numbered after the cut, so the numbers cost the page, not the source.
-    return "SELECT a.*, row_number() OVER (ORDER BY " + order + ") + " + std::to_string(startId)
-        + " AS Row_numberID FROM (" + page + ") a ORDER BY Row_numberID";
+    return page;
 }
 
 bool ReadsOneTable(std::string_view source)
