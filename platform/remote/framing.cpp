@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tarvix::remote {
 
@@ -17,6 +18,63 @@ constexpr char kTooLarge[] = "数据超过256 MiB，无法传送";
 constexpr std::size_t kMaxRatio = 1032;
 } // namespace
 
+namespace {
+
+// zlib streams kept per thread and reset for each body: setting one up (a quarter megabyte for
+// deflate, cleared) costs more than compressing a small reply. Reset streams give the bytes
+// fresh ones give. A stream in use is taken out, so nested users get their own.
+template <class Traits> class StreamCache {
+public:
+    ~StreamCache()
+    {
+        if (free_) {
+            Traits::end(free_);
+            delete free_;
+        }
+    }
+    z_stream* take()
+    {
+        if (z_stream* z = std::exchange(free_, nullptr)) {
+            Traits::reset(z);
+            return z;
+        }
+        auto* z = new z_stream {};
+        if (!Traits::init(z)) {
+            delete z;
+            return nullptr;
+        }
+        return z;
+    }
+    void giveBack(z_stream* z)
+    {
+        if (!free_) {
+            free_ = z;
+            return;
+        }
+        Traits::end(z);
+        delete z;
+    }
+
+private:
+    z_stream* free_ = nullptr;
+};
+
+struct DeflateTraits {
+    static bool init(z_stream* z) { return deflateInit(z, kLevel) == Z_OK; }
+    static void reset(z_stream* z) { deflateReset(z); }
+    static void end(z_stream* z) { deflateEnd(z); }
+};
+struct InflateTraits {
+    static bool init(z_stream* z) { return inflateInit(z) == Z_OK; }
+    static void reset(z_stream* z) { inflateReset(z); }
+    static void end(z_stream* z) { inflateEnd(z); }
+};
+
+thread_local StreamCache<DeflateTraits> deflaters;
+thread_local StreamCache<InflateTraits> inflaters;
+
+} // namespace
+
 FrameWriter::FrameWriter()
 {
     stage_.reserve(kStageSize + 256);
@@ -24,10 +82,8 @@ FrameWriter::FrameWriter()
 
 FrameWriter::~FrameWriter()
 {
-    if (z_) {
-        deflateEnd(static_cast<z_stream*>(z_));
-        delete static_cast<z_stream*>(z_);
-    }
+    if (z_)
+        deflaters.giveBack(static_cast<z_stream*>(z_));
 }
 
 void FrameWriter::write(const char* data, std::size_t size)
@@ -35,26 +91,35 @@ void FrameWriter::write(const char* data, std::size_t size)
     total_ += size;
     if (total_ > kMaxDeclared)
         throw std::length_error(kTooLarge);
-    stage_.append(data, size);
-    if (stage_.size() >= kStageSize)
-        deflateStage(false);
+    if (size < kStageSize) {
+        stage_.append(data, size);
+        if (stage_.size() >= kStageSize)
+            deflateStage(false);
+        return;
+    }
+    // Large enough to be compressed where it is, after what was staged before it.
+    deflateStage(false);
+    deflateInput(data, size, false);
 }
 
 void FrameWriter::deflateStage(bool last)
 {
+    deflateInput(stage_.data(), stage_.size(), last);
+    stage_.clear();
+}
+
+void FrameWriter::deflateInput(const char* data, std::size_t size, bool last)
+{
     if (!z_) {
-        auto* z = new z_stream {};
-        if (deflateInit(z, kLevel) != Z_OK) {
-            delete z;
+        z_ = deflaters.take();
+        if (!z_)
             throw std::runtime_error("zlib: cannot start compression");
-        }
-        z_ = z;
         out_.assign(5, '\0');
         out_[0] = static_cast<char>(kDeflatedHeader);
     }
     auto* z = static_cast<z_stream*>(z_);
-    z->next_in = reinterpret_cast<Bytef*>(stage_.data());
-    z->avail_in = static_cast<uInt>(stage_.size());
+    z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z->avail_in = static_cast<uInt>(size);
     const int flush = last ? Z_FINISH : Z_NO_FLUSH;
     while (true) {
         const std::size_t used = 5 + z->total_out;
@@ -70,7 +135,6 @@ void FrameWriter::deflateStage(bool last)
         if (!last && z->avail_in == 0)
             break;
     }
-    stage_.clear();
 }
 
 std::string FrameWriter::finish()
@@ -109,9 +173,17 @@ std::string_view openFrame(std::string_view body, std::string& storage, const De
     if (declared > kMaxDeclared || declared > limits.maxInflated)
         throw DecodeError("declared length over the limit");
 
-    z_stream z {};
-    if (inflateInit(&z) != Z_OK)
+    struct Taken {
+        z_stream* stream = inflaters.take();
+        ~Taken()
+        {
+            if (stream)
+                inflaters.giveBack(stream);
+        }
+    } taken;
+    if (!taken.stream)
         throw DecodeError("zlib: cannot start inflating");
+    z_stream& z = *taken.stream;
     z.next_in = const_cast<Bytef*>(b + 5);
     z.avail_in = static_cast<uInt>(body.size() - 5);
     // Trust the declared length only as far as the body could possibly inflate; one byte of
@@ -133,7 +205,6 @@ std::string_view openFrame(std::string_view body, std::string& storage, const De
     }
     const std::size_t produced = z.total_out;
     const bool trailing = z.avail_in != 0;
-    inflateEnd(&z);
     if (rc != Z_STREAM_END) {
         if (produced > declared)
             throw DecodeError("inflates past its declared length");
