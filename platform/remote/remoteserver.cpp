@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/remote/httpconnection.h"
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/xmlrpccodec.h"
 
@@ -81,7 +82,7 @@ void RemoteServer::setListenerObserver(ListenerObserver observer)
 
 std::unique_ptr<httplib::Server> RemoteServer::makeServer()
 {
-    auto server = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<HttpServer>();
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { route(req, res); };
     server->Get(".*", handler);
     server->Post(".*", handler);
