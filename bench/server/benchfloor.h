@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -59,8 +60,10 @@ inline long peakKb()
 {
     return residentKb("VmHWM:");
 }
+// From what is resident now, after the allocator gave back what it kept from earlier runs.
 inline void resetPeak()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/remote/largereplies.h"
 #include "platform/remote/remotecall.h"
 #include "platform/remote/value.h"
 
@@ -34,6 +35,7 @@ public:
     {
         rowEnded();
         ++rows_;
+        LargeReplies::grown(out_.size());
     }
 
     std::size_t rowCount() const { return rows_; }

@@ -121,18 +121,18 @@ void FrameWriter::deflateInput(const char* data, std::size_t size, bool last)
     z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     z->avail_in = static_cast<uInt>(size);
     const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+    // Through a small buffer, so the body holds only what was produced (no spare room made ahead).
+    char chunk[16384];
     while (true) {
-        const std::size_t used = 5 + z->total_out;
-        if (out_.size() - used < 16384)
-            out_.resize(std::max<std::size_t>(out_.size() * 2, used + 65536));
-        z->next_out = reinterpret_cast<Bytef*>(out_.data() + used);
-        z->avail_out = static_cast<uInt>(out_.size() - used);
+        z->next_out = reinterpret_cast<Bytef*>(chunk);
+        z->avail_out = sizeof chunk;
         const int rc = deflate(z, flush);
+        out_.append(chunk, sizeof chunk - z->avail_out);
         if (rc == Z_STREAM_END)
             break;
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             throw std::runtime_error("zlib: compression failed");
-        if (!last && z->avail_in == 0)
+        if (!last && z->avail_in == 0 && z->avail_out != 0)
             break;
     }
 }
@@ -147,7 +147,6 @@ std::string FrameWriter::finish()
         return body;
     }
     deflateStage(true);
-    out_.resize(5 + static_cast<z_stream*>(z_)->total_out);
     const auto n = static_cast<std::uint32_t>(total_);
     out_[1] = static_cast<char>(n >> 24);
     out_[2] = static_cast<char>(n >> 16);

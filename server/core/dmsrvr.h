@@ -91,6 +91,9 @@ private:
     // raised or swallowed. body(connection, text) does the work.
     template <class Result, class Body>
     std::optional<Result> Run(std::string_view statement, const RunOptions& options, bool alwaysGated, Body body);
+    // QueryToRemote's work on the lent connection.
+    remote::Value RowsToRemote(
+        db::Connection& connection, const std::string& text, remote::Encoding encoding, const RunOptions& options);
     // Whether the translated text changes data or calls a procedure.
     bool MayWrite(std::string_view statement);
     db::Executor executor(db::Connection& connection);
