@@ -21,6 +21,8 @@ bool identPart(unsigned char c)
     return identStart(c) || (c >= '0' && c <= '9') || c == '$';
 }
 
+// The blanks of SQL, not the platform's Trim: a client's order text goes into a statement, and any
+// other control character is no blank to the database, so it stays in and the text is refused.
 bool isBlank(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
