@@ -12,6 +12,7 @@ namespace {
 constexpr int kLevel = Z_BEST_SPEED;
 constexpr std::size_t kMaxDeclared = 256u << 20;
 constexpr std::size_t kStageSize = 64u << 10;
+constexpr std::size_t kKeepAfter = 1u << 20; // payloads from which the compressor is not kept
 constexpr char kTooLarge[] = "数据超过256 MiB，无法传送";
 // deflate cannot expand more than about 1032:1, so a declared length beyond that is a lie
 // and is not worth allocating for.
@@ -82,8 +83,17 @@ FrameWriter::FrameWriter()
 
 FrameWriter::~FrameWriter()
 {
-    if (z_)
-        deflaters.giveBack(static_cast<z_stream*>(z_));
+    if (!z_)
+        return;
+    auto* z = static_cast<z_stream*>(z_);
+    // Setting one up is nothing beside compressing a large body: a thread that rarely sends
+    // one does not keep the memory for it.
+    if (total_ < kKeepAfter) {
+        deflaters.giveBack(z);
+        return;
+    }
+    deflateEnd(z);
+    delete z;
 }
 
 void FrameWriter::write(const char* data, std::size_t size)

@@ -15,7 +15,7 @@ namespace tarvix::remote {
 
 class LargeReplies {
 public:
-    static constexpr std::size_t kLargeReply = 256u << 10;
+    static constexpr std::size_t kLargeReply = 128u << 10;
 
     explicit LargeReplies(std::size_t slots);
 

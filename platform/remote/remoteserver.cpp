@@ -301,9 +301,9 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
     LargeReplies::Call replyMemory(largeReplies_);
     std::string body;
     {
-        const Value result = group_.execute(call, context);
+        Value result = group_.execute(call, context);
         try {
-            body = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(result);
+            body = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(std::move(result));
         } catch (const std::exception& e) {
             // A handler produced something the wire cannot carry: the caller still gets one value.
             body = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));

@@ -126,7 +126,7 @@ std::optional<remote::Value> TdmSrvr::QueryToRemote(
         // The pages a large read brought in would stay with this connection, one cache per
         // connection of the pool.
         const remote::EncodedDataSet* encoded = rows.encodedDataSet();
-        if (encoded ? encoded->rows.size() >= remote::LargeReplies::kLargeReply
+        if (encoded ? encoded->rowBytes() >= remote::LargeReplies::kLargeReply
                     : rows.kind() == remote::Kind::DataSet && rows.asDataSet().rowCount() >= kManyRows)
             connection.releaseMemory();
         return rows;
