@@ -46,6 +46,7 @@ class TAlertMsg : public QWidget {
   // Before the message at Index (from 0) is deleted; CanDelete arrives true.
   std::function<void(int Index, bool& CanDelete)> OnCanDeleteMessage;
 
+  QLabel* PictureLabel() const { return FPicture; }
   QLabel* TextLabel() const { return FText; }
   QLabel* PositionLabel() const { return FPosition; }
   QToolButton* NextButton() const { return FNext; }

@@ -13,10 +13,7 @@
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/systemoptions.h"
 
-#include <cstdlib>
 #include <memory>
-
-#include <unistd.h>
 
 void ShowCommandLineMessage(const std::vector<std::string>& Arguments) {
   const std::string message = CommandLineMessage(Arguments);
@@ -30,9 +27,7 @@ int ClientMain(int argc, char** argv) {
   // The root is known before anything registers: the registry reads its settings below it.
   sParDir = InstallationRoot();
 
-  // The web engine's sandbox refuses to run as root.
-  if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-  RegisterAppScheme();
+  PrepareWebEngine();
   TClientApplication application(argc, argv);
   ShowCommandLineMessage(arguments);
   RegisterSystemForms(*TCRMFunctions::GetInstance());

@@ -8,6 +8,7 @@
 #include "client/menumodel.h"
 #include "client/messagepoller.h"
 #include "client/mytoolbutton.h"
+#include "client/navigationform.h"
 #include "client/packageloader.h"
 #include "client/subjects.h"
 #include "client/tcpchannel.h"
@@ -65,7 +66,7 @@ struct TBuiltIn {
   const char* Name;
   const char* AppLink;
 };
-constexpr TBuiltIn BuiltIns[] = {{"外部浏览器", "OpenBrowser"}, {"网页", "Browser"}};
+constexpr TBuiltIn BuiltIns[] = {{"外部浏览器", "OpenBrowser"}, {"网页", "Browser"}, {"导航窗", "Navigate"}};
 
 // The MDI area; while no child is open it shows the desktop picture.
 class TDesktopArea : public QMdiArea {
@@ -131,6 +132,7 @@ TfmMainForm::TfmMainForm(QWidget* parent) : QMainWindow(parent) {
   FTimerClose->setInterval(10000);
   connect(FTimerClose, &QTimer::timeout, this, &TfmMainForm::TimerCloseTimer);
   FAlertMsg = new TAlertMsg(this);
+  FAlertMsg->PictureSource = [](int Picture) { return GetImages24()->GetBitmap(Picture); };
   FAlertMsg->OnAlertClick = [this] { AlertMsgAlertClick(); };
   FAlertMsg->OnCanDeleteMessage = [this](int Index, bool& CanDelete) { AlertMsgCanDeleteMessage(Index, CanDelete); };
   auto* helpDemo = new QShortcut(Qt::Key_F2, this);
@@ -155,6 +157,7 @@ TfmMainForm::~TfmMainForm() {
   SetMainMenuManage(nullptr);
   for (const TBuiltIn& builtIn : BuiltIns) TCRMFunctions::GetInstance()->UnRegisterFunction(builtIn.Name);
   TCRMFunctions::SetGetConnectionProc({});
+  TCRMFunctions::SetNavigateProc({});
   TCRMFunctions::SetSetOptionValueProc({});
   TCRMFunctions::SetGetOptionValueFunc({});
   TCRMFunctions::SetGetReceiptNoFunc({});
@@ -236,6 +239,7 @@ void TfmMainForm::RegisterBuiltIns() {
   TCRMFunctions& registry = *TCRMFunctions::GetInstance();
   registry.RegisterDLLClass(BuiltIns[0].Name, &TOpenBrowserClass::staticMetaObject, nullptr);
   registry.RegisterDLLMDIForm(BuiltIns[1].Name, &TFmWebBrowser::staticMetaObject, nullptr);
+  registry.RegisterDLLClass(BuiltIns[2].Name, &TNavigateClass::staticMetaObject, nullptr);
   for (const TBuiltIn& builtIn : BuiltIns) registry.RegisterFunctionAttribute(builtIn.Name, "AppLink", builtIn.AppLink);
 }
 
@@ -434,6 +438,7 @@ void TfmMainForm::showEvent(QShowEvent* event) {
 void TfmMainForm::FormShow() {
   QCursor::setPos(600, 60);
   TCRMFunctions::SetGetConnectionProc(GlobalConnectionProc());
+  TCRMFunctions::SetNavigateProc([this](TObject*, const std::string&) { Navigate(); });
   TCRMFunctions::SetSetOptionValueProc([](const std::string& Name, const std::string& Value) {
     TSystemOptions::SetOptionvalue(Name, Value, std::to_string(UserNoVar));
     TSystemOptions::Refresh();
@@ -504,6 +509,11 @@ void TfmMainForm::HelpDemoKey() {
   auto* button = child->widget()->findChild<QAbstractButton*>("SpeedButtonHelp");
   if (button && button->isEnabled() && button->isVisibleTo(child->widget()))
     TCRMFunctions::GetInstance()->HelpDemo(child->widget()->windowTitle().toStdString().c_str());
+}
+
+void TfmMainForm::Navigate() {
+  ShowDefaultNavigationPage(sParDir, TUtils::GetConnectionInterface());
+  FMdiArea->viewport()->update();
 }
 
 bool TfmMainForm::PanelDesktopVisible() const { return FMdiArea->subWindowList().isEmpty(); }

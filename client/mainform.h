@@ -40,6 +40,8 @@ class TfmMainForm : public QMainWindow {
   static std::string GetAuthorityString();
 
   void CallFunction(const std::string& FunctionName);
+  // The host's navigation: the default navigation page rebuilt and shown.
+  void Navigate();
   // Ends the client and starts the program setting.ini names for a re-login, without asking.
   void Relogin();
 

@@ -4,16 +4,25 @@
 #include "platform/text/encoding.h"
 #include "zaru/core/applink.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 
-void RegisterAppScheme() {
+#include <cstdlib>
+
+#include <unistd.h>
+
+void PrepareWebEngine() {
+  if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   if (QWebEngineUrlScheme::schemeByName("app").name() == "app") return;
   QWebEngineUrlScheme scheme("app");
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
@@ -22,9 +31,24 @@ void RegisterAppScheme() {
 
 // ---- TAppLinkPage
 
+namespace {
+
+// With a handler the engine takes app links for its own and asks the page before each navigation,
+// a script's or a form's too; without one it hands them to the desktop, and only on a click.
+// Nothing is ever loaded from them.
+class TAppSchemeHandler : public QWebEngineUrlSchemeHandler {
+ public:
+  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  void requestStarted(QWebEngineUrlRequestJob* Job) override { Job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+}  // namespace
+
 TAppLinkPage::TAppLinkPage(QObject* Parent) : QWebEnginePage(Parent) {
   // Pages that name no encoding are Chinese pages of the system's own encoding.
   settings()->setDefaultTextEncoding("GB18030");
+  if (!profile()->urlSchemeHandler("app"))
+    profile()->installUrlSchemeHandler("app", new TAppSchemeHandler(profile()));
 }
 
 bool TAppLinkPage::acceptNavigationRequest(const QUrl& Url, NavigationType Type, bool IsMainFrame) {
@@ -69,18 +93,6 @@ void TFmWebBrowser::ApplinkInit(TObject*, const char* Params, bool&) {
   }
 }
 
-// ---- TCountedLinkObject
-
-HRESULT TCountedLinkObject::QueryInterface(const TGUID& iid, void** obj) noexcept {
-  return QueryInterfaceOf<IExecuteObject>(this, iid, obj);
-}
-
-std::int32_t TCountedLinkObject::_Release() noexcept {
-  const std::int32_t left = --FRefs;
-  if (left == 0) delete this;
-  return left;
-}
-
 // ---- TOpenBrowserClass
 
 void TOpenBrowserClass::ApplinkInit(TObject*, const char* Params, bool&) {
@@ -88,13 +100,17 @@ void TOpenBrowserClass::ApplinkInit(TObject*, const char* Params, bool&) {
   if (request.HttpType == "GET") {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(request.URL)));
   } else if (request.HttpType == "POST") {
-    // The desktop's browser cannot be handed a body: it opens a page of ours that posts it.
-    QTemporaryFile page(QDir::tempPath() + "/tarvix-post-XXXXXX.html");
-    page.setAutoRemove(false);
-    if (!page.open()) throw std::runtime_error("无法写入临时网页：" + page.errorString().toStdString());
+    // The desktop's browser cannot be handed a body: it opens a page of ours that posts it. The
+    // page holds what the user posts, so it goes when the client ends.
+    auto* page = new QTemporaryFile(QDir::tempPath() + "/tarvix-post-XXXXXX.html", qApp);
     const std::string bytes = AutoPostPage(request.URL, request.DataString);
-    page.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    page.close();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page.fileName()));
+    const auto size = static_cast<qint64>(bytes.size());
+    if (!page->open() || page->write(bytes.data(), size) != size || !page->flush()) {
+      const std::string why = page->errorString().toStdString();
+      delete page;
+      throw std::runtime_error("无法写入临时网页：" + why);
+    }
+    page->close();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(page->fileName()));
   }
 }

@@ -57,9 +57,12 @@ function(tarvix_test name)
     TARVIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARVIX_STAGE_DIR="${TARVIX_STAGE_DIR}"
     TARVIX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  # One variable only: this CMake hands a list-valued property on as separate arguments, so a
+  # second one would become a property of its own and never reach the test. Tests of the web
+  # engine switch its sandbox off themselves when they run as root (PrepareWebEngine).
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # tarvix_brellin_test(<name> SOURCES <files...> LIBS <targets...>)

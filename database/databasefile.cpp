@@ -4,6 +4,8 @@
 #include "database/functionregistry.h"
 #include "database/schemaupgrade.h"
 #include "platform/db/dberror.h"
+#include "platform/db/executor.h"
+#include "platform/db/translationcache.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -86,6 +88,8 @@ bool createDatabaseIfMissing(const ConnectionSettings& settings)
         tarvix::db::Transaction transaction(*connection, true);
         connection->execute(schemaSql());
         connection->execute(seedSql());
+        tarvix::db::Executor(*connection, tarvix::db::TranslationCache::forFunctions(settings.functions))
+            .execute(seedViewsSql());
         connection->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
         transaction.commit();
         connection.reset(); // closing checkpoints the write-ahead log into the file

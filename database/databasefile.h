@@ -40,5 +40,7 @@ std::unique_ptr<tarvix::db::Connection> openDatabase(const tarvix::db::Connectio
 // The SQL the new database is made from.
 std::string_view schemaSql();
 std::string_view seedSql();
+// The demo's views in T-SQL, made through the translator so the catalogue keeps their text.
+std::string_view seedViewsSql();
 
 } // namespace tarvix::database

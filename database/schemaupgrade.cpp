@@ -183,6 +183,16 @@ void putTextsInTextOrder(Connection& connection)
     }
 }
 
+// Version 1 to 2: catalogue queries read a view's text rows in colid order.
+void numberCatalogueRows(Connection& connection)
+{
+    if (integer(connection, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Sys_ViewSource'") == 0
+        || integer(connection, "SELECT count(*) FROM pragma_table_info('syscomments') WHERE name = 'colid'") > 0)
+        return;
+    connection.execute("DROP VIEW IF EXISTS syscomments");
+    connection.execute("CREATE VIEW syscomments AS SELECT iNo AS id, 1 AS colid, vSource AS text FROM Sys_ViewSource");
+}
+
 } // namespace
 
 std::string inTextOrder(std::string_view sql, std::string_view collation)
@@ -220,6 +230,8 @@ bool upgradeDatabase(Connection& connection)
         const std::int64_t found = integer(connection, version); // another server may have done it meanwhile
         if (found < 1)
             putTextsInTextOrder(connection);
+        if (found < 2)
+            numberCatalogueRows(connection);
         if (found < kSchemaVersion)
             connection.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
         transaction.commit();

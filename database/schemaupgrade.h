@@ -10,7 +10,8 @@ namespace tarvix::database {
 // The schema version this build makes, kept in the database file (SQLite's user_version):
 //   0  made before the text order: text columns compare with SQLite's NOCASE (code-point order)
 //   1  text columns, their indexes and the views' joined texts in the system's text order
-inline constexpr int kSchemaVersion = 1;
+//   2  the catalogue view syscomments answers colid, the order of a view's text rows
+inline constexpr int kSchemaVersion = 2;
 
 // Brings a database made by an earlier version up to kSchemaVersion in one transaction: every
 // table, row, row id and identity counter is kept, and so are the tables, columns, indexes, views

@@ -2,6 +2,7 @@
 // loopback, against the same count and page run in-process on the same database file.
 
 #include "bench/server/benchfloor.h"
+#include "bench/server/keptdatabase.h"
 #include "database/databasefile.h"
 #include "server/testing/testserver.h"
 
@@ -18,26 +19,16 @@ constexpr int kCustomers = 1'000'000;
 // The million customers, made once and kept beside the benchmark (a minute or so to make).
 db::ConnectionSettings customerDatabase()
 {
-    const auto folder = bench::dataFolder() / "customers-1m";
-    const auto settings = database::databaseSettings(folder);
-    const auto made = folder / "complete";
-    if (std::filesystem::exists(made))
-        return settings;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::cerr << "making " << kCustomers << " customers in " << folder << " ...\n";
-    auto connection = database::openDatabase(settings);
-    connection->execute("DELETE FROM Cust_Customer");
-    connection->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-        + std::to_string(kCustomers)
-        + ") "
-          "INSERT INTO Cust_Customer (vCustomerName, vShortName, vCustomerKind, vOwner, vTel, vCity, dCreateDate) "
-          "SELECT char(19968 + (i * 7919) % 20902) || char(19968 + (i * 104729) % 20902) || '贸易公司' || i, "
-          "char(19968 + (i * 7919) % 20902) || i, '潜在客户', 'sales', '010-' || i, '北京', "
-          "'2026-01-01 10:00:00' FROM n");
-    connection->execute("ANALYZE");
-    std::ofstream(made) << kCustomers;
-    return settings;
+    return bench::keptDatabase("customers-1m", kCustomers, [](db::Connection& connection) {
+        connection.execute("DELETE FROM Cust_Customer");
+        connection.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + std::to_string(kCustomers)
+            + ") "
+              "INSERT INTO Cust_Customer (vCustomerName, vShortName, vCustomerKind, vOwner, vTel, vCity, dCreateDate) "
+              "SELECT char(19968 + (i * 7919) % 20902) || char(19968 + (i * 104729) % 20902) || '贸易公司' || i, "
+              "char(19968 + (i * 7919) % 20902) || i, '潜在客户', 'sales', '010-' || i, '北京', "
+              "'2026-01-01 10:00:00' FROM n");
+    });
 }
 
 struct Fixture {

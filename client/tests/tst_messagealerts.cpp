@@ -6,6 +6,7 @@
 #include "client/messagepoller.h"
 #include "client/systemforms.h"
 #include "client/tests/clientroot.h"
+#include "zaru/controls/images/formimages.h"
 #include "zaru/core/clientutils.h"
 #include "zaru/core/dataenvironment.h"
 #include "zaru/core/systemoptions.h"
@@ -96,6 +97,9 @@ TEST_F(MessageAlertsTest, ASentMessagePopsUpAndItsClickOpensItsLinkEvenWithSever
   ASSERT_EQ(alert.Count(), 3);
   EXPECT_EQ(alert.Messages()[2].Picture, TMessagePoller::DefaultPicture);
   alert.SetActiveMessage(3);
+  const QImage shown = alert.PictureLabel()->pixmap().toImage();
+  EXPECT_FALSE(shown.isNull());
+  EXPECT_EQ(shown, GetImages24()->GetBitmap(TMessagePoller::DefaultPicture).toImage());
   clickAlert();
   EXPECT_EQ(modals_.size(), 2u);
 

@@ -445,8 +445,9 @@ CREATE UNIQUE INDEX UX_Sys_ViewSource_Name ON Sys_ViewSource (vViewName);
 CREATE VIEW sysobjects AS
   SELECT iNo AS id, vViewName AS name, 'V' COLLATE GBKNOCASE AS xtype FROM Sys_ViewSource;
 
+-- One row per view: colid, the place of a row when a catalogue splits a long text, is always 1.
 CREATE VIEW syscomments AS
-  SELECT iNo AS id, vSource AS text FROM Sys_ViewSource;
+  SELECT iNo AS id, 1 AS colid, vSource AS text FROM Sys_ViewSource;
 
 -- Dictionaries ---------------------------------------------------------------------------
 

@@ -110,3 +110,60 @@ INSERT INTO Cust_Record (vType, iCustomerNo, vCustomerName, dDate, vUserName, vS
                          vTopic, vText, vOwner, vCreator, dCreateDate) VALUES
   ('客户', 1, '北京华天科技有限公司', '2026-01-06 10:00:00', 'sales', 'sales', '王明', '首次拜访',
    '介绍产品，客户有意向。', 'sales', 'sales', '2026-01-06 10:05:00');
+
+-- The demo navigation page (the client's wwwroot/Default.txt and Default.ini): one column per
+-- table of the page, each naming for a department the procedure that fills it, a file of the
+-- server's Proc folder. Only the administrators' department has its row; other departments see
+-- the page without tables until an administrator adds theirs.
+ALTER TABLE sys_nav ADD COLUMN vCustomers VARCHAR(50) COLLATE GBKNOCASE;
+ALTER TABLE sys_nav ADD COLUMN vMessages VARCHAR(50) COLLATE GBKNOCASE;
+ALTER TABLE sys_nav ADD COLUMN vColleagues VARCHAR(50) COLLATE GBKNOCASE;
+INSERT INTO sys_nav (vDep, vCustomers, vMessages, vColleagues) VALUES
+  ('总经办', 'Nav_MyCustomers', 'Nav_MyMessages', 'Nav_Colleagues');
+
+-- Reports ---------------------------------------------------------------------------------
+-- The report plug-in's functions: everyone opens the report centre and exports its grids;
+-- administrators and sales managers edit reports.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups) VALUES
+  ('报表管理.报表中心', '报表管理.报表中心', '80.10', 1, ''),
+  ('报表管理.报表编辑', '报表管理.报表编辑', '80.20', 0, 'A0B0'),
+  ('报表管理.*数据导出', '报表管理.*数据导出', '80.30', 1, '');
+
+-- What a report's detail rows may open: the customer centre, by customer number.
+INSERT INTO Sys_ReportRelation (vRelationName, vApplink, vKeyField) VALUES
+  ('客户', 'CustomerCentre', 'iCustomerNo');
+
+-- Follow-ups over the last four months, dated when the database is made, for the demo report.
+INSERT INTO Cust_Record (vType, iCustomerNo, vCustomerName, dDate, vUserName, vSeller, vTopic, vText,
+                         vOwner, vCreator, dCreateDate)
+SELECT '客户', c.iCustomerNo, c.vCustomerName, f.d, f.seller, f.seller, f.topic, f.note, f.seller, f.seller, f.d
+FROM (SELECT column1 AS customer, column2 AS seller, column3 AS topic, column4 AS note,
+             strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime', 'start of month', column5 || ' months',
+                      '+' || column6 || ' days', '+' || column7 || ' hours') AS d
+      FROM (VALUES
+        (1, 'sales', '电话沟通', '确认需求清单。', 0, 0, 9),
+        (2, 'sales', '上门拜访', '拜访采购经理，介绍新版本。', 0, 1, 14),
+        (3, 'manager', '电话沟通', '约定下周演示。', 0, 2, 10),
+        (4, 'admin', '邮件联系', '发送报价单。', 0, 3, 16),
+        (1, 'sales', '上门拜访', '现场演示，客户满意。', 0, 4, 11),
+        (3, 'manager', '上门拜访', '实地考察生产线。', 0, 5, 15),
+        (2, 'sales', '微信沟通', '回答技术问题。', 0, 6, 9),
+        (1, 'sales', '电话沟通', '跟进试用情况。', -1, 2, 10),
+        (2, 'sales', '邮件联系', '寄送合同草案。', -1, 7, 14),
+        (3, 'manager', '电话沟通', '了解预算安排。', -1, 11, 9),
+        (4, 'admin', '上门拜访', '拜访技术负责人。', -1, 14, 15),
+        (3, 'manager', '微信沟通', '约定签约时间。', -1, 19, 11),
+        (2, 'sales', '上门拜访', '首次拜访，留下资料。', -2, 4, 10),
+        (4, 'admin', '电话沟通', '确认联系人。', -2, 10, 14),
+        (1, 'sales', '邮件联系', '发送产品手册。', -2, 17, 16),
+        (3, 'manager', '电话沟通', '初次电话联系。', -2, 24, 9),
+        (4, 'admin', '邮件联系', '回复询价。', -3, 5, 10),
+        (2, 'sales', '电话沟通', '介绍公司情况。', -3, 13, 15))) f
+JOIN Cust_Customer c ON c.iCustomerNo = f.customer;
+
+-- The demo report "销售\客户跟进统计": follow-ups per salesperson, by month, narrowed by way and
+-- period, decomposed by city, relating its rows to the customer centre. Its definition is the
+-- wizard's stream (tst_demoreport makes the same bytes and prints them when they differ).
+INSERT INTO Sys_FileBase (vFileName, vExt, vOwner, bShare, vAllowedUsers, vDescription, imgFileData) VALUES
+  ('销售\客户跟进统计', '.rpt', 'admin', 1, '', '客户=CustomerCentre|iCustomerNo=客户编号',
+   X'04000000564552320215000000566965775F53514C437562655FBFCDBBA7B8FABDF800000000000600000006000000D2B5CEF1D4B106000000D2B5CEF1D4B106000000D2B5CEF1D4B1000000000000000001010108000000B8FABDF8B7BDCABD08000000B8FABDF8B7BDCABD08000000B8FABDF8B7BDCABD000000000000000001010104000000B3C7CAD004000000B3C7CAD004000000B3C7CAD0000000000000000001010108000000B8FABDF8C8D5C6DA08000000B8FABDF8C8D5C6DA08000000B8FABDF8C8D5C6DA000000000000000001010B08000000BFCDBBA7B1E0BAC508000000BFCDBBA7B1E0BAC508000000BFCDBBA7B1E0BAC504000000BFCDBBA70000000001010304000000B4CECAFD04000000B4CECAFD04000000B4CECAFD000000000000000001010306000000D2B5CEF1D4B10100000004000000B3C7CAD00100000008000000B8FABDF8B7BDCABD0100000008000000B8FABDF8C8D5C6DA0100000013000000B4CECAFD2EB8FABDF8C8D5C6DA28B0B4D4C229');

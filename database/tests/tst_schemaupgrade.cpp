@@ -201,6 +201,28 @@ TEST_F(SchemaUpgradeTest, FailedUpgradeLeavesTheDatabaseAsItWas)
     EXPECT_EQ(query(*db, "PRAGMA foreign_keys")[0][0].asInteger(), 1);
 }
 
+TEST_F(SchemaUpgradeTest, CatalogueAnswersTheOrderOfAViewsTextRows)
+{
+    {
+        // A database of version 1, whose syscomments had no colid.
+        auto old = tarvix::db::openConnection(settings_);
+        tarvix::db::Transaction transaction(*old, true);
+        old->execute(schemaSql());
+        old->execute(seedSql());
+        old->execute("DROP VIEW syscomments;"
+                     "CREATE VIEW syscomments AS SELECT iNo AS id, vSource AS text FROM Sys_ViewSource;"
+                     "INSERT INTO Sys_ViewSource (vViewName, vSource) VALUES ('View_SQLCube_X', 'select 1 as a');"
+                     "PRAGMA user_version = 1;");
+        transaction.commit();
+    }
+    auto db = openDatabase(settings_);
+    EXPECT_EQ(query(*db, "PRAGMA user_version")[0][0].asInteger(), kSchemaVersion);
+    EXPECT_EQ(texts(*db,
+                  "SELECT t.text FROM sysobjects a INNER JOIN syscomments t ON a.id = t.id "
+                  "WHERE a.name = 'View_SQLCube_X' ORDER BY t.colid"),
+        std::vector<std::string> {"select 1 as a"});
+}
+
 TEST(SchemaUpgrade, OnlyCollateNocaseOutsideLiteralsIsRewritten)
 {
     EXPECT_EQ(inTextOrder("CREATE TABLE T (vA VARCHAR(5) collate NoCase, vB TEXT DEFAULT 'COLLATE NOCASE', "

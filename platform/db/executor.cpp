@@ -135,7 +135,8 @@ std::optional<ResultSet> Executor::call(const ProcedureCall& c)
     if (c.lookup) {
         auto st = connection_.prepare("SELECT " + c.lookup->column + " FROM sys_nav WHERE vDep = ?");
         st->bind(1, Value(c.lookup->department));
-        if (st->step())
+        // A variable assigned from several rows keeps the last one, as in the database's dialect.
+        while (st->step())
             name = st->value(0).asText();
         if (name.empty()) {
             ResultSet empty;

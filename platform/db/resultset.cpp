@@ -375,6 +375,106 @@ std::string sourceColumnsSql(std::string_view sql, SourceReading reading)
     return out;
 }
 
+namespace {
+
+// The items of the top-level select list of a SELECT text, and where its FROM begins; nothing
+// for another statement.
+struct SelectList {
+    std::vector<std::vector<Token>> items;
+    std::size_t from = 0; // token index of FROM, or of End
+};
+
+std::optional<SelectList> selectListOf(const std::vector<Token>& t)
+{
+    if (t.empty() || !t[0].is("select"))
+        return std::nullopt;
+    SelectList list;
+    std::size_t k = 1;
+    if (k < t.size() && (t[k].is("distinct") || t[k].is("all")))
+        ++k;
+    int depth = 0;
+    list.items.emplace_back();
+    for (; k < t.size() && t[k].kind != Token::Kind::End; ++k) {
+        if (t[k].isSymbol("("))
+            ++depth;
+        else if (t[k].isSymbol(")"))
+            --depth;
+        if (depth == 0 && t[k].is("from"))
+            break;
+        if (depth == 0 && t[k].isSymbol(","))
+            list.items.emplace_back();
+        else
+            list.items.back().push_back(t[k]);
+    }
+    list.from = k;
+    return list;
+}
+
+void addNumberColumns(Connection& connection, std::string_view sql, int depth, std::vector<ColumnInfo>& out)
+{
+    std::vector<Token> t;
+    try {
+        t = lexTsql(sql);
+    } catch (const DbError&) {
+        return;
+    }
+    const std::optional<SelectList> list = selectListOf(t);
+    if (!list)
+        return;
+    for (const auto& item : list->items) {
+        std::size_t k = 0;
+        if (k < item.size() && (item[k].isSymbol("-") || item[k].isSymbol("+")))
+            ++k;
+        if (k >= item.size() || item[k].kind != Token::Kind::Number)
+            continue;
+        const std::string& number = item[k++].text;
+        if (k < item.size() && item[k].is("as"))
+            ++k;
+        if (k + 1 != item.size() || (item[k].kind != Token::Kind::Word && item[k].kind != Token::Kind::QuotedName))
+            continue;
+        ColumnInfo c;
+        c.name = item[k].name;
+        c.type = number.find_first_of(".eE") == std::string::npos ? FieldType::Integer : FieldType::Float;
+        c.typeDeclared = true;
+        out.push_back(std::move(c));
+    }
+    // "*" from one view: the view's own select list.
+    const std::size_t from = list->from;
+    const bool star = list->items.size() == 1 && list->items[0].size() == 1 && list->items[0][0].isSymbol("*");
+    if (!star || depth > 4 || from + 1 >= t.size())
+        return;
+    const Token& name = t[from + 1];
+    const Token& after = t[from + 2 < t.size() ? from + 2 : from + 1];
+    if ((name.kind != Token::Kind::Word && name.kind != Token::Kind::QuotedName)
+        || !(after.kind == Token::Kind::End || after.is("where") || after.is("limit") || after.is("order")))
+        return;
+    auto view = connection.prepare("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE");
+    view->bind(1, Value(name.name));
+    if (!view->step())
+        return;
+    const std::string definition = view->value(0).asText();
+    std::vector<Token> v;
+    try {
+        v = lexTsql(definition);
+    } catch (const DbError&) {
+        return;
+    }
+    for (std::size_t k = 0; k < v.size(); ++k)
+        if (v[k].is("as") && k + 1 < v.size() && v[k + 1].is("select")) {
+            addNumberColumns(connection, std::string_view(definition).substr(v[k + 1].offset), depth + 1, out);
+            return;
+        }
+}
+
+} // namespace
+
+std::vector<ColumnInfo> numberLiteralColumns(Connection& connection, std::string_view sql)
+{
+    std::vector<ColumnInfo> columns;
+    addNumberColumns(connection, sql, 0, columns);
+    return columns;
+}
+
 ResultProbes sourceColumnProbe(Connection& connection, std::string_view sql)
 {
     auto twin = [&connection, sql](SourceReading reading) {
@@ -386,6 +486,7 @@ ResultProbes sourceColumnProbe(Connection& connection, std::string_view sql)
     ResultProbes probes;
     probes.sourceColumns = twin(SourceReading::Values);
     probes.summedColumns = twin(SourceReading::Sums);
+    probes.numberColumns = [&connection, sql] { return numberLiteralColumns(connection, sql); };
     return probes;
 }
 
@@ -426,6 +527,7 @@ ResultSet readResult(Statement& statement, const ResultProbes& probes)
     auto at = [n](const std::vector<ColumnInfo>& columns, int i) {
         return columns.size() == static_cast<std::size_t>(n) ? &columns[i] : nullptr;
     };
+    std::optional<std::vector<ColumnInfo>> numbers; // read only when a column has no values
     for (int i : untyped) {
         const ColumnInfo* source = at(sources, i);
         ColumnInfo scratch;
@@ -434,7 +536,15 @@ ResultSet readResult(Statement& statement, const ResultProbes& probes)
                 sums = columnsOf(probes.summedColumns);
             source = summed(at(*sums, i), scratch);
         }
-        typeColumn(rs.columns[i], ValueKinds(values, i), source);
+        const ValueKinds kinds(values, i);
+        if ((!source || !source->typeDeclared) && !kinds.any() && probes.numberColumns) {
+            if (!numbers)
+                numbers = probes.numberColumns();
+            for (const ColumnInfo& number : *numbers)
+                if (text::sameText(number.name, rs.columns[i].name))
+                    source = &number;
+        }
+        typeColumn(rs.columns[i], kinds, source);
     }
     return rs;
 }

@@ -29,6 +29,9 @@ struct ResultProbes {
     // The same with each SUM over a column replaced by the column: a number column gives its
     // type, a flag column an integer. (An average is a float whenever there are values.)
     Make summedColumns = {};
+    // The columns given as a plain number by the select list, of the query or of the one view it
+    // reads "*" from ("1 AS 次数"): such a column has its number's type even without rows.
+    std::function<std::vector<ColumnInfo>()> numberColumns = {};
 };
 
 // Reads every row of a stepped-from-the-start statement and types its columns. A column
@@ -39,6 +42,7 @@ struct ResultProbes {
 //   size);
 // - by all of its values: integer only when every value is one (beyond 32 bits: wide), float
 //   when numbers mix, date-time for texts that all read as dates under a "d" name, else text;
+// - without values, by the number literal that gives the column (numberColumns);
 // - by the type letter of its name (i integer, n float, d date-time, b flag, v text, img blob);
 // - text.
 ResultSet readResult(Statement& statement, const ResultProbes& probes = {});
@@ -49,9 +53,14 @@ ResultSet readResult(Statement& statement, const ResultProbes& probes = {});
 // to replace.
 enum class SourceReading { Values, Sums };
 std::string sourceColumnsSql(std::string_view sql, SourceReading reading = SourceReading::Values);
-// Probes preparing those twins of a native statement on the connection; the statement's text
-// must outlive them.
+// Probes preparing those twins of a native statement on the connection, and reading the number
+// columns of its select list (or of the view it reads "*" from); the statement's text must
+// outlive them.
 ResultProbes sourceColumnProbe(Connection& connection, std::string_view sql);
+
+// The columns a native SELECT gives as a plain number ("1 AS n", "-2.5 x"), by name, typed
+// integer or float; when it selects "*" from one view, those of the view's select list.
+std::vector<ColumnInfo> numberLiteralColumns(Connection& connection, std::string_view sql);
 
 // What the values of one column hold, gathered one value at a time.
 class ValueSummary {

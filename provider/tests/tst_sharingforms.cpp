@@ -188,6 +188,7 @@ TEST_F(SharingFormsTest, GrantingShowsWhoIsAllowedAndWritesTheChecks)
 
 TEST_F(SharingFormsTest, SeveralKeysAreOneListForTheReadAndTheWrite)
 {
+    server_.exec("delete from Sys_FileBase"); // the demo's report aside
     for (const char* name : {"a.rpt", "b'c.rpt", "other.rpt"})
         server_.exec(std::string("insert into Sys_FileBase(vFileName, vExt, vAllowedUsers) values (")
             + text::quoted(std::string(name).substr(0, std::string(name).find('.'))) + ", '.rpt', ',wang,')");

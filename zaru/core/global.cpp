@@ -224,6 +224,16 @@ TClientDataSet* TGlobal::GetDictDataset(const QString& Key, const std::string& S
     return dictionaries_.emplace(key, std::move(dataset)).first->second.get();
 }
 
+TClientDataSet* TGlobal::RefreshDictDataset(const QString& Key, const std::string& SQL)
+{
+    const auto it = dictionaries_.find(Key.toStdString());
+    if (it == dictionaries_.end())
+        return GetDictDataset(Key, SQL);
+    GetConnection()->RefreshQuery(it->second.get(), SQL);
+    it->second->first();
+    return it->second.get();
+}
+
 bool TGlobal::RegisterDataset(TDataSet* DataSet, QString& Name)
 {
     const std::string name = std::to_string(++datasetCounter_);

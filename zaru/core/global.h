@@ -97,6 +97,10 @@ class ZARU_EXPORT TGlobal {
   TClientDataSet* GetMenuDataset(bool Refresh);
   // Opened once per key (letter case aside); a failure to open answers none and caches nothing.
   TClientDataSet* GetDictDataset(const QString& Key, const std::string& SQL);
+  // Reads a cached dictionary again into the same dataset (holders keep a valid pointer), so
+  // what is filled from it later sees new rows; opened as GetDictDataset when not cached.
+  // Errors reach the caller.
+  TClientDataSet* RefreshDictDataset(const QString& Key, const std::string& SQL);
 
   // Published datasets stay their publisher's; one freed by it answers none.
   bool RegisterDataset(TDataSet* DataSet, QString& Name);

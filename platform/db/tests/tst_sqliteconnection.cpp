@@ -245,6 +245,20 @@ TEST(SqliteConnection, UntypedColumnsFallBackToValueThenNameThenText)
         EXPECT_EQ(rs.columns[1].type, FieldType::Integer);
         EXPECT_EQ(rs.columns[3].type, FieldType::DateTime);
     }
+    // Without rows, a column a number gives has the number's type, in the view or the query.
+    {
+        c->execute("CREATE VIEW W AS SELECT 1 AS 次数, -2.5 金额, 'x' AS 名称, 3 + 1 AS 和 FROM T");
+        const std::string sql = "SELECT * FROM w LIMIT 0";
+        auto st = c->prepare(sql);
+        const ResultSet rs = readResult(*st, sourceColumnProbe(*c, sql));
+        EXPECT_EQ(rs.columns[0].type, FieldType::Integer);
+        EXPECT_EQ(rs.columns[1].type, FieldType::Float);
+        EXPECT_EQ(rs.columns[2].type, FieldType::Text);
+        EXPECT_EQ(rs.columns[3].type, FieldType::Text);
+        const std::string direct = "SELECT 7 AS n, nAmount FROM T";
+        auto own = c->prepare(direct);
+        EXPECT_EQ(readResult(*own, sourceColumnProbe(*c, direct)).columns[0].type, FieldType::Integer);
+    }
 }
 
 std::vector<std::string> column(Connection& c, const std::string& sql)

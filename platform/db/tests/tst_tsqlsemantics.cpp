@@ -267,6 +267,7 @@ TEST_F(Semantics, ProceduresAreDispatchedByNameWithoutRegardToCase)
             + "'";
     };
     EXPECT_EQ(rows(nav("01")), (Rows {{"li"}}));
+    EXPECT_EQ(rows(nav("04")), (Rows {{"li"}})); // several rows: the variable keeps the last
     for (const char* dept : {"02", "03"}) { // no row, empty name
         auto rs = executor_->query(nav(dept));
         ASSERT_TRUE(rs);

@@ -330,6 +330,7 @@ TEST_F(QueryFunctionsTest, FailingQueryAnswersNullAndLogsTheDatabaseMessage)
 TEST_F(QueryFunctionsTest, BytesAndNullsTravelAsTheyAre)
 {
     const remote::Bytes bytes {0x00, 0xFF, 0x00, 0x41, 0x80};
+    server_.exec("delete from Sys_FileBase"); // the demo's report aside
     server_.exec("insert into Sys_FileBase(vFileName, vExt, vOwner) values ('报表', '.rpt', null)");
     EXPECT_EQ(answer("SaveStreamComm",
                   {{"Qry", "update Sys_FileBase set imgFileData = :x where vFileName = '报表'"}, {"sImgField", bytes}}),

@@ -2,7 +2,7 @@
 
 // A connection that passes every call to the real one and notes the statements sent, so a test
 // can tell that an operation sent nothing. It notes the blobs fetched too, and can lose the link
-// while one of them is on its way, which a real server does not do on request.
+// while a blob is on its way either way, which a real server does not do on request.
 
 #include "zaru/core/interfaces/databaseinterface.h"
 
@@ -17,6 +17,7 @@ class TracingConnection final : public HostSingleton<IConnection> {
   std::vector<std::string> statements;
   std::vector<std::string> streamsLoaded;  // the conditions of LoadStreamComm
   std::string brokenStreamWhere;           // LoadStreamComm with this condition fails
+  bool brokenStreamSave = false;           // SaveStreamComm fails, as a link lost on the way would
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
     return QueryInterfaceOf<IConnection>(this, iid, obj);
@@ -120,6 +121,7 @@ class TracingConnection final : public HostSingleton<IConnection> {
   std::int32_t GetLastIdentity() override { return inner_->GetLastIdentity(); }
   void SaveStreamComm(const std::string& TableName, const std::string& FieldName, const std::string& Where,
                       TStream& Stream) override {
+    if (brokenStreamSave) throw std::runtime_error("SaveStreamComm: 连接已断开.");
     inner_->SaveStreamComm(TableName, FieldName, Where, Stream);
   }
   void LoadStreamComm(const std::string& TableName, const std::string& FieldName, const std::string& Where,

@@ -274,6 +274,13 @@ TEST_F(ClientUtilsTest, ListsFromSql) {
   EXPECT_EQ(TClientUtils::GetCurrentUserName(connection_), "系统管理员");
   EXPECT_EQ(TClientUtils::GetCurrentUserGroup(connection_), "A0");
   EXPECT_EQ(TClientUtils::GetCurrentUserNo(connection_), 1);
+
+  // Read again, the cached list sees new rows; the dataset stays the one holders have.
+  TClientDataSet* cached = global_.GetDictDataset("Dic.客户.来源", "");
+  server_.exec("insert into Dic_PhoneKind (vPhoneKind) values ('卫星电话')");
+  EXPECT_EQ(global_.RefreshDictDataset("Dic.客户.来源", "select vPhoneKind from Dic_PhoneKind"), cached);
+  TClientUtils::SetItemsBySQL("客户", "来源", "x", items, false);
+  EXPECT_EQ(items.count(), 5u);
 }
 
 TEST(TreeParents, RowsHangBelowTheNearestContainingCode) {

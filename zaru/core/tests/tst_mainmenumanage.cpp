@@ -35,10 +35,10 @@ class MainMenuManageTest : public ServerTest {
 TEST_F(MainMenuManageTest, RightsOfTheLoggedInUser) {
   server_.exec(
       "INSERT INTO Sys_Functions (vFunctionName, bShare, vAllowedGroups, vAllowedUsers, bVisible) VALUES "
-      "('报表管理.报表中心', 0, '', '', 1), ('甲.共享', 1, '', '', 1), ('甲.本人', 0, '', ',sales,admin,', 1),"
+      "('丁.无权', 0, '', '', 1), ('甲.共享', 1, '', '', 1), ('甲.本人', 0, '', ',sales,admin,', 1),"
       "('甲.别人', 0, '', ',administrator,', 1), ('乙.角色', 0, 'B1A0', '', 1), ('乙.错位', 0, 'BA0C', '', 1),"
       "('乙.库中隐藏', 1, '', '', 0), ('丙.登记隐藏', 1, '', '', 1)");
-  for (const char* name : {"报表管理.报表中心", "甲.共享", "甲.本人", "甲.别人", "乙.角色", "乙.错位", "乙.库中隐藏",
+  for (const char* name : {"丁.无权", "甲.共享", "甲.本人", "甲.别人", "乙.角色", "乙.错位", "乙.库中隐藏",
                            "丙.登记隐藏", "丙.库中没有", "修改密码"})
     registerFunction(name);
   registry_.RegisterFunctionAttribute("丙.登记隐藏", "Visible", "False");
@@ -49,7 +49,7 @@ TEST_F(MainMenuManageTest, RightsOfTheLoggedInUser) {
     bool listed;
     bool allowed;
   } cases[] = {
-      {"报表管理.报表中心", true, false},  // no right at all
+      {"丁.无权", true, false},  // no right at all
       {"甲.共享", true, true},
       {"甲.本人", true, true},            // the user's name between commas
       {"甲.别人", true, false},

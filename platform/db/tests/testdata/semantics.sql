@@ -40,4 +40,4 @@ CREATE VIEW View_SQLCube_Sales AS SELECT vCustomer AS 客户, nAmount AS 金额,
 CREATE TABLE Sys_Log(iNo INTEGER PRIMARY KEY AUTOINCREMENT, vOperation VARCHAR(20) COLLATE NOCASE);
 
 CREATE TABLE sys_nav(iNo INTEGER PRIMARY KEY AUTOINCREMENT, vDep VARCHAR(20) COLLATE NOCASE, MainData VARCHAR(60));
-INSERT INTO sys_nav(vDep, MainData) VALUES ('01', 'NavSales'), ('03', '');
+INSERT INTO sys_nav(vDep, MainData) VALUES ('01', 'NavSales'), ('03', ''), ('04', 'NoSuchProcedure'), ('04', 'NavSales');

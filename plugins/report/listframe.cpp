@@ -1,0 +1,106 @@
+#include "plugins/report/listframe.h"
+
+#include "platform/text/textcompare.h"
+#include "plugins/report/cube/wherefragments.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TListFrame::TListFrame(QWidget* Parent)
+    : QFrame(Parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setProperty("TarvixFrame", true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PanelTitle = new QLabel(this);
+    PanelTitle->setObjectName("PanelTitle");
+    PanelTitle->setFixedHeight(24);
+    PanelTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PanelTitle->setAutoFillBackground(true);
+    PanelTitle->setBackgroundRole(QPalette::Button);
+    ListBox = new QListWidget(this);
+    ListBox->setObjectName("ListBox");
+    layout->addWidget(PanelTitle);
+    layout->addWidget(ListBox);
+    connect(ListBox, &QListWidget::itemChanged, this, &TListFrame::ItemChanged);
+}
+
+QString TListFrame::Title() const
+{
+    return PanelTitle->text();
+}
+
+void TListFrame::SetTitle(const QString& Value)
+{
+    PanelTitle->setText(Value);
+}
+
+void TListFrame::Fill(const std::vector<std::string>& Values)
+{
+    std::vector<std::string> sorted = Values;
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const std::string& a, const std::string& b) { return tarvix::text::compareGbkText(a, b) < 0; });
+    FSyncing = true;
+    ListBox->clear();
+    for (const QString& text : QStringList {kAll}) {
+        auto* item = new QListWidgetItem(text, ListBox);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    for (const std::string& value : sorted) {
+        auto* item = new QListWidgetItem(QString::fromStdString(value), ListBox);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    FSyncing = false;
+}
+
+void TListFrame::SetTicked(const QString& Text, bool Ticked)
+{
+    const QList<QListWidgetItem*> items = ListBox->findItems(Text, Qt::MatchExactly);
+    if (!items.isEmpty())
+        items.front()->setCheckState(Ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool TListFrame::Ticked(const QString& Text) const
+{
+    const QList<QListWidgetItem*> items = ListBox->findItems(Text, Qt::MatchExactly);
+    return !items.isEmpty() && items.front()->checkState() == Qt::Checked;
+}
+
+void TListFrame::ItemChanged(QListWidgetItem* Item)
+{
+    if (FSyncing)
+        return;
+    FSyncing = true;
+    const bool ticked = Item->checkState() == Qt::Checked;
+    if (ListBox->row(Item) == 0) {
+        for (int i = 1; i < ListBox->count(); ++i)
+            ListBox->item(i)->setCheckState(Item->checkState());
+    } else {
+        // "(合计)" stays true to the values: ticked exactly while every value is.
+        bool all = ticked;
+        for (int i = 1; i < ListBox->count() && all; ++i)
+            all = ListBox->item(i)->checkState() == Qt::Checked;
+        if (ListBox->count() > 0)
+            ListBox->item(0)->setCheckState(all ? Qt::Checked : Qt::Unchecked);
+    }
+    FSyncing = false;
+    if (OnChange)
+        OnChange();
+}
+
+std::string TListFrame::Fragment() const
+{
+    std::vector<std::string> ticked;
+    for (int i = 1; i < ListBox->count(); ++i)
+        if (ListBox->item(i)->checkState() == Qt::Checked)
+            ticked.push_back(ListBox->item(i)->text().toStdString());
+    const bool all = ListBox->count() > 0 && ListBox->item(0)->checkState() == Qt::Checked;
+    return FilterFragment(Key, ticked, all);
+}

@@ -1,0 +1,360 @@
+// The report centre and the cube view window it derives from, offscreen over the real server.
+
+#include "platform/text/inifile.h"
+#include "plugins/report/controlframe.h"
+#include "plugins/report/cubechart.h"
+#include "plugins/report/dbgridframe.h"
+#include "plugins/report/listframe.h"
+#include "plugins/report/sizepanel.h"
+#include "plugins/report/sqlcubefm.h"
+#include "plugins/report/tests/reportwindowtest.h"
+#include "zaru/controls/dbgrid/kvbdbgrid.h"
+#include "zaru/controls/recordview/kvbdatawebbrowser.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtCharts/QPieSeries>
+
+namespace {
+
+class SqlCubeFmTest : public ReportWindowTest {
+protected:
+    // The centre with a report open, shown offscreen.
+    std::unique_ptr<TSQLCubeFm> Open(const std::string& report)
+    {
+        auto form = std::make_unique<TSQLCubeFm>();
+        form->Clock = [] { return QDateTime(QDate(2026, 11, 15), QTime(10, 0, 0)); };
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_TRUE(form->SelectReport(report)) << report;
+        form->OpenCurrentReport();
+        return form;
+    }
+    std::map<std::string, std::string> Totals(TSQLCubeFm& form)
+    {
+        return SummaryColumn(form.SummaryDataSet(), "次数.合计#次数");
+    }
+    // Makes a summary cell current as a click on it would: its row and its column.
+    void ChooseCell(TSQLCubeFm& form, const std::string& dimension, const std::string& column)
+    {
+        TClientDataSet* summary = form.SummaryDataSet();
+        ASSERT_TRUE(summary->locate(summary->field(0).fieldName(), tarvix::dataset::Variant(dimension)));
+        form.DBGridMain->SetSelectedField(summary->findField(column));
+    }
+    // A real double click on the current summary cell.
+    void DoubleClickCurrentCell(TKVBDBGrid* grid)
+    {
+        grid->viewport()->repaint(); // the title row takes its height when painted
+        const QRect cell = grid->CellRect(grid->Col(), grid->Row());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+} // namespace
+
+TEST_F(SqlCubeFmTest, OpeningAReportBuildsItsFramesAndTheNextOneReplacesThem)
+{
+    auto form = Open("拜访统计");
+    EXPECT_EQ(form->windowTitle(), "报表中心");
+    EXPECT_EQ(form->LblNodename->text(), "拜访统计");
+    ASSERT_EQ(form->findChildren<TListFrame*>().size(), 1);
+    EXPECT_EQ(form->findChildren<TListFrame*>()[0]->objectName(), "lf2611151000000000");
+    EXPECT_EQ(form->findChildren<TListFrame*>()[0]->Title(), " 城市");
+    EXPECT_EQ(form->findChildren<TDBGridFrame*>()[0]->objectName(), "ld2611151000000000");
+    ASSERT_EQ(form->findChildren<TControlFrame*>().size(), 1);
+    EXPECT_EQ(form->findChildren<TControlFrame*>()[0]->objectName(), "ctrl2611151000000000");
+    EXPECT_FALSE(form->Panel1->isHidden());
+    EXPECT_EQ(form->RzSizePanelGroup->Extent(), TSQLCubeFm::kDefaultRight);
+    EXPECT_EQ(form->RzSizePanelFilter->Extent(), TSQLCubeFm::kDefaultBottom);
+    // The month of today, November: three visits.
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "3"}, {"张三", "2"}, {"李四", "1"}}));
+    EXPECT_EQ(form->DBGridMain->Columns()[1]->Title().Caption(), "次数.合计");
+
+    form->Clock = [] { return QDateTime(QDate(2026, 11, 15), QTime(10, 0, 1)); };
+    form->OpenCurrentReport();
+    EXPECT_EQ(form->findChildren<TListFrame*>().size(), 1);
+    EXPECT_EQ(form->findChildren<TListFrame*>()[0]->objectName(), "lf2611151000010000");
+    EXPECT_EQ(form->findChildren<TDBGridFrame*>().size(), 1);
+    EXPECT_EQ(form->findChildren<TControlFrame*>().size(), 1);
+
+    ASSERT_TRUE(form->SelectReport("分析\\按方式"));
+    form->OpenCurrentReport();
+    ASSERT_EQ(form->findChildren<TListFrame*>().size(), 1);
+    EXPECT_EQ(form->findChildren<TListFrame*>()[0]->Key, "方式");
+    EXPECT_TRUE(form->findChildren<TDBGridFrame*>().isEmpty());
+    EXPECT_TRUE(form->findChildren<TControlFrame*>().isEmpty());
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_TRUE(form->RzSizePanelGroup->Collapsed());
+    EXPECT_EQ(SummaryColumn(form->SummaryDataSet(), "次数"),
+        (std::map<std::string, std::string> {{"合计", "6"}, {"电话", "3"}, {"拜访", "2"}, {"邮件", "1"}}));
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SqlCubeFmTest, FilterTicksAndThePeriodButtonsNarrowTheSummary)
+{
+    auto form = Open("拜访统计");
+    TListFrame* cities = form->findChildren<TListFrame*>()[0];
+    EXPECT_EQ(cities->ListBox->item(0)->text(), "(合计)");
+    EXPECT_EQ(cities->ListBox->count(), 5);
+
+    cities->SetTicked("北'京", false);
+    EXPECT_FALSE(cities->Ticked("(合计)"));
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "2"}, {"张三", "1"}, {"李四", "1"}}));
+
+    TControlFrame* dates = form->findChildren<TControlFrame*>()[0];
+    EXPECT_EQ(dates->FPrevious->text(), "上月");
+    QTest::mouseClick(dates->FPrevious, Qt::LeftButton);
+    EXPECT_EQ(dates->Range(), (TPeriodRange {QDate(2026, 10, 1), QDate(2026, 10, 31)}));
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "1"}, {"张三", "1"}}));
+
+    // A year of visits, every city again.
+    dates->ChoosePeriod("按年");
+    cities->SetTicked("(合计)", true);
+    EXPECT_TRUE(cities->Ticked("北'京"));
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "5"}, {"张三", "3"}, {"李四", "2"}}));
+    // Nothing ticked: nothing to sum but the total row.
+    cities->SetTicked("(合计)", false);
+    EXPECT_EQ(Totals(*form).count("张三"), 0u);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SqlCubeFmTest, ValueButtonsNarrowTheSummaryToOneValue)
+{
+    ConnectionCubeSource source(connection_, User());
+    TDataCube cube(&source);
+    cube.ViewName = "View_SQLCube_拜访";
+    cube.SyncFields(source.ViewColumns(cube.ViewName));
+    cube.MainDimension = "业务员";
+    cube.ControlFields = {"方式:按值"};
+    ReportStore(connection_).Save(cube, "按业务员", true, "admin", "");
+    auto form = Open("按业务员");
+    ASSERT_EQ(form->ControlFrames().size(), 1u);
+    TControlFrame* ways = form->ControlFrames()[0];
+    EXPECT_EQ(ways->Key, "方式");
+    std::vector<QString> captions;
+    for (QPushButton* button : ways->ValueButtons)
+        captions.push_back(button->text());
+    ASSERT_EQ(captions.size(), 4u);
+    EXPECT_EQ(captions[0], "全部");
+    EXPECT_EQ(ways->ChosenValue(), "全部");
+    // Each button starts one pixel after the one before; the toolbar's relation button follows.
+    EXPECT_EQ(ways->ValueButtons[1]->x(), ways->ValueButtons[0]->geometry().right() + 2);
+    EXPECT_EQ(form->btnRelation->x(), ways->geometry().right() + 1 + 15);
+
+    const auto button = [&](const QString& caption) {
+        return *std::find_if(
+            ways->ValueButtons.begin(), ways->ValueButtons.end(), [&](QPushButton* b) { return b->text() == caption; });
+    };
+    QTest::mouseClick(button("电话"), Qt::LeftButton);
+    EXPECT_TRUE(button("电话")->font().bold());
+    EXPECT_FALSE(button("全部")->font().bold());
+    EXPECT_EQ(SummaryColumn(form->SummaryDataSet(), "次数"),
+        (std::map<std::string, std::string> {{"合计", "3"}, {"张三", "2"}, {"李四", "1"}}));
+    QTest::mouseClick(button("全部"), Qt::LeftButton);
+    EXPECT_EQ(SummaryColumn(form->SummaryDataSet(), "次数").at("合计"), "6");
+}
+
+TEST_F(SqlCubeFmTest, ACellsDoubleClickShowsTheRowsBehindItAndTellsTheGlobalRecordSets)
+{
+    auto form = Open("拜访统计");
+    ChooseCell(*form, "张三", "次数.电话#次数.方式");
+    DoubleClickCurrentCell(form->DBGridMain);
+    EXPECT_EQ(form->PageControl->currentWidget(), form->tabSheetDetail);
+    TClientDataSet* detail = form->DetailDataSet();
+    ASSERT_EQ(detail->recordCount(), 1);
+    EXPECT_EQ(detail->fieldByName("城市").asString(), "北'京");
+    EXPECT_EQ(detail->fieldByName("日期").asString().substr(0, 10), "2026-11-20");
+    EXPECT_TRUE(form->RecordView->Text().contains("2026-11-20")) << form->RecordView->Text().toStdString();
+
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(filtered[0].Name, "客户编号");
+    EXPECT_EQ(filtered[0].Caption, "来自报表");
+    EXPECT_EQ(Rows(filtered[0].Command), (std::vector<std::vector<std::string>> {{"1"}}));
+    ASSERT_FALSE(located.empty());
+    EXPECT_EQ(located.back(), "客户编号=1");
+
+    // The related function opens on the detail rows' keys.
+    ASSERT_FALSE(form->btnRelation->isHidden());
+    EXPECT_EQ(form->btnRelation->text(), "进入客户");
+    QTest::mouseClick(form->btnRelation, Qt::LeftButton);
+    EXPECT_EQ(links, std::vector<std::string> {"CustomerCentre?SearchSQL=a.iCustomerNo in (1)"});
+
+    // The dimension column and the total row's dimension open nothing.
+    ChooseCell(*form, "合计", "业务员");
+    form->SummaryCellDblClick();
+    EXPECT_EQ(filtered.size(), 1u);
+}
+
+TEST_F(SqlCubeFmTest, ALookColumnIsHiddenAndOpensItsLink)
+{
+    connection_->ExecSQL("CREATE VIEW View_SQLCube_查看 AS SELECT 'app://Look?ID=' + cast(iNo as varchar(10)) AS 查看, "
+                         "vSeller AS 业务员, 1 AS 次数 FROM Rpt_Visit");
+    ConnectionCubeSource source(connection_, User());
+    TDataCube cube(&source);
+    cube.ViewName = "View_SQLCube_查看";
+    cube.SyncFields(source.ViewColumns(cube.ViewName));
+    cube.MainDimension = "业务员";
+    ReportStore(connection_).Save(cube, "带链接", true, "admin", "");
+    auto form = Open("带链接");
+    ChooseCell(*form, "李四", "次数");
+    form->SummaryCellDblClick();
+    ASSERT_EQ(form->DetailDataSet()->recordCount(), 2);
+    EXPECT_EQ(form->DBGridDetail->Columns()[0]->Width(), 0);
+    form->DetailDataSet()->first();
+    form->DetailDblClick();
+    EXPECT_EQ(links, std::vector<std::string> {"Look?ID=4"});
+}
+
+TEST_F(SqlCubeFmTest, DecompositionsShowTheCellsSharesAndOpenTheirRows)
+{
+    auto form = Open("拜访统计");
+    ChooseCell(*form, "张三", "次数.合计#次数");
+    form->SummaryCellClick();
+    TDBGridFrame* frame = form->findChildren<TDBGridFrame*>()[0];
+    TClientDataSet* shares = frame->DataSet();
+    std::map<std::string, std::string> percent;
+    for (shares->first(); !shares->eof(); shares->next())
+        percent[shares->field(0).asString()] = shares->field(2).asString();
+    EXPECT_EQ(percent, (std::map<std::string, std::string> {{"合计", "100"}, {"上海", "50"}, {"北'京", "50"}}));
+
+    ASSERT_TRUE(shares->locate("城市", tarvix::dataset::Variant("上海")));
+    form->GroupFrameDblClick(frame);
+    EXPECT_EQ(form->PageControl->currentWidget(), form->tabSheetDetail);
+    ASSERT_EQ(form->DetailDataSet()->recordCount(), 1);
+    EXPECT_EQ(form->DetailDataSet()->fieldByName("方式").asString(), "拜访");
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(Rows(filtered[0].Command), (std::vector<std::vector<std::string>> {{"2"}}));
+
+    // Once the summary changes, the shares of the old cell are gone.
+    form->findChildren<TListFrame*>()[0]->SetTicked("上海", false);
+    EXPECT_FALSE(shares->active());
+}
+
+TEST_F(SqlCubeFmTest, ChartsFollowTheChosenMeasure)
+{
+    auto form = Open("拜访统计");
+    EXPECT_EQ(form->CheckListBoxMeasure->count(), 3); // the total and the two ways
+    ChooseCell(*form, "张三", "次数.合计#次数");
+    form->SummaryCellClick();
+    ASSERT_EQ(form->CheckListBoxMeasure->item(0)->text(), "次数.合计");
+    EXPECT_EQ(form->CheckListBoxMeasure->item(0)->checkState(), Qt::Checked);
+    ASSERT_EQ(form->DBChart->DataSeries().size(), 1);
+
+    form->RadioButtonPie->setChecked(true);
+    const auto series = form->DBChart->DataSeries();
+    ASSERT_EQ(series.size(), 1);
+    auto* pie = qobject_cast<QPieSeries*>(series[0]);
+    ASSERT_NE(pie, nullptr);
+    ASSERT_EQ(pie->count(), 2); // the total row is no slice
+    EXPECT_TRUE(pie->slices()[0]->label().startsWith("张三"));
+    EXPECT_DOUBLE_EQ(pie->slices()[0]->value(), 2);
+    EXPECT_FALSE(pie->slices()[0]->isLabelVisible());
+    form->CheckBoxMarks->setChecked(true);
+    EXPECT_TRUE(qobject_cast<QPieSeries*>(form->DBChart->DataSeries()[0])->slices()[0]->isLabelVisible());
+    EXPECT_GT(form->DBChart->chart()->series().size(), 1); // the depth of 3D
+    form->CheckBox3D->setChecked(false);
+    EXPECT_EQ(form->DBChart->chart()->series().size(), 1);
+    form->CheckListBoxMeasure->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(form->DBChart->DataSeries().isEmpty());
+}
+
+TEST_F(SqlCubeFmTest, WhoMayChangeAReport)
+{
+    // Without the edit right there is no "操作", and reports still open.
+    rights.erase("报表管理.报表编辑");
+    login("sales", "sales");
+    rights.erase("报表管理.*数据导出");
+    auto form = Open("分析\\按方式");
+    EXPECT_TRUE(form->BtnOperate->isHidden());
+    EXPECT_TRUE(form->DBGridMain->ControlOptions() & coMenuPrintPreview);
+    EXPECT_FALSE(form->DBGridDetail->ControlOptions() & coMenuExportToExcel);
+    std::vector<std::string> names;
+    for (const TReportRow& row : form->Reports())
+        names.push_back(row.FileName);
+    EXPECT_EQ(names, (std::vector<std::string> {"分析\\按方式", "销售\\客户跟进统计"})); // shared ones only
+
+    form->DeleteReport();
+    form->RenameReport();
+    form->ShareReport();
+    EXPECT_EQ(messages_,
+        (std::vector<std::string> {
+            "你不具有该报表的删除权限!", "你不具有该报表的修改权限!", "你不具有该报表的修改权限!"}));
+    EXPECT_EQ(Rows("select count(*) from Sys_FileBase where vFileName='分析\\按方式'")[0][0], "1");
+
+    // Admin deletes any report.
+    rights.insert("报表管理.报表编辑");
+    login("admin", "admin");
+    rights.insert("报表管理.*数据导出");
+    auto admin = Open("分析\\按方式");
+    EXPECT_FALSE(admin->BtnOperate->isHidden());
+    EXPECT_TRUE(admin->DBGridMain->ControlOptions() & coMenuExportToExcel);
+    EXPECT_TRUE(admin->DBGridDetail->ControlOptions() & coMenuExportToExcel);
+    messages_.clear();
+    admin->DeleteReport();
+    EXPECT_EQ(messages_, std::vector<std::string> {"您确认要删除该报表吗？"});
+    EXPECT_EQ(Rows("select count(*) from Sys_FileBase where vFileName='分析\\按方式'")[0][0], "0");
+    EXPECT_FALSE(admin->SelectReport("分析\\按方式"));
+}
+
+TEST_F(SqlCubeFmTest, RenameRefusesATakenNameAndKeepsTheExtension)
+{
+    auto form = Open("拜访统计");
+    std::string answer = "分析\\按方式";
+    SetMessageDialogHook([&](const TMessageDialogRequest& r) {
+        messages_.push_back(r.Msg);
+        if (r.Input)
+            *r.Value = answer;
+        return mrOk;
+    });
+    form->RenameReport();
+    EXPECT_EQ(messages_.back(), "报表名称重复，请重新输入");
+    EXPECT_EQ(Rows("select count(*) from Sys_FileBase where vFileName in ('拜访统计', '分析\\按方式')")[0][0], "2");
+
+    answer = "  月报\\拜访  ";
+    form->RenameReport();
+    EXPECT_EQ(Rows("select vExt from Sys_FileBase where vFileName='月报\\拜访'"),
+        (std::vector<std::vector<std::string>> {{".rpt"}}));
+    EXPECT_EQ(form->CurrentReport(), "月报\\拜访");
+    EXPECT_EQ(form->TreeViewReports->topLevelItemCount(), 3);
+}
+
+TEST_F(SqlCubeFmTest, ALinkOpensTheNamedReportAndTheRelationWaitsForDetailRows)
+{
+    TSQLCubeFm form;
+    bool handled = true;
+    form.ApplinkInit(nullptr, "ReportName= 拜访统计 ", handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(form.LblNodename->text(), "拜访统计");
+    EXPECT_EQ(Totals(form).at("合计"), "3");
+    form.RelationClick(); // no detail opened yet
+    EXPECT_TRUE(links.empty());
+
+    form.ApplinkInit(nullptr, "ReportName=没有", handled);
+    EXPECT_EQ(form.LblNodename->text(), "拜访统计");
+}
+
+TEST_F(SqlCubeFmTest, PanelSizesAreRememberedWhenTheCentreCloses)
+{
+    {
+        auto form = Open("拜访统计");
+        EXPECT_EQ(form->RzSizePanelLeft->Extent(), TSQLCubeFm::kDefaultLeft);
+        form->RzSizePanelGroup->Toggle(); // folded: its size is remembered
+        EXPECT_TRUE(form->RzSizePanelGroup->Collapsed());
+        form->RzSizePanelFilter->SetExtent(120);
+        form->RzSizePanelLeft->SetExtent(200);
+        form->close();
+    }
+    tarvix::text::IniFile settings(TSQLCubeFm::SettingsFile());
+    EXPECT_EQ(settings.readInteger("CONST", "REPORT_RIGHT", 0), TSQLCubeFm::kDefaultRight);
+    EXPECT_EQ(settings.readInteger("CONST", "REPORT_BOTTOM", 0), 120);
+    EXPECT_EQ(settings.readInteger("CONST", "REPORT_LEFT", 0), 200);
+
+    auto again = Open("拜访统计");
+    EXPECT_EQ(again->RzSizePanelLeft->Extent(), 200);
+    EXPECT_EQ(again->RzSizePanelFilter->Extent(), 120);
+}
