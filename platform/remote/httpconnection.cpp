@@ -176,28 +176,28 @@ bool BufferedSocketStream::waitForRequest(time_t keepAliveSec, const std::atomic
 
 void BufferedSocketStream::get_remote_ip_and_port(std::string& ip, int& port) const
 {
-    if (remotePort_ < 0) {
-        sockaddr_storage address {};
-        socklen_t length = sizeof address;
-        remotePort_ = 0;
-        if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            addressOf(address, remoteIp_, remotePort_);
-    }
+    endOnce(::getpeername, remoteIp_, remotePort_);
     ip = remoteIp_;
     port = remotePort_;
 }
 
 void BufferedSocketStream::get_local_ip_and_port(std::string& ip, int& port) const
 {
-    if (localPort_ < 0) {
-        sockaddr_storage address {};
-        socklen_t length = sizeof address;
-        localPort_ = 0;
-        if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            addressOf(address, localIp_, localPort_);
-    }
+    endOnce(::getsockname, localIp_, localPort_);
     ip = localIp_;
     port = localPort_;
+}
+
+// One end's address, asked of the socket the first time only: it does not change.
+void BufferedSocketStream::endOnce(int (*ask)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const
+{
+    if (port >= 0)
+        return;
+    sockaddr_storage address {};
+    socklen_t length = sizeof address;
+    port = 0;
+    if (ask(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        addressOf(address, ip, port);
 }
 
 bool HttpServer::process_and_close_socket(socket_t sock)

@@ -36,6 +36,7 @@ public:
 
 private:
     bool waitReadable(int timeoutMs) const;
+    void endOnce(int (*ask)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const;
     bool sendAll(const char* data, size_t size);
 
     socket_t sock_;
