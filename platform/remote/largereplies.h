@@ -4,7 +4,8 @@
 // holds tens of megabytes until it is sent; many clients asking for such replies together would
 // each hold that much. A call whose reply grows past kLargeReply waits for one of a few slots
 // and keeps it until the reply is sent, so memory stays bounded however many ask; small replies
-// never wait.
+// never wait. A call waiting for a slot may hold the database's write gate, so a call holding a
+// slot must not wait for that gate.
 
 #include <atomic>
 #include <cstddef>
