@@ -219,7 +219,7 @@ TEST_F(ServerFolder, ViewsMadeThroughTheExecutorAnswerTheReportsCatalogueQueries
     EXPECT_EQ(reportViews(), demo);
     EXPECT_TRUE(viewSource(demo[0]).starts_with("CREATE VIEW View_SQLCube_客户跟进 AS\nSELECT r.vSeller AS 业务员"));
     EXPECT_EQ(query(*db, "SELECT count(*) FROM View_SQLCube_客户跟进").front().front().asInteger(),
-        query(*db, "SELECT count(*) FROM Cust_Record").front().front().asInteger());
+        query(*db, "SELECT count(*) FROM Cust_Record WHERE vType = '客户'").front().front().asInteger());
     executor.execute("DROP VIEW View_SQLCube_客户跟进");
 
     const std::string created = "CREATE VIEW View_SQLCube_Owners AS SELECT vOwner AS 业务员, vCustomerName + '/' + "

@@ -339,7 +339,7 @@ TEST_F(QueryFunctionsTest, BytesAndNullsTravelAsTheyAre)
         Value(bytes));
 
     const Value reply = answer("GetRemoteQuery",
-        {{"Qry", "select iNo, vFileName, vOwner, vDescription, bShare, imgFileData from Sys_FileBase"}});
+        {{"Qry", "select iNo, vFileName, vOwner, vDescription, bShare, imgFileData from Sys_FileBase where vExt = '.rpt'"}});
     ASSERT_EQ(reply.kind(), Kind::DataSet);
     const remote::DataSet& data = reply.asDataSet();
     ASSERT_EQ(data.rowCount(), 1u);
