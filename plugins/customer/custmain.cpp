@@ -2,8 +2,10 @@
 
 #include "plugins/base/pluginexports.h"
 #include "plugins/base/pluginfunctions.h"
+#include "plugins/customer/cust_centre.h"
 #include "plugins/customer/cust_recordlist.h"
 #include "plugins/customer/cust_supplier.h"
+#include "plugins/customer/cust_suppliercentre.h"
 #include "zaru/core/interfaces/servicesinterface.h"
 
 TARVIX_PLUGIN_EXPORTS(TCRMClient);
@@ -12,7 +14,9 @@ namespace {
 
 // The functions of the plug-in, in registration order.
 const TPlugInFunction kFunctions[] = {
+    {"业务.客户中心", TPlugInFunction::MDI, &TCust_CentreFm::staticMetaObject, "CustomerCentre"},
     {"业务.跟进记录列表", TPlugInFunction::MDI, &TCust_RecordListFm::staticMetaObject, "CustRecordList"},
+    {"业务.供应商中心", TPlugInFunction::MDI, &TCust_SupplierCentreFm::staticMetaObject, "SupplierCentre"},
     {"业务.供应商", TPlugInFunction::Modal, &TFMSupplier::staticMetaObject, "Supplier"},
 };
 

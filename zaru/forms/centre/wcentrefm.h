@@ -156,7 +156,8 @@ public:
     void MenuItemOnClick(QAction* Item);
 
 protected:
-    void Navigate(const std::string& Link);
+    // Every link the window itself opens goes through here to the services.
+    virtual void Navigate(const std::string& Link);
     bool ListHasRecords() const;
     TCentreBulkActions::TContext BulkContext();
     void showEvent(QShowEvent* Event) override;
