@@ -352,12 +352,13 @@ void TWCentreFm::RefreshData()
     Panel3->PrepareFields(ListDataset, nullptr, "");
     if (!RelatedItemsIni.empty())
         ListConfig->InitRalatedItems(RelatedItemsIni);
-    RefreshDetail();
+    ShowRelatedTabs();
     if (PageControl->count() == 0) {
         PageControl->hide();
         return;
     }
-    connect(PageControl, &QTabWidget::currentChanged, this, &TWCentreFm::PageControlChange, Qt::UniqueConnection);
+    // The tab to come back to is chosen before the items get the current record, so only that
+    // one queries.
     int tab = -1;
     for (int i = 0; i < PageControl->count() && tab < 0; ++i)
         if (PageControl->isTabVisible(i)
@@ -367,8 +368,10 @@ void TWCentreFm::RefreshData()
         for (int i = 0; i < PageControl->count() && tab < 0; ++i)
             if (PageControl->isTabVisible(i))
                 tab = i;
-    if (tab >= 0 && tab != PageControl->currentIndex())
+    if (tab >= 0)
         PageControl->setCurrentIndex(tab);
+    connect(PageControl, &QTabWidget::currentChanged, this, &TWCentreFm::PageControlChange, Qt::UniqueConnection);
+    RefreshDetail();
 }
 
 void TWCentreFm::RefreshPage()
@@ -392,12 +395,8 @@ void TWCentreFm::RefreshDetail()
         return;
     const std::string params
         = "MainDataset=" + ListDatasetName.toStdString() + ";" + KeyField + "=" + std::to_string(CurrentKey);
+    ShowRelatedTabs();
     TContactItems& items = ListConfig->ContactItems();
-    for (int i = 0; i < items.Count(); ++i) {
-        TContactItem* item = items.GetItems(i);
-        item->SetActive(TContactItem::KindsAllow(item->Kinds, ReceiptType));
-        item->Execute(PageControl);
-    }
     for (int i = 0; i < items.Count(); ++i) {
         TContactItem* item = items.GetItems(i);
         if (!item->Active())
@@ -406,6 +405,16 @@ void TWCentreFm::RefreshDetail()
             item->RefreshData(params);
         else
             item->UpdateParam(params);
+    }
+}
+
+void TWCentreFm::ShowRelatedTabs()
+{
+    TContactItems& items = ListConfig->ContactItems();
+    for (int i = 0; i < items.Count(); ++i) {
+        TContactItem* item = items.GetItems(i);
+        item->SetActive(TContactItem::KindsAllow(item->Kinds, ReceiptType));
+        item->Execute(PageControl);
     }
 }
 
@@ -610,7 +619,9 @@ TCentreBulkActions::TContext TWCentreFm::BulkContext()
     context.TableName = TableName;
     context.KeyField = KeyField;
     context.UserName = UserName;
-    context.Groups = GetCurrrentGroups();
+    // The roles of the login: the connection keeps roles only once a data-right filter was
+    // built, and without them administrators could move none but their own records.
+    context.Groups = TGlobal::GetInstance()->Group;
     context.RightsMacro = RightsMacro;
     context.Where = WhereCondition;
     context.Guide = Guide;

@@ -169,6 +169,8 @@ private:
     // Publishes the list and prepares the bookmark tree, once.
     void PrepareList();
     void UnregisterList();
+    // Each related item shows or hides its tab by the kinds it is for.
+    void ShowRelatedTabs();
     void ApplyKeyword(const std::string& KeyWord);
     // The search found nothing: the owner of the record the search names, when there is one.
     void ShowHiddenOwner(const std::string& SearchSQL);

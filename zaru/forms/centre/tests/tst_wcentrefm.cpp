@@ -365,7 +365,7 @@ TEST_F(CentreTest, TransferringAllChangesOnlyOwnAndSharedRecords)
     window->RefreshData();
     window->MITransTo->trigger();
     EXPECT_EQ(window->checked.size(), 1u);
-    EXPECT_NE(window->checked[0].find("|  Select iCustomerNo From ([$FunctionName=业务.客户中心"), std::string::npos);
+    EXPECT_NE(window->checked[0].find("| Select iCustomerNo From ([$FunctionName=业务.客户中心"), std::string::npos);
     // 1 and 2 are his own, 3 is shared; 4 he may see but is admin's.
     EXPECT_EQ(column("select group_concat(vOwner) from (select vOwner from Cust_Customer order by iCustomerNo)"),
         "manager,manager,manager,admin");
