@@ -4,6 +4,7 @@
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
+#include "zaru/forms/common/userlist.h"
 #include "zaru/forms/pickers/searchdlg.h"
 
 #include <QComboBox>
@@ -146,6 +147,11 @@ void TFmAssignData::BtnEditvAllowedUsersButtonClick()
     std::string users;
     if (TUtils_SearchDlg::GetUsers(true, BtnEditvAllowedUsers->text().toStdString(), users))
         BtnEditvAllowedUsers->setText(QString::fromStdString(users));
+}
+
+std::string TFmAssignData::StoredUsers() const
+{
+    return TUserList::SemicolonToComma(BtnEditvAllowedUsers->text().toStdString());
 }
 
 // ---- sharing

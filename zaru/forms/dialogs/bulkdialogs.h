@@ -11,6 +11,7 @@
 #include <QGroupBox>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class IConnection;
@@ -64,6 +65,8 @@ public:
     Q_INVOKABLE explicit TFmAssignData(QWidget* Parent = nullptr);
     void InitUI(IConnection* Connection, std::int32_t SelectedCount, std::int32_t TotalCount);
     void BtnEditvAllowedUsersButtonClick();
+    // The picked users as business tables store them, ",li,wang,"; empty for none.
+    std::string StoredUsers() const;
 
     IConnection* Connection = nullptr;
     TButtonEdit* BtnEditvAllowedUsers;

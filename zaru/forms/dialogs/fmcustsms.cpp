@@ -22,7 +22,6 @@ TFmCustSMS::TFmCustSMS(QWidget* Parent)
 {
     setObjectName("FmCustSMS");
     setWindowTitle("手机短信");
-    setAttribute(Qt::WA_DeleteOnClose);
     AddGuide("注：计算字数是按电信公司计算方式，半角字符和全角字符都计1个字数");
     auto* tabs = new QTabWidget(this);
     auto* page = new QWidget;

@@ -81,6 +81,9 @@ TEST_F(BulkDialogsTest, CountsAndWidths)
     EXPECT_EQ(assign.RzRadioGroup1->ItemIndex(), 0);
     EXPECT_EQ(assign.RzRadioGroup2->ItemIndex(), 0);
     EXPECT_EQ(assign.RzRadioGroup2->Buttons[1]->text(), "覆盖");
+    // The picker's form, and the form business tables store.
+    assign.BtnEditvAllowedUsers->setText("manager;sales;");
+    EXPECT_EQ(assign.StoredUsers(), ",manager,sales,");
 
     TFmShareState share;
     share.InitUI(nullptr, 1, 5);
