@@ -37,6 +37,15 @@ TEditorSignFm::TEditorSignFm(QWidget* Parent)
     layout->addWidget(new QLabel("审批记录", this));
     KVBDBGridHistory = new TKVBDBGrid(this);
     KVBDBGridHistory->setObjectName("KVBDBGridHistory");
+    const std::pair<const char*, const char*> columns[]
+        = {{"vName", "步骤"}, {"vSigner", "审批人"}, {"bPass", "同意"}, {"dSignDate", "审批时间"}, {"vNotion", "意见"}};
+    const int columnWidths[] = {100, 80, 50, 140, 300};
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        TColumn* column = KVBDBGridHistory->Columns().Add();
+        column->SetFieldName(columns[i].first);
+        column->Title().SetCaption(columns[i].second);
+        column->SetWidth(columnWidths[i]);
+    }
     layout->addWidget(KVBDBGridHistory, 1);
     layout->addWidget(new QLabel("审批意见", this));
     auto* choice = new QHBoxLayout;

@@ -60,7 +60,8 @@ std::string TCustTrans::RecordSQL(const std::string& DeleteAfterTrans, const std
 std::optional<std::int32_t> TCustTrans::OriginKey(const std::string& Text)
 {
     const std::optional<std::int64_t> value = tarvix::text::tryParseInteger(tarvix::text::trimmed(Text));
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+    if (!value || *value < std::numeric_limits<std::int32_t>::min()
+        || *value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(*value);
 }

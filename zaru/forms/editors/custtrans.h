@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 class ZARU_EXPORT TCustTrans {
 public:
     TCustTrans() = delete;
@@ -26,8 +25,8 @@ public:
     // there are no rows or no such column, or the first row's name is empty.
     static std::vector<TItem> Items(
         TDataSet* FunctionRows, const std::string& ReceiptType, std::int32_t KeyNo, const std::string& DatasetName);
-    static std::string Link(const std::string& AppLink, const std::string& ReceiptType, std::int32_t KeyNo,
-        const std::string& DatasetName);
+    static std::string Link(
+        const std::string& AppLink, const std::string& ReceiptType, std::int32_t KeyNo, const std::string& DatasetName);
     // A row when the conversion named Caption was made from this record, or from Caption to it.
     static std::string RepeatSQL(const std::string& ReceiptType, std::int32_t KeyNo, const std::string& Caption);
     // The record of a conversion; with DeleteAfterTrans "是" the database's procedure, which also

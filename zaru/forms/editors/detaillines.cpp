@@ -6,8 +6,8 @@
 #include "platform/text/textcompare.h"
 #include "platform/text/trim.h"
 
-using tarvix::dataset::Field;
 using tarvix::FieldType;
+using tarvix::dataset::Field;
 
 namespace {
 

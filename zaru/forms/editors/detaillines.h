@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-
 class ZARU_EXPORT TDetailCells {
 public:
     virtual ~TDetailCells() = default;

@@ -142,8 +142,8 @@ bool TWEditorCustFm::SaveMasterData()
     if (!RightsShown())
         return true;
     const std::string owner = BtnEditvOwner->text().trimmed().toStdString();
-    if (tarvix::dataset::Field* field = MasterDataset->findField("vOwner"); field && RightGranted(RzGroupBox1)
-        && !owner.empty())
+    if (tarvix::dataset::Field* field = MasterDataset->findField("vOwner");
+        field && RightGranted(RzGroupBox1) && !owner.empty())
         field->setAsString(owner);
     if (tarvix::dataset::Field* field = MasterDataset->findField("vAllowedUsers"); field && RightGranted(RzGroupBox3))
         field->setAsString(TUserList::SemicolonToComma(BtnEditvAllowedUsers->text().toStdString()));
@@ -269,9 +269,9 @@ void TWEditorCustFm::SaveTrans()
     const std::optional<std::int32_t> origin = TCustTrans::OriginKey(OriginNo);
     if (!origin)
         return;
-    GetFormConnection()->ExecSQL(TCustTrans::RecordSQL(
-        TClientUtils::GetOptionValue(GetFormServices(), "DeleteAfterTrans", ""), OriginType, *origin, ReceiptType,
-        KeyNo));
+    GetFormConnection()->ExecSQL(
+        TCustTrans::RecordSQL(TClientUtils::GetOptionValue(GetFormServices(), "DeleteAfterTrans", ""), OriginType,
+            *origin, ReceiptType, KeyNo));
 }
 
 void TWEditorCustFm::GetDataSetMasterSQL(std::string& SQL)

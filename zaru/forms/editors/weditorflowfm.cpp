@@ -123,8 +123,9 @@ void TWEditorFlowFm::ApplinkInit(TObject* Sender, const char* Params, bool& Hand
 void TWEditorFlowFm::InitTBField()
 {
     TWEditorFm::InitTBField();
-    const tarvix::dataset::Field* flow
-        = FunctionRow && FunctionRow->active() && !FunctionRow->isEmpty() ? FunctionRow->findField("bIsWorkFlow") : nullptr;
+    const tarvix::dataset::Field* flow = FunctionRow && FunctionRow->active() && !FunctionRow->isEmpty()
+        ? FunctionRow->findField("bIsWorkFlow")
+        : nullptr;
     IsWorkFlow = flow && flow->asBoolean();
 }
 
@@ -158,7 +159,7 @@ bool TWEditorFlowFm::HasSignState() const
 std::string TWEditorFlowFm::SignState() const
 {
     return HasSignState() && !MasterDataset->isEmpty() ? MasterDataset->fieldByName("vSignState").asString()
-                                                      : std::string();
+                                                       : std::string();
 }
 
 void TWEditorFlowFm::ControlEditState(bool Browse)
@@ -397,8 +398,7 @@ void TWEditorFlowFm::NAddClick()
 
 void TWEditorFlowFm::NDeleteClick()
 {
-    const std::int32_t attachment
-        = AttachmentRows && AttachmentRows->active() && !AttachmentRows->isEmpty()
+    const std::int32_t attachment = AttachmentRows && AttachmentRows->active() && !AttachmentRows->isEmpty()
         ? AttachmentRows->fieldByName("iNo").asInteger()
         : 0;
     if (attachment <= 0 || !CheckCanDelete())
@@ -409,8 +409,7 @@ void TWEditorFlowFm::NDeleteClick()
 
 void TWEditorFlowFm::KVBDBGridFTPDblClick()
 {
-    const std::int32_t attachment
-        = AttachmentRows && AttachmentRows->active() && !AttachmentRows->isEmpty()
+    const std::int32_t attachment = AttachmentRows && AttachmentRows->active() && !AttachmentRows->isEmpty()
         ? AttachmentRows->fieldByName("iNo").asInteger()
         : 0;
     if (attachment > 0)

@@ -148,8 +148,7 @@ bool TWEditorMDFm::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == KVBStringGridDetail && Event->type() == QEvent::KeyPress) {
         const int col = KVBStringGridDetail->Col();
         if (col >= 0 && col < KVBStringGridDetail->GridCols().Count()
-            && KVBStringGridDetail->GridCols()[col]->ReadOnly()
-            && !static_cast<QKeyEvent*>(Event)->text().isEmpty())
+            && KVBStringGridDetail->GridCols()[col]->ReadOnly() && !static_cast<QKeyEvent*>(Event)->text().isEmpty())
             return true;
     }
     return TWEditorFlowFm::eventFilter(Watched, Event);
@@ -318,8 +317,8 @@ void TWEditorMDFm::DoSave()
         }
         SaveDetailData();
         std::int32_t key = EditState == esInsert ? 0 : KeyNo;
-        if (!connection->DoPostMasterDetail(MasterDataset, DetailDataset.get(), TableName.c_str(),
-                DetailTable.c_str(), KeyField.c_str(), DetailKeyField.c_str(), DetailLinkField.c_str(), key)) {
+        if (!connection->DoPostMasterDetail(MasterDataset, DetailDataset.get(), TableName.c_str(), DetailTable.c_str(),
+                KeyField.c_str(), DetailKeyField.c_str(), DetailLinkField.c_str(), key)) {
             putBack();
             return;
         }
@@ -456,8 +455,9 @@ void TWEditorMDFm::RefreshFlowData()
         GuardedCheck(GetFormServices()->RegisterDataset(MasterDataset, FlowDatasetName, registered));
     }
     QAction* item = PopupMenuFlow->addAction(q(caption));
-    SetHint(item, "app://" + fieldText(FunctionRow, "vTransApplink") + "?Action=INSERT" + "&OriginType="
-            + ReceiptType + "&OriginKeyNo=" + std::to_string(KeyNo) + "&OriginDataset=" + FlowDatasetName.toStdString());
+    SetHint(item,
+        "app://" + fieldText(FunctionRow, "vTransApplink") + "?Action=INSERT" + "&OriginType=" + ReceiptType
+            + "&OriginKeyNo=" + std::to_string(KeyNo) + "&OriginDataset=" + FlowDatasetName.toStdString());
     connect(item, &QAction::triggered, this, [this, item] { GetFormServices()->WGC_Navigate(nullptr, HintOf(item)); });
     BtnFlow->show();
     if (PopupMenuFlow->actions().size() == 1)

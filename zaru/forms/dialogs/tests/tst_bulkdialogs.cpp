@@ -1,20 +1,20 @@
 // The bulk-action dialogs offscreen: their counts and widths, the owner check, the short
 // message's checks and the password gate.
 
+#include "zaru/controls/inputs/textinputs.h"
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/tests/registrytesting.h"
 #include "zaru/core/tests/testapp.h"
-#include "zaru/controls/inputs/textinputs.h"
 #include "zaru/forms/dialogs/bulkdialogs.h"
 #include "zaru/forms/dialogs/fmcustsms.h"
 #include "zaru/forms/dialogs/fmuserpsd.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -19,8 +19,8 @@ TEST(SmsText, CountsHalfAndFullWidthAlike)
 
 TEST(SmsText, LimitFromTheOption)
 {
-    const std::pair<const char*, int> cases[] = {{"70", 70}, {" 140 ", 140}, {"", 500}, {"abc", 500}, {"0", 500},
-        {"-5", 500}, {"99999999999", 500}};
+    const std::pair<const char*, int> cases[]
+        = {{"70", 70}, {" 140 ", 140}, {"", 500}, {"abc", 500}, {"0", 500}, {"-5", 500}, {"99999999999", 500}};
     for (const auto& [option, limit] : cases)
         EXPECT_EQ(TSmsText::Limit(option), limit) << option;
 }

@@ -73,8 +73,9 @@ protected:
               "insert into T_Party (vName, vCity, vOwner, bShare, vAllowedUsers) values "
               "('甲', '北京', 'manager', 1, ',manager,'), ('乙', '上海', 'admin', 0, '')");
         TCRMFunctions::SetCheckRightsFunc([this](const std::string& name) { return rights_.count(name) > 0; });
-        TCRMFunctions::SetExtraAppLinkExecuteProc(
-            [this](TObject*, const std::string& name, const std::string& params) { links_.push_back(name + "?" + params); });
+        TCRMFunctions::SetExtraAppLinkExecuteProc([this](TObject*, const std::string& name, const std::string& params) {
+            links_.push_back(name + "?" + params);
+        });
     }
 
     std::unique_ptr<TTestCustEditor> party()

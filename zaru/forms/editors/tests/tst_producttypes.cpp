@@ -21,8 +21,8 @@ TEST(ProductTypes, TreeOfGroupsAndTypes)
     EXPECT_EQ(shape(TProductTypes::Build({"G", "G\\T1"})), "G(-1,1) T1(0,2) ");
     // A later path reuses a node only with its whole leading path.
     EXPECT_EQ(shape(TProductTypes::Build({"A\\B", "B\\X"})), "A(-1,0) B(0,1) B(-1,0) X(2,2) ");
-    EXPECT_EQ(shape(TProductTypes::Build({"G1\\T", "G2\\T", " .H\\\\K"})),
-        "G1(-1,0) T(0,1) G2(-1,0) T(2,2) H(-1,0) K(4,3) ");
+    EXPECT_EQ(
+        shape(TProductTypes::Build({"G1\\T", "G2\\T", " .H\\\\K"})), "G1(-1,0) T(0,1) G2(-1,0) T(2,2) H(-1,0) K(4,3) ");
 }
 
 TEST(ProductTypes, StoredText)

@@ -142,7 +142,7 @@ TEST_F(CustEditorTest, ConversionRecordedOnceAndRefusedBothWays)
     EXPECT_EQ(text("select vCity from T_Lead where iLeadNo = " + key), "北京");
     EXPECT_EQ(count("select count(*) from Sys_CustomerTrans where vCustomerType1 = '测试单位' and iCustomerNo1 = 1 "
                     "and vCustomerType2 = '测试线索' and iCustomerNo2 = "
-            + key),
+                  + key),
         1);
     b->BtnEdit->click();
     b->EditCity->setText("广州");

@@ -2,8 +2,8 @@
 // and the resubmission after it, the simple mode, the origin a start step demands, and the
 // attachments under the document right. The table is keyed other than iNo.
 
-#include "zaru/forms/editor/tests/editortesting.h"
 #include "zaru/forms/dialogs/editorsignfm.h"
+#include "zaru/forms/editor/tests/editortesting.h"
 #include "zaru/forms/editors/weditorflowfm.h"
 
 #include <QMenu>
@@ -64,8 +64,9 @@ protected:
                      "values ('测试单据', '01', '初审', 1, 0, 'manager', '02'), "
                      "('测试单据', '02', '复审', 0, 0, 'admin', '03'), ('测试单据', '03', '结束', 0, 1, '', '')");
         TCRMFunctions::SetCheckRightsFunc([this](const std::string& name) { return rights_.count(name) > 0; });
-        TCRMFunctions::SetExtraAppLinkExecuteProc(
-            [this](TObject*, const std::string& name, const std::string& params) { links_.push_back(name + "?" + params); });
+        TCRMFunctions::SetExtraAppLinkExecuteProc([this](TObject*, const std::string& name, const std::string& params) {
+            links_.push_back(name + "?" + params);
+        });
     }
 
     std::unique_ptr<TTestFlowEditor> flow(const char* function = "测试.单据")
@@ -125,7 +126,7 @@ TEST_F(FlowEditorTest, TwoStepRouteSignedInTurn)
     EXPECT_EQ(count("select count(*) from Msg_Message"), 1);
     EXPECT_EQ(count("select count(*) from Msg_Message where vReceiver = 'manager' and vMessage = '测试单据：初审' and "
                     "vApp = 'app://TestDoc?KeyField="
-            + no + "' and vSender = 'sales'"),
+                  + no + "' and vSender = 'sales'"),
         1);
 
     // Only step 1's user may sign first.
@@ -215,8 +216,7 @@ TEST_F(FlowEditorTest, SimpleModeApprovesInOneStep)
     });
     e->BtnUnSign->click();
     EXPECT_EQ(asked, std::vector<std::string>({"您确定要消审?"}));
-    EXPECT_EQ(messages_,
-        std::vector<std::string>({"审批成功！", "当前状态为审核，不允许修改或删除！", "消审成功！"}));
+    EXPECT_EQ(messages_, std::vector<std::string>({"审批成功！", "当前状态为审核，不允许修改或删除！", "消审成功！"}));
     EXPECT_EQ(text("select vSignState from T_Doc where iDocNo = " + std::to_string(e->KeyNo)), "消审");
     e->BtnEdit->click();
     EXPECT_EQ(e->EditState, TWEditorFm::esEdit);

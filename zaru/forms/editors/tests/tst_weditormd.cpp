@@ -49,7 +49,10 @@ public:
         return EditState == esBrowse;
     }
     // The cell of a named column.
-    QString At(int Row, const char* Col) const { return KVBStringGridDetail->Cells(KVBStringGridDetail->ColByName(Col), Row); }
+    QString At(int Row, const char* Col) const
+    {
+        return KVBStringGridDetail->Cells(KVBStringGridDetail->ColByName(Col), Row);
+    }
     void Set(int Row, const char* Col, const QString& Text)
     {
         KVBStringGridDetail->SetCells(KVBStringGridDetail->ColByName(Col), Row, Text);
@@ -79,8 +82,9 @@ protected:
                      "insert into T_OrderLine (iLineNo, iOrderNo, iRowNo, vItem, nQty, bUrgent, dDue) values "
                      "(11, 1, 1, '螺丝', 10, 1, '2026-03-01'), (12, 1, 2, '螺母', 20, 0, '2026-03-02'), "
                      "(13, 1, 3, '垫片', 30, 0, null)");
-        TCRMFunctions::SetExtraAppLinkExecuteProc(
-            [this](TObject*, const std::string& name, const std::string& params) { links_.push_back(name + "?" + params); });
+        TCRMFunctions::SetExtraAppLinkExecuteProc([this](TObject*, const std::string& name, const std::string& params) {
+            links_.push_back(name + "?" + params);
+        });
     }
     std::unique_ptr<TTestMDEditor> order() { return std::make_unique<TTestMDEditor>(&tracing_); }
     std::string lines(int order)
@@ -88,7 +92,7 @@ protected:
         std::string text;
         for (const auto& r : rows("select iLineNo, iRowNo, vItem, nQty, bUrgent, substr(dDue, 1, 10) from T_OrderLine "
                                   "where iOrderNo = "
-                + std::to_string(order) + " order by iRowNo")
+                 + std::to_string(order) + " order by iRowNo")
                                  .rows) {
             for (const auto& v : r)
                 text += (v.isNull() ? std::string("-") : v.asText()) + "|";
@@ -120,9 +124,9 @@ TEST_F(MDEditorTest, LinesSavedWithTheirMaster)
     e->Set(4, "vItem", "弹簧");
     e->Set(4, "nQty", "5");
     ASSERT_TRUE(e->Save());
-    EXPECT_EQ(lines(1), "11|1|螺丝|10|1|2026-03-01|\n12|2|螺母M6|20|1|2026-03-02|\n"
-                        + std::to_string(scalar("select max(iLineNo) from T_OrderLine").asInteger())
-            + "|4|弹簧|5|0|-|\n");
+    EXPECT_EQ(lines(1),
+        "11|1|螺丝|10|1|2026-03-01|\n12|2|螺母M6|20|1|2026-03-02|\n"
+            + std::to_string(scalar("select max(iLineNo) from T_OrderLine").asInteger()) + "|4|弹簧|5|0|-|\n");
     EXPECT_EQ(e->KVBStringGridDetail->RowCount(), 5);
 
     // Unchanged saves add nothing; the lines read back close up to their grid rows.
@@ -131,8 +135,7 @@ TEST_F(MDEditorTest, LinesSavedWithTheirMaster)
         e->BtnEdit->click();
         ASSERT_TRUE(e->Save());
     }
-    EXPECT_EQ(lines(1),
-        "11|1|螺丝|10|1|2026-03-01|\n12|2|螺母M6|20|1|2026-03-02|\n" + added + "|3|弹簧|5|0|-|\n");
+    EXPECT_EQ(lines(1), "11|1|螺丝|10|1|2026-03-01|\n12|2|螺母M6|20|1|2026-03-02|\n" + added + "|3|弹簧|5|0|-|\n");
 }
 
 TEST_F(MDEditorTest, FailedSaveThenRetryStoresEachLineOnce)
