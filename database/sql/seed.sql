@@ -400,7 +400,8 @@ INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDispla
 -- only A0 and B0 see and whose three groups the three rights below unlock (A0 and B0 only; "*"
 -- keeps them out of the menu). The follow-up record, opened from 跟进记录列表, is approved along
 -- a route: the writer's department manager, then the managers above (for sales: manager, then
--- admin), each told by a message.
+-- admin), each told by a message. Both cards require their name; the topic stays free text, as
+-- the list's quick search offers it.
 INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
                            vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType,
                            bActionRight, bIsWorkFlow, vGuide) VALUES
@@ -420,29 +421,14 @@ INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vControlName, vCheckField,
                             vFieldType, vMatchDictionary, vFieldChoices, bCheckInput, bCheckSame,
                             vAllowedUsers) VALUES
   ('客户', 'Cust_Customer', 'EditCustomerName', 'vCustomerName', '名称', '', '', '', 1, 1, ''),
-  ('客户', 'Cust_Customer', 'EditShortName', 'vShortName', '简称', '', '', '', 0, 0, ''),
   ('客户', 'Cust_Customer', 'ComboCustomerKind', 'vCustomerKind', '级别', '枚举', '',
    '重要客户;普通客户;潜在客户', 0, 0, ''),
   ('客户', 'Cust_Customer', 'ComboIndustry', 'vIndustry', '行业', '枚举', '',
    '软件;贸易;制造;电子;服务', 0, 0, ''),
   ('客户', 'Cust_Customer', 'ComboSource', 'vSource', '来源', '枚举', '', '展会;网络;介绍;电话', 0,
    0, ''),
-  ('客户', 'Cust_Customer', 'EditTel', 'vTel', '电话', '', '', '', 0, 0, ''),
-  ('客户', 'Cust_Customer', 'EditFax', 'vFax', '传真', '', '', '', 0, 0, ''),
-  ('客户', 'Cust_Customer', 'EditMail', 'vMail', '邮箱', '', '', '', 0, 0, ''),
-  ('客户', 'Cust_Customer', 'EditWeb', 'vWeb', '网址', '', '', '', 0, 0, ''),
-  ('客户', 'Cust_Customer', 'EditBusiness', 'vBusiness', '主营', '', '', '', 0, 0, ''),
-  ('客户', 'Cust_Customer', 'MemoAddress', 'vAddress', '地址', '', '', '', 0, 0, ''),
-  ('客户', 'Cust_Customer', 'MemoMemo', 'vMemo', '备注', '', '', '', 0, 0, ''),
   ('跟进记录', 'Cust_Record', 'EditCustomerName', 'vCustomerName', '客户', '', '', '', 1, 0, ''),
-  ('跟进记录', 'Cust_Record', 'ComboCustTel', 'vCustTel', '电话', '', '', '', 0, 0, ''),
-  ('跟进记录', 'Cust_Record', 'ComboContact', 'vContact', '联系人', '', '', '', 0, 0, ''),
-  ('跟进记录', 'Cust_Record', 'ComboTopic', 'vTopic', '主题', '枚举', '',
-   '电话沟通;上门拜访;邮件联系;微信沟通', 1, 0, ''),
-  ('跟进记录', 'Cust_Record', 'DateDate', 'dDate', '日期', '', '', '', 0, 0, ''),
-  ('跟进记录', 'Cust_Record', 'MemoText', 'vText', '内容', '', '', '', 0, 0, ''),
-  ('跟进记录', 'Cust_Record', 'DateRemind', 'dRemindDate', '提醒', '', '', '', 0, 0, ''),
-  ('跟进记录', 'Cust_Record', 'EditUserName', 'vUserName', '提醒用户', '', '', '', 0, 0, '');
+  ('跟进记录', 'Cust_Record', 'ComboTopic', 'vTopic', '主题', '', '', '', 1, 0, '');
 
 INSERT INTO Sys_PageControl (vReceiptType, vPageCaption, vFunctionName, bShare, vAllowedGroups,
                              vAllowedUsers) VALUES
