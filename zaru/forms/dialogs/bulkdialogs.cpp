@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 QString countText(const QString& Choice, std::int32_t Count)
@@ -82,6 +84,29 @@ void TWGCDialog::AddButtons()
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::pair<QRadioButton*, QRadioButton*> TWGCDialog::AddRangeChoices(const QString& Selected, const QString& All)
+{
+    auto* selected = new QRadioButton(Selected, this);
+    selected->setObjectName("RzRadioButton1");
+    auto* all = new QRadioButton(All, this);
+    all->setObjectName("RzRadioButton2");
+    selected->setChecked(true);
+    layout()->addWidget(selected);
+    layout()->addWidget(all);
+    return {selected, all};
+}
+
+void TWGCDialog::ShowRangeCounts(
+    QRadioButton* Selected, std::int32_t SelectedCount, QRadioButton* All, std::int32_t TotalCount)
+{
+    // The caption without an earlier count.
+    const auto base = [](QRadioButton* button) { return button->text().section(" (", 0, 0); };
+    Selected->setText(countText(base(Selected), SelectedCount));
+    All->setText(countText(base(All), TotalCount));
+    Selected->setFixedWidth(250);
+    All->setFixedWidth(250);
 }
 
 void TWGCDialog::BitBtn1Click()
@@ -167,23 +192,14 @@ TFmShareState::TFmShareState(QWidget* Parent)
     ComboBoxShareState->addItems({"共享", "不共享"});
     ComboBoxShareState->setCurrentIndex(0);
     layout()->addWidget(ComboBoxShareState);
-    RzRadioButton1 = new QRadioButton("修改选定客户", this);
-    RzRadioButton1->setObjectName("RzRadioButton1");
-    RzRadioButton2 = new QRadioButton("修改全部客户", this);
-    RzRadioButton2->setObjectName("RzRadioButton2");
-    RzRadioButton1->setChecked(true);
-    layout()->addWidget(RzRadioButton1);
-    layout()->addWidget(RzRadioButton2);
+    std::tie(RzRadioButton1, RzRadioButton2) = AddRangeChoices("修改选定客户", "修改全部客户");
     AddButtons();
 }
 
 void TFmShareState::InitUI(IConnection* AConnection, std::int32_t SelectedCount, std::int32_t TotalCount)
 {
     Connection = AConnection;
-    RzRadioButton1->setText(countText("修改选定客户", SelectedCount));
-    RzRadioButton2->setText(countText("修改全部客户", TotalCount));
-    RzRadioButton1->setFixedWidth(250);
-    RzRadioButton2->setFixedWidth(250);
+    ShowRangeCounts(RzRadioButton1, SelectedCount, RzRadioButton2, TotalCount);
 }
 
 // ---- owner
@@ -197,23 +213,14 @@ TFmTransOwner::TFmTransOwner(QWidget* Parent)
     BtnEditvOwner = pickerEdit(this, "BtnEditvOwner", "vOwner");
     BtnEditvOwner->OnButtonClick = [this](TButtonEdit*) { BtnEditvOwnerButtonClick(); };
     layout()->addWidget(BtnEditvOwner);
-    RzRadioButton1 = new QRadioButton("转移选定客户", this);
-    RzRadioButton1->setObjectName("RzRadioButton1");
-    RzRadioButton2 = new QRadioButton("转移全部客户", this);
-    RzRadioButton2->setObjectName("RzRadioButton2");
-    RzRadioButton1->setChecked(true);
-    layout()->addWidget(RzRadioButton1);
-    layout()->addWidget(RzRadioButton2);
+    std::tie(RzRadioButton1, RzRadioButton2) = AddRangeChoices("转移选定客户", "转移全部客户");
     AddButtons();
 }
 
 void TFmTransOwner::InitUI(IConnection* AConnection, std::int32_t SelectedCount, std::int32_t TotalCount)
 {
     Connection = AConnection;
-    RzRadioButton1->setText(countText("转移选定客户", SelectedCount));
-    RzRadioButton2->setText(countText("转移全部客户", TotalCount));
-    RzRadioButton1->setFixedWidth(250);
-    RzRadioButton2->setFixedWidth(250);
+    ShowRangeCounts(RzRadioButton1, SelectedCount, RzRadioButton2, TotalCount);
 }
 
 void TFmTransOwner::BtnEditvOwnerButtonClick()

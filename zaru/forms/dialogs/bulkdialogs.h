@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IConnection;
@@ -41,6 +42,11 @@ protected:
     QLabel* AddGuide(const QString& Text);
     // "确定" and "取消" at the bottom; OK runs BitBtn1Click.
     void AddButtons();
+    // The "selected" and "all" choices, the first chosen.
+    std::pair<QRadioButton*, QRadioButton*> AddRangeChoices(const QString& Selected, const QString& All);
+    // Both choices with their counts, 250 pixels wide.
+    static void ShowRangeCounts(
+        QRadioButton* Selected, std::int32_t SelectedCount, QRadioButton* All, std::int32_t TotalCount);
     virtual void BitBtn1Click();
 
 public:

@@ -35,26 +35,27 @@ TWEditorCustFm::TWEditorCustFm(QWidget* Parent)
     : TWEditorFm(Parent)
 {
     TabSheetFunc = AddSheet("权限", "TabSheetFunc");
-    RzGroupBox1 = new TFieldGroupBox("拥有者", TabSheetFunc);
-    RzGroupBox1->setObjectName("RzGroupBox1");
-    RzGroupBox1->setGeometry(10, 10, 560, 60);
-    BtnEditvOwner = new TButtonEdit(RzGroupBox1);
-    BtnEditvOwner->setObjectName("BtnEditvOwner");
-    SetTextHint(BtnEditvOwner, "vOwner");
-    BtnEditvOwner->setGeometry(12, 24, 250, 24);
-    RzGroupBox2 = new TFieldGroupBox("共享", TabSheetFunc);
-    RzGroupBox2->setObjectName("RzGroupBox2");
-    RzGroupBox2->setGeometry(10, 80, 560, 60);
+    const auto group = [this](const char* Caption, const char* Name, int Top) {
+        auto* box = new TFieldGroupBox(Caption, TabSheetFunc);
+        box->setObjectName(Name);
+        box->setGeometry(10, Top, 560, 60);
+        return box;
+    };
+    const auto picker = [](QWidget* Box, const char* Name, const char* Column, int Width) {
+        auto* edit = new TButtonEdit(Box);
+        edit->setObjectName(Name);
+        SetTextHint(edit, Column);
+        edit->setGeometry(12, 24, Width, 24);
+        return edit;
+    };
+    RzGroupBox1 = group("拥有者", "RzGroupBox1", 10);
+    BtnEditvOwner = picker(RzGroupBox1, "BtnEditvOwner", "vOwner", 250);
+    RzGroupBox2 = group("共享", "RzGroupBox2", 80);
     CheckBoxShare = new QCheckBox("共享", RzGroupBox2);
     CheckBoxShare->setObjectName("CheckBoxShare");
     CheckBoxShare->setGeometry(12, 24, 200, 24);
-    RzGroupBox3 = new TFieldGroupBox("授权用户", TabSheetFunc);
-    RzGroupBox3->setObjectName("RzGroupBox3");
-    RzGroupBox3->setGeometry(10, 150, 560, 60);
-    BtnEditvAllowedUsers = new TButtonEdit(RzGroupBox3);
-    BtnEditvAllowedUsers->setObjectName("BtnEditvAllowedUsers");
-    SetTextHint(BtnEditvAllowedUsers, "vAllowedUsers");
-    BtnEditvAllowedUsers->setGeometry(12, 24, 530, 24);
+    RzGroupBox3 = group("授权用户", "RzGroupBox3", 150);
+    BtnEditvAllowedUsers = picker(RzGroupBox3, "BtnEditvAllowedUsers", "vAllowedUsers", 530);
 
     // Picked, never typed: keys, cut, paste and drops change nothing.
     for (TButtonEdit* edit : {BtnEditvOwner, BtnEditvAllowedUsers}) {

@@ -36,14 +36,6 @@ QString q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-std::string fieldText(TDataSet* rows, const char* name)
-{
-    if (!rows || !rows->active() || rows->isEmpty())
-        return {};
-    const tarvix::dataset::Field* field = rows->findField(name);
-    return field ? field->asString() : std::string();
-}
-
 QToolButton* toolButton(QWidget* Panel, const char* Name, const QString& Caption, const char* Hint)
 {
     auto* button = new QToolButton(Panel);
@@ -109,6 +101,14 @@ TWEditorFlowFm::TWEditorFlowFm(QWidget* Parent)
 TWEditorFlowFm::~TWEditorFlowFm()
 {
     KVBDBGridFTP->SetDataSource(nullptr);
+}
+
+std::string TWEditorFlowFm::FieldText(TDataSet* Rows, const char* Name)
+{
+    if (!Rows || !Rows->active() || Rows->isEmpty())
+        return {};
+    const tarvix::dataset::Field* field = Rows->findField(Name);
+    return field ? field->asString() : std::string();
 }
 
 void TWEditorFlowFm::ApplinkInit(TObject* Sender, const char* Params, bool& Handled)
@@ -264,7 +264,7 @@ void TWEditorFlowFm::ReadSignStatus()
                     + " and iReceiptNo= " + std::to_string(KeyNo));
     } else {
         const std::string state = SignState();
-        StatusPanels[2]->setText(q(state + ":" + fieldText(MasterDataset, "vSigner")));
+        StatusPanels[2]->setText(q(state + ":" + FieldText(MasterDataset, "vSigner")));
         BtnSign->setEnabled(state != SignWord);
         BtnUnSign->setEnabled(state == SignWord);
     }
@@ -310,8 +310,8 @@ void TWEditorFlowFm::BtnSignClick()
         return;
     }
     TEditorSignFm dialog(this);
-    dialog.Init(ReceiptType, fieldText(MasterDataset, "vCreator"), fieldText(FunctionRow, "vReceiptLink"),
-        fieldText(MasterDataset, "vSignUsers"), KeyNo);
+    dialog.Init(ReceiptType, FieldText(MasterDataset, "vCreator"), FieldText(FunctionRow, "vReceiptLink"),
+        FieldText(MasterDataset, "vSignUsers"), KeyNo);
     ShowModal(&dialog);
     if (dialog.result() == QDialog::Accepted)
         DoSign(caption, dialog.ResultState, "vSignState", "vSigner", "dSignDate");
@@ -328,7 +328,7 @@ void TWEditorFlowFm::BtnUnSignClick()
 
 void TWEditorFlowFm::SendFlowMessage(const std::vector<std::string>& Receivers, const std::string& Step)
 {
-    const std::string link = "app://" + fieldText(FunctionRow, "vReceiptLink") + "?KeyField=" + std::to_string(KeyNo);
+    const std::string link = "app://" + FieldText(FunctionRow, "vReceiptLink") + "?KeyField=" + std::to_string(KeyNo);
     for (const std::string& receiver : Receivers)
         TClientUtils::SendMsg(UserName, receiver, ReceiptType, Step, link, tarvix::text::now());
 }
@@ -367,7 +367,7 @@ void TWEditorFlowFm::DoCustomSave()
             SignRecordRows->fieldByName("dSignDate").setAsDateTime(tarvix::text::now());
             SignRecordRows->post();
             connection->DoPost(SignRecordRows.get(), "WF_SignRecord", "iNo", false);
-            const TSignRoute::TMessage first = TSignRoute(fieldText(MasterDataset, "vSignUsers")).FirstStep();
+            const TSignRoute::TMessage first = TSignRoute(FieldText(MasterDataset, "vSignUsers")).FirstStep();
             SendFlowMessage(first.Receivers, first.Text);
             ReadSignStatus();
         }

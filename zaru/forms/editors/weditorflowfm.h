@@ -70,6 +70,8 @@ public:
 
 protected:
     void FormClose() override;
+    // The column's text in the current row; empty without rows or without the column.
+    static std::string FieldText(TDataSet* Rows, const char* Name);
     bool HasSignState() const;
     std::string SignState() const;
     void ReadAttachments();

@@ -25,14 +25,6 @@ QString q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-std::string fieldText(TDataSet* rows, const char* name)
-{
-    if (!rows || !rows->active() || rows->isEmpty())
-        return {};
-    const tarvix::dataset::Field* field = rows->findField(name);
-    return field ? field->asString() : std::string();
-}
-
 // The string grid's lines as named cells; new lines start empty, whatever the grid kept beyond
 // its old row count.
 class GridCells : public TDetailCells {
@@ -447,7 +439,7 @@ void TWEditorMDFm::NPrintMenuClick(QAction* Sender)
 void TWEditorMDFm::RefreshFlowData()
 {
     PopupMenuFlow->clear();
-    const std::string caption = fieldText(FunctionRow, "vTransName");
+    const std::string caption = FieldText(FunctionRow, "vTransName");
     if (KeyNo == 0 || caption.empty())
         return;
     if (FlowDatasetName.isEmpty()) {
@@ -456,7 +448,7 @@ void TWEditorMDFm::RefreshFlowData()
     }
     QAction* item = PopupMenuFlow->addAction(q(caption));
     SetHint(item,
-        "app://" + fieldText(FunctionRow, "vTransApplink") + "?Action=INSERT" + "&OriginType=" + ReceiptType
+        "app://" + FieldText(FunctionRow, "vTransApplink") + "?Action=INSERT" + "&OriginType=" + ReceiptType
             + "&OriginKeyNo=" + std::to_string(KeyNo) + "&OriginDataset=" + FlowDatasetName.toStdString());
     connect(item, &QAction::triggered, this, [this, item] { GetFormServices()->WGC_Navigate(nullptr, HintOf(item)); });
     BtnFlow->show();
