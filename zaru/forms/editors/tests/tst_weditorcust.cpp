@@ -1,7 +1,7 @@
 // The customer-style editor on the test server: the rights page under the three rights, owner and
 // allowed users as the data-right filter reads them, and conversions recorded once.
 
-#include "zaru/forms/editors/tests/custeditortesting.h"
+#include "zaru/forms/editors/tests/editorstesting.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // attachments under the document right. The table is keyed other than iNo.
 
 #include "zaru/forms/dialogs/editorsignfm.h"
-#include "zaru/forms/editor/tests/editortesting.h"
+#include "zaru/forms/editors/tests/editorstesting.h"
 #include "zaru/forms/editors/weditorflowfm.h"
 
 #include <QMenu>
@@ -14,39 +14,14 @@
 
 namespace {
 
-class TTestFlowEditor : public TWEditorFlowFm {
+class TTestFlowEditor : public TFamilyTestEditor<TWEditorFlowFm> {
 public:
     TTestFlowEditor(std::string Function, IConnection* Connection)
-        : FFunction(std::move(Function))
-        , FConnection(Connection)
+        : TFamilyTestEditor(std::move(Function), "测试单据", Connection)
     {
-        EditName = new TFieldEdit(TabSheetBase);
-        EditName->setObjectName("EditName");
-        SetTextHint(EditName, "vName");
-    }
-    IConnection* GetFormConnection() override { return FConnection; }
-    IServicesInterface* GetFormServices() override { return TCRMFunctions::GetInstance(); }
-    void InitTBField() override
-    {
-        FunctionName = FFunction;
-        ReceiptType = "测试单据";
-        TWEditorFlowFm::InitTBField();
-    }
-    void Open(const std::string& Params)
-    {
-        bool handled = true;
-        ApplinkInit(nullptr, Params.c_str(), handled);
-    }
-    bool Save()
-    {
-        BtnSave->click();
-        return EditState == esBrowse;
+        EditName = Edit(TabSheetBase, "EditName", "vName", 10);
     }
     TFieldEdit* EditName;
-
-private:
-    std::string FFunction;
-    IConnection* FConnection;
 };
 
 class FlowEditorTest : public EditorTest {

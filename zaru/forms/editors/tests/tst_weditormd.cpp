@@ -3,7 +3,7 @@
 // deletion, and the flow and print links.
 
 #include "zaru/controls/grid/kvbstringgrid.h"
-#include "zaru/forms/editor/tests/editortesting.h"
+#include "zaru/forms/editors/tests/editorstesting.h"
 #include "zaru/forms/editors/weditormdfm.h"
 
 #include <QMenu>
@@ -11,14 +11,12 @@
 
 namespace {
 
-class TTestMDEditor : public TWEditorMDFm {
+class TTestMDEditor : public TFamilyTestEditor<TWEditorMDFm> {
 public:
     explicit TTestMDEditor(IConnection* Connection)
-        : FConnection(Connection)
+        : TFamilyTestEditor("测试.订单", "测试订单", Connection)
     {
-        EditName = new TFieldEdit(TabSheetBase);
-        EditName->setObjectName("EditName");
-        SetTextHint(EditName, "vName");
+        EditName = Edit(TabSheetBase, "EditName", "vName", 10);
         TKVBStringGrid* grid = KVBStringGridDetail;
         for (const char* name : {"iLineNo", "vItem", "bUrgent", "dDue"}) {
             TGridCol* col = grid->GridCols().Add();
@@ -27,26 +25,12 @@ public:
             grid->SetColumnWidth(grid->GridCols().Count() - 1, 80);
         }
     }
-    IConnection* GetFormConnection() override { return FConnection; }
-    IServicesInterface* GetFormServices() override { return TCRMFunctions::GetInstance(); }
     void InitTBField() override
     {
-        FunctionName = "测试.订单";
-        ReceiptType = "测试订单";
-        TWEditorMDFm::InitTBField();
+        TFamilyTestEditor::InitTBField();
         DetailTable = "T_OrderLine";
         DetailKeyField = "iLineNo";
         DetailLinkField = "iOrderNo";
-    }
-    void Open(const std::string& Params)
-    {
-        bool handled = true;
-        ApplinkInit(nullptr, Params.c_str(), handled);
-    }
-    bool Save()
-    {
-        BtnSave->click();
-        return EditState == esBrowse;
     }
     // The cell of a named column.
     QString At(int Row, const char* Col) const
@@ -58,9 +42,6 @@ public:
         KVBStringGridDetail->SetCells(KVBStringGridDetail->ColByName(Col), Row, Text);
     }
     TFieldEdit* EditName;
-
-private:
-    IConnection* FConnection;
 };
 
 class MDEditorTest : public EditorTest {

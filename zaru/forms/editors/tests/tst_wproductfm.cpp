@@ -3,7 +3,7 @@
 
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/controls/inputs/treeinputs.h"
-#include "zaru/forms/editor/tests/editortesting.h"
+#include "zaru/forms/editors/tests/editorstesting.h"
 #include "zaru/forms/editors/wproductfm.h"
 
 #include <QHBoxLayout>
@@ -11,27 +11,12 @@
 
 namespace {
 
-class TTestProductEditor : public TWProductFm {
+class TTestProductEditor : public TFamilyTestEditor<TWProductFm> {
 public:
     explicit TTestProductEditor(IConnection* Connection)
-        : FConnection(Connection)
+        : TFamilyTestEditor("测试.产品", "测试产品", Connection)
     {
-        EditName = new TFieldEdit(PanelMain);
-        SetTextHint(EditName, "vName");
-        EditName->setGeometry(80, 140, 200, 24);
-    }
-    IConnection* GetFormConnection() override { return FConnection; }
-    IServicesInterface* GetFormServices() override { return TCRMFunctions::GetInstance(); }
-    void InitTBField() override
-    {
-        FunctionName = "测试.产品";
-        ReceiptType = "测试产品";
-        TWProductFm::InitTBField();
-    }
-    void Open(const std::string& Params)
-    {
-        bool handled = true;
-        ApplinkInit(nullptr, Params.c_str(), handled);
+        EditName = Edit(PanelMain, "EditName", "vName", 140);
     }
     QTreeWidgetItem* Node(const QString& Path) const
     {
@@ -51,9 +36,6 @@ public:
         return item;
     }
     TFieldEdit* EditName;
-
-private:
-    IConnection* FConnection;
 };
 
 class ProductEditorTest : public EditorTest {

@@ -1,57 +1,68 @@
 #pragma once
 
-// Customer-style test editors over two tables of their own, a party and a lead, each converting
-// into the other; the rights the host grants are the test's to set.
+// Test editors of the family on the test server, and the customer-style ones over two tables of
+// their own, a party and a lead, each converting into the other; the rights the host grants are
+// the test's to set.
 
 #include "zaru/forms/editor/tests/editortesting.h"
 #include "zaru/forms/editors/weditorcustfm.h"
 
 #include <set>
 
-class TTestCustEditor : public TWEditorCustFm {
-    Q_OBJECT
-
+// A test editor of the family on the test's connection and the registry: its function and receipt
+// type, opened as the registry opens it.
+template <class Base> class TFamilyTestEditor : public Base {
 public:
-    TTestCustEditor(std::string Function, std::string Receipt, IConnection* Connection)
+    TFamilyTestEditor(std::string Function, std::string Receipt, IConnection* Connection)
         : FFunction(std::move(Function))
         , FReceipt(std::move(Receipt))
         , FConnection(Connection)
-    {
-        EditName = new TFieldEdit(TabSheetBase);
-        EditName->setObjectName("EditName");
-        EditName->setGeometry(80, 10, 200, 24);
-        SetTextHint(EditName, "vName");
-        EditCity = new TFieldEdit(TabSheetBase);
-        EditCity->setObjectName("EditCity");
-        EditCity->setGeometry(80, 40, 200, 24);
-        SetTextHint(EditCity, "vCity");
-    }
+    { }
 
     IConnection* GetFormConnection() override { return FConnection; }
     IServicesInterface* GetFormServices() override { return TCRMFunctions::GetInstance(); }
     void InitTBField() override
     {
-        FunctionName = FFunction;
-        ReceiptType = FReceipt;
-        TWEditorCustFm::InitTBField();
+        this->FunctionName = FFunction;
+        this->ReceiptType = FReceipt;
+        Base::InitTBField();
     }
     bool Open(const std::string& Params)
     {
         bool handled = true;
-        ApplinkInit(nullptr, Params.c_str(), handled);
+        this->ApplinkInit(nullptr, Params.c_str(), handled);
         return handled;
     }
+    // True when the save went through.
     bool Save()
     {
-        BtnSave->click();
-        return EditState == esBrowse;
+        this->BtnSave->click();
+        return this->EditState == TWEditorFm::esBrowse;
     }
-
-    TFieldEdit *EditName, *EditCity;
+    // A bound edit on Parent.
+    TFieldEdit* Edit(QWidget* Parent, const char* Name, const char* Column, int Top)
+    {
+        auto* edit = new TFieldEdit(Parent);
+        edit->setObjectName(Name);
+        edit->setGeometry(80, Top, 200, 24);
+        SetTextHint(edit, Column);
+        return edit;
+    }
 
 private:
     std::string FFunction, FReceipt;
     IConnection* FConnection;
+};
+
+class TTestCustEditor : public TFamilyTestEditor<TWEditorCustFm> {
+public:
+    TTestCustEditor(std::string Function, std::string Receipt, IConnection* Connection)
+        : TFamilyTestEditor(std::move(Function), std::move(Receipt), Connection)
+    {
+        EditName = Edit(TabSheetBase, "EditName", "vName", 10);
+        EditCity = Edit(TabSheetBase, "EditCity", "vCity", 40);
+    }
+    TFieldEdit *EditName, *EditCity;
 };
 
 class CustEditorTest : public EditorTest {
