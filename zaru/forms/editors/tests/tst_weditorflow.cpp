@@ -241,4 +241,24 @@ TEST_F(FlowEditorTest, AttachmentsUnderTheDocumentRight)
             "DocumentFTP?KeyField=" + attachment + "&" + common + "&Action=OPEN"}));
 }
 
+// A route step whose condition the database refuses fails after the record is stored: the window
+// is in browse state with the record's key, the error is named, and nothing is stored twice.
+TEST_F(FlowEditorTest, RouteFailureAfterTheSaveLeavesTheRecordSaved)
+{
+    server_.exec("update WF_FlowSetup set vScript = 'vNoSuchColumn = 1:02&03' where vWFCode = '01'");
+    login("sales", "sales");
+    auto e = flow();
+    e->Open("Action=INSERT");
+    e->EditName->setText("合同四");
+    messages_.clear();
+    EXPECT_TRUE(e->Save());
+    EXPECT_GT(e->KeyNo, 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].rfind("GetRemoteQuery", 0), 0u) << messages_[0];
+    EXPECT_EQ(count("select count(*) from T_Doc where vName = '合同四'"), 1);
+    e->BtnEdit->click();
+    EXPECT_TRUE(e->Save());
+    EXPECT_EQ(count("select count(*) from T_Doc where vName = '合同四'"), 1);
+}
+
 } // namespace

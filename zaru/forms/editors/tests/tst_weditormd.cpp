@@ -217,4 +217,44 @@ TEST_F(MDEditorTest, FlowAndPrintLinks)
     EXPECT_EQ(messages_, std::vector<std::string>({"明细还没有输入！"}));
 }
 
+TEST_F(MDEditorTest, DetailMenuAndFlowLinkIntoANewDocument)
+{
+    auto e = order();
+    e->Open("KeyField=1&Action=EDIT");
+    e->show();
+    TKVBStringGrid* grid = e->KVBStringGridDetail;
+    grid->SetCol(grid->ColByName("vItem"));
+    grid->SetRow(2);
+    ASSERT_EQ(grid->Row(), 2);
+    e->NDelDetail->trigger();
+    EXPECT_EQ(e->At(2, "vItem"), "垫片");
+    EXPECT_FALSE(e->DetailDataset->locate("iLineNo", tarvix::dataset::Variant(std::int64_t(12))));
+    e->NAddDetail->trigger();
+    EXPECT_EQ(grid->RowCount(), 5);
+    grid->SetRow(1);
+    ASSERT_EQ(grid->Row(), 1);
+    e->NInsertDetail->trigger();
+    EXPECT_EQ(e->At(1, "vItem"), "");
+    EXPECT_EQ(e->At(2, "vItem"), "螺丝");
+    e->Set(1, "vItem", "新件");
+    ASSERT_TRUE(e->Save());
+    EXPECT_EQ(count("select count(*) from T_OrderLine where iOrderNo = 1"), 3);
+    EXPECT_EQ(count("select count(*) from T_OrderLine where iLineNo = 12"), 0);
+    EXPECT_EQ(text("select vItem from T_OrderLine where iOrderNo = 1 and iRowNo = 1"), "新件");
+
+    // The flow link opens a new document with the master's values and the link's settings.
+    e->BtnFlow->click();
+    ASSERT_EQ(links_.size(), 1u);
+    auto next = order();
+    next->Open(links_[0].substr(links_[0].find('?') + 1) + "&CountControl=3");
+    ASSERT_EQ(next->EditState, TWEditorFm::esInsert);
+    EXPECT_EQ(next->KeyNo, 0);
+    EXPECT_EQ(next->OriginType, "测试订单");
+    EXPECT_EQ(next->CountControl, 3);
+    EXPECT_EQ(next->EditName->text(), "订单一");
+    ASSERT_TRUE(next->Save());
+    EXPECT_GT(next->KeyNo, 1);
+    EXPECT_EQ(count("select count(*) from T_Order"), 2);
+}
+
 } // namespace
