@@ -1,5 +1,6 @@
 #include "zaru/forms/dialogs/fmcustsms.h"
 
+#include "zaru/controls/inputs/controlhints.h"
 #include "zaru/core/clientutils.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
@@ -28,7 +29,7 @@ TFmCustSMS::TFmCustSMS(QWidget* Parent)
     auto* pageLayout = new QVBoxLayout(page);
     EditText = new QPlainTextEdit(page);
     EditText->setObjectName("EditText");
-    EditText->setProperty("Hint", "vText");
+    SetHint(EditText, "vText");
     EditText->installEventFilter(this);
     pageLayout->addWidget(EditText);
     tabs->addTab(page, "发送内容");

@@ -390,7 +390,8 @@ std::string TWEditorFlowFm::AttachmentLink(const std::string& Action, std::int32
 
 void TWEditorFlowFm::NAddClick()
 {
-    if (!CheckCanDelete())
+    // Attachments follow the sign state only; the database's deletion veto is for the record.
+    if (!PassCheck())
         return;
     GetFormServices()->WGC_Navigate(nullptr, AttachmentLink("Insert", 0));
     ReadAttachments();
@@ -401,7 +402,7 @@ void TWEditorFlowFm::NDeleteClick()
     const std::int32_t attachment = AttachmentRows && AttachmentRows->active() && !AttachmentRows->isEmpty()
         ? AttachmentRows->fieldByName("iNo").asInteger()
         : 0;
-    if (attachment <= 0 || !CheckCanDelete())
+    if (attachment <= 0 || !PassCheck())
         return;
     GetFormServices()->WGC_Navigate(nullptr, AttachmentLink("Delete", attachment));
     ReadAttachments();

@@ -79,7 +79,9 @@ protected:
     // The flow message of one route step to each of its users.
     void SendFlowMessage(const std::vector<std::string>& Receivers, const std::string& Step);
 
+    // The sign state's test of change and deletion: refused, with its message, once signed.
+    bool PassCheck();
+
 private:
     bool FDocumentRight = false;
-    bool PassCheck();
 };
