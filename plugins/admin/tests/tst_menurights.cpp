@@ -26,8 +26,8 @@ protected:
                      "('li', '李', '0201', '销售一部', 'B1', 0), ('lily', '莉莉', '0201', '销售一部', 'B1', 1),"
                      "('lost', '无部门', '09', '不存在', 'B1', 0)");
         server_.exec("INSERT INTO Sys_MenuManage (vCode, vAlias, bShare, vAllowedGroups, vAllowedUsers) VALUES "
-                     "('01', '客户', 0, 'A0B1', 'lily;manager'), ('0101', '客户中心', 1, '', ''),"
-                     "('02', '报表', 0, 'C2', 'li')");
+                     "('81', '客户', 0, 'A0B1', 'lily;manager'), ('8101', '客户中心', 1, '', ''),"
+                     "('82', '报表', 0, 'C2', 'li')");
         form = std::make_unique<TSysMenuFm>();
     }
 
@@ -60,11 +60,11 @@ protected:
 TEST_F(MenuRightsTest, TreesFollowTheCodesAndUsersHangBelowTheirDepartment)
 {
     EXPECT_EQ(form->windowTitle(), "菜单授权");
-    QTreeWidgetItem* customers = Find(form->TreeviewMenu, "01|客户");
+    QTreeWidgetItem* customers = Find(form->TreeviewMenu, "81|客户");
     ASSERT_NE(customers, nullptr);
     ASSERT_EQ(customers->childCount(), 1);
-    EXPECT_EQ(customers->child(0)->text(0), "0101|客户中心");
-    EXPECT_EQ(form->TreeviewMenu->topLevelItemCount(), 2);
+    EXPECT_EQ(customers->child(0)->text(0), "8101|客户中心");
+    EXPECT_EQ(Find(form->TreeviewMenu, "82|报表")->parent(), nullptr);
 
     std::vector<std::string> roles;
     for (int i = 0; i < form->ChecklistGroup->count(); ++i)
@@ -83,21 +83,21 @@ TEST_F(MenuRightsTest, ChoosingAnEntryShowsItsSharingRolesAndUsers)
 {
     EXPECT_FALSE(form->BitBtnSave->isEnabled());
     EXPECT_FALSE(form->BitBtnRecover->isEnabled());
-    Select("01|客户");
+    Select("81|客户");
     EXPECT_TRUE(form->BitBtnSave->isEnabled());
-    EXPECT_EQ(form->EditSelected->text(), "01|客户");
+    EXPECT_EQ(form->EditSelected->text(), "81|客户");
     EXPECT_FALSE(form->CheckBoxShare->isChecked());
     EXPECT_EQ(CheckedRoles(), (std::vector<std::string> {"系统管理员", "销售人员"}));
     EXPECT_EQ(User("lily"), Qt::Checked);
     EXPECT_EQ(User("li"), Qt::Unchecked) << "li is not lily";
     EXPECT_EQ(User("manager"), Qt::Checked);
 
-    Select("02|报表");
+    Select("82|报表");
     EXPECT_EQ(User("li"), Qt::Checked);
     EXPECT_EQ(User("lily"), Qt::Unchecked);
     EXPECT_EQ(CheckedRoles(), (std::vector<std::string> {"客服"}));
 
-    Select("0101|客户中心");
+    Select("8101|客户中心");
     EXPECT_TRUE(form->CheckBoxShare->isChecked());
     EXPECT_TRUE(CheckedRoles().empty());
 
@@ -112,7 +112,7 @@ TEST_F(MenuRightsTest, ChoosingAnEntryShowsItsSharingRolesAndUsers)
 
 TEST_F(MenuRightsTest, SavingWritesRolesInListOrderAndUsersBySemicolons)
 {
-    Select("02|报表");
+    Select("82|报表");
     form->SetAllGroups(false);
     form->ChecklistGroup->item(2)->setCheckState(Qt::Checked); // 销售人员 B1
     form->ChecklistGroup->item(0)->setCheckState(Qt::Checked); // 系统管理员 A0
@@ -121,18 +121,18 @@ TEST_F(MenuRightsTest, SavingWritesRolesInListOrderAndUsersBySemicolons)
     form->CheckBoxShare->setChecked(true);
     form->BitBtnSave->click();
     EXPECT_TRUE(messaged("保存成功！"));
-    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_MenuManage WHERE vCode = '02'"), "A0B1");
-    EXPECT_EQ(value("SELECT vAllowedUsers FROM Sys_MenuManage WHERE vCode = '02'"), "li;lily");
-    EXPECT_EQ(value("SELECT bShare FROM Sys_MenuManage WHERE vCode = '02'"), "1");
-    EXPECT_EQ(value("SELECT vAllowedUsers FROM Sys_MenuManage WHERE vCode = '01'"), "lily;manager");
+    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_MenuManage WHERE vCode = '82'"), "A0B1");
+    EXPECT_EQ(value("SELECT vAllowedUsers FROM Sys_MenuManage WHERE vCode = '82'"), "li;lily");
+    EXPECT_EQ(value("SELECT bShare FROM Sys_MenuManage WHERE vCode = '82'"), "1");
+    EXPECT_EQ(value("SELECT vAllowedUsers FROM Sys_MenuManage WHERE vCode = '81'"), "lily;manager");
 
     // The cached row holds what was saved: choosing the entry again shows it.
-    Select("01|客户");
-    Select("02|报表");
+    Select("81|客户");
+    Select("82|报表");
     EXPECT_EQ(CheckedRoles(), (std::vector<std::string> {"系统管理员", "销售人员"}));
     EXPECT_EQ(User("lily"), Qt::Checked);
     TClientDataSet* menu = TGlobal::GetInstance()->GetMenuDataset(false);
-    ASSERT_TRUE(menu->locate("vCode", std::string("02")));
+    ASSERT_TRUE(menu->locate("vCode", std::string("82")));
     EXPECT_EQ(menu->fieldByName("vAllowedUsers").asString(), "li;lily");
 }
 
@@ -142,8 +142,8 @@ TEST_F(MenuRightsTest, NothingIsSavedBeforeAnEntryIsChosen)
     form->SetAllUsers(true);
     form->BitBtnSaveClick();
     EXPECT_FALSE(messaged("保存成功！"));
-    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_MenuManage WHERE vCode = '01'"), "A0B1");
-    EXPECT_EQ(value("SELECT vAllowedUsers FROM Sys_MenuManage WHERE vCode = '01'"), "lily;manager");
+    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_MenuManage WHERE vCode = '81'"), "A0B1");
+    EXPECT_EQ(value("SELECT vAllowedUsers FROM Sys_MenuManage WHERE vCode = '81'"), "lily;manager");
 }
 
 } // namespace

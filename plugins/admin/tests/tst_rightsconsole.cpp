@@ -235,7 +235,7 @@ TEST_F(RightsConsoleTest, ADeletedRolesCodeLeavesEveryGrantSoTheNextRoleInherits
     Click("业务.客户中心", "Insert");
     console->SpeedButtonOK->click();
     ASSERT_EQ(allowedGroups("业务.客户中心"), "A0A1C2");
-    server_.exec("INSERT INTO Sys_MenuManage (vCode, vAlias, vAllowedGroups) VALUES ('01', '客户', 'A1B1')");
+    server_.exec("INSERT INTO Sys_MenuManage (vCode, vAlias, vAllowedGroups) VALUES ('81', '客户', 'A1B1')");
     server_.exec("INSERT INTO Sys_PageControl (vReceiptType, vPageCaption, vAllowedGroups) VALUES ('客户', '联系人', 'A1')");
     server_.exec("INSERT INTO Sys_Popupmenu (vFunctionName, vCode, vAllowedGroups) VALUES ('客户', '01', 'A0A1')");
     server_.exec("INSERT INTO Sys_SystemUser (vUserName, vName, vDepartCode, vDepartment, vGroup) VALUES "
@@ -247,9 +247,9 @@ TEST_F(RightsConsoleTest, ADeletedRolesCodeLeavesEveryGrantSoTheNextRoleInherits
     EXPECT_FALSE(messaged("出现异常, 删除失败"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_Group WHERE vGroupName = '临时'"), 0);
     EXPECT_EQ(allowedGroups("业务.客户中心"), "A0C2");
-    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_MenuManage WHERE vCode = '01'"), "B1");
+    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_MenuManage WHERE vCode = '81'"), "B1");
     EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_PageControl WHERE vPageCaption = '联系人'"), "");
-    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_Popupmenu WHERE vCode = '01'"), "A0");
+    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_Popupmenu WHERE vFunctionName = '客户'"), "A0");
     EXPECT_EQ(value("SELECT vGroup FROM Sys_SystemUser WHERE vUserName = 'kefu'"), "B1");
     EXPECT_EQ(value("SELECT vGroup FROM Sys_SystemUser WHERE vUserName = 'solo'"), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_ActionRight WHERE vGroupID = 'A1'"), 0);
