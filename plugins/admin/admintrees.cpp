@@ -42,8 +42,8 @@ void SetUpAdminTree(QTreeWidget* Tree)
     // The selection stays as visible when the focus is elsewhere.
     QPalette palette = Tree->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-        palette.color(QPalette::Active, QPalette::HighlightedText));
+    palette.setColor(
+        QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::HighlightedText));
     Tree->setPalette(palette);
     Tree->setContextMenuPolicy(Qt::CustomContextMenu);
 }
@@ -70,13 +70,15 @@ std::vector<QTreeWidgetItem*> AddDepartmentNodes(QTreeWidget* Tree, TClientDataS
 {
     std::vector<TClientUtils::TTreeRow> rows;
     for (Departments->first(); !Departments->eof(); Departments->next())
-        rows.push_back({Departments->fieldByName("vCode").asString(), Departments->fieldByName("vDepartment").asString()});
+        rows.push_back(
+            {Departments->fieldByName("vCode").asString(), Departments->fieldByName("vDepartment").asString()});
     const std::vector<int> parents = TClientUtils::TreeParents(rows);
     std::vector<QTreeWidgetItem*> nodes;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QString text = QString::fromStdString(rows[i].Code + "|" + rows[i].Name);
-        auto* node = parents[i] < 0 ? new QTreeWidgetItem(Tree, QStringList {text})
-                                    : new QTreeWidgetItem(nodes[static_cast<std::size_t>(parents[i])], QStringList {text});
+        auto* node = parents[i] < 0
+            ? new QTreeWidgetItem(Tree, QStringList {text})
+            : new QTreeWidgetItem(nodes[static_cast<std::size_t>(parents[i])], QStringList {text});
         SetNodeKind(node, TAdminNodeKind::Department);
         nodes.push_back(node);
     }
@@ -93,7 +95,8 @@ void AddUserNodes(const std::vector<QTreeWidgetItem*>& Departments, TClientDataS
                 continue;
             auto* node = new QTreeWidgetItem(parent, QStringList {TextOf(Users)});
             SetNodeNumber(node, Users->fieldByName("iUserNo").asInteger());
-            SetNodeKind(node, Users->fieldByName("bIsUse").asBoolean() ? TAdminNodeKind::FrozenUser : TAdminNodeKind::User);
+            SetNodeKind(
+                node, Users->fieldByName("bIsUse").asBoolean() ? TAdminNodeKind::FrozenUser : TAdminNodeKind::User);
             break;
         }
     }

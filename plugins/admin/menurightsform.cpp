@@ -160,9 +160,10 @@ void TSysMenuFm::FillMenuTree()
     std::vector<QTreeWidgetItem*> nodes;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QString caption = text(rows[i].Code + "|" + rows[i].Name);
-        auto* node = parents[i] < 0 ? new QTreeWidgetItem(TreeviewMenu, QStringList {caption})
-                                    : new QTreeWidgetItem(nodes[static_cast<std::size_t>(parents[i])], QStringList {caption});
-        SetNodeKind(node, TAdminNodeKind::Department);
+        auto* node = parents[i] < 0
+            ? new QTreeWidgetItem(TreeviewMenu, QStringList {caption})
+            : new QTreeWidgetItem(nodes[static_cast<std::size_t>(parents[i])], QStringList {caption});
+        SetNodeKind(node, TAdminNodeKind::Menu);
         nodes.push_back(node);
     }
     TreeviewMenu->expandAll();
@@ -183,7 +184,8 @@ void TSysMenuFm::FillUserTree()
     AddUserNodes(
         departments, FUsers, [](TClientDataSet* users) { return text(users->fieldByName("vUserName").asString()); },
         [](TClientDataSet* users) {
-            return text(users->fieldByName("vDepartCode").asString() + "|" + users->fieldByName("vDepartment").asString());
+            return text(
+                users->fieldByName("vDepartCode").asString() + "|" + users->fieldByName("vDepartment").asString());
         });
     for (QTreeWidgetItemIterator it(CheckTreeUser); *it; ++it) {
         (*it)->setFlags((*it)->flags() | Qt::ItemIsUserCheckable);
@@ -226,8 +228,7 @@ void TSysMenuFm::ShowCurrentRow()
     CheckBoxShare->setChecked(row.Share);
     for (int i = 0; i < ChecklistGroup->count(); ++i) {
         QListWidgetItem* item = ChecklistGroup->item(i);
-        item->setCheckState(
-            TMenuRightsModel::RoleChecked(row, GroupIDOf(item->text())) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(TMenuRightsModel::RoleChecked(row, GroupIDOf(item->text())) ? Qt::Checked : Qt::Unchecked);
     }
     for (QTreeWidgetItemIterator it(CheckTreeUser); *it; ++it)
         (*it)->setCheckState(

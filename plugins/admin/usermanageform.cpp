@@ -197,8 +197,7 @@ void TFmSys_UserManage::BuildForm()
 
 void TFmSys_UserManage::AddActionColumns()
 {
-    FActionColumns = TRightsModel::ParseActionRights(
-        TClientUtils::GetOptionValue(AdminServices(), "ActionRights", ""));
+    FActionColumns = TRightsModel::ParseActionRights(TClientUtils::GetOptionValue(AdminServices(), "ActionRights", ""));
     TGridCols& columns = KVBStringGridFunc->GridCols();
     for (const TActionColumn& action : FActionColumns) {
         TGridCol* column = columns.Add();
@@ -217,7 +216,8 @@ void TFmSys_UserManage::FillGroupTree()
     TreeViewGroup->clear();
     QTreeWidgetItem* keep = nullptr;
     for (groups->first(); !groups->eof(); groups->next()) {
-        auto* node = new QTreeWidgetItem(TreeViewGroup, QStringList {text(groups->fieldByName("vGroupName").asString())});
+        auto* node
+            = new QTreeWidgetItem(TreeViewGroup, QStringList {text(groups->fieldByName("vGroupName").asString())});
         SetNodeNumber(node, groups->fieldByName("iNo").asInteger());
         SetNodeKind(node, TAdminNodeKind::Role);
         if (NodeNumber(node) == current)
@@ -256,11 +256,12 @@ void TFmSys_UserManage::FillFunctionTree()
         module.Rows.clear();
         for (rows->first(); !rows->eof(); rows->next()) {
             auto value = [&](const std::string& column) {
-                return column.empty() || !rows->findField(column) ? std::string() : rows->fieldByName(column).asString();
+                return column.empty() || !rows->findField(column) ? std::string()
+                                                                  : rows->fieldByName(column).asString();
             };
-            module.Rows.push_back({value(module.Attrib.NameField), value(module.Attrib.CaptionField),
-                value(module.Attrib.OrderField), value(module.Attrib.AllowedGroupsField),
-                value(module.Attrib.AllowedUsersField)});
+            module.Rows.push_back(
+                {value(module.Attrib.NameField), value(module.Attrib.CaptionField), value(module.Attrib.OrderField),
+                    value(module.Attrib.AllowedGroupsField), value(module.Attrib.AllowedUsersField)});
         }
         module.Node = new QTreeWidgetItem(TreeViewFunc, QStringList {text(module.Attrib.Caption)});
         SetNodeKind(module.Node, TAdminNodeKind::Group);
@@ -386,8 +387,7 @@ void TFmSys_UserManage::LoadActionRights()
     TClientDataSet* cached = FMode == TRightsMode::Role ? global.GetGroupDataset(false) : global.GetUserDataset(false);
     if (!locateNumber(cached, FMode == TRightsMode::Role ? "iNo" : "iUserNo", number))
         return;
-    const std::string who
-        = cached->fieldByName(FMode == TRightsMode::Role ? "vGroupID" : "vUserName").asString();
+    const std::string who = cached->fieldByName(FMode == TRightsMode::Role ? "vGroupID" : "vUserName").asString();
     FActionWho = who;
     FActionGroup = SelectedGroupText();
     AdminConnection()->RefreshQuery(FActionData.get(), TRightsModel::ActionRightsQuery(FMode, who, FActionGroup));
@@ -434,8 +434,8 @@ void TFmSys_UserManage::SelectAll(bool Select)
         for (int col = 0; col < grid.GridCols().Count(); ++col) {
             if (!IsMarkColumn(col))
                 continue;
-            grid.SetCells(
-                col, row, text(TRightsModel::AfterSelectAll(FMode, grid.Cells(col, row).toStdString(), col == canRun, Select)));
+            grid.SetCells(col, row,
+                text(TRightsModel::AfterSelectAll(FMode, grid.Cells(col, row).toStdString(), col == canRun, Select)));
         }
     }
 }
@@ -470,8 +470,8 @@ void TFmSys_UserManage::SaveRights()
     ShowMessage("权限已经保存, 用户下次登录生效！");
 }
 
-void TFmSys_UserManage::UpdateAllowedList(const TModule& Module, const std::string& Value,
-    const std::string& Separator, const std::vector<TRightLine>& Lines, const std::string& Column)
+void TFmSys_UserManage::UpdateAllowedList(const TModule& Module, const std::string& Value, const std::string& Separator,
+    const std::vector<TRightLine>& Lines, const std::string& Column)
 {
     IConnection* connection = AdminConnection();
     std::vector<std::string> names;
@@ -525,7 +525,8 @@ void TFmSys_UserManage::SaveActionRights()
     }
     AdminConnection()->DoPost(FActionData.get(), "Sys_ActionRight", "iNo", true);
     // Read again, so a second save edits the rows it appended.
-    AdminConnection()->RefreshQuery(FActionData.get(), TRightsModel::ActionRightsQuery(FMode, FActionWho, FActionGroup));
+    AdminConnection()->RefreshQuery(
+        FActionData.get(), TRightsModel::ActionRightsQuery(FMode, FActionWho, FActionGroup));
 }
 
 void TFmSys_UserManage::RzPageControl1PageChange()
@@ -641,8 +642,8 @@ void TFmSys_UserManage::DeleteUser()
     const std::string name = users->fieldByName("vUserName").asString();
     if (!CheckUserData(name))
         return;
-    if (MessageDlg("是否确定删除 " + users->fieldByName("vName").asString() + " ?", TMsgDlgType::mtInformation,
-            mbYes | mbNo)
+    if (MessageDlg(
+            "是否确定删除 " + users->fieldByName("vName").asString() + " ?", TMsgDlgType::mtInformation, mbYes | mbNo)
         == mrNo)
         return;
     try {

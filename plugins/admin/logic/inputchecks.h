@@ -24,15 +24,15 @@ void ShowRefusal(const TInputRefusal& Refusal);
 class TAdminInputChecks {
 public:
     // User card, after the login-name step: the password and its confirmation, the department.
-    static TInputCheck UserCard(const std::string& Password, const std::string& Confirmation,
-        const std::string& Department);
+    static TInputCheck UserCard(
+        const std::string& Password, const std::string& Confirmation, const std::string& Department);
     // Role dialog: a name of blanks only.
     static TInputCheck GroupName(const std::string& Name);
     static TInputRefusal GroupNameTaken();
     static TInputRefusal GroupCodesUsedUp();
 
-    static TInputCheck Notice(const std::string& Kind, const std::string& Publishers, bool MustSign,
-        const std::string& Signer);
+    static TInputCheck Notice(
+        const std::string& Kind, const std::string& Publishers, bool MustSign, const std::string& Signer);
     // Receipt-number rules before the prefix is looked up.
     static TInputCheck ReceiptNo(const std::string& Function, const std::string& Prefix, const std::string& DateFormat,
         const std::string& Sample);

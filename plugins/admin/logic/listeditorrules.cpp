@@ -26,8 +26,8 @@ std::string upperAscii(std::string text)
 
 const std::vector<std::string>& TListEditorRules::ReceiptDateFormats()
 {
-    static const std::vector<std::string> formats {"YYYYMMDD", "YYMMDD", "YYYYMM", "YYMM", "YY-MM-DD", "YYYY-MM",
-        "YY-MM"};
+    static const std::vector<std::string> formats {
+        "YYYYMMDD", "YYMMDD", "YYYYMM", "YYMM", "YY-MM-DD", "YYYY-MM", "YY-MM"};
     return formats;
 }
 

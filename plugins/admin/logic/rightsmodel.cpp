@@ -83,13 +83,14 @@ std::string TRightsModel::CaptionOf(const TFunctionRow& Row)
     return Row.Alias.empty() ? Row.FunctionName : Row.Alias;
 }
 
-std::vector<std::string> TRightsModel::GetModuleGroups(const TModuleAttrib& Module, const std::vector<TFunctionRow>& Rows)
+std::vector<std::string> TRightsModel::GetModuleGroups(
+    const TModuleAttrib& Module, const std::vector<TFunctionRow>& Rows)
 {
     std::vector<std::pair<std::string, std::string>> lines; // order=caption, caption
     for (const TFunctionRow& row : Rows)
         lines.emplace_back(row.Order + "=" + CaptionOf(row), CaptionOf(row));
-    std::stable_sort(lines.begin(), lines.end(),
-        [](const auto& a, const auto& b) { return compareGbkText(a.first, b.first) < 0; });
+    std::stable_sort(
+        lines.begin(), lines.end(), [](const auto& a, const auto& b) { return compareGbkText(a.first, b.first) < 0; });
     std::vector<std::string> groups;
     for (const auto& line : lines) {
         const std::string group = GetNamePart(Module, line.second, 0);
@@ -112,8 +113,8 @@ std::vector<TGroupFunction> TRightsModel::GetGroupFunctions(
         found.push_back({GetNamePart(Module, row.Order, 1),
             {GetNamePart(Module, caption, 1), {row.FunctionName, row.AllowedGroups, row.AllowedUsers, caption}}});
     }
-    std::stable_sort(found.begin(), found.end(),
-        [](const auto& a, const auto& b) { return compareGbkText(a.first, b.first) < 0; });
+    std::stable_sort(
+        found.begin(), found.end(), [](const auto& a, const auto& b) { return compareGbkText(a.first, b.first) < 0; });
     std::vector<TGroupFunction> functions;
     for (auto& f : found)
         functions.push_back(std::move(f.second));
@@ -183,8 +184,8 @@ bool TRightsModel::HasAction(const std::string& Actions, const std::string& Colu
 std::string TRightsModel::ActionRightsQuery(TRightsMode Mode, const std::string& Who, const std::string& Group)
 {
     return "select a.* from Sys_ActionRight a INNER JOIN Sys_Functions f ON a.vFunctionName=f.vFunctionName  where a."
-        + std::string(Mode == TRightsMode::Role ? "vGroupID" : "vUserName") + " =" + quoted(Who)
-        + " and f.vAlias like " + quoted(Group + ".%");
+        + std::string(Mode == TRightsMode::Role ? "vGroupID" : "vUserName") + " =" + quoted(Who) + " and f.vAlias like "
+        + quoted(Group + ".%");
 }
 
 TRightLine TRightsModel::RightLine(TRightsMode Mode, const std::string& FunctionName, const std::string& CanRunCell)
@@ -220,8 +221,8 @@ std::string TRightsModel::MergeIntoAllowedList(
         entries = splitAt(List, Separator.front());
     }
     entries.push_back(Value);
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const std::string& e) { return e.empty(); }),
-        entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const std::string& e) { return e.empty(); }), entries.end());
     std::stable_sort(
         entries.begin(), entries.end(), [](const auto& a, const auto& b) { return compareGbkText(a, b) < 0; });
     entries.erase(std::unique(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a == b; }),
@@ -264,6 +265,6 @@ std::string TRightsModel::RemoveRole(const std::string& Groups, const std::strin
 
 std::string TRightsModel::UserRemovalStatement(const std::string& UserName)
 {
-    return "update Sys_Functions set vAllowedUsers=replace(vAllowedUsers," + quoted("," + UserName + ",") + ","
-        + "','" + ")" + " WHERE charindex(" + quoted("," + UserName + ",") + ",vAllowedUsers)>0";
+    return "update Sys_Functions set vAllowedUsers=replace(vAllowedUsers," + quoted("," + UserName + ",") + "," + "','"
+        + ")" + " WHERE charindex(" + quoted("," + UserName + ",") + ",vAllowedUsers)>0";
 }

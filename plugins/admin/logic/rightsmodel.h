@@ -114,8 +114,8 @@ public:
     // Value added to an allowed list: entries sorted as text, each once, empty ones dropped;
     // with a separator each entry is enclosed in it (",an,li,"), without one the entries (pieces
     // as long as Value) run together ("A0B1C2").
-    static std::string MergeIntoAllowedList(const std::string& List, const std::string& Value,
-        const std::string& Separator);
+    static std::string MergeIntoAllowedList(
+        const std::string& List, const std::string& Value, const std::string& Separator);
 
     // Statements taking a deleted role's code out of every list that grants by role, and its
     // action rights. A plain replace is exact: codes are letter-digit pairs run together, so no

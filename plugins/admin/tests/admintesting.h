@@ -11,6 +11,7 @@
 #include "zaru/core/tests/serversession.h"
 
 #include <QTest>
+#include <QTreeWidget>
 
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ protected:
         TCRMFunctions::SetGetConnectionProc(GlobalConnectionProc());
         TCRMFunctions::SetGetOptionValueFunc(
             [](const std::string& name) { return name == "ActionRights" ? std::string("Insert=新增;Edit=修改") : ""; });
-        TCRMFunctions::SetExtraAppLinkExecuteProc(
-            [this](TObject*, const std::string& link, const std::string& params) { links.push_back(link + "?" + params); });
+        TCRMFunctions::SetExtraAppLinkExecuteProc([this](TObject*, const std::string& link, const std::string& params) {
+            links.push_back(link + "?" + params);
+        });
         SetPlugInServices(registry);
 
         server_.exec("INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, vAllowedGroups, vAllowedUsers) VALUES "
@@ -59,6 +61,15 @@ protected:
     bool messaged(const std::string& text) const
     {
         return std::find(messages_.begin(), messages_.end(), text) != messages_.end();
+    }
+
+    // The first node of the tree with that text; none when there is none.
+    static QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == text)
+                return *it;
+        return nullptr;
     }
 
     std::vector<std::string> links;

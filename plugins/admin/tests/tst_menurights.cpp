@@ -31,13 +31,6 @@ protected:
         form = std::make_unique<TSysMenuFm>();
     }
 
-    static QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text)
-    {
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->text(0) == text)
-                return *it;
-        return nullptr;
-    }
     void Select(const char* node)
     {
         QTreeWidgetItem* item = Find(form->TreeviewMenu, node);

@@ -30,13 +30,6 @@ protected:
         return *console;
     }
 
-    static QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text)
-    {
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->text(0) == text)
-                return *it;
-        return nullptr;
-    }
     void SelectRole(const char* name)
     {
         QTreeWidgetItem* node = Find(console->TreeViewGroup, name);
@@ -67,8 +60,7 @@ protected:
         TKVBStringGrid* grid = console->KVBStringGridFunc;
         const int row = console->FunctionRow(function);
         ASSERT_GT(row, 0) << function;
-        QTest::mouseClick(
-            grid->viewport(), Qt::LeftButton, {}, grid->CellRect(grid->ColByName(column), row).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(grid->ColByName(column), row).center());
     }
     // Role dialogs opened by the console are answered with this name.
     void AnswerRoleDialogs(const std::string& name)
@@ -236,7 +228,8 @@ TEST_F(RightsConsoleTest, ADeletedRolesCodeLeavesEveryGrantSoTheNextRoleInherits
     console->SpeedButtonOK->click();
     ASSERT_EQ(allowedGroups("业务.客户中心"), "A0A1C2");
     server_.exec("INSERT INTO Sys_MenuManage (vCode, vAlias, vAllowedGroups) VALUES ('81', '客户', 'A1B1')");
-    server_.exec("INSERT INTO Sys_PageControl (vReceiptType, vPageCaption, vAllowedGroups) VALUES ('客户', '联系人', 'A1')");
+    server_.exec(
+        "INSERT INTO Sys_PageControl (vReceiptType, vPageCaption, vAllowedGroups) VALUES ('客户', '联系人', 'A1')");
     server_.exec("INSERT INTO Sys_Popupmenu (vFunctionName, vCode, vAllowedGroups) VALUES ('客户', '01', 'A0A1')");
     server_.exec("INSERT INTO Sys_SystemUser (vUserName, vName, vDepartCode, vDepartment, vGroup) VALUES "
                  "('kefu', '客服一', '0201', '销售一部', 'B1;A1'), ('solo', '独行', '0201', '销售一部', 'A1')");
@@ -308,7 +301,8 @@ TEST_F(RightsConsoleTest, UsersAreCreatedAndEditedThroughTheUserCardsLinks)
     SelectUser("张销售");
     console->NUserProperty->trigger();
     const std::string salesNo = value("SELECT iUserNo FROM Sys_SystemUser WHERE vUserName = 'sales'");
-    EXPECT_EQ(links, (std::vector<std::string> {"SystemUser?Action=INSERT", "SystemUser?Action=Edit&KeyField=" + salesNo}));
+    EXPECT_EQ(
+        links, (std::vector<std::string> {"SystemUser?Action=INSERT", "SystemUser?Action=Edit&KeyField=" + salesNo}));
 }
 
 } // namespace

@@ -14,7 +14,8 @@
 
 namespace {
 
-std::function<bool(const std::string&)> takenAmong(std::set<std::string> codes, std::vector<std::string>* asked = nullptr)
+std::function<bool(const std::string&)> takenAmong(
+    std::set<std::string> codes, std::vector<std::string>* asked = nullptr)
 {
     return [codes, asked](const std::string& code) {
         if (asked)
@@ -33,7 +34,7 @@ TEST(GroupCodes, TwoHundredSixtyCodesAndTheFirstFreeAfterA0)
 
     std::vector<std::string> asked;
     EXPECT_EQ(TGroupCodes::NextFreeCode(takenAmong({"A0"}, &asked)), "A1");
-    EXPECT_EQ(asked, std::vector<std::string>{"A1"}); // A0 is never tried
+    EXPECT_EQ(asked, std::vector<std::string> {"A1"}); // A0 is never tried
     EXPECT_EQ(TGroupCodes::NextFreeCode(takenAmong({"A0", "A1", "A3"})), "A2");
 
     const std::set<std::string> all(codes.begin(), codes.end());
@@ -52,13 +53,8 @@ TEST(AllowedLists, AValueMergesSortedOnceWithOrWithoutSeparator)
         const char* merged;
     };
     const Case cases[] = {
-        {"A0C2", "B1", "", "A0B1C2"},
-        {"", "B1", "", "B1"},
-        {"A0B1", "B1", "", "A0B1"},
-        {"", "li", ",", ",li,"},
-        {",an,zh,", "li", ",", ",an,li,zh,"},
-        {",li,", "li", ",", ",li,"},
-        {",,an,", "li", ",", ",an,li,"},
+        {"A0C2", "B1", "", "A0B1C2"}, {"", "B1", "", "B1"}, {"A0B1", "B1", "", "A0B1"}, {"", "li", ",", ",li,"},
+        {",an,zh,", "li", ",", ",an,li,zh,"}, {",li,", "li", ",", ",li,"}, {",,an,", "li", ",", ",an,li,"},
         {",张三,", "李四", ",", ",李四,张三,"}, // the system's text order: pinyin
     };
     for (const Case& c : cases)
