@@ -14,25 +14,8 @@ using tarvix::bench::againstFloor;
 
 namespace {
 
-constexpr int kCustomers = 1'000'000;
-
-// The million customers, made once and kept beside the benchmark (a minute or so to make).
-db::ConnectionSettings customerDatabase()
-{
-    return bench::keptDatabase("customers-1m", kCustomers, [](db::Connection& connection) {
-        connection.execute("DELETE FROM Cust_Customer");
-        connection.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-            + std::to_string(kCustomers)
-            + ") "
-              "INSERT INTO Cust_Customer (vCustomerName, vShortName, vCustomerKind, vOwner, vTel, vCity, dCreateDate) "
-              "SELECT char(19968 + (i * 7919) % 20902) || char(19968 + (i * 104729) % 20902) || '贸易公司' || i, "
-              "char(19968 + (i * 7919) % 20902) || i, '潜在客户', 'sales', '010-' || i, '北京', "
-              "'2026-01-01 10:00:00' FROM n");
-    });
-}
-
 struct Fixture {
-    db::ConnectionSettings settings = customerDatabase();
+    db::ConnectionSettings settings = bench::customerDatabase();
     server::test::TestServer server {nullptr, [this](server::ServerCoreSettings& s) { s.database = settings; }};
     std::unique_ptr<db::Connection> direct = db::openConnection(settings);
 };
@@ -75,7 +58,7 @@ void serverPage(benchmark::State& state, const std::string& order, int start)
             if (reply.value.kind() != remote::Kind::Record || reply.value.asRecord()["1"].asDataSet().rowCount() != 20)
                 state.SkipWithError("GetPageQueryEx failed");
         },
-        [&] { directPage(order, start, start == 0); });
+        [&] { directPage(order, start, start == 0); }, false, [&] { server.call("GetServerDate"); });
 }
 
 void BM_FirstPageByKey(benchmark::State& state)

@@ -32,4 +32,20 @@ inline db::ConnectionSettings keptDatabase(
     return settings;
 }
 
+// A million customers, as the list benchmarks page through them.
+inline db::ConnectionSettings customerDatabase()
+{
+    constexpr int kCustomers = 1'000'000;
+    return keptDatabase("customers-1m", kCustomers, [](db::Connection& connection) {
+        connection.execute("DELETE FROM Cust_Customer");
+        connection.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + std::to_string(kCustomers)
+            + ") "
+              "INSERT INTO Cust_Customer (vCustomerName, vShortName, vCustomerKind, vOwner, vTel, vCity, dCreateDate) "
+              "SELECT char(19968 + (i * 7919) % 20902) || char(19968 + (i * 104729) % 20902) || '贸易公司' || i, "
+              "char(19968 + (i * 7919) % 20902) || i, '潜在客户', 'sales', '010-' || i, '北京', "
+              "'2026-01-01 10:00:00' FROM n");
+    });
+}
+
 } // namespace tarvix::bench

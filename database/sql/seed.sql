@@ -111,6 +111,152 @@ INSERT INTO Cust_Record (vType, iCustomerNo, vCustomerName, dDate, vUserName, vS
   ('客户', 1, '北京华天科技有限公司', '2026-01-06 10:00:00', 'sales', 'sales', '王明', '首次拜访',
    '介绍产品，客户有意向。', 'sales', 'sales', '2026-01-06 10:05:00');
 
+-- The follow-up list of the customer plug-in: its function row (menu 业务 → 跟进记录列表 for the
+-- three demo roles), the captions of its columns, two checked fields of its quick search, about
+-- fifty follow-ups across parties, users and months, and a shared folder of two bookmarks.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
+                           vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType,
+                           bActionRight) VALUES
+  ('业务.跟进记录列表', '业务.跟进记录列表', '10.09', 0, 'A0B0B1', 'Cust_Record', 'iNo', 'vTopic',
+   'CustRecord', 'iNo', ' ASC', 0);
+
+-- Captions are read by field name across tables, so they are worded for every table; columns of
+-- the rights and the approval are hidden.
+INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType) VALUES
+  ('Cust_Record', 'iNo', '编号', 1, '整数'),
+  ('Cust_Record', 'vType', '类型', 1, '文本'),
+  ('Cust_Record', 'iCustomerNo', '单位编号', 1, '整数'),
+  ('Cust_Record', 'vCustomerName', '单位名称', 1, '文本'),
+  ('Cust_Record', 'dDate', '日期', 1, '日期'),
+  ('Cust_Record', 'dRemindDate', '提醒时间', 1, '日期'),
+  ('Cust_Record', 'vUserName', '用户', 1, '用户'),
+  ('Cust_Record', 'vSeller', '记录人', 1, '用户'),
+  ('Cust_Record', 'vCustTel', '电话', 1, '文本'),
+  ('Cust_Record', 'vContact', '联系人', 1, '文本'),
+  ('Cust_Record', 'vTopic', '主题', 1, '文本'),
+  ('Cust_Record', 'vText', '内容', 1, '备注'),
+  ('Cust_Record', 'vSignState', '审批状态', 0, '文本'),
+  ('Cust_Record', 'vSigner', '审批人', 0, '用户'),
+  ('Cust_Record', 'dSignDate', '审批日期', 0, '日期'),
+  ('Cust_Record', 'vSignUsers', '审批人列表', 0, '文本'),
+  ('Cust_Record', 'vOwner', '所有者', 1, '用户'),
+  ('Cust_Record', 'bShare', '共享', 0, '逻辑'),
+  ('Cust_Record', 'vAllowedUsers', '授权用户', 0, '文本'),
+  ('Cust_Record', 'vAllowedGroups', '授权角色', 0, '文本'),
+  ('Cust_Record', 'bDeleted', '已删除', 0, '逻辑'),
+  ('Cust_Record', 'vCreator', '创建人', 1, '用户'),
+  ('Cust_Record', 'dCreateDate', '创建时间', 1, '日期'),
+  ('Cust_Record', 'vEditor', '修改人', 0, '用户'),
+  ('Cust_Record', 'dEditDate', '修改时间', 0, '日期');
+
+-- The quick search offers these fields' values as a list.
+INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vCheckField, vCaption, vFieldType,
+                            vFieldChoices) VALUES
+  ('跟进记录', 'Cust_Record', 'vType', '类型', '枚举', '客户;供应商'),
+  ('跟进记录', 'Cust_Record', 'vSeller', '记录人', '用户', '');
+
+INSERT INTO Cust_Record (vType, iCustomerNo, vCustomerName, dDate, vUserName, vSeller, vContact,
+                         vTopic, vText, vOwner, vCreator, dCreateDate) VALUES
+  ('客户', 1, '北京华天科技有限公司', '2026-01-01 09:00:00', 'sales', 'sales', '王明', '电话回访',
+   '电话了解产品使用情况，客户反馈良好。', 'sales', 'sales', '2026-01-01 09:00:00'),
+  ('客户', 2, '上海东方贸易有限公司', '2026-01-08 10:13:00', 'sales', 'sales', '陈丽', '上门拜访',
+   '拜访客户，介绍新产品方案。', 'sales', 'sales', '2026-01-08 10:13:00'),
+  ('客户', 3, '广州南方制造厂', '2026-01-15 11:26:00', 'manager', 'manager', '', '报价跟进',
+   '发送报价单，客户正在比较供应商。', 'manager', 'manager', '2026-01-15 11:26:00'),
+  ('客户', 4, '深圳海峡电子有限公司', '2026-01-22 12:39:00', 'sales', 'sales', '', '合同洽谈',
+   '讨论合同条款和付款方式。', 'sales', 'sales', '2026-01-22 12:39:00'),
+  ('供应商', 1, '杭州西湖包装材料有限公司', '2026-01-01 13:52:00', 'admin', 'admin', '', '交货确认',
+   '确认本月包装材料的交货日期。', 'admin', 'admin', '2026-01-01 13:52:00'),
+  ('客户', 1, '北京华天科技有限公司', '2026-01-08 14:05:00', 'manager', 'manager', '王明', '需求调研',
+   '了解客户下一年度的采购计划。', 'manager', 'manager', '2026-01-08 14:05:00'),
+  ('客户', 2, '上海东方贸易有限公司', '2026-01-15 15:18:00', 'sales', 'sales', '陈丽', '样品寄送',
+   '寄送样品，请客户试用后反馈。', 'sales', 'sales', '2026-01-15 15:18:00'),
+  ('客户', 3, '广州南方制造厂', '2026-01-22 16:31:00', 'sales', 'sales', '', '节日问候',
+   '节日问候，维护客户关系。', 'sales', 'sales', '2026-01-22 16:31:00'),
+  ('客户', 4, '深圳海峡电子有限公司', '2026-01-01 09:44:00', 'manager', 'manager', '', '投诉处理',
+   '客户反映交货延迟，已协调物流。', 'manager', 'manager', '2026-01-01 09:44:00'),
+  ('供应商', 1, '杭州西湖包装材料有限公司', '2026-02-08 10:57:00', 'sales', 'sales', '', '采购询价',
+   '向供应商询问包装材料价格。', 'sales', 'sales', '2026-02-08 10:57:00'),
+  ('客户', 1, '北京华天科技有限公司', '2026-02-15 11:10:00', 'admin', 'admin', '王明', '电话回访',
+   '电话了解产品使用情况，客户反馈良好。', 'admin', 'admin', '2026-02-15 11:10:00'),
+  ('客户', 2, '上海东方贸易有限公司', '2026-02-22 12:23:00', 'manager', 'manager', '陈丽', '上门拜访',
+   '拜访客户，介绍新产品方案。', 'manager', 'manager', '2026-02-22 12:23:00'),
+  ('客户', 3, '广州南方制造厂', '2026-02-01 13:36:00', 'sales', 'sales', '', '报价跟进',
+   '发送报价单，客户正在比较供应商。', 'sales', 'sales', '2026-02-01 13:36:00'),
+  ('客户', 4, '深圳海峡电子有限公司', '2026-02-08 14:49:00', 'sales', 'sales', '', '合同洽谈',
+   '讨论合同条款和付款方式。', 'sales', 'sales', '2026-02-08 14:49:00'),
+  ('供应商', 1, '杭州西湖包装材料有限公司', '2026-02-15 15:02:00', 'manager', 'manager', '', '交货确认',
+   '确认本月包装材料的交货日期。', 'manager', 'manager', '2026-02-15 15:02:00'),
+  ('客户', 1, '北京华天科技有限公司', '2026-02-22 16:15:00', 'sales', 'sales', '王明', '需求调研',
+   '了解客户下一年度的采购计划。', 'sales', 'sales', '2026-02-22 16:15:00'),
+  ('客户', 2, '上海东方贸易有限公司', '2026-02-01 09:28:00', 'admin', 'admin', '陈丽', '样品寄送',
+   '寄送样品，请客户试用后反馈。', 'admin', 'admin', '2026-02-01 09:28:00'),
+  ('客户', 3, '广州南方制造厂', '2026-02-08 10:41:00', 'manager', 'manager', '', '节日问候',
+   '节日问候，维护客户关系。', 'manager', 'manager', '2026-02-08 10:41:00'),
+  ('客户', 4, '深圳海峡电子有限公司', '2026-03-15 11:54:00', 'sales', 'sales', '', '投诉处理',
+   '客户反映交货延迟，已协调物流。', 'sales', 'sales', '2026-03-15 11:54:00'),
+  ('供应商', 1, '杭州西湖包装材料有限公司', '2026-03-22 12:07:00', 'sales', 'sales', '', '采购询价',
+   '向供应商询问包装材料价格。', 'sales', 'sales', '2026-03-22 12:07:00'),
+  ('客户', 1, '北京华天科技有限公司', '2026-03-01 13:20:00', 'manager', 'manager', '王明', '电话回访',
+   '电话了解产品使用情况，客户反馈良好。', 'manager', 'manager', '2026-03-01 13:20:00'),
+  ('客户', 2, '上海东方贸易有限公司', '2026-03-08 14:33:00', 'sales', 'sales', '陈丽', '上门拜访',
+   '拜访客户，介绍新产品方案。', 'sales', 'sales', '2026-03-08 14:33:00'),
+  ('客户', 3, '广州南方制造厂', '2026-03-15 15:46:00', 'admin', 'admin', '', '报价跟进',
+   '发送报价单，客户正在比较供应商。', 'admin', 'admin', '2026-03-15 15:46:00'),
+  ('客户', 4, '深圳海峡电子有限公司', '2026-03-22 16:59:00', 'manager', 'manager', '', '合同洽谈',
+   '讨论合同条款和付款方式。', 'manager', 'manager', '2026-03-22 16:59:00'),
+  ('供应商', 1, '杭州西湖包装材料有限公司', '2026-03-01 09:12:00', 'sales', 'sales', '', '交货确认',
+   '确认本月包装材料的交货日期。', 'sales', 'sales', '2026-03-01 09:12:00'),
+  ('客户', 1, '北京华天科技有限公司', '2026-03-08 10:25:00', 'sales', 'sales', '王明', '需求调研',
+   '了解客户下一年度的采购计划。', 'sales', 'sales', '2026-03-08 10:25:00'),
+  ('客户', 2, '上海东方贸易有限公司', '2026-03-15 11:38:00', 'manager', 'manager', '陈丽', '样品寄送',
+   '寄送样品，请客户试用后反馈。', 'manager', 'manager', '2026-03-15 11:38:00'),
+  ('客户', 3, '广州南方制造厂', '2026-04-22 12:51:00', 'sales', 'sales', '', '节日问候',
+   '节日问候，维护客户关系。', 'sales', 'sales', '2026-04-22 12:51:00'),
+  ('客户', 4, '深圳海峡电子有限公司', '2026-04-01 13:04:00', 'admin', 'admin', '', '投诉处理',
+   '客户反映交货延迟，已协调物流。', 'admin', 'admin', '2026-04-01 13:04:00'),
+  ('供应商', 1, '杭州西湖包装材料有限公司', '2026-04-08 14:17:00', 'manager', 'manager', '', '采购询价',
+   '向供应商询问包装材料价格。', 'manager', 'manager', '2026-04-08 14:17:00'),
+  ('客户', 1, '北京华天科技有限公司', '2026-04-15 15:30:00', 'sales', 'sales', '王明', '电话回访',
+   '电话了解产品使用情况，客户反馈良好。', 'sales', 'sales', '2026-04-15 15:30:00'),
+  ('客户', 2, '上海东方贸易有限公司', '2026-04-22 16:43:00', 'sales', 'sales', '陈丽', '上门拜访',
+   '拜访客户，介绍新产品方案。', 'sales', 'sales', '2026-04-22 16:43:00'),
+  ('客户', 3, '广州南方制造厂', '2026-04-01 09:56:00', 'manager', 'manager', '', '报价跟进',
+   '发送报价单，客户正在比较供应商。', 'manager', 'manager', '2026-04-01 09:56:00'),
+  ('客户', 4, '深圳海峡电子有限公司', '2026-04-08 10:09:00', 'sales', 'sales', '', '合同洽谈',
+   '讨论合同条款和付款方式。', 'sales', 'sales', '2026-04-08 10:09:00'),
+  ('供应商', 1, '杭州西湖包装材料有限公司', '2026-04-15 11:22:00', 'admin', 'admin', '', '交货确认',
+   '确认本月包装材料的交货日期。', 'admin', 'admin', '2026-04-15 11:22:00'),
+  ('客户', 1, '北京华天科技有限公司', '2026-04-22 12:35:00', 'manager', 'manager', '王明', '需求调研',
+   '了解客户下一年度的采购计划。', 'manager', 'manager', '2026-04-22 12:35:00'),
+  ('客户', 2, '上海东方贸易有限公司', '2026-05-01 13:48:00', 'sales', 'sales', '陈丽', '样品寄送',
+   '寄送样品，请客户试用后反馈。', 'sales', 'sales', '2026-05-01 13:48:00'),
+  ('客户', 3, '广州南方制造厂', '2026-05-08 14:01:00', 'sales', 'sales', '', '节日问候',
+   '节日问候，维护客户关系。', 'sales', 'sales', '2026-05-08 14:01:00'),
+  ('客户', 4, '深圳海峡电子有限公司', '2026-05-15 15:14:00', 'manager', 'manager', '', '投诉处理',
+   '客户反映交货延迟，已协调物流。', 'manager', 'manager', '2026-05-15 15:14:00'),
+  ('供应商', 1, '杭州西湖包装材料有限公司', '2026-05-22 16:27:00', 'sales', 'sales', '', '采购询价',
+   '向供应商询问包装材料价格。', 'sales', 'sales', '2026-05-22 16:27:00'),
+  ('客户', 1, '北京华天科技有限公司', '2026-05-01 09:40:00', 'admin', 'admin', '王明', '电话回访',
+   '电话了解产品使用情况，客户反馈良好。', 'admin', 'admin', '2026-05-01 09:40:00'),
+  ('客户', 2, '上海东方贸易有限公司', '2026-05-08 10:53:00', 'manager', 'manager', '陈丽', '上门拜访',
+   '拜访客户，介绍新产品方案。', 'manager', 'manager', '2026-05-08 10:53:00'),
+  ('客户', 3, '广州南方制造厂', '2026-05-15 11:06:00', 'sales', 'sales', '', '报价跟进',
+   '发送报价单，客户正在比较供应商。', 'sales', 'sales', '2026-05-15 11:06:00'),
+  ('客户', 4, '深圳海峡电子有限公司', '2026-05-22 12:19:00', 'sales', 'sales', '', '合同洽谈',
+   '讨论合同条款和付款方式。', 'sales', 'sales', '2026-05-22 12:19:00'),
+  ('供应商', 1, '杭州西湖包装材料有限公司', '2026-05-01 13:32:00', 'manager', 'manager', '', '交货确认',
+   '确认本月包装材料的交货日期。', 'manager', 'manager', '2026-05-01 13:32:00');
+
+-- Bookmarks are raw search streams (version 3, raw, AND, then the SQL text as a GBK string);
+-- "[%用户代码%]" becomes the login name of whoever opens the bookmark.
+INSERT INTO Sys_FileBase (vFileName, vExt, vOwner, bShare, vAllowedUsers, vDescription,
+                          imgFileData) VALUES
+  ('常用查询\我的跟进记录', '.st_CustRecord', 'admin', 1, '', 'vSeller=''[%用户代码%]''',
+   X'030101160000007653656C6C65723D275B25D3C3BBA7B4FAC2EB255D27'),
+  ('常用查询\上门拜访', '.st_CustRecord', 'admin', 1, '', 'vTopic like ''%拜访%''',
+   X'0301011400000076546F706963206C696B65202725B0DDB7C32527');
+
 -- The demo navigation page (the client's wwwroot/Default.txt and Default.ini): one column per
 -- table of the page, each naming for a department the procedure that fills it, a file of the
 -- server's Proc folder. Only the administrators' department has its row; other departments see
@@ -167,6 +313,87 @@ JOIN Cust_Customer c ON c.iCustomerNo = f.customer;
 INSERT INTO Sys_FileBase (vFileName, vExt, vOwner, bShare, vAllowedUsers, vDescription, imgFileData) VALUES
   ('销售\客户跟进统计', '.rpt', 'admin', 1, '', '客户=CustomerCentre|iCustomerNo=客户编号',
    X'04000000564552320215000000566965775F53514C437562655FBFCDBBA7B8FABDF800000000000600000006000000D2B5CEF1D4B106000000D2B5CEF1D4B106000000D2B5CEF1D4B1000000000000000001010108000000B8FABDF8B7BDCABD08000000B8FABDF8B7BDCABD08000000B8FABDF8B7BDCABD000000000000000001010104000000B3C7CAD004000000B3C7CAD004000000B3C7CAD0000000000000000001010108000000B8FABDF8C8D5C6DA08000000B8FABDF8C8D5C6DA08000000B8FABDF8C8D5C6DA000000000000000001010B08000000BFCDBBA7B1E0BAC508000000BFCDBBA7B1E0BAC508000000BFCDBBA7B1E0BAC504000000BFCDBBA70000000001010304000000B4CECAFD04000000B4CECAFD04000000B4CECAFD000000000000000001010306000000D2B5CEF1D4B10100000004000000B3C7CAD00100000008000000B8FABDF8B7BDCABD0100000008000000B8FABDF8C8D5C6DA0100000013000000B4CECAFD2EB8FABDF8C8D5C6DA28B0B4D4C229');
+
+-- The supplier card (业务 → 供应商) and the field-rules window (系统管理 → 单据参数设置): their
+-- function rows, the card's button rights per role, its field rules (name required and unique, a
+-- choice of levels, the short name only administrators may change once filled), its memo page
+-- hidden from sales people, a print entry for everyone, and the captions of both tables.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
+                           vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType,
+                           bActionRight, vGuide) VALUES
+  ('业务.供应商', '业务.供应商', '10.05', 0, 'A0B0B1', 'Cust_Supplier', 'iCustomerNo',
+   'vCustomerName', 'Supplier', 'iCustomerNo', ' DESC', 1,
+   '名称不能重复；简称填写后只有管理员可以修改。'),
+  ('系统管理.单据参数设置', '系统管理.单据参数设置', '91.20', 0, 'A0', 'Sys_CheckInput', 'iNo',
+   'vCaption', '', 'iNo', ' ASC', 0, '');
+
+INSERT INTO Sys_ActionRight (vFunctionName, vGroupID, vUserName, vActions) VALUES
+  ('业务.供应商', 'A0', NULL, '[Insert][Edit][Delete][Print]'),
+  ('业务.供应商', 'B0', NULL, '[Insert][Edit][Delete][Print]'),
+  ('业务.供应商', 'B1', NULL, '[Insert][Edit][Print]');
+
+INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vControlName, vCheckField, vCaption,
+                            vFieldType, vMatchDictionary, vFieldChoices, bCheckInput, bCheckSame,
+                            vAllowedUsers) VALUES
+  ('供应商', 'Cust_Supplier', 'EditCustomerName', 'vCustomerName', '名称', '', '', '', 1, 1, ''),
+  ('供应商', 'Cust_Supplier', 'EditShortName', 'vShortName', '简称', '', '', '', 0, 0, ',admin,'),
+  ('供应商', 'Cust_Supplier', 'ComboCustomerKind', 'vCustomerKind', '级别', '枚举', '',
+   'A级;B级;C级', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'ComboIndustry', 'vIndustry', '行业', '枚举', '',
+   '原材料;包装;设备;物流;服务', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'ComboSource', 'vSource', '来源', '枚举', '', '展会;网络;介绍;电话', 0,
+   0, ''),
+  ('供应商', 'Cust_Supplier', 'EditTel', 'vTel', '电话', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'EditFax', 'vFax', '传真', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'EditMail', 'vMail', '邮箱', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'EditWeb', 'vWeb', '网址', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'EditAddress', 'vAddress', '地址', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'EditProductType', 'vProductType', '产品类别', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'MemoMemo', 'vMemo', '备注', '', '', '', 0, 0, '');
+
+INSERT INTO Sys_PageControl (vReceiptType, vPageCaption, vFunctionName, bShare, vAllowedGroups,
+                             vAllowedUsers) VALUES
+  ('供应商', '备注信息', '查看', 0, 'A0B0', '');
+
+INSERT INTO Sys_Popupmenu (vFunctionName, vCode, Caption, Hint, bShare, bSignExcel, vAllowedGroups,
+                           vAllowedUsers) VALUES
+  ('业务.供应商', '01', '供应商资料', 'Preview', 1, 0, '', '');
+
+-- The demo supplier's level and trade from the card's choices.
+UPDATE Cust_Supplier SET vCustomerKind = 'A级', vIndustry = '包装'
+  WHERE vCustomerName = '杭州西湖包装材料有限公司';
+
+INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType) VALUES
+  ('Cust_Supplier', 'iCustomerNo', '单位编号', 1, '整数'),
+  ('Cust_Supplier', 'vCustomerName', '单位名称', 1, '文本'),
+  ('Cust_Supplier', 'vShortName', '简称', 1, '文本'),
+  ('Cust_Supplier', 'vCustomerKind', '级别', 1, '文本'),
+  ('Cust_Supplier', 'vIndustry', '行业', 1, '文本'),
+  ('Cust_Supplier', 'vSource', '来源', 1, '文本'),
+  ('Cust_Supplier', 'vTel', '电话', 1, '文本'),
+  ('Cust_Supplier', 'vFax', '传真', 1, '文本'),
+  ('Cust_Supplier', 'vMail', '邮箱', 1, '文本'),
+  ('Cust_Supplier', 'vWeb', '网址', 1, '文本'),
+  ('Cust_Supplier', 'vAddress', '地址', 1, '文本'),
+  ('Cust_Supplier', 'vMemo', '备注', 1, '备注'),
+  ('Cust_Supplier', 'vProductType', '产品类别', 1, '文本'),
+  ('Cust_Supplier', 'vCityCode', '城市编码', 0, '文本'),
+  ('Cust_Supplier', 'vProvince', '省份', 1, '文本'),
+  ('Cust_Supplier', 'vCity', '城市', 1, '文本'),
+  ('Sys_CheckInput', 'iNo', '编号', 1, '整数'),
+  ('Sys_CheckInput', 'vReceiptType', '单据', 1, '文本'),
+  ('Sys_CheckInput', 'vTableName', '数据表', 1, '文本'),
+  ('Sys_CheckInput', 'vControlName', '控件', 1, '文本'),
+  ('Sys_CheckInput', 'vCheckField', '字段', 1, '文本'),
+  ('Sys_CheckInput', 'vCaption', '标题', 1, '文本'),
+  ('Sys_CheckInput', 'vFieldType', '输入控制', 1, '文本'),
+  ('Sys_CheckInput', 'vMatchDictionary', '字典', 1, '文本'),
+  ('Sys_CheckInput', 'vFieldChoices', '枚举值', 1, '文本'),
+  ('Sys_CheckInput', 'vDefaultValue', '默认值', 1, '文本'),
+  ('Sys_CheckInput', 'bCheckInput', '必须输入', 1, '逻辑'),
+  ('Sys_CheckInput', 'bCheckSame', '排重', 1, '逻辑'),
+  ('Sys_CheckInput', 'bRecordEdit', '记录修改', 1, '逻辑'),
+  ('Sys_CheckInput', 'vAllowedUsers', '授权用户', 1, '文本');
 
 -- Administration ----------------------------------------------------------------------------
 -- The administration plug-in's functions under "系统管理", for administrators only, in the order

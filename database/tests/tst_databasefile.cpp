@@ -219,7 +219,7 @@ TEST_F(ServerFolder, ViewsMadeThroughTheExecutorAnswerTheReportsCatalogueQueries
     EXPECT_EQ(reportViews(), demo);
     EXPECT_TRUE(viewSource(demo[0]).starts_with("CREATE VIEW View_SQLCube_客户跟进 AS\nSELECT r.vSeller AS 业务员"));
     EXPECT_EQ(query(*db, "SELECT count(*) FROM View_SQLCube_客户跟进").front().front().asInteger(),
-        query(*db, "SELECT count(*) FROM Cust_Record").front().front().asInteger());
+        query(*db, "SELECT count(*) FROM Cust_Record WHERE vType = '客户'").front().front().asInteger());
     executor.execute("DROP VIEW View_SQLCube_客户跟进");
 
     const std::string created = "CREATE VIEW View_SQLCube_Owners AS SELECT vOwner AS 业务员, vCustomerName + '/' + "
@@ -271,7 +271,7 @@ TEST_F(ServerFolder, ColumnDefaultsAndRules)
             Value(1)},
         // user rows of action rights leave the role code NULL, never ''
         {"INSERT INTO Sys_ActionRight (vFunctionName, vUserName, vActions) VALUES ('业务.客户', 'sales', '[新增]')",
-            "SELECT vGroupID IS NULL FROM Sys_ActionRight", Value(1)},
+            "SELECT vGroupID IS NULL FROM Sys_ActionRight WHERE vUserName = 'sales'", Value(1)},
         // appending a grant to a record posted without allowed users keeps the grant
         {"INSERT INTO Cust_Customer (vCustomerName, vAllowedUsers) VALUES ('追加', NULL); "
          "UPDATE Cust_Customer SET vAllowedUsers = vAllowedUsers || ',li,' WHERE vCustomerName = '追加'",

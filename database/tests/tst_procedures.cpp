@@ -285,11 +285,11 @@ TEST_F(Procedures, CheckCanDeleteKeepsPartiesWithDependents)
         int result;
         const char* text;
     } cases[] = {
-        {"Exec CheckCanDelete '客户',1", 1, "1 个联系人、 5 条跟进记录"},
-        {"Exec CheckCanDelete '客户',2", 1, "1 个联系人、 5 条跟进记录"},
-        {"Exec CheckCanDelete '客户',3", 1, "该记录还有 5 条跟进记录，"},
-        {"Exec CheckCanDelete '供应商',1", 0, ""},
-        {"Exec CheckCanDelete '客户','4'", 1, " 4 条跟进记录"},
+        {"Exec CheckCanDelete '客户',1", 1, "1 个联系人、 14 条跟进记录"},
+        {"Exec CheckCanDelete '客户',2", 1, "1 个联系人、 14 条跟进记录"},
+        {"Exec CheckCanDelete '客户',3", 1, "该记录还有 14 条跟进记录，"},
+        {"Exec CheckCanDelete '供应商',1", 1, "该记录还有 9 条跟进记录，"},
+        {"Exec CheckCanDelete '客户','4'", 1, " 13 条跟进记录"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
@@ -309,7 +309,7 @@ TEST_F(Procedures, CheckUserDataRefusesOwnersOfRecords)
     EXPECT_EQ(sales.columns[0].type, tarvix::db::FieldType::Boolean);
     EXPECT_EQ(sales.rows.at(0).at(0).asInteger(), 0);
     EXPECT_EQ(sales.rows[0][1].asText(),
-        "用户 SALES 名下还有客户 2 条、联系人 2 条、跟进记录 10 条，不允许修改用户名或删除！");
+        "用户 SALES 名下还有客户 2 条、联系人 2 条、跟进记录 33 条，不允许修改用户名或删除！");
     const ResultSet free = run("Exec CheckUserData 'nobody'");
     EXPECT_EQ(free.rows.at(0).at(0).asInteger(), 1);
     EXPECT_EQ(free.rows[0][1].asText(), "");

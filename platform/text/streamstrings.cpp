@@ -32,6 +32,18 @@ void ByteStream::read(void* data, std::size_t count)
     position_ += count;
 }
 
+void ByteStream::writeByte(std::uint8_t value)
+{
+    write(&value, 1);
+}
+
+std::uint8_t ByteStream::readByte()
+{
+    std::uint8_t value = 0;
+    read(&value, 1);
+    return value;
+}
+
 void ByteStream::writeInt32(std::int32_t value)
 {
     const auto u = static_cast<std::uint32_t>(value);

@@ -35,6 +35,8 @@ public:
     // Reads exactly `count` bytes or throws StreamError without moving.
     void read(void* data, std::size_t count);
 
+    void writeByte(std::uint8_t value);
+    std::uint8_t readByte();
     void writeInt32(std::int32_t value); // little-endian
     std::int32_t readInt32();
 

@@ -4,7 +4,7 @@
 #include "platform/text/format.h"
 #include "platform/text/sqlquote.h"
 #include "platform/text/trim.h"
-#include "plugins/admin/adminconnection.h"
+#include "plugins/admin/systemmain.h"
 #include "plugins/admin/logic/groupcodes.h"
 #include "plugins/admin/logic/inputchecks.h"
 
@@ -74,7 +74,7 @@ void TFmSys_Group::LoadGroup(std::int32_t iNo)
     FMode = "NowEdit";
     FiNo = iNo;
     setWindowTitle("属性");
-    const auto rows = AdminConnection()->OpenQuery(groupQuery(iNo) + " ");
+    const auto rows = GetClientConnection()->OpenQuery(groupQuery(iNo) + " ");
     if (rows->locate("iNo", iNo)) {
         EditvGroupName->setText(QString::fromStdString(rows->fieldByName("vGroupName").asString()));
         EditvDescript->setPlainText(QString::fromStdString(rows->fieldByName("vDescript").asString()));
@@ -83,7 +83,7 @@ void TFmSys_Group::LoadGroup(std::int32_t iNo)
 
 std::string TFmSys_Group::GetNewGroupID()
 {
-    IConnection* connection = AdminConnection();
+    IConnection* connection = GetClientConnection();
     return TGroupCodes::NextFreeCode([connection](const std::string& code) {
         return !connection->OpenQuery("SELECT vGroupID FROM Sys_Group  WHERE vGroupID = " + quoted(code))->isEmpty();
     });
@@ -97,7 +97,7 @@ bool TFmSys_Group::CheckGroupName()
         std::string sql = "SELECT * FROM Sys_Group  WHERE vGroupName = " + quoted(name);
         if (FMode == "NowEdit")
             sql += " AND iNo <> " + std::to_string(FiNo);
-        if (!AdminConnection()->OpenQuery(sql)->isEmpty())
+        if (!GetClientConnection()->OpenQuery(sql)->isEmpty())
             refusal = TAdminInputChecks::GroupNameTaken();
     }
     if (!refusal)
@@ -111,7 +111,7 @@ void TFmSys_Group::SpeedButtonOKClick()
 {
     if (!CheckGroupName())
         return;
-    IConnection* connection = AdminConnection();
+    IConnection* connection = GetClientConnection();
     const auto rows = connection->OpenQuery(groupQuery(FMode == "NowAdd" ? 0 : FiNo));
     if (FMode == "NowAdd") {
         // With every code taken a role without one would be stored: refuse instead.

@@ -1,7 +1,7 @@
 #include "plugins/admin/menurightsform.h"
 
 #include "platform/dataset/clientdataset.h"
-#include "plugins/admin/adminconnection.h"
+#include "plugins/admin/systemmain.h"
 #include "plugins/admin/admintrees.h"
 #include "plugins/admin/logic/menurightsmodel.h"
 #include "zaru/core/clientutils.h"
@@ -267,7 +267,7 @@ void TSysMenuFm::BitBtnSaveClick()
     write({CheckBoxShare->isChecked(), TMenuRightsModel::SavedGroups(roles), TMenuRightsModel::SavedUsers(users)});
     bool posted = false;
     try {
-        posted = AdminConnection()->DoPost(FMenu, "Sys_MenuManage", "iNo", false);
+        posted = GetClientConnection()->DoPost(FMenu, "Sys_MenuManage", "iNo", false);
     } catch (...) {
         // The cached row keeps what the database holds.
         if (LocateCurrentRow())

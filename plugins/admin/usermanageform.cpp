@@ -2,7 +2,7 @@
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/sqlquote.h"
-#include "plugins/admin/adminconnection.h"
+#include "plugins/admin/systemmain.h"
 #include "plugins/admin/admintrees.h"
 #include "plugins/admin/groupdialog.h"
 #include "plugins/admin/logic/sysmainmenu.h"
@@ -197,7 +197,7 @@ void TFmSys_UserManage::BuildForm()
 
 void TFmSys_UserManage::AddActionColumns()
 {
-    FActionColumns = TRightsModel::ParseActionRights(TClientUtils::GetOptionValue(AdminServices(), "ActionRights", ""));
+    FActionColumns = TRightsModel::ParseActionRights(TClientUtils::GetOptionValue(GetClientServices(), "ActionRights", ""));
     TGridCols& columns = KVBStringGridFunc->GridCols();
     for (const TActionColumn& action : FActionColumns) {
         TGridCol* column = columns.Add();
@@ -250,7 +250,7 @@ void TFmSys_UserManage::FillFunctionTree()
 {
     const QSignalBlocker blocker(TreeViewFunc);
     TreeViewFunc->clear();
-    IConnection* connection = AdminConnection();
+    IConnection* connection = GetClientConnection();
     for (TModule& module : FModules) {
         const auto rows = connection->OpenQuery("SELECT * FROM " + module.Attrib.Table + " WHERE bVisible = 1 ");
         module.Rows.clear();
@@ -300,8 +300,8 @@ std::string TFmSys_UserManage::SelectedWho() const
     const int number = SelectedNumber();
     if (number < 0)
         return {};
-    return FMode == TRightsMode::Role ? TSys_MainMenu::GetGroupIDByNo(AdminConnection(), number)
-                                      : TSys_MainMenu::GetUserNameByNo(AdminConnection(), number);
+    return FMode == TRightsMode::Role ? TSys_MainMenu::GetGroupIDByNo(GetClientConnection(), number)
+                                      : TSys_MainMenu::GetUserNameByNo(GetClientConnection(), number);
 }
 
 int TFmSys_UserManage::CanRunCol() const
@@ -358,7 +358,7 @@ void TFmSys_UserManage::ShowSelectedRights()
         const std::string who = SelectedWho();
         std::vector<std::string> userGroups;
         if (FMode == TRightsMode::User && number >= 0)
-            userGroups = TSys_MainMenu::GetUserGroups(AdminConnection(), number);
+            userGroups = TSys_MainMenu::GetUserGroups(GetClientConnection(), number);
         for (std::size_t i = 0; i < functions.size(); ++i) {
             const int row = static_cast<int>(i) + 1;
             const TRightMarks marks = TRightsModel::GetRightMarks(FMode, who, userGroups, functions[i].Func);
@@ -378,7 +378,7 @@ void TFmSys_UserManage::LoadActionRights()
     FActionWho.clear();
     FActionGroup.clear();
     if (!FActionData)
-        FActionData.reset(AdminConnection()->NewClientDataSet(nullptr));
+        FActionData.reset(GetClientConnection()->NewClientDataSet(nullptr));
     FActionData->close();
     const int number = SelectedNumber();
     if (!TreeViewFunc->currentItem() || number < 0)
@@ -390,7 +390,7 @@ void TFmSys_UserManage::LoadActionRights()
     const std::string who = cached->fieldByName(FMode == TRightsMode::Role ? "vGroupID" : "vUserName").asString();
     FActionWho = who;
     FActionGroup = SelectedGroupText();
-    AdminConnection()->RefreshQuery(FActionData.get(), TRightsModel::ActionRightsQuery(FMode, who, FActionGroup));
+    GetClientConnection()->RefreshQuery(FActionData.get(), TRightsModel::ActionRightsQuery(FMode, who, FActionGroup));
 }
 
 void TFmSys_UserManage::ApplyActionRights()
@@ -473,7 +473,7 @@ void TFmSys_UserManage::SaveRights()
 void TFmSys_UserManage::UpdateAllowedList(const TModule& Module, const std::string& Value, const std::string& Separator,
     const std::vector<TRightLine>& Lines, const std::string& Column)
 {
-    IConnection* connection = AdminConnection();
+    IConnection* connection = GetClientConnection();
     std::vector<std::string> names;
     for (const TRightLine& line : Lines)
         names.push_back(line.FunctionName);
@@ -523,9 +523,9 @@ void TFmSys_UserManage::SaveActionRights()
         FActionData->fieldByName("vActions").setAsString(TRightsModel::ActionText(marked));
         FActionData->post();
     }
-    AdminConnection()->DoPost(FActionData.get(), "Sys_ActionRight", "iNo", true);
+    GetClientConnection()->DoPost(FActionData.get(), "Sys_ActionRight", "iNo", true);
     // Read again, so a second save edits the rows it appended.
-    AdminConnection()->RefreshQuery(
+    GetClientConnection()->RefreshQuery(
         FActionData.get(), TRightsModel::ActionRightsQuery(FMode, FActionWho, FActionGroup));
 }
 
@@ -578,7 +578,7 @@ void TFmSys_UserManage::DeleteGroup()
     TClientDataSet* groups = TGlobal::GetInstance()->GetGroupDataset(false);
     if (!locateNumber(groups, "iNo", number))
         return;
-    IConnection* connection = AdminConnection();
+    IConnection* connection = GetClientConnection();
     const std::string code = TSys_MainMenu::GetGroupIDByNo(connection, number);
     if (code == "A0") {
         ShowMessage(" 不能删除管理员角色！ ");
@@ -615,7 +615,7 @@ void TFmSys_UserManage::DeleteGroup()
 
 void TFmSys_UserManage::CreateUser()
 {
-    AdminServices()->WGC_Navigate(nullptr, "app://SystemUser?Action=INSERT");
+    GetClientServices()->WGC_Navigate(nullptr, "app://SystemUser?Action=INSERT");
     FillUserTree();
 }
 
@@ -624,7 +624,7 @@ void TFmSys_UserManage::EditUser()
     const int number = NodeNumber(TreeViewUser->currentItem());
     if (number < 0)
         return;
-    AdminServices()->WGC_Navigate(nullptr, "app://SystemUser?Action=Edit&KeyField=" + std::to_string(number));
+    GetClientServices()->WGC_Navigate(nullptr, "app://SystemUser?Action=Edit&KeyField=" + std::to_string(number));
     FillUserTree();
     ShowSelectedRights();
 }
@@ -647,7 +647,7 @@ void TFmSys_UserManage::DeleteUser()
         == mrNo)
         return;
     try {
-        IConnection* connection = AdminConnection();
+        IConnection* connection = GetClientConnection();
         if (!connection->ExecSQL(TRightsModel::UserRemovalStatement(name))
             || !connection->DeleteWithLog(users, "sys_SystemUser", "iUserNo"))
             throw std::runtime_error("user");

@@ -202,7 +202,7 @@ TEST_F(SharingFormsTest, SeveralKeysAreOneListForTheReadAndTheWrite)
         {"Cust_Customer", "iCustomerNo", "1,3", "select vAllowedUsers from Cust_Customer order by iCustomerNo",
             {true, false, true, false}},
         {"Sys_FileBase", "vFileName+vExt", "'a.rpt','b''c.rpt'",
-            "select vAllowedUsers from Sys_FileBase order by vFileName", {true, true, false}},
+            "select vAllowedUsers from Sys_FileBase where vExt = '.rpt' order by vFileName", {true, true, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyValues);

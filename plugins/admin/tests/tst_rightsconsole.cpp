@@ -157,9 +157,10 @@ TEST_F(RightsConsoleTest, ActionRightsAreSavedAndShownAgainAfterReopening)
         "[CanRun]");
 
     // A second save edits the rows the first appended.
+    const std::int64_t saved = count("SELECT COUNT(*) FROM Sys_ActionRight WHERE vGroupID = 'B1'");
     Click("业务.客户中心", "Edit");
     console->SpeedButtonOK->click();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_ActionRight WHERE vGroupID = 'B1'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_ActionRight WHERE vGroupID = 'B1'"), saved);
 
     Open();
     SelectRole("销售人员");

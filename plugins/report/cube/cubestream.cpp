@@ -14,18 +14,6 @@ constexpr std::string_view kTag = "VER2";
 // A field record holds five strings (their lengths at least) and three bytes.
 constexpr std::size_t kLeastFieldRecord = 5 * 4 + 3;
 
-std::uint8_t ReadByte(ByteStream& Stream)
-{
-    std::uint8_t b = 0;
-    Stream.read(&b, 1);
-    return b;
-}
-
-void WriteByte(ByteStream& Stream, std::uint8_t Value)
-{
-    Stream.write(&Value, 1);
-}
-
 std::vector<std::string> ReadStrings(ByteStream& Stream)
 {
     tarvix::text::StringList list;
@@ -61,10 +49,10 @@ TCubeDefinition ReadFrom(ByteStream& Stream)
     TCubeDefinition d;
     if (StartsWithTag(Stream))
         loadStringFromStream(Stream);
-    d.Version = ReadByte(Stream);
+    d.Version = Stream.readByte();
     d.ViewName = loadStringFromStream(Stream);
     d.ViewSQL = loadStringFromStream(Stream);
-    d.HeaderFlag = ReadByte(Stream);
+    d.HeaderFlag = Stream.readByte();
     if (d.Version > 1) {
         const std::int32_t count = Stream.readInt32();
         if (count < 0 || static_cast<std::size_t>(count) > Stream.remaining() / kLeastFieldRecord)
@@ -76,9 +64,9 @@ TCubeDefinition ReadFrom(ByteStream& Stream)
             f.Caption = loadStringFromStream(Stream);
             f.LinkedRS = loadStringFromStream(Stream);
             f.AppLink = loadStringFromStream(Stream);
-            f.ShowInDetail = ReadByte(Stream) != 0;
-            f.ShowInStatistics = ReadByte(Stream) != 0;
-            f.DataType = ReadByte(Stream);
+            f.ShowInDetail = Stream.readByte() != 0;
+            f.ShowInStatistics = Stream.readByte() != 0;
+            f.DataType = Stream.readByte();
             d.Fields.push_back(std::move(f));
         }
     }
@@ -107,10 +95,10 @@ void WriteCubeDefinition(TStream& Stream, const TCubeDefinition& d)
 {
     using tarvix::text::saveStringToStream;
     saveStringToStream(Stream, kTag);
-    WriteByte(Stream, d.Version);
+    Stream.writeByte(d.Version);
     saveStringToStream(Stream, d.ViewName);
     saveStringToStream(Stream, d.ViewSQL);
-    WriteByte(Stream, d.HeaderFlag);
+    Stream.writeByte(d.HeaderFlag);
     if (d.Version > 1) {
         Stream.writeInt32(static_cast<std::int32_t>(d.Fields.size()));
         for (const TDataCubeField& f : d.Fields) {
@@ -119,9 +107,9 @@ void WriteCubeDefinition(TStream& Stream, const TCubeDefinition& d)
             saveStringToStream(Stream, f.Caption);
             saveStringToStream(Stream, f.LinkedRS);
             saveStringToStream(Stream, f.AppLink);
-            WriteByte(Stream, f.ShowInDetail ? 1 : 0);
-            WriteByte(Stream, f.ShowInStatistics ? 1 : 0);
-            WriteByte(Stream, f.DataType);
+            Stream.writeByte(f.ShowInDetail ? 1 : 0);
+            Stream.writeByte(f.ShowInStatistics ? 1 : 0);
+            Stream.writeByte(f.DataType);
         }
     }
     saveStringToStream(Stream, d.MainDimension);

@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 #include <filesystem>
 
 using tarvix::dataset::ClientDataSet;
@@ -445,9 +446,11 @@ void TKVBCustomDBGrid::EditingChanged() {
 // ---- scroll bars and size
 
 void TKVBCustomDBGrid::UpdateScrollBars() {
+  // The base grid sets the vertical bar to its own top row first; neither is a scroll of the
+  // dataset.
+  const bool syncing = std::exchange(FSyncingBars, true);
   TKVBCustomGrid::UpdateScrollBars();
   // The vertical bar stands for the dataset: one step per record.
-  FSyncingBars = true;
   QScrollBar* bar = verticalScrollBar();
   const ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
   const int count = ds ? ds->shownRowCount() : 0;
@@ -455,7 +458,7 @@ void TKVBCustomDBGrid::UpdateScrollBars() {
   bar->setRange(0, std::max(0, count - 1));
   bar->setPageStep(std::max(1, FDataLink.BufferCount()));
   bar->setValue(current);
-  FSyncingBars = false;
+  FSyncingBars = syncing;
 }
 
 void TKVBCustomDBGrid::scrollContentsBy(int Dx, int Dy) {

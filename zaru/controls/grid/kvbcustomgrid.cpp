@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -268,7 +269,9 @@ void TKVBCustomGrid::ColumnSized(int) {}
 void TKVBCustomGrid::UpdateColumns() { Invalidate(); }
 
 void TKVBCustomGrid::UpdateScrollBars() {
-  FSyncingBars = true;
+  // A bar appearing resizes the viewport, which updates the bars again inside this call: the
+  // flag is put back as it was, not cleared, so the values set after it are no scroll either.
+  const bool syncing = std::exchange(FSyncingBars, true);
   const QSize size = viewport()->size();
   FEngine.SetClientSize(size.width(), size.height());
   const bool h = FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth;
@@ -283,7 +286,7 @@ void TKVBCustomGrid::UpdateScrollBars() {
   verticalScrollBar()->setRange(FixedRows(), FEngine.MaxTopRow());
   verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
   verticalScrollBar()->setValue(FEngine.TopRow());
-  FSyncingBars = false;
+  FSyncingBars = syncing;
 }
 
 void TKVBCustomGrid::scrollContentsBy(int, int) {

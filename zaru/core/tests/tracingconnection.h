@@ -1,13 +1,16 @@
 #pragma once
 
-// A connection that passes every call to the real one and notes the statements sent, so a test
-// can tell that an operation sent nothing. It notes the blobs fetched too, and can lose the link
-// while a blob is on its way either way, which a real server does not do on request.
+// A connection that passes every call to the real one and notes the statements and page
+// conditions sent, so a test can tell what an operation sent, or that it sent nothing. It notes
+// the blobs fetched too, and can lose the link while a blob is on its way either way, which a real
+// server does not do on request.
 
 #include "zaru/core/interfaces/databaseinterface.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TracingConnection final : public HostSingleton<IConnection> {
@@ -15,9 +18,13 @@ class TracingConnection final : public HostSingleton<IConnection> {
   explicit TracingConnection(IConnection* inner) : inner_(inner) {}
 
   std::vector<std::string> statements;
+  // The where conditions of the page requests, with whether each one asked for a count.
+  std::vector<std::pair<std::string, bool>> pageRequests;
   std::vector<std::string> streamsLoaded;  // the conditions of LoadStreamComm
   std::string brokenStreamWhere;           // LoadStreamComm with this condition fails
   bool brokenStreamSave = false;           // SaveStreamComm fails, as a link lost on the way would
+  // DoDeleteEx answers this without asking the server (a server that does not confirm).
+  std::optional<std::int32_t> deleteAnswer;
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
     return QueryInterfaceOf<IConnection>(this, iid, obj);
@@ -59,6 +66,7 @@ class TracingConnection final : public HostSingleton<IConnection> {
   bool OpenPageQueryEx(TClientDataSet* DataSet, const std::string& FunctionName, const std::string& TableName,
                        const std::string& OrderField, const std::string& OrderType, const std::string& Params,
                        std::int32_t StartID, std::int32_t RecordCount, std::int32_t& Total) override {
+    pageRequests.emplace_back(Params, Total == 0);
     return inner_->OpenPageQueryEx(DataSet, FunctionName, TableName, OrderField, OrderType, Params, StartID,
                                    RecordCount, Total);
   }
@@ -106,6 +114,7 @@ class TracingConnection final : public HostSingleton<IConnection> {
   }
   std::int32_t DoDeleteEx(const char* TableMaster, const char* TableDetail, const char* KeyField,
                           const char* LinkField, std::int32_t KeyValue) override {
+    if (deleteAnswer) return *deleteAnswer;
     return inner_->DoDeleteEx(TableMaster, TableDetail, KeyField, LinkField, KeyValue);
   }
   std::int32_t DoPostMasterDetail(TDataSet* Master, TDataSet* Detail, const char* TableMaster,

@@ -19,7 +19,9 @@ namespace {
 class DataEnvironmentTest : public ServerTest {
  protected:
   DataEnvironmentTest() {
-    // The supplier's row comes first, so "first in file order" is not the alphabetical one.
+    // The supplier's row comes first, so "first in file order" is not the alphabetical one. The
+    // demo's captions make way for the test's own.
+    server_.exec("delete from Sys_TableDictionary");
     server_.exec(
         "insert into Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType) values "
         "('Cust_Supplier', 'vAddress', '供应商地址', 1, '文本'), "

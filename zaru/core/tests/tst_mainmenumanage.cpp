@@ -132,6 +132,8 @@ TEST_F(MainMenuManageTest, RolesAndRightsOfAUserMatchWholeCodesAndLiteralNames) 
   server_.exec("INSERT INTO Sys_SystemUser (vUserName, vName) VALUES ('a_b%', '通配')");
   server_.exec("UPDATE Sys_Group SET vAllowedUsers = ',a_b%,' WHERE vGroupID = 'B1'");
   server_.exec("UPDATE Sys_Group SET vAllowedUsers = ',axbyz,' WHERE vGroupID = 'B0'");
+  // The demo's functions granted to roles make way for the test's own.
+  server_.exec("DELETE FROM Sys_Functions WHERE vAllowedGroups <> ''");
   server_.exec("INSERT INTO Sys_Functions (vFunctionName, vAllowedGroups, vAllowedUsers) VALUES "
                "('甲.角色', 'A0B1', ''), ('甲.跨界', 'BB1C', ''), ('甲.编号', '', ',99,')");
   const std::int32_t number = scalar("SELECT iUserNo FROM Sys_SystemUser WHERE vUserName='a_b%'").asInteger();

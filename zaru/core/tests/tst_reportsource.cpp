@@ -15,6 +15,8 @@ namespace {
 class ReportSourceTest : public ServerTest {
  protected:
   ReportSourceTest() {
+    // The test's own captions in place of the demo's.
+    server_.exec("delete from Sys_TableDictionary");
     server_.exec(
         "insert into Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay) values "
         "('Cust_Customer', 'vCustomerName', '客户名称', 1), ('Cust_Customer', 'vOwner', '所有者', 0), "

@@ -51,5 +51,7 @@ TEST_F(ServerTest, TheDemoReportIsStoredAsTheWizardMakesIt)
     const auto summary = connection_->OpenQuery(opened.BuildSummarySQL());
     summary->first();
     EXPECT_EQ(summary->field(0).asString(), "合计");
-    EXPECT_EQ(summary->fieldByName("次数.合计#次数").asInteger(), 19); // every follow-up of the demo
+    // Every customer follow-up of the demo.
+    EXPECT_EQ(summary->fieldByName("次数.合计#次数").asInteger(),
+        connection_->OpenQuery("select count(*) from Cust_Record where vType = '客户'")->field(0).asInteger());
 }

@@ -191,3 +191,15 @@ TEST_F(DBGridTest, MenusAreBuiltWhenTheFormIsLoaded) {
   EXPECT_EQ(rebuilt[6]->text(), "升序");
   EXPECT_EQ(rebuilt[10]->text(), "导出到EXCEL");
 }
+
+TEST_F(DBGridTest, DataArrivingInAShownGridKeepsTheCurrentRecord) {
+  // The columns outgrow the grid, so its bars change while it lays out the new data: that moves
+  // no record.
+  MakeData(30);
+  ds->close();
+  MakeGrid();
+  ds->open();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ds->recNo(), 1);
+  EXPECT_EQ(grid->DataLink().ActiveRecord(), 0);
+}

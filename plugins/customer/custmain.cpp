@@ -1,0 +1,55 @@
+#include "plugins/customer/custmain.h"
+
+#include "plugins/base/pluginexports.h"
+#include "plugins/base/pluginfunctions.h"
+#include "plugins/customer/cust_recordlist.h"
+#include "plugins/customer/cust_supplier.h"
+#include "zaru/core/interfaces/servicesinterface.h"
+
+TARVIX_PLUGIN_EXPORTS(TCRMClient);
+
+namespace {
+
+// The functions of the plug-in, in registration order.
+const TPlugInFunction kFunctions[] = {
+    {"业务.跟进记录列表", TPlugInFunction::MDI, &TCust_RecordListFm::staticMetaObject, "CustRecordList"},
+    {"业务.供应商", TPlugInFunction::Modal, &TFMSupplier::staticMetaObject, "Supplier"},
+};
+
+} // namespace
+
+void TCRMClient::GetClientAppLink(char* Buf, std::int32_t& Len)
+{
+    CopyToTextBuffer("app://CustomerCentre", Buf, Len);
+}
+
+void TCRMClient::GetClientName(char* Buf, std::int32_t& Len)
+{
+    CopyToTextBuffer("客户模块[Tarvix插件] ", Buf, Len);
+}
+
+void TCRMClient::GetClientVersion(char* Buf, std::int32_t& Len)
+{
+    CopyToTextBuffer("Ver 5.0 最后更新于2013-07-01", Buf, Len);
+}
+
+void TCRMClient::RegisterToHost(IServicesInterface* Services, TObject* PlugIn)
+{
+    RegisterPlugInFunctions(Services, PlugIn, kFunctions);
+    SetPlugInServices(Services);
+}
+
+void TCRMClient::UnregisterFromHost(IServicesInterface* Services)
+{
+    UnregisterPlugInFunctions(Services, kFunctions);
+}
+
+IConnection* GetClientConnection()
+{
+    return PlugInClient<TCRMClient>().GetClientConnection().get();
+}
+
+IServicesInterface* GetClientServices()
+{
+    return GetPlugInServices();
+}
