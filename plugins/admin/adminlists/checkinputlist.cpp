@@ -1,25 +1,13 @@
 #include "plugins/admin/adminlists/checkinputlist.h"
 
-#include "plugins/admin/systemmain.h"
 #include "zaru/controls/inputs/choiceinputs.h"
-#include "zaru/controls/inputs/pagelayout.h"
 #include "zaru/controls/inputs/textinputs.h"
-#include "zaru/core/dialogs.h"
-#include "zaru/forms/pickers/searchdlg.h"
-
-
-namespace {
-
-constexpr int kLeft = 20, kRight = 380, kRowHeight = 30, kTop = 12, kWidth = 260;
-
-} // namespace
 
 TSys_CheckInputFm::TSys_CheckInputFm(QWidget* Parent)
-    : TWListEditFm(Parent)
+    : TAdminListEditFm(Parent)
 {
     setWindowTitle("单据参数设置");
-    const TPageLayout page(TabSheetBase, kTop, kRowHeight, 70);
-    const int wide = kRight + kWidth - kLeft;
+    const TPageLayout page = BaseLayout();
     EditReceiptType = page.Input<TFieldEdit>("单  据", "EditReceiptType", "vReceiptType", kLeft, 0, kWidth);
     EditTableName = page.Input<TFieldEdit>("数据表", "EditTableName", "vTableName", kRight, 0, kWidth);
     EditControlName = page.Input<TFieldEdit>("控  件", "EditControlName", "vControlName", kLeft, 1, kWidth);
@@ -29,39 +17,14 @@ TSys_CheckInputFm::TSys_CheckInputFm(QWidget* Parent)
     type->SetStyle(TFieldComboBox::csDropDownList);
     type->addItems({"", "字典", "枚举", "枚举字典", "XML字典", "用户"});
     ComboFieldType = type;
-    EditMatchDictionary = page.Input<TFieldEdit>("字  典", "EditMatchDictionary", "vMatchDictionary", kLeft, 3, wide);
-    EditFieldChoices = page.Input<TFieldEdit>("枚举值", "EditFieldChoices", "vFieldChoices", kLeft, 4, wide);
+    EditMatchDictionary = page.Input<TFieldEdit>("字  典", "EditMatchDictionary", "vMatchDictionary", kLeft, 3, kWide);
+    EditFieldChoices = page.Input<TFieldEdit>("枚举值", "EditFieldChoices", "vFieldChoices", kLeft, 4, kWide);
     EditDefaultValue = page.Input<TFieldEdit>("默认值", "EditDefaultValue", "vDefaultValue", kLeft, 5, kWidth);
-    // Check boxes name their column in Hint.
-    const auto flag = [&](const char* caption, const char* name, const char* column, int offset) {
-        auto* box = new TFieldCheckBox(caption, TabSheetBase);
-        box->setObjectName(name);
-        box->setGeometry(page.Cell(kRight + offset, 5, 110));
-        SetHint(box, column);
-        return box;
-    };
-    CheckInput = flag("必须输入", "CheckInput", "bCheckInput", 0);
-    CheckSame = flag("排重", "CheckSame", "bCheckSame", 110);
-    CheckRecordEdit = flag("记录修改", "CheckRecordEdit", "bRecordEdit", 220);
-    EditAllowedUsers = page.Input<TButtonEdit>("授权用户", "EditAllowedUsers", "vAllowedUsers", kLeft, 6, wide);
-    EditAllowedUsers->AllowKeys = false;
-    EditAllowedUsers->AllowCutPaste = false;
-    EditAllowedUsers->OnButtonClick = [](TButtonEdit* edit) {
-        std::string users;
-        if (TUtils_SearchDlg::GetUsers(true, edit->text().toStdString(), users))
-            edit->setText(QString::fromStdString(users));
-    };
-    PageControlMaster->setFixedHeight(kTop + 8 * kRowHeight + 30);
-}
-
-IConnection* TSys_CheckInputFm::GetFormConnection()
-{
-    return GetClientConnection();
-}
-
-IServicesInterface* TSys_CheckInputFm::GetFormServices()
-{
-    return GetClientServices();
+    CheckInput = Flag(page, "必须输入", "CheckInput", "bCheckInput", kRight, 5, 100);
+    CheckSame = Flag(page, "排重", "CheckSame", "bCheckSame", kRight + 100, 5, 70);
+    CheckRecordEdit = Flag(page, "记录修改", "CheckRecordEdit", "bRecordEdit", kRight + 170, 5, 100);
+    EditAllowedUsers = AllowedUsersEdit(page, "EditAllowedUsers", kLeft, 6, kWide);
+    FitRows(7);
 }
 
 void TSys_CheckInputFm::InitTBField()
@@ -75,10 +38,5 @@ void TSys_CheckInputFm::InitTBField()
 
 bool TSys_CheckInputFm::CheckInputData()
 {
-    if (EditReceiptType->text().trimmed().isEmpty()) {
-        MessageBoxDlg("单据类型不能为空", "错误提示", TMsgDlgType::mtWarning, mbOK);
-        EditReceiptType->setFocus();
-        return false;
-    }
-    return true;
+    return Accept(TAdminInputChecks::CheckInput(EditReceiptType->text().toStdString()));
 }

@@ -96,7 +96,7 @@ TInputCheck TAdminInputChecks::Functions(const std::string& MenuName)
 TInputCheck TAdminInputChecks::CheckInput(const std::string& ReceiptType)
 {
     if (blank(ReceiptType))
-        return refusal("单据类型不能为空", "EditvReceiptType");
+        return refusal("单据类型不能为空", "EditReceiptType");
     return std::nullopt;
 }
 

@@ -241,7 +241,7 @@ TEST(InputChecks, EachWindowRefusesWithItsMessageTitleAndFocus)
         {TAdminInputChecks::ReceiptNo("客户", "KH", "YYMM", ""), "格式不完整！", "错误提示", "ComboLength"},
         {TAdminInputChecks::WorkFlow(""), "单据类型不能为空", "错误提示", "EditvReceiptType"},
         {TAdminInputChecks::Functions(""), "必须设置菜单名称", "错误提示", "EditvAlias"},
-        {TAdminInputChecks::CheckInput(""), "单据类型不能为空", "错误提示", "EditvReceiptType"},
+        {TAdminInputChecks::CheckInput(""), "单据类型不能为空", "错误提示", "EditReceiptType"},
         {TAdminInputChecks::PageRight("", "联系人"), "功能未填写！", "错误提示", "EditvReceiptType"},
         {TAdminInputChecks::PageRight("客户", ""), "页签未填写！", "错误提示", "EditvPageCaption"},
         {TAdminInputChecks::PopupMenu(""), "请选择模块！", "Prompt", "ComboFunctionName"},
