@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -35,11 +36,14 @@ std::string columnText(TDataSet* DataSet, const char* Name)
     return field ? field->asString() : std::string();
 }
 
+// The tree fills its sheet.
 TCheckTree* fullSheetTree(QWidget* Sheet, const char* Name)
 {
     auto* tree = new TCheckTree(Sheet);
     tree->setObjectName(Name);
-    tree->setGeometry(10, 10, 540, 260);
+    auto* layout = new QVBoxLayout(Sheet);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(tree);
     return tree;
 }
 
