@@ -95,6 +95,10 @@ void TFmSys_UserManage::BuildForm()
     ToolBar1->addSeparator();
     ActRefreshUser = ToolBar1->addAction(images->GetIcon(iiViewRefresh), "刷新");
     ActExit = ToolBar1->addAction(images->GetIcon(iiSystemLogOut), "退出");
+    ActCreateGroup->setObjectName("ActCreateGroup");
+    ActCreateUser->setObjectName("ActCreateUser");
+    ActRefreshUser->setObjectName("ActRefreshUser");
+    ActExit->setObjectName("ActExit");
 
     RzPageControl1 = new QTabWidget;
     RzPageControl1->setObjectName("RzPageControl1");
