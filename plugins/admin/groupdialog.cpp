@@ -4,9 +4,9 @@
 #include "platform/text/format.h"
 #include "platform/text/sqlquote.h"
 #include "platform/text/trim.h"
-#include "plugins/admin/systemmain.h"
 #include "plugins/admin/logic/groupcodes.h"
 #include "plugins/admin/logic/inputchecks.h"
+#include "plugins/admin/systemmain.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

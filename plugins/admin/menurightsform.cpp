@@ -1,9 +1,9 @@
 #include "plugins/admin/menurightsform.h"
 
 #include "platform/dataset/clientdataset.h"
-#include "plugins/admin/systemmain.h"
 #include "plugins/admin/admintrees.h"
 #include "plugins/admin/logic/menurightsmodel.h"
+#include "plugins/admin/systemmain.h"
 #include "zaru/core/clientutils.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"

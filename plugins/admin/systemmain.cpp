@@ -1,5 +1,7 @@
 #include "plugins/admin/systemmain.h"
 
+#include "platform/dataset/clientdataset.h"
+#include "platform/text/sqlquote.h"
 #include "plugins/admin/adminlists/checkinputlist.h"
 #include "plugins/admin/adminlists/computerlist.h"
 #include "plugins/admin/adminlists/functionslist.h"
@@ -13,8 +15,6 @@
 #include "plugins/admin/menurightsform.h"
 #include "plugins/admin/systemuserform.h"
 #include "plugins/admin/usermanageform.h"
-#include "platform/dataset/clientdataset.h"
-#include "platform/text/sqlquote.h"
 #include "plugins/base/pluginexports.h"
 #include "plugins/base/pluginfunctions.h"
 #include "zaru/core/dialogs.h"
@@ -49,7 +49,6 @@ bool StaysRegistered(const TPlugInFunction& Function)
     const std::string name = Function.Name;
     return name == "系统管理.系统用户" || name == "系统管理.菜单管理" || name == "系统管理.功能参数设置";
 }
-
 
 } // namespace
 

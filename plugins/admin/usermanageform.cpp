@@ -2,10 +2,10 @@
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/sqlquote.h"
-#include "plugins/admin/systemmain.h"
 #include "plugins/admin/admintrees.h"
 #include "plugins/admin/groupdialog.h"
 #include "plugins/admin/logic/sysmainmenu.h"
+#include "plugins/admin/systemmain.h"
 #include "zaru/controls/grid/kvbstringgrid.h"
 #include "zaru/controls/images/formimages.h"
 #include "zaru/controls/images/imageindex.h"
@@ -201,7 +201,8 @@ void TFmSys_UserManage::BuildForm()
 
 void TFmSys_UserManage::AddActionColumns()
 {
-    FActionColumns = TRightsModel::ParseActionRights(TClientUtils::GetOptionValue(GetClientServices(), "ActionRights", ""));
+    FActionColumns
+        = TRightsModel::ParseActionRights(TClientUtils::GetOptionValue(GetClientServices(), "ActionRights", ""));
     TGridCols& columns = KVBStringGridFunc->GridCols();
     for (const TActionColumn& action : FActionColumns) {
         TGridCol* column = columns.Add();

@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kTop = 12, kRowHeight = 30, kEditOffset = 80;
 
-TButtonEdit* pickerEdit(const TPageLayout& Page, const char* Label, const char* Name, const char* Column, int X, int Row,
-    int Width, std::function<bool(const std::string&, std::string&)> Pick)
+TButtonEdit* pickerEdit(const TPageLayout& Page, const char* Label, const char* Name, const char* Column, int X,
+    int Row, int Width, std::function<bool(const std::string&, std::string&)> Pick)
 {
     auto* edit = Page.Input<TButtonEdit>(Label, Name, Column, X, Row, Width);
     edit->AllowKeys = false;
@@ -59,14 +59,18 @@ TFieldCheckBox* TAdminListEditFm::Flag(
 
 TButtonEdit* TAdminListEditFm::AllowedUsersEdit(const TPageLayout& Page, const char* Name, int X, int Row, int Width)
 {
-    return pickerEdit(Page, "授权用户", Name, "vAllowedUsers", X, Row, Width,
-        [](const std::string& checked, std::string& users) { return TUtils_SearchDlg::GetUsers(true, checked, users); });
+    return pickerEdit(
+        Page, "授权用户", Name, "vAllowedUsers", X, Row, Width, [](const std::string& checked, std::string& users) {
+            return TUtils_SearchDlg::GetUsers(true, checked, users);
+        });
 }
 
 TButtonEdit* TAdminListEditFm::AllowedGroupsEdit(const TPageLayout& Page, const char* Name, int X, int Row, int Width)
 {
-    return pickerEdit(Page, "授权角色", Name, "vAllowedGroups", X, Row, Width,
-        [](const std::string& checked, std::string& groups) { return TUtils_SearchDlg::GetGroups(true, checked, groups); });
+    return pickerEdit(
+        Page, "授权角色", Name, "vAllowedGroups", X, Row, Width, [](const std::string& checked, std::string& groups) {
+            return TUtils_SearchDlg::GetGroups(true, checked, groups);
+        });
 }
 
 bool TAdminListEditFm::Accept(const TInputCheck& Check)

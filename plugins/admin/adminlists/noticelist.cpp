@@ -64,8 +64,8 @@ void TSys_DicNoticeFM::ComboBoxUserNameCloseUp()
     const std::string name = ComboBoxUserName->currentText().toStdString();
     if (name.empty())
         return;
-    EditvUserName->setText(QString::fromStdString(
-        TListEditorRules::MergePublisher(EditvUserName->text().toStdString(), name)));
+    EditvUserName->setText(
+        QString::fromStdString(TListEditorRules::MergePublisher(EditvUserName->text().toStdString(), name)));
 }
 
 bool TSys_DicNoticeFM::CheckInputData()

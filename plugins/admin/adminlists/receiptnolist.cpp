@@ -65,9 +65,8 @@ bool TSys_ReceiptNoFM::CheckInputData()
     if (!Accept(TAdminInputChecks::ReceiptNo(EditvReceiptName->text().toStdString(), prefix,
             ComboBoxvTime->currentText().toStdString(), ComboLength->currentText().toStdString())))
         return false;
-    const auto other = GetFormConnection()->OpenQuery(
-        "Select vReceiptName FROM Sys_ReceiptNoSetting WHERE iNo <> " + std::to_string(CurrentKey) + " and vMark='"
-        + tarvix::text::quotesDoubled(prefix) + "'");
+    const auto other = GetFormConnection()->OpenQuery("Select vReceiptName FROM Sys_ReceiptNoSetting WHERE iNo <> "
+        + std::to_string(CurrentKey) + " and vMark='" + tarvix::text::quotesDoubled(prefix) + "'");
     other->first();
     if (other->eof())
         return true;
@@ -91,8 +90,9 @@ bool TSys_ReceiptNoFM::SaveMasterData()
         TListEditorRules::SampleLength(ComboLength->currentText().toStdString()));
     if (EditState == esInsert) {
         const QDate today = ControlToday();
-        ListDataset->fieldByName("vGenDate").setAsString(TListEditorRules::ReceiptDateText(
-            ComboBoxvTime->currentText().toStdString(), today.year(), today.month(), today.day()));
+        ListDataset->fieldByName("vGenDate")
+            .setAsString(TListEditorRules::ReceiptDateText(
+                ComboBoxvTime->currentText().toStdString(), today.year(), today.month(), today.day()));
         ListDataset->fieldByName("iCurrentValue").setAsInteger(1);
         ListDataset->fieldByName("vLink").setAsString("-");
     }

@@ -59,8 +59,8 @@ TEST_F(AdminListsTest, ReceiptNumberRules)
     format->setCurrentText("YY-MM-DD");
     w.BtnSave->trigger();
     EXPECT_EQ(messages_.size(), 2u);
-    const auto edited = rows(
-        "select vGenDate, iCurrentValue, iLength, vTime from Sys_ReceiptNoSetting where vMark = 'L''X'");
+    const auto edited
+        = rows("select vGenDate, iCurrentValue, iLength, vTime from Sys_ReceiptNoSetting where vMark = 'L''X'");
     EXPECT_EQ(edited.rows[0][0].asText(), "2603");
     EXPECT_EQ(edited.rows[0][1].asInteger(), 7);
     EXPECT_EQ(edited.rows[0][2].asInteger(), 2);
@@ -173,8 +173,9 @@ TEST_F(AdminListsTest, WindowChecksAndControlRules)
     control<QLineEdit>(functions, "EditvGuide")->setText("只有登记过的电脑可以登录。");
     functions.BtnSave->trigger();
 
-    EXPECT_EQ(messages_, std::vector<std::string>({"错误提示:单据类型不能为空", "错误提示:页签未填写！",
-                             "Prompt:请选择模块！", "错误提示:必须设置菜单名称"}));
+    EXPECT_EQ(messages_,
+        std::vector<std::string>({"错误提示:单据类型不能为空", "错误提示:页签未填写！", "Prompt:请选择模块！",
+            "错误提示:必须设置菜单名称"}));
     const auto row = rows("select vAlias, vGuide, vAllowedGroups from Sys_Functions where vFunctionName = "
                           "'系统管理.计算机注册'");
     EXPECT_EQ(row.rows[0][0].asText(), "系统管理.电脑登记");
@@ -190,8 +191,8 @@ TEST_F(AdminListsTest, ComputerDateIsSetAndCleared)
     control<QPushButton>(w, "BtnSetDate")->click();
     control<QCheckBox>(w, "CheckBoxbRegistered")->setChecked(true);
     w.BtnSave->trigger();
-    EXPECT_EQ(scalar("select dDate from Sys_Computer where vComputerName = '财务电脑'").asText().substr(0, 10),
-        "2026-03-05");
+    EXPECT_EQ(
+        scalar("select dDate from Sys_Computer where vComputerName = '财务电脑'").asText().substr(0, 10), "2026-03-05");
     EXPECT_EQ(scalar("select bRegistered from Sys_Computer where vComputerName = '财务电脑'").asInteger(), 1);
     w.BtnEdit->trigger();
     control<QPushButton>(w, "BtnClearDate")->click();

@@ -64,10 +64,10 @@ TEST_F(AdminPlugInTest, EachLinkOpensItsWindow)
 
     client->UnregisterFromHost(registry);
     std::vector<std::string> left;
-    for (const char* name : {"系统管理.系统用户", "系统管理.用户管理", "系统管理.菜单管理", "系统管理.日志管理",
-             "系统管理.单号规则设置", "系统管理.公告设置", "系统管理.工作流设置", "系统管理.功能参数设置",
-             "系统管理.单据参数设置", "系统管理.页签权限设置", "系统管理.计算机注册", "系统管理.修改记录",
-             "系统管理.打印菜单"})
+    for (const char* name :
+        {"系统管理.系统用户", "系统管理.用户管理", "系统管理.菜单管理", "系统管理.日志管理", "系统管理.单号规则设置",
+            "系统管理.公告设置", "系统管理.工作流设置", "系统管理.功能参数设置", "系统管理.单据参数设置",
+            "系统管理.页签权限设置", "系统管理.计算机注册", "系统管理.修改记录", "系统管理.打印菜单"})
         if (registry->QueryFunction(name))
             left.push_back(name);
     EXPECT_EQ(left, std::vector<std::string>({"系统管理.系统用户", "系统管理.菜单管理", "系统管理.功能参数设置"}));

@@ -78,8 +78,8 @@ TEST_F(SystemUserTest, TheDatabaseGuardsTheLoginName)
 {
     card("Action=Edit&KeyField=" + userNo("sales"), [&](TWEditorFm& w) {
         EXPECT_EQ(control<TTreeComboBox>(w, "TreeComboDepart")->Text(), "0201|销售一部");
-        const auto ticked = control<QTreeWidget>(w, "CheckTreeGroup")
-                                ->findItems("B1|", Qt::MatchStartsWith | Qt::MatchRecursive);
+        const auto ticked
+            = control<QTreeWidget>(w, "CheckTreeGroup")->findItems("B1|", Qt::MatchStartsWith | Qt::MatchRecursive);
         ASSERT_EQ(ticked.size(), 1);
         EXPECT_EQ(ticked.front()->checkState(0), Qt::Checked);
         w.BtnEdit->click();
