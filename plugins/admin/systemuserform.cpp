@@ -80,7 +80,7 @@ TSys_SystemUserFm::TSys_SystemUserFm(QWidget* Parent)
     CheckTreeGroup = fullSheetTree(TabSheetGroup, "CheckTreeGroup");
     TabSheetDepart = AddSheet("管辖部门", "TabSheetDepart");
     CheckTreeDepartCode = fullSheetTree(TabSheetDepart, "CheckTreeDepartCode");
-    resize(620, 420);
+    resize(680, 440);
 }
 
 IConnection* TSys_SystemUserFm::GetFormConnection()
