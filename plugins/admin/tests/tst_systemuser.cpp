@@ -86,10 +86,13 @@ TEST_F(SystemUserTest, TheDatabaseGuardsTheLoginName)
         control<QLineEdit>(w, "EditvUserName")->setText("sales2");
         w.BtnSave->click();
         EXPECT_TRUE(control<QLineEdit>(w, "EditvUserName")->hasFocus() || !w.isActiveWindow());
+        // Nor is he deleted.
+        w.BtnCancel->click();
+        w.BtnDelete->click();
     });
-    // The refusal, then the question on closing the card with the change not saved.
     ASSERT_EQ(messages_.size(), 2u);
     EXPECT_NE(messages_[0].find("用户 sales 名下还有"), std::string::npos) << messages_[0];
+    EXPECT_EQ(messages_[1], messages_[0]);
     EXPECT_EQ(scalar("select count(*) from Sys_SystemUser where vUserName = 'sales'").asInteger(), 1);
 
     exec("insert into Sys_SystemUser (vUserName, vName, vPassword, vDepartCode, vDepartment, vGroup, bIsUse) values "
@@ -105,6 +108,13 @@ TEST_F(SystemUserTest, TheDatabaseGuardsTheLoginName)
     EXPECT_TRUE(messages_.empty()) << messages_.front();
     EXPECT_EQ(scalar("select vGroup from Sys_SystemUser where vUserName = 'oneil'").asText(), "B0;B1");
     EXPECT_EQ(scalar("select count(*) from Sys_SystemUser where vUserName = 'o''neil'").asInteger(), 0);
+
+    // Owning nothing, he may be deleted.
+    card("Action=Edit&KeyField=" + userNo("oneil"), [&](TWEditorFm& w) {
+        w.BtnCancel->click();
+        w.BtnDelete->click();
+    });
+    EXPECT_EQ(scalar("select count(*) from Sys_SystemUser where vUserName = 'oneil'").asInteger(), 0);
 }
 
 } // namespace
