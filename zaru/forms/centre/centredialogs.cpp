@@ -1,21 +1,9 @@
 #include "zaru/forms/centre/centredialogs.h"
 
-namespace {
-
-std::shared_ptr<TCentreDialogs>& defaultDialogs()
-{
-    static std::shared_ptr<TCentreDialogs> dialogs;
-    return dialogs;
-}
-
-} // namespace
+#include "zaru/forms/centre/centredialogboxes.h"
 
 std::shared_ptr<TCentreDialogs> DefaultCentreDialogs()
 {
-    return defaultDialogs();
-}
-
-void SetDefaultCentreDialogs(std::shared_ptr<TCentreDialogs> Dialogs)
-{
-    defaultDialogs() = std::move(Dialogs);
+    static const std::shared_ptr<TCentreDialogs> dialogs = std::make_shared<TCentreDialogBoxes>();
+    return dialogs;
 }

@@ -49,6 +49,5 @@ public:
         = 0;
 };
 
-// The dialogs new centre windows use; none until the application installs them.
+// The dialogs new centre windows use: the framework's own.
 ZARU_EXPORT std::shared_ptr<TCentreDialogs> DefaultCentreDialogs();
-ZARU_EXPORT void SetDefaultCentreDialogs(std::shared_ptr<TCentreDialogs> Dialogs);

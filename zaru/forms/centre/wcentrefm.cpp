@@ -194,9 +194,6 @@ void TWCentreFm::FormCreate()
     for (QAction* item : PopupMenuRights->actions())
         anyRight = anyRight || (item->isVisible() && !item->isSeparator());
     BtnRightsAction->setVisible(anyRight);
-    for (QAction* action : {MITransTo, MIAssignTo, MIShareState})
-        action->setEnabled(Dialogs != nullptr);
-    BtnSMS->setEnabled(Dialogs != nullptr);
     InitActionRight();
 
     ListDataset = GetFormConnection()->NewClientDataSet(this);
@@ -636,26 +633,21 @@ TCentreBulkActions::TContext TWCentreFm::BulkContext()
 
 void TWCentreFm::MITransToClick()
 {
-    if (Dialogs)
-        TCentreBulkActions(BulkContext(), *Dialogs).TransOwner();
+    TCentreBulkActions(BulkContext(), *Dialogs).TransOwner();
 }
 
 void TWCentreFm::MIAssignToClick()
 {
-    if (Dialogs)
-        TCentreBulkActions(BulkContext(), *Dialogs).AssignTo();
+    TCentreBulkActions(BulkContext(), *Dialogs).AssignTo();
 }
 
 void TWCentreFm::MIShareStateClick()
 {
-    if (Dialogs)
-        TCentreBulkActions(BulkContext(), *Dialogs).ShareState();
+    TCentreBulkActions(BulkContext(), *Dialogs).ShareState();
 }
 
 void TWCentreFm::BtnSMSClick()
 {
-    if (!Dialogs)
-        return;
     std::string greeting;
     TBookmarkList& selected = KVBDBGridMain->SelectedRows();
     if (ListHasRecords() && selected.Count() == 1 && ListDataset->bookmarkValid(selected.Items(0))) {

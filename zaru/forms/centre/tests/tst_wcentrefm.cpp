@@ -12,6 +12,9 @@
 #include "zaru/forms/centre/listconfig.h"
 #include "zaru/forms/centre/wcentrefm.h"
 #include "zaru/forms/common/pagingbar.h"
+#include "zaru/forms/dialogs/bulkdialogs.h"
+#include "zaru/forms/dialogs/fmcustsms.h"
+#include "zaru/controls/inputs/textinputs.h"
 #include "zaru/forms/search/quicksearchbar.h"
 #include "zaru/forms/tests/formsfixture.h"
 
@@ -20,6 +23,8 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
@@ -546,6 +551,38 @@ TEST_F(AdminCentreTest, LinksOfTheRecordButtonsWebDetailExportsAndMail)
     window->BtnMailClick();
     SetOpenAddressHook({});
     EXPECT_EQ(opened, (std::vector<QUrl> {QUrl("mailto:li@example.com")}));
+}
+
+} // namespace
+
+namespace {
+
+// The framework's dialogs answer the bulk actions of a centre that keeps its default dialogs.
+TEST_F(AdminCentreTest, TheFrameworkDialogsAskTheBulkActions)
+{
+    window = std::make_unique<TTestCentreFm>();
+    bool handled = false;
+    window->ApplinkInit(nullptr, "", handled);
+    select({4});
+    onModal = [](QWidget* form) {
+        if (auto* owner = qobject_cast<TFmTransOwner*>(form)) {
+            owner->BtnEditvOwner->setText("manager");
+            owner->BitBtn1->click();
+        } else if (auto* sms = qobject_cast<TFmCustSMS*>(form)) {
+            sms->EditText->setPlainText("新品上市");
+            sms->BtnConfirm->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(form)) {
+            dialog->reject();
+        }
+    };
+    window->MITransTo->trigger();
+    EXPECT_EQ(column("select vOwner from Cust_Customer where iCustomerNo = 4"), "manager");
+    window->MIShareState->trigger(); // cancelled: nothing changes
+    EXPECT_EQ(column("select bShare from Cust_Customer where iCustomerNo = 4"), "0");
+    messages_.clear();
+    select({1});
+    window->BtnSMS->trigger();
+    EXPECT_EQ(messages_, (std::vector<std::string> {"系统没有配置短信网关，短信未发送。"}));
 }
 
 } // namespace
