@@ -72,8 +72,8 @@ void TCentreBulkActions::SendSMS(const std::string& Greeting, bool HasMobile)
     std::string type = TClientUtils::GetOptionValue(FContext.Services, "SMSType", "DB");
     if (type.empty())
         type = "DB";
-    const auto answer = FDialogs.AskSMS(FContext.Services, FContext.ReceiptType, Greeting, HasMobile,
-        FContext.SelectedCount, FContext.RecordTotal);
+    const auto answer = FDialogs.AskSMS(
+        FContext.Services, FContext.ReceiptType, Greeting, HasMobile, FContext.SelectedCount, FContext.RecordTotal);
     if (!answer)
         return;
     const std::string keys = Keys(answer->All);
@@ -92,16 +92,15 @@ void TCentreBulkActions::SendSMS(const std::string& Greeting, bool HasMobile)
             }
         }
         std::string reply;
-        FContext.Connection->SendSMS(FContext.ReceiptType, FContext.TableName, FContext.RightsMacro, condition,
-            mobiles, answer->Text, FContext.UserName, answer->ToFirst, answer->ToContacts, reply);
+        FContext.Connection->SendSMS(FContext.ReceiptType, FContext.TableName, FContext.RightsMacro, condition, mobiles,
+            answer->Text, FContext.UserName, answer->ToFirst, answer->ToContacts, reply);
         ShowMessage(reply);
         return;
     }
-    const auto result = FContext.Connection->OpenQuery(TCentreSQL::SMSProcSQL(FContext.ReceiptType,
-        FContext.TableName, answer->Text, answer->ToFirst, answer->ToContacts, keys, FContext.UserName));
-    const tarvix::dataset::Field* text = result && result->active() && !result->isEmpty()
-        ? result->findField("vResult")
-        : nullptr;
+    const auto result = FContext.Connection->OpenQuery(TCentreSQL::SMSProcSQL(FContext.ReceiptType, FContext.TableName,
+        answer->Text, answer->ToFirst, answer->ToContacts, keys, FContext.UserName));
+    const tarvix::dataset::Field* text
+        = result && result->active() && !result->isEmpty() ? result->findField("vResult") : nullptr;
     if (text)
         ShowMessage(text->asString());
 }

@@ -32,8 +32,8 @@ public:
     static TCentreSettings Read(
         const std::filesystem::path& File, const std::string& SettingsName, const std::string& RelatedItemsIni);
     // Reads the file again and writes it whole through a temporary file.
-    void Write(const std::filesystem::path& File, const std::string& SettingsName,
-        const std::string& RelatedItemsIni) const;
+    void Write(
+        const std::filesystem::path& File, const std::string& SettingsName, const std::string& RelatedItemsIni) const;
     // A detail grid's width as a related item reads it: Default when nothing is stored.
     static std::int32_t DetailWidth(const std::filesystem::path& File, const std::string& MainIniName,
         const std::string& ItemName, std::int32_t Default);

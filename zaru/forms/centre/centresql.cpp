@@ -38,13 +38,12 @@ std::string TCentreSQL::TransCondition(
 }
 
 std::string TCentreSQL::TransAuditSQL(const std::string& ReceiptType, const std::string& TableName,
-    const std::string& KeyField, const std::string& NewOwner, const std::string& UserName,
-    const std::string& Condition)
+    const std::string& KeyField, const std::string& NewOwner, const std::string& UserName, const std::string& Condition)
 {
     return " Insert into Sys_RecordEdit(vReceiptType, vTableName, vCheckField, iKeyvalue, vValue, vValueEdit, "
            "vEditor, dEditDate)  Select "
-        + quoted(ReceiptType) + "," + quoted(TableName) + ", 'vOwner', " + KeyField + ", vOwner,"
-        + quoted(NewOwner) + ", " + quoted(UserName) + ",  Getdate() From " + TableName + " " + Condition;
+        + quoted(ReceiptType) + "," + quoted(TableName) + ", 'vOwner', " + KeyField + ", vOwner," + quoted(NewOwner)
+        + ", " + quoted(UserName) + ",  Getdate() From " + TableName + " " + Condition;
 }
 
 std::string TCentreSQL::TransUpdateSQL(
@@ -75,8 +74,8 @@ std::vector<std::string> TCentreSQL::AssignSQL(const std::string& TableName, con
 std::string TCentreSQL::ShareSQL(
     const std::string& TableName, const std::string& KeyField, const std::string& Keys, bool Share)
 {
-    return " Update " + TableName + " Set bShare = " + (Share ? " 1 " : " 0 ") + " Where " + KeyField + " in ("
-        + Keys + " )";
+    return " Update " + TableName + " Set bShare = " + (Share ? " 1 " : " 0 ") + " Where " + KeyField + " in (" + Keys
+        + " )";
 }
 
 std::string TCentreSQL::SMSProcSQL(const std::string& ReceiptType, const std::string& TableName,
@@ -101,8 +100,8 @@ std::string TCentreSQL::GuideMobilesSQL(const std::string& Guide, const std::str
     return Guide + " " + Key + "," + quoted(UserName);
 }
 
-std::string TCentreSQL::RecordLink(const std::string& ReceiptLink, const std::string& Action, std::int32_t Key,
-    const std::string& ListDatasetName)
+std::string TCentreSQL::RecordLink(
+    const std::string& ReceiptLink, const std::string& Action, std::int32_t Key, const std::string& ListDatasetName)
 {
     std::string link = "app://" + ReceiptLink + "?Action=" + Action + "&KeyField=" + std::to_string(Key);
     if (!ListDatasetName.empty())

@@ -52,8 +52,8 @@ public:
     static std::string ShareSQL(
         const std::string& TableName, const std::string& KeyField, const std::string& Keys, bool Share);
     // The database's short-message procedure; the flags are written -1 and 0.
-    static std::string SMSProcSQL(const std::string& ReceiptType, const std::string& TableName,
-        const std::string& Text, bool ToFirst, bool ToContacts, const std::string& Keys, const std::string& UserName);
+    static std::string SMSProcSQL(const std::string& ReceiptType, const std::string& TableName, const std::string& Text,
+        bool ToFirst, bool ToContacts, const std::string& Keys, const std::string& UserName);
     // The start of a message to one customer: its name, then "先生，" or "女士，" by the sex.
     static std::string SMSGreeting(const std::string& Name, const std::string& Sex);
     // The statement that answers the mobile list of one record: the function's guide text, the

@@ -185,8 +185,7 @@ void TContactItem::Execute(QTabWidget* PageControl)
     layout->addWidget(FFrame);
     for (const auto& action : FActions)
         FFrame->CreateButton(*action, [this](QToolButton* button) { EditProc(button); });
-    QObject::connect(
-        FFrame->ToolButtonRefresh, &QAction::triggered, FFrame, [this] { RefreshDataNoCheck(FParams); });
+    QObject::connect(FFrame->ToolButtonRefresh, &QAction::triggered, FFrame, [this] { RefreshDataNoCheck(FParams); });
     FFrame->DBGrid->OnDblClick = [this](QObject*) { GridDBClickProc(); };
     PageControl->setCurrentIndex(PageControl->addTab(sheet, QString::fromStdString(FSectionName)));
 }

@@ -41,8 +41,8 @@ public:
     std::string GetKeyFieldValue() const;
     // The detail statement for a key: "[KeyField]" (letter case aside) the key, each "[name]" of
     // the parameters ("a=1;b=2") its value, unquoted.
-    static std::string ReplaceParams(const std::string& DetailCommand, const std::string& Params,
-        const std::string& KeyValue);
+    static std::string ReplaceParams(
+        const std::string& DetailCommand, const std::string& Params, const std::string& KeyValue);
 
     TClientDataSet* MainDataset() const { return FMainDataset; }
     TClientDataSet* DetailDataset() const { return FDetailDataset; }

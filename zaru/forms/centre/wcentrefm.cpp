@@ -158,8 +158,8 @@ TWCentreFm::TWCentreFm(QWidget* Parent)
     connect(PagingBar, &TPagingBar::pageRequested, this, [this] { RefreshPage(); });
     connect(PagingBar, &TPagingBar::pageSizeChosen, this, [this] { RefreshData(); });
     connect(RzSizePanelLeft, &QSplitter::splitterMoved, this, [this] { FLeftWidth = RzSizePanelLeft->sizes()[0]; });
-    connect(RzSizePanelBottom, &QSplitter::splitterMoved, this,
-        [this] { FBottomHeight = RzSizePanelBottom->sizes()[1]; });
+    connect(
+        RzSizePanelBottom, &QSplitter::splitterMoved, this, [this] { FBottomHeight = RzSizePanelBottom->sizes()[1]; });
     KVBDBGridMain->OnDblClick = [this](QObject*) { KVBDBGridMainDblClick(); };
     SearchFrame->OnTreeDblClick = [this] { SearchFrameTreeViewSearchDblClick(); };
     SearchFrame->OnAdvSearch = [this] { NAdvSearchClick(); };
@@ -375,8 +375,8 @@ void TWCentreFm::RefreshPage()
 {
     if (!ListDataset)
         return;
-    const std::optional<std::int32_t> key = TListPage::Fetch(GetFormConnection(), ListDataset, KVBDBGridMain,
-        Paging, PagingBar, FunctionName, TableName, KeyField, OrderField, OrderType, WhereCondition);
+    const std::optional<std::int32_t> key = TListPage::Fetch(GetFormConnection(), ListDataset, KVBDBGridMain, Paging,
+        PagingBar, FunctionName, TableName, KeyField, OrderField, OrderType, WhereCondition);
     KVBDBGridMain->SelectedRows().Clear();
     if (!ListHasRecords())
         RefreshDetail();
@@ -508,8 +508,8 @@ void TWCentreFm::BtnEditClick(QAction* Sender)
     if (!adding && !ListHasRecords())
         return;
     const std::int32_t remembered = CurrentKey;
-    Navigate(TCentreSQL::RecordLink(ReceiptLink, Sender ? HintOf(Sender) : std::string(), adding ? 0 : CurrentKey,
-        ListDatasetName.toStdString()));
+    Navigate(TCentreSQL::RecordLink(
+        ReceiptLink, Sender ? HintOf(Sender) : std::string(), adding ? 0 : CurrentKey, ListDatasetName.toStdString()));
     RefreshPage();
     if (!deleting && ListHasRecords())
         ListDataset->locate(KeyField, tarvix::dataset::Variant(remembered));

@@ -77,8 +77,8 @@ TEST(CentreSQL, ShareAndShortMessageStatements)
     EXPECT_EQ(TCentreSQL::ShareSQL("Cust_Customer", "iCustomerNo", "1,2", true),
         " Update Cust_Customer Set bShare =  1  Where iCustomerNo in (1,2 )");
     EXPECT_EQ(TCentreSQL::ShareSQL("T", "k", "3", false), " Update T Set bShare =  0  Where k in (3 )");
-    EXPECT_EQ(TCentreSQL::SMSProcSQL("客户", "Cust_Customer", "it's", true, false, " Select k From (x) a where v='1' ",
-                  "li"),
+    EXPECT_EQ(
+        TCentreSQL::SMSProcSQL("客户", "Cust_Customer", "it's", true, false, " Select k From (x) a where v='1' ", "li"),
         " Exec SP_SendSMS '客户','Cust_Customer','it''s',-1,0,' Select k From (x) a where v=''1'' ','li'");
     EXPECT_EQ(TCentreSQL::GuideMobilesSQL("Exec GetMobiles", "7", "o'neil"), "Exec GetMobiles 7,'o''neil'");
 
@@ -87,8 +87,8 @@ TEST(CentreSQL, ShareAndShortMessageStatements)
         const char* sex;
         const char* greeting;
     };
-    for (const Case& c : {Case {"王明", "男", "王明先生，"}, Case {"陈丽", "女", "陈丽女士，"}, Case {"华天", "", "华天"},
-             Case {"", "男", "先生，"}})
+    for (const Case& c : {Case {"王明", "男", "王明先生，"}, Case {"陈丽", "女", "陈丽女士，"},
+             Case {"华天", "", "华天"}, Case {"", "男", "先生，"}})
         EXPECT_EQ(TCentreSQL::SMSGreeting(c.name, c.sex), c.greeting);
 }
 
@@ -198,10 +198,11 @@ TEST(ContactItem, ButtonsFollowPositionsAndKeyOrder)
 
 TEST(ContactItem, ActionsCarryTheirSettings)
 {
-    const std::unique_ptr<TContactItem> made = registered("[T]\nEditAction=app://E?k=[KeyField]\nx.Action.Name=1\nx.Action.Order=2\n"
-                                   "y.Action.Name=1\ny.Action.Caption=Y\ny.Action.ImageIndex=6\ny.Action.NeedData=1\n"
-                                   "y.Action.Applink=app://Y\nCommand=select 1\nKinds=客户\nKeyField=iNo\n",
-        "T");
+    const std::unique_ptr<TContactItem> made
+        = registered("[T]\nEditAction=app://E?k=[KeyField]\nx.Action.Name=1\nx.Action.Order=2\n"
+                     "y.Action.Name=1\ny.Action.Caption=Y\ny.Action.ImageIndex=6\ny.Action.NeedData=1\n"
+                     "y.Action.Applink=app://Y\nCommand=select 1\nKinds=客户\nKeyField=iNo\n",
+            "T");
     TContactItem& item = *made;
     const TContactItemAction* edit = item.ActionByName("edit");
     ASSERT_NE(edit, nullptr);

@@ -6,6 +6,7 @@
 #include "platform/text/inifile.h"
 #include "platform/text/sqlquote.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
+#include "zaru/controls/inputs/textinputs.h"
 #include "zaru/core/tests/tracingconnection.h"
 #include "zaru/forms/centre/centresettings.h"
 #include "zaru/forms/centre/dockabledbgridframe.h"
@@ -14,7 +15,6 @@
 #include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/dialogs/bulkdialogs.h"
 #include "zaru/forms/dialogs/fmcustsms.h"
-#include "zaru/controls/inputs/textinputs.h"
 #include "zaru/forms/search/quicksearchbar.h"
 #include "zaru/forms/tests/formsfixture.h"
 
@@ -23,9 +23,9 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -57,8 +57,8 @@ public:
     std::optional<TTransOwnerAnswer> AskTransOwner(IConnection*, int, int) override { return ++asked, trans; }
     std::optional<TAssignAnswer> AskAssign(IConnection*, int, int) override { return ++asked, assign; }
     std::optional<TShareAnswer> AskShare(IConnection*, int, int) override { return ++asked, share; }
-    std::optional<TSMSAnswer> AskSMS(IServicesInterface*, const std::string&, const std::string& Greeting,
-        bool HasMobile, int, int) override
+    std::optional<TSMSAnswer> AskSMS(
+        IServicesInterface*, const std::string&, const std::string& Greeting, bool HasMobile, int, int) override
     {
         greeting = Greeting;
         hasMobile = HasMobile;
@@ -259,7 +259,7 @@ TEST_F(CentreTest, RelatedTabsFollowTheCurrentCustomer)
     EXPECT_TRUE(contacts.GetFrame()->MainDataset()->isEmpty());
     ASSERT_TRUE(window->ListDataset->locate("iCustomerNo", tarvix::dataset::Variant(1)));
     EXPECT_EQ(contacts.GetFrame()->MainDataset()->fieldByName("vContact").asString(), "王明");
-    EXPECT_EQ(contacts.GetFrame()->DetailDataset()->fieldByName("vPhoneNumber").asString(), "13700000001");
+    EXPECT_EQ(contacts.GetFrame()->DetailDataset()->fieldByName("号码").asString(), "13700000001");
     EXPECT_EQ(contacts.Params(), "MainDataset=" + window->ListDatasetName.toStdString() + ";iCustomerNo=1");
     const auto recordQueries = queriesOf("From Cust_Record");
     EXPECT_EQ(recordQueries, 0); // not shown: only kept
@@ -291,9 +291,7 @@ TEST_F(CentreTest, ButtonsAndDoubleClicksOpenTheirLinks)
         "GridAction=app://DocumentFTP?KeyField=[keyfield]\n");
     open();
     TContactItem& contacts = item("联系人");
-    const auto press = [&](const char* name) {
-        contacts.GetFrame()->ToolBar->findChild<QToolButton*>(name)->click();
-    };
+    const auto press = [&](const char* name) { contacts.GetFrame()->ToolBar->findChild<QToolButton*>(name)->click(); };
     // Customer 3 has no contacts: a button needing rows does nothing, one that does not opens
     // with an empty key, and the detail statement reads "0".
     press("BUTTON_EDIT");
@@ -440,12 +438,12 @@ TEST_F(AdminCentreTest, SharingSelectedOrAllAndEmptyKeySetsDoNothing)
     select({4});
     dialogs->share = TShareAnswer {true, false};
     window->MIShareState->trigger();
-    EXPECT_EQ(column("select group_concat(bShare) from (select bShare from Cust_Customer order by iCustomerNo)"),
-        "0,0,1,1");
+    EXPECT_EQ(
+        column("select group_concat(bShare) from (select bShare from Cust_Customer order by iCustomerNo)"), "0,0,1,1");
     dialogs->share = TShareAnswer {false, true};
     window->MIShareState->trigger();
-    EXPECT_EQ(column("select group_concat(bShare) from (select bShare from Cust_Customer order by iCustomerNo)"),
-        "0,0,0,0");
+    EXPECT_EQ(
+        column("select group_concat(bShare) from (select bShare from Cust_Customer order by iCustomerNo)"), "0,0,0,0");
 
     // Nothing selected: none of the actions runs a statement.
     TracingConnection tracer(connection_);
