@@ -569,22 +569,7 @@ void TWCentreFm::QuickSearchFromALLData()
 
 std::string TWCentreFm::GetNoList()
 {
-    if (!ListHasRecords())
-        return {};
-    const tarvix::dataset::Bookmark current = ListDataset->bookmark();
-    auto handler = std::exchange(ListDataset->afterScroll, nullptr);
-    std::vector<std::string> keys;
-    TBookmarkList& selected = KVBDBGridMain->SelectedRows();
-    for (int i = 0; i < selected.Count(); ++i) {
-        if (!ListDataset->bookmarkValid(selected.Items(i)))
-            continue;
-        ListDataset->gotoBookmark(selected.Items(i));
-        if (const tarvix::dataset::Field* key = ListDataset->findField(KeyField))
-            keys.push_back(key->asString());
-    }
-    ListDataset->gotoBookmark(current);
-    ListDataset->afterScroll = std::move(handler);
-    return TListLinks::JoinKeys(keys);
+    return TListPage::SelectedKeys(ListDataset, KVBDBGridMain, KeyField);
 }
 
 std::string TWCentreFm::GetCurrrentGroups()
@@ -649,17 +634,12 @@ void TWCentreFm::MIShareStateClick()
 void TWCentreFm::BtnSMSClick()
 {
     std::string greeting;
-    TBookmarkList& selected = KVBDBGridMain->SelectedRows();
-    if (ListHasRecords() && selected.Count() == 1 && ListDataset->bookmarkValid(selected.Items(0))) {
-        const tarvix::dataset::Bookmark current = ListDataset->bookmark();
-        auto handler = std::exchange(ListDataset->afterScroll, nullptr);
-        ListDataset->gotoBookmark(selected.Items(0));
-        const tarvix::dataset::Field* name = ListDataset->findField("vCustomerName");
-        const tarvix::dataset::Field* sex = ListDataset->findField("vSex");
-        greeting = TCentreSQL::SMSGreeting(name ? name->asString() : "", sex ? sex->asString() : "");
-        ListDataset->gotoBookmark(current);
-        ListDataset->afterScroll = std::move(handler);
-    }
+    if (KVBDBGridMain->SelectedRows().Count() == 1)
+        TListPage::ForEachSelected(ListDataset, KVBDBGridMain, [&] {
+            const tarvix::dataset::Field* name = ListDataset->findField("vCustomerName");
+            const tarvix::dataset::Field* sex = ListDataset->findField("vSex");
+            greeting = TCentreSQL::SMSGreeting(name ? name->asString() : "", sex ? sex->asString() : "");
+        });
     const bool hasMobile = ListDataset && ListDataset->findField("vMobile");
     TCentreBulkActions(BulkContext(), *Dialogs).SendSMS(greeting, hasMobile);
 }
