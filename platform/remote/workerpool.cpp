@@ -83,9 +83,16 @@ void WorkerPool::work(Threads::iterator self)
             const bool woken = ready_.wait_for(lock, idleEnd_, [this] { return stopping_ || !queue_.empty(); });
             --idle_;
             if (!woken && threads_.size() > keep_) {
-                // Idle beyond the threads kept: end, leaving the join to the next enqueue or shutdown.
+                // Idle beyond the threads kept: end. The threads that ended before are joined here,
+                // so after a burst at most one waits for its join (by the next one to end, the next
+                // enqueue or shutdown), not hundreds.
+                std::vector<std::thread> earlier;
+                earlier.swap(ended_);
                 ended_.push_back(std::move(*self));
                 threads_.erase(self);
+                lock.unlock();
+                for (std::thread& t : earlier)
+                    t.join();
                 return;
             }
             if (!woken)
