@@ -23,8 +23,7 @@ struct DecodeLimits {
 
     std::size_t decodedBudget(std::size_t bodyBytes) const
     {
-        const std::size_t tied
-            = bodyBytes > SIZE_MAX / decodedPerBodyByte ? SIZE_MAX : bodyBytes * decodedPerBodyByte;
+        const std::size_t tied = bodyBytes > SIZE_MAX / decodedPerBodyByte ? SIZE_MAX : bodyBytes * decodedPerBodyByte;
         return tied > decodedFloor ? tied : decodedFloor;
     }
 };

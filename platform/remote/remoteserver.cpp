@@ -339,8 +339,8 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
     const bool xml = type == "text/xml" || type == "application/xml";
     if (!xml && type != kMsgPackContentType) {
         res.status = 415;
-        res.set_content("Content-Type must be application/x-msgpack, text/xml or application/xml",
-            "text/plain; charset=utf-8");
+        res.set_content(
+            "Content-Type must be application/x-msgpack, text/xml or application/xml", "text/plain; charset=utf-8");
         return;
     }
     Call call;

@@ -29,19 +29,18 @@ StatementLimit::StatementLimit(db::Connection& connection, std::chrono::millisec
     const bool limited = limit.count() > 0;
     const auto deadline = start + limit;
     const std::string overTime = "语句运行超过" + std::to_string((limit.count() + 999) / 1000) + "秒，已被终止";
-    connection_.setInterrupt(
-        [=, lastLook = start, overTime = overTime, gone = std::string("调用方已断开连接，语句已被终止")]() mutable
-        -> const char* {
-            const auto now = Clock::now();
-            if (limited && now >= deadline)
-                return overTime.c_str();
-            if (now - lastLook >= kCallerCheck) {
-                lastLook = now;
-                if (remote::CallerGone())
-                    return gone.c_str();
-            }
-            return nullptr;
-        });
+    connection_.setInterrupt([=, lastLook = start, overTime = overTime,
+                                 gone = std::string("调用方已断开连接，语句已被终止")]() mutable -> const char* {
+        const auto now = Clock::now();
+        if (limited && now >= deadline)
+            return overTime.c_str();
+        if (now - lastLook >= kCallerCheck) {
+            lastLook = now;
+            if (remote::CallerGone())
+                return gone.c_str();
+        }
+        return nullptr;
+    });
 }
 
 StatementLimit::~StatementLimit()

@@ -413,8 +413,8 @@ TEST_F(QueryFunctionsTest, QueryFunctionsRunNoTextThatGivesNoRows)
         EXPECT_TRUE(answer(function, {{"Qry", "update Sys_Log set vOperation = 'x'; delete from Sys_Log"}}).isNull());
     }
     EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Sys_Log where vOperation <> 'x'"}}), Value("60"));
-    const Value identity = answer("GetRemoteQuery",
-        {{"Qry", "insert into Sys_Log (vLogUserName) values ('新') select SCOPE_IDENTITY()"}});
+    const Value identity = answer(
+        "GetRemoteQuery", {{"Qry", "insert into Sys_Log (vLogUserName) values ('新') select SCOPE_IDENTITY()"}});
     ASSERT_EQ(identity.kind(), Kind::DataSet);
     EXPECT_EQ(identity.asDataSet().cell(0, 0).asInteger(), 61);
 }
@@ -474,10 +474,10 @@ TEST_F(QueryFunctionsTest, UserNamesLongerThanAnyUsersAreRefused)
         remote::DataSet none({{"iCustomerNo", remote::FieldType::AutoInc}});
         return std::vector<std::pair<const char*, Record>> {
             {"GetPageQueryEx",
-                {{"FunctionName", "系统.操作日志"}, {"TableName", "Sys_Log"}, {"UserName", user},
-                    {"OrderField", "iNo"}, {"OrderType", "ASC"}, {"Params", "1=1"}, {"RecordCount", 1}}},
-            {"DoPost", {{"Dataset", none}, {"TableName", "Cust_Customer"}, {"KeyField", "iCustomerNo"},
-                           {"Editor", user}}},
+                {{"FunctionName", "系统.操作日志"}, {"TableName", "Sys_Log"}, {"UserName", user}, {"OrderField", "iNo"},
+                    {"OrderType", "ASC"}, {"Params", "1=1"}, {"RecordCount", 1}}},
+            {"DoPost",
+                {{"Dataset", none}, {"TableName", "Cust_Customer"}, {"KeyField", "iCustomerNo"}, {"Editor", user}}},
             {"GetUserMsg", {{"UserName", user}, {"iNo", 0}}},
         };
     };

@@ -61,8 +61,8 @@ void resetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-std::string post(const std::string& session, const std::string& type, const std::string& body,
-    const std::string& extraHeaders = {})
+std::string post(
+    const std::string& session, const std::string& type, const std::string& body, const std::string& extraHeaders = {})
 {
     return "POST /REMOTEQUERY HTTP/1.1\r\nHost: x\r\nContent-Type: " + type + "\r\nX-Tarvix-Session: " + session
         + "\r\n" + extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -81,7 +81,11 @@ std::string deflate(const std::string& bytes)
 // row on the wire before compression, almost nothing after.
 std::string datasetBomb(std::uint32_t rows)
 {
-    std::string payload("\x82\xa1" "f\xa6" "DoPost\xa1p\x81\xa7" "Dataset\x92\x91\x94\xa1n\xa6String\x00\xc2\xdd", 36);
+    std::string payload("\x82\xa1"
+                        "f\xa6"
+                        "DoPost\xa1p\x81\xa7"
+                        "Dataset\x92\x91\x94\xa1n\xa6String\x00\xc2\xdd",
+        36);
     for (int i = 3; i >= 0; --i)
         payload.push_back(static_cast<char>(rows >> (8 * i)));
     payload.reserve(payload.size() + 2 * std::size_t {rows});
@@ -177,11 +181,11 @@ TEST(Reliability, BombsAndEndlessBodiesAreRefusedWithinBoundedMemory)
     resetPeakMemory();
     const std::size_t before = peakMemory();
 
-    EXPECT_EQ(test::statusOf(server.port(), post(session, "application/x-msgpack", bomb)).substr(0, 12),
-        "HTTP/1.1 400");
-    EXPECT_EQ(test::statusOf(
-                  server.port(), post(session, "application/x-msgpack", httpBomb, "Content-Encoding: deflate\r\n"))
-                  .substr(0, 12),
+    EXPECT_EQ(
+        test::statusOf(server.port(), post(session, "application/x-msgpack", bomb)).substr(0, 12), "HTTP/1.1 400");
+    EXPECT_EQ(
+        test::statusOf(server.port(), post(session, "application/x-msgpack", httpBomb, "Content-Encoding: deflate\r\n"))
+            .substr(0, 12),
         "HTTP/1.1 413");
 
     const int sock = test::connectLoopback(server.port());
@@ -217,9 +221,10 @@ TEST(Reliability, FailedMultiRowPostsLeaveNothing)
         data.appendRow({Value(), "批量一", 0});
         data.appendRow({Value(), "批量二", 0});
         data.appendRow({Value(), "批量三", 7});
-        const Value reply = server.call("DoPost",
-                                      {{"Dataset", data}, {"TableName", "Cust_Customer"}, {"KeyField", "iCustomerNo"},
-                                          {"Multi", true}, {"Editor", "admin"}})
+        const Value reply = server
+                                .call("DoPost",
+                                    {{"Dataset", data}, {"TableName", "Cust_Customer"}, {"KeyField", "iCustomerNo"},
+                                        {"Multi", true}, {"Editor", "admin"}})
                                 .value;
         ASSERT_TRUE(reply.isError());
     }
@@ -303,8 +308,8 @@ TEST(Reliability, TextPlainCallsAreRefused)
 {
     TestServer server;
     const std::string session = server.client().session();
-    const std::string exec = remote::encodeXmlRpcCall(
-        Call {"GetRemoteExec", {{"Qry", "delete from Sys_SystemUser"}}, {}, false});
+    const std::string exec
+        = remote::encodeXmlRpcCall(Call {"GetRemoteExec", {{"Qry", "delete from Sys_SystemUser"}}, {}, false});
     EXPECT_EQ(test::statusOf(server.port(), post(session, "text/plain", exec)).substr(0, 12), "HTTP/1.1 415");
     EXPECT_NE(server.call("GetText", {{"Qry", "select count(*) from Sys_SystemUser"}}).value, Value("0"));
 }
@@ -316,8 +321,8 @@ TEST(Reliability, HugeUserNamesAreRefused)
     const std::string name(40u << 20, 'u');
     for (const char* function : {"GetUserMsg", "GetPageQueryEx"}) {
         SCOPED_TRACE(function);
-        const remote::Reply reply = server.call(function, {{"UserName", name}, {"iNo", 0}, {"TableName", "Sys_Log"},
-                                                              {"OrderField", "iNo"}, {"RecordCount", 1}});
+        const remote::Reply reply = server.call(function,
+            {{"UserName", name}, {"iNo", 0}, {"TableName", "Sys_Log"}, {"OrderField", "iNo"}, {"RecordCount", 1}});
         ASSERT_EQ(reply.outcome, Outcome::Answered) << reply.detail;
         ASSERT_TRUE(reply.value.isError());
         EXPECT_EQ(reply.value.errorMessage(), "用户名超过50个字符，不能使用");
