@@ -206,6 +206,7 @@ TEST(Reliability, BombsAndEndlessBodiesAreRefusedWithinBoundedMemory)
 
     const std::size_t grown = peakMemory() - std::min(before, peakMemory());
     EXPECT_LT(grown, kBound) << "peak grew by " << (grown >> 20) << " MiB";
+    RecordProperty("peak_growth_mib", static_cast<int>(grown >> 20));
     EXPECT_EQ(server.call("GetServerDate").outcome, Outcome::Answered);
 }
 
