@@ -9,8 +9,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarvix::test {
 
@@ -68,6 +72,22 @@ inline std::string statusOf(int port, const std::string& request)
     std::string status = statusLine(sock);
     ::close(sock);
     return status;
+}
+
+// The slow clients send one more header line every `pace` while the fresh one waits for its
+// reply; whether the reply came before the bound.
+inline bool answeredWhileOthersTrickle(
+    const std::vector<int>& slow, int fresh, std::chrono::milliseconds pace, std::chrono::steady_clock::duration bound)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < until) {
+        for (int s : slow)
+            ::send(s, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL | MSG_DONTWAIT);
+        pollfd p {fresh, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(pace.count())) > 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace tarvix::test

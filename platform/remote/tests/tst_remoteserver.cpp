@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <poll.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -384,15 +383,7 @@ TEST(LoopbackServer, SlowHeadsGiveUpTheirThreadsAtTheirDeadline)
         + std::to_string(body.size()) + "\r\n\r\n" + body;
     ASSERT_EQ(::send(fresh, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     // The slow ones send a header line every 20 ms, well within the read time-out of each read.
-    const auto until = std::chrono::steady_clock::now() + kBound;
-    bool answered = false;
-    while (!answered && std::chrono::steady_clock::now() < until) {
-        for (int s : slow)
-            ::send(s, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL | MSG_DONTWAIT);
-        pollfd p {fresh, POLLIN, 0};
-        answered = ::poll(&p, 1, 20) > 0;
-    }
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(tarvix::test::answeredWhileOthersTrickle(slow, fresh, 20ms, kBound));
     EXPECT_EQ(statusLine(fresh), "HTTP/1.1 200 OK");
     for (int s : slow)
         ::close(s);

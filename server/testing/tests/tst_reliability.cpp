@@ -289,15 +289,7 @@ TEST(Reliability, SlowHeadClientsDoNotLockOutAFreshOne)
     ASSERT_GE(fresh, 0);
     const std::string body = remote::encodeMsgPackCall(Call {"GetServerDate", {}, {}, false});
     ASSERT_TRUE(test::sendAll(fresh, post("", "application/x-msgpack", body)));
-    const auto until = std::chrono::steady_clock::now() + (full ? 30s : 10s);
-    bool answered = false;
-    while (!answered && std::chrono::steady_clock::now() < until) {
-        for (int s : slow)
-            ::send(s, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL | MSG_DONTWAIT);
-        pollfd p {fresh, POLLIN, 0};
-        answered = ::poll(&p, 1, 50) > 0;
-    }
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(test::answeredWhileOthersTrickle(slow, fresh, 50ms, full ? 30s : 10s));
     EXPECT_EQ(test::statusLine(fresh), "HTTP/1.1 200 OK");
     for (int s : slow)
         ::close(s);
