@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/remote/httpconnection.h"
@@ -141,11 +142,12 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer()
 }
 
 // The library listens with a backlog of 5: clients connecting at once beyond that wait for their
-// connection attempt to be repeated, a second or more. Listening again on the bound socket widens it.
+// connection attempt to be repeated, a second or more. Listening again on the bound socket widens it,
+// to the system's maximum (net.core.somaxconn), which the kernel puts in place of anything larger.
 void RemoteServer::widenBacklog()
 {
     if (boundSocket_ >= 0)
-        ::listen(boundSocket_, SOMAXCONN);
+        ::listen(boundSocket_, std::numeric_limits<int>::max());
     boundSocket_ = -1;
 }
 
