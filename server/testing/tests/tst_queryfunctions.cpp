@@ -402,6 +402,17 @@ TEST_F(QueryFunctionsTest, FailuresTellTheDatabaseMessageAndTheLogKeepsTheStatem
     }
 }
 
+// A text is translated before its call waits for the write gate: one the translator refuses is
+// answered while a writer still holds the gate, and a long one keeps no writer waiting meanwhile.
+TEST_F(QueryFunctionsTest, TextsAreTranslatedBeforeTheWriteGate)
+{
+    answer("GetServerDate", {}); // the test's own client logs in before the gate is taken
+    auto gate = server_.dm().LockWrites();
+    const Value refused = answer("GetRemoteExec", {{"Qry", "select @@version"}});
+    ASSERT_TRUE(refused.isError());
+    EXPECT_NE(refused.errorMessage().find("@@version"), std::string::npos);
+}
+
 // A query's text that can give no rows is refused before it runs, so the failure the caller hears
 // changed nothing; a batch that writes and then reads (the identity of an insert) still runs.
 TEST_F(QueryFunctionsTest, QueryFunctionsRunNoTextThatGivesNoRows)
