@@ -280,14 +280,18 @@ void RemoteServer::readBodyThenRoute(
     }
     std::string body;
     bool tooLarge = false;
-    const bool read = reader([&](const char* data, std::size_t length) {
-        if (length > limit - body.size()) {
-            tooLarge = true;
-            return false;
-        }
-        body.append(data, length);
-        return true;
-    });
+    // A request with neither a length nor chunks has no body (the library would read to the end of
+    // the connection).
+    const bool chunked = mediaType(req.get_header_value("Transfer-Encoding")).find("chunked") != std::string::npos;
+    const bool read
+        = !(chunked || req.has_header("Content-Length")) || reader([&](const char* data, std::size_t length) {
+              if (length > limit - body.size()) {
+                  tooLarge = true;
+                  return false;
+              }
+              body.append(data, length);
+              return true;
+          });
     if (!read) {
         // The library names a content encoding it does not know (415); anything else is a broken body.
         res.status = tooLarge ? 413 : (res.status == 415 ? 415 : 400);
