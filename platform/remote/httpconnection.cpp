@@ -22,6 +22,11 @@ constexpr std::size_t kWriteThrough = 64u << 10;
 // How often a waiting connection looks whether the server still listens.
 constexpr int kIdleSliceMs = 10;
 
+// While other connections wait for a thread, a head still arriving after this gives its thread up.
+constexpr auto kCrowdedHead = std::chrono::seconds(1);
+// How often a connection waiting for the rest of a head looks whether the server grew crowded.
+constexpr int kHeadSliceMs = 100;
+
 // How long the rest of a refused body is read and dropped before its connection closes.
 constexpr auto kLingerAfterRefusal = std::chrono::seconds(1);
 
@@ -99,23 +104,10 @@ ssize_t BufferedSocketStream::read(char* ptr, size_t size)
         while ((n = ::recv(sock_, in_.get(), kReadBuffer, MSG_DONTWAIT)) < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || waited)
                 return -1;
-            int timeoutMs = readTimeoutMs_;
-            bool headLimits = false;
-            if (inHead_) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    headDeadline_ - std::chrono::steady_clock::now())
-                                      .count();
-                if (left <= 0)
-                    return expireHead();
-                headLimits = left <= timeoutMs;
-                timeoutMs = static_cast<int>(std::min<long long>(timeoutMs, left));
-            }
-            if (waited)
-                return -1;
-            if (!waitFor(sock_, POLLIN, timeoutMs))
-                return headLimits ? expireHead() : -1;
+            if (!waitForBytes())
+                return inHead_ && headOverdue() ? expireHead() : -1;
             waited = true;
         }
         if (n == 0)
@@ -123,7 +115,7 @@ ssize_t BufferedSocketStream::read(char* ptr, size_t size)
         inBegin_ = 0;
         inEnd_ = static_cast<std::size_t>(n);
     }
-    if (inHead_ && std::chrono::steady_clock::now() >= headDeadline_)
+    if (inHead_ && headOverdue())
         return expireHead();
     const std::size_t n = std::min(size, inEnd_ - inBegin_);
     std::memcpy(ptr, in_.get() + inBegin_, n);
@@ -139,11 +131,39 @@ ssize_t BufferedSocketStream::expireHead()
     return -1;
 }
 
-void BufferedSocketStream::startHead(std::chrono::milliseconds allowed)
+void BufferedSocketStream::startHead(std::chrono::milliseconds allowed, std::chrono::milliseconds whenCrowded,
+    const std::function<std::size_t()>* crowded)
 {
     inHead_ = true;
     atLineStart_ = false;
-    headDeadline_ = std::chrono::steady_clock::now() + allowed;
+    const auto now = std::chrono::steady_clock::now();
+    headDeadline_ = now + allowed;
+    crowdedDeadline_ = now + std::min(allowed, whenCrowded);
+    crowded_ = crowded && *crowded ? crowded : nullptr;
+}
+
+bool BufferedSocketStream::headOverdue() const
+{
+    const auto now = std::chrono::steady_clock::now();
+    return now >= headDeadline_ || (now >= crowdedDeadline_ && crowded_ && (*crowded_)() > 0);
+}
+
+bool BufferedSocketStream::waitForBytes()
+{
+    if (!inHead_)
+        return waitFor(sock_, POLLIN, readTimeoutMs_);
+    using std::chrono::ceil;
+    using Ms = std::chrono::milliseconds;
+    const auto until = std::chrono::steady_clock::now() + Ms(readTimeoutMs_);
+    while (!headOverdue()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until)
+            return false;
+        const Ms slice = std::min({Ms(kHeadSliceMs), ceil<Ms>(until - now), ceil<Ms>(headDeadline_ - now)});
+        if (waitFor(sock_, POLLIN, static_cast<int>(slice.count())))
+            return true;
+    }
+    return false;
 }
 
 // Watches for the empty line that ends the head (CR LF or a bare LF).
@@ -276,7 +296,7 @@ bool HttpServer::process_and_close_socket(socket_t sock)
          left > 0 && svr_sock_ != INVALID_SOCKET && stream.waitForRequest(keep_alive_timeout_sec_, svr_sock_); --left) {
         bool closed = false;
         closeAfterReply = false;
-        stream.startHead(headTimeout_);
+        stream.startHead(headTimeout_, kCrowdedHead, &waiting_);
         ok = process_request(stream, left == 1, closed, nullptr);
         ok = stream.flush() && ok;
         // A head that ran out of time is answered 400 by the library, which would then read on.

@@ -123,8 +123,8 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer()
     // Replies are small and latency-bound; don't let Nagle wait for the peer's delayed ack.
     server->set_tcp_nodelay(true);
     const std::size_t connections = std::max(options_.maxConnections, options_.threads);
-    server->new_task_queue = [this, connections] {
-        return new WorkerPool(
+    server->new_task_queue = [this, connections, http = server.get()] {
+        auto* pool = new WorkerPool(
             connections,
             [this](int n) {
                 connections_ = n;
@@ -137,6 +137,9 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer()
                     observer(n);
             },
             std::max<std::size_t>(options_.threads, 1));
+        // Asked only by the pool's own threads, which end before it does.
+        http->setWaitingConnections([pool] { return pool->waiting(); });
+        return pool;
     };
     return server;
 }

@@ -46,6 +46,7 @@ void WorkerPool::enqueue(std::function<void()> fn)
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(fn));
+        waiting_ = queue_.size();
         if (!stopping_ && idle_ < queue_.size() && threads_.size() < maxThreads_) {
             threads_.emplace_back();
             const auto self = std::prev(threads_.end());
@@ -101,6 +102,7 @@ void WorkerPool::work(Threads::iterator self)
                 return;
             fn = std::move(queue_.front());
             queue_.pop_front();
+            waiting_ = queue_.size();
         }
         fn();
         changed(-1);

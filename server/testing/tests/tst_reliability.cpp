@@ -260,12 +260,12 @@ TEST(Reliability, ManySimultaneousConnectsAreAllAnswered)
     EXPECT_EQ(answered, clients);
 }
 
-// Slow clients trickling header lines fill every connection thread; a fresh client is answered
-// once their heads run out of time, while they still trickle.
+// Slow clients trickling header lines fill every connection thread; once a fresh client waits
+// for one, heads older than a second give their threads up, however steadily they trickle.
 TEST(Reliability, SlowHeadClientsDoNotLockOutAFreshOne)
 {
     const bool full = longRun();
-    const std::size_t slowClients = full ? 1100 : 12;
+    const std::size_t slowClients = full ? 1100 : 8;
     rlimit files {};
     getrlimit(RLIMIT_NOFILE, &files);
     if (files.rlim_cur < 2 * slowClients + 64) {
@@ -276,7 +276,6 @@ TEST(Reliability, SlowHeadClientsDoNotLockOutAFreshOne)
         if (!full) {
             s.threads = 4;
             s.maxConnections = 4;
-            s.headTimeout = 300ms;
         }
     });
     std::vector<int> slow;
@@ -289,7 +288,8 @@ TEST(Reliability, SlowHeadClientsDoNotLockOutAFreshOne)
     ASSERT_GE(fresh, 0);
     const std::string body = remote::encodeMsgPackCall(Call {"GetServerDate", {}, {}, false});
     ASSERT_TRUE(test::sendAll(fresh, post("", "application/x-msgpack", body)));
-    EXPECT_TRUE(test::answeredWhileOthersTrickle(slow, fresh, 50ms, full ? 30s : 10s));
+    // Well before any head's own 10 s are up.
+    EXPECT_TRUE(test::answeredWhileOthersTrickle(slow, fresh, 50ms, 5s));
     EXPECT_EQ(test::statusLine(fresh), "HTTP/1.1 200 OK");
     for (int s : slow)
         ::close(s);
