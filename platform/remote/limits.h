@@ -21,9 +21,20 @@ struct DecodeLimits {
     std::size_t decodedPerBodyByte = 64;
     std::size_t decodedFloor = 64u << 20;
 
-    std::size_t decodedBudget(std::size_t bodyBytes) const
+    // An XML body is parsed into a tree before its values are read, and the tree alone can take
+    // some twenty-five times the body. The tree and the values together may take this many bytes
+    // per body byte (same floor), and the body itself no more than maxXmlBody, so one hostile call
+    // stays under 16 x 16 MiB.
+    std::size_t xmlPerBodyByte = 16;
+    std::size_t maxXmlBody = 16u << 20;
+
+    std::size_t decodedBudget(std::size_t bodyBytes) const { return tiedBudget(bodyBytes, decodedPerBodyByte); }
+    std::size_t xmlBudget(std::size_t bodyBytes) const { return tiedBudget(bodyBytes, xmlPerBodyByte); }
+
+private:
+    std::size_t tiedBudget(std::size_t bodyBytes, std::size_t perByte) const
     {
-        const std::size_t tied = bodyBytes > SIZE_MAX / decodedPerBodyByte ? SIZE_MAX : bodyBytes * decodedPerBodyByte;
+        const std::size_t tied = bodyBytes > SIZE_MAX / perByte ? SIZE_MAX : bodyBytes * perByte;
         return tied > decodedFloor ? tied : decodedFloor;
     }
 };

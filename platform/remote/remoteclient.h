@@ -39,7 +39,10 @@ struct ClientOptions {
     int reposts = 2; // after a connection lost mid-call
     Encoding encoding = Encoding::MsgPack;
     // Its own server's replies: large results compress well and are trusted to decode.
-    DecodeLimits limits {.maxBody = std::size_t {1} << 30, .decodedPerBodyByte = std::size_t {1} << 12};
+    DecodeLimits limits {.maxBody = std::size_t {1} << 30,
+        .decodedPerBodyByte = std::size_t {1} << 12,
+        .xmlPerBodyByte = std::size_t {1} << 12,
+        .maxXmlBody = std::size_t {1} << 30};
 };
 
 enum class Outcome {

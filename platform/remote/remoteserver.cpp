@@ -37,6 +37,11 @@ std::string mediaType(std::string_view contentType)
     return type.substr(first, type.find_last_not_of(" \t") - first + 1);
 }
 
+bool isXmlType(std::string_view type)
+{
+    return type == "text/xml" || type == "application/xml";
+}
+
 // The value of the session cookie in a Cookie header ("a=1; TarvixSession=…"), "" when absent.
 std::string sessionCookie(std::string_view header)
 {
@@ -274,7 +279,8 @@ bool RemoteServer::isListening() const
 void RemoteServer::readBodyThenRoute(
     const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
 {
-    const std::size_t limit = options_.limits.maxBody;
+    const bool xml = isXmlType(mediaType(req.get_header_value("Content-Type")));
+    const std::size_t limit = xml ? std::min(options_.limits.maxBody, options_.limits.maxXmlBody) : options_.limits.maxBody;
     // Refused before a byte of it is read: the rest of the connection is that body.
     if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > limit) {
         res.status = 413;
@@ -345,7 +351,7 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
     // Only types a web page cannot send without asking first: a form or a text/plain post from
     // any page a browser shows would otherwise run calls here.
     const std::string type = mediaType(contentType);
-    const bool xml = type == "text/xml" || type == "application/xml";
+    const bool xml = isXmlType(type);
     if (!xml && type != kMsgPackContentType) {
         res.status = 415;
         res.set_content(

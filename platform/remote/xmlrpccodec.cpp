@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/remote/datasetwriter.h"
@@ -382,9 +383,10 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
+// Text alone in its element is kept in the element itself (parse_embed_pcdata).
 std::string textOf(const pugi::xml_node& n)
 {
-    std::string s;
+    std::string s = n.value();
     for (pugi::xml_node c : n.children())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             s += c.value();
@@ -469,22 +471,65 @@ Currency parseCurrency(std::string_view s)
     return Currency {negative ? -units : units};
 }
 
+[[noreturn]] void overBudget()
+{
+    fail("decodes to more memory than its body allows");
+}
+
+// Takes bytes from the memory one body may still cost.
+void charge(std::size_t& budget, std::size_t bytes)
+{
+    if (bytes > budget)
+        overBudget();
+    budget -= bytes;
+}
+
+// pugixml takes all its memory through one pair of functions. While a body is parsed they charge
+// the tree to that body's budget; pugixml reports a refused allocation as out of memory.
+thread_local std::size_t* treeBudget = nullptr;
+
+void* chargedAllocate(std::size_t bytes)
+{
+    if (treeBudget) {
+        if (bytes > *treeBudget)
+            return nullptr;
+        *treeBudget -= bytes;
+    }
+    return std::malloc(bytes);
+}
+
+[[maybe_unused]] const bool allocatorInstalled = [] {
+    pugi::set_memory_management_functions(chargedAllocate, std::free);
+    return true;
+}();
+
+class ChargedTree {
+public:
+    explicit ChargedTree(std::size_t& budget) { treeBudget = &budget; }
+    ~ChargedTree() { treeBudget = nullptr; }
+    ChargedTree(const ChargedTree&) = delete;
+    ChargedTree& operator=(const ChargedTree&) = delete;
+};
+
 class Decoder {
 public:
-    explicit Decoder(const DecodeLimits& limits)
+    // budget: what the tree left of the body's memory; each value is charged as it is made.
+    Decoder(const DecodeLimits& limits, std::size_t& budget)
         : limits_(limits)
+        , budget_(budget)
     { }
 
     Value value(const pugi::xml_node& node, std::size_t depth)
     {
         if (depth > limits_.maxDepth)
             fail("nested too deeply");
+        charge(budget_, sizeof(Value));
         const pugi::xml_node typed = firstElement(node);
         if (!typed)
-            return Value(textOf(node));
+            return Value(chargedText(node));
         const std::string_view type = localName(typed);
         if (type == "string")
-            return Value(textOf(typed));
+            return Value(chargedText(typed));
         if (type == "int" || type == "i4" || type == "i8" || type == "i2" || type == "i1")
             return Value(parseInt(textOf(typed)));
         if (type == "boolean") {
@@ -500,8 +545,11 @@ public:
             return Value(parseDouble(textOf(typed)));
         if (type == "dateTime.iso8601")
             return Value(parseDateTime(textOf(typed)));
-        if (type == "base64")
-            return Value(decodeBase64(textOf(typed)));
+        if (type == "base64") {
+            Bytes b = decodeBase64(textOf(typed));
+            charge(budget_, b.size());
+            return Value(std::move(b));
+        }
         if (type == "nil")
             return Value();
         if (type == "array")
@@ -512,6 +560,13 @@ public:
     }
 
 private:
+    std::string chargedText(const pugi::xml_node& n)
+    {
+        std::string s = textOf(n);
+        charge(budget_, s.size());
+        return s;
+    }
+
     Array array(const pugi::xml_node& node, std::size_t depth)
     {
         const pugi::xml_node data = node.child("data");
@@ -530,7 +585,8 @@ private:
         for (pugi::xml_node m : node.children("member")) {
             if (members.size() >= limits_.maxRecordFields)
                 fail("struct with too many members");
-            members.emplace_back(textOf(m.child("name")), m.child("value"));
+            charge(budget_, sizeof(std::string) + sizeof(Value));
+            members.emplace_back(chargedText(m.child("name")), m.child("value"));
         }
         if (members.size() == 2 && members[0].first == "/dsfields" && members[1].first == "/dsrows")
             return dataSet(members[0].second, members[1].second, depth);
@@ -592,6 +648,7 @@ private:
             const pugi::xml_node rowArray = firstElement(rowNode);
             if (!rowArray || localName(rowArray) != "array")
                 fail("a row is not an array");
+            charge(budget_, sizeof(Row));
             Row row;
             row.reserve(d.fieldCount());
             for (pugi::xml_node cellNode : rowArray.child("data").children("value")) {
@@ -627,6 +684,7 @@ private:
     }
 
     const DecodeLimits& limits_;
+    std::size_t& budget_;
 };
 
 bool isGbkName(std::string_view s)
@@ -685,20 +743,32 @@ struct Parsed {
     pugi::xml_document doc;
 };
 
-void parse(Parsed& p, std::string_view body, std::string_view contentType, const DecodeLimits& limits)
+// Whitespace between elements makes no node (a pretty-printed body would otherwise take a node per
+// line break) and text alone in its element takes none of its own; whitespace alone in an element
+// stays, so "<string> </string>" keeps its space.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata
+    | pugi::parse_doctype | pugi::parse_declaration;
+
+void parse(
+    Parsed& p, std::string_view body, std::string_view contentType, const DecodeLimits& limits, std::size_t& budget)
 {
-    if (body.size() > limits.maxBody)
+    if (body.size() > limits.maxBody || body.size() > limits.maxXmlBody)
         fail("body too large");
     std::string_view text = body;
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     if (isGbkName(declaredEncoding(text)) || isGbkName(charsetOf(contentType))) {
         p.storage = gbkToUtf8(text);
+        charge(budget, p.storage.size());
         text = p.storage;
     }
-    const auto result = p.doc.load_buffer(text.data(), text.size(),
-        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_declaration,
-        pugi::encoding_utf8);
+    pugi::xml_parse_result result;
+    {
+        const ChargedTree charged(budget);
+        result = p.doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    }
+    if (result.status == pugi::status_out_of_memory)
+        overBudget();
     if (!result)
         fail(std::string("malformed XML: ") + result.description());
     for (pugi::xml_node n : p.doc.children())
@@ -756,8 +826,9 @@ std::string encodeXmlRpcCall(const Call& call)
 
 Call decodeXmlRpcCall(std::string_view body, std::string_view contentType, const DecodeLimits& limits)
 {
+    std::size_t budget = limits.xmlBudget(body.size());
     Parsed p;
-    parse(p, body, contentType, limits);
+    parse(p, body, contentType, limits, budget);
     const pugi::xml_node root = p.doc.child("methodCall");
     if (!root)
         fail("not a methodCall");
@@ -765,7 +836,7 @@ Call decodeXmlRpcCall(std::string_view body, std::string_view contentType, const
     call.function = std::string(trim(textOf(root.child("methodName"))));
     if (call.function.empty())
         fail("call without a method name");
-    Decoder dec(limits);
+    Decoder dec(limits, budget);
     Array params;
     for (pugi::xml_node param : root.child("params").children("param")) {
         if (params.size() >= limits.maxRecordFields)
@@ -802,12 +873,13 @@ std::string encodeXmlRpcResponse(const Value& value)
 
 Value decodeXmlRpcResponse(std::string_view body, std::string_view contentType, const DecodeLimits& limits)
 {
+    std::size_t budget = limits.xmlBudget(body.size());
     Parsed p;
-    parse(p, body, contentType, limits);
+    parse(p, body, contentType, limits, budget);
     const pugi::xml_node root = p.doc.child("methodResponse");
     if (!root)
         fail("not a methodResponse");
-    Decoder dec(limits);
+    Decoder dec(limits, budget);
     if (const pugi::xml_node fault = root.child("fault")) {
         const Value f = dec.value(fault.child("value"), 1);
         if (f.kind() != Kind::Record)

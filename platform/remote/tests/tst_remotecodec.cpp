@@ -466,6 +466,57 @@ TEST(XmlRpcHostile, RefusedWithoutCrashing)
     }
 }
 
+// A DoPost as Python's XML-RPC client writes it: a line break after every value.
+std::string pythonStyleDoPost(std::size_t rows)
+{
+    DataSet d({{"iNo", FieldType::AutoInc}, {"vName", FieldType::String, 50}, {"nAmount", FieldType::Float},
+        {"vNote", FieldType::String, 50}});
+    for (std::size_t r = 0; r < rows; ++r)
+        d.appendRow({Value(), Value("张三"), Value(1.5), Value()});
+    std::string body = encodeXmlRpcCall(Call {"DoPost", {{"Dataset", Value(std::move(d))}, {"TableName", "Sys_Log"}}, {}, false});
+    std::string out;
+    for (std::size_t at = 0, next; at < body.size(); at = next) {
+        next = body.find("</value>", at);
+        next = next == std::string::npos ? body.size() : next + 8;
+        out.append(body, at, next - at);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string repeated(std::string_view piece, std::size_t times)
+{
+    std::string s;
+    s.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+// The parsed tree and the values are charged to the body: a body of tiny elements is refused while
+// it is parsed, and ordinary data many times the floor still decodes (a pretty-printed dataset
+// takes about seven bytes a body byte, empty values fifteen).
+TEST(XmlRpcHostile, TreeAndValuesAreBoundedByTheBody)
+{
+    DecodeLimits limits;
+    limits.decodedFloor = 64u << 10;
+    // Two nodes of 64 bytes for every five bytes of body.
+    try {
+        decodeXmlRpcCall(xmlCall("<string>" + repeated("<b/>x", 100'000) + "</string>"), "text/xml", limits);
+        ADD_FAILURE() << "accepted";
+    } catch (const DecodeError& e) {
+        EXPECT_NE(std::string(e.what()).find("more memory than its body allows"), std::string::npos) << e.what();
+    }
+
+    const std::string doPost = pythonStyleDoPost(20'000);
+    ASSERT_GT(doPost.size(), 16 * limits.decodedFloor);
+    EXPECT_EQ(decodeXmlRpcCall(doPost, "text/xml", limits).params["Dataset"].asDataSet().rowCount(), 20'000u);
+    EXPECT_EQ(decodeXmlRpcCall(xmlCall("<string> \n </string>")).positional.at(0), Value(" \n "));
+
+    limits.maxXmlBody = doPost.size() - 1;
+    EXPECT_THROW(decodeXmlRpcCall(doPost, "text/xml", limits), DecodeError);
+}
+
 TEST(XmlRpcCalls, NamedStructPositionalAndUntypedParameters)
 {
     const Call named = decodeXmlRpcCall(

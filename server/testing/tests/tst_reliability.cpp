@@ -210,6 +210,50 @@ TEST(Reliability, BombsAndEndlessBodiesAreRefusedWithinBoundedMemory)
     EXPECT_EQ(server.call("GetServerDate").outcome, Outcome::Answered);
 }
 
+// An XML body as large as XML bodies may be, all tiny elements: its tree alone would take some
+// twenty-five times the body. It is refused within the body's budget, and XML-RPC calls of
+// ordinary data go on.
+TEST(Reliability, HostileXmlBodiesAreRefusedWithinBoundedMemory)
+{
+    constexpr std::size_t kBound = 352u << 20;
+    TestServer server;
+    const std::string session = server.client().session();
+    const std::size_t size = remote::DecodeLimits {}.maxXmlBody;
+    const std::string head = "<?xml version=\"1.0\"?><methodCall><methodName>GetText</methodName><params><param>"
+                             "<value><string>";
+    const std::string tail = "</string></value></param></params></methodCall>";
+    std::string tiny = head;
+    tiny.reserve(size);
+    while (tiny.size() + 5 + tail.size() <= size)
+        tiny += "<b/>x";
+    tiny += tail;
+    resetPeakMemory();
+    const std::size_t before = peakMemory();
+
+    const std::string answer = test::statusOf(server.port(), post(session, "text/xml", tiny));
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 400") << answer;
+    std::string().swap(tiny);
+    const std::size_t grown = peakMemory() - std::min(before, peakMemory());
+    EXPECT_LT(grown, kBound) << "peak grew by " << (grown >> 20) << " MiB";
+    RecordProperty("peak_growth_mib", static_cast<int>(grown >> 20));
+
+    // One byte over the XML limit is refused before the body is read.
+    EXPECT_EQ(test::statusOf(server.port(), post(session, "text/xml", std::string(size + 1, ' '))).substr(0, 12),
+        "HTTP/1.1 413");
+
+    remote::RemoteClient client("127.0.0.1", server.port(), {.encoding = remote::Encoding::XmlRpc});
+    ASSERT_TRUE(TestServer::logIn(client));
+    DataSet rows({{"iNo", FieldType::AutoInc}, {"vLogUserName", FieldType::String, 50}});
+    for (int i = 0; i < 2000; ++i)
+        rows.appendRow({Value(), "XML写入"});
+    EXPECT_EQ(answerOf(client, "DoPost",
+                  {{"Dataset", rows}, {"TableName", "Sys_Log"}, {"KeyField", "iNo"}, {"Multi", true},
+                      {"Editor", "admin"}}),
+        Value(true));
+    EXPECT_EQ(answerOf(client, "GetText", {{"Qry", "select count(*) from Sys_Log where vLogUserName = 'XML写入'"}}),
+        Value("2000"));
+}
+
 // Rows 1 and 2 are fine, row 3 breaks a check: again and again, nothing of any batch stays.
 TEST(Reliability, FailedMultiRowPostsLeaveNothing)
 {
