@@ -3,6 +3,7 @@
 
 #include "plugins/base/tests/plugintesting.h"
 #include "zaru/controls/inputs/controlhints.h"
+#include "zaru/controls/inputs/treeinputs.h"
 #include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/editor/weditorfm.h"
 
@@ -15,12 +16,98 @@
 
 namespace {
 
+const char* const kFunctions[] = {"业务.客户", "业务.*资料共享", "业务.*资料分配", "业务.*资料转移", "业务.供应商",
+    "跟进记录", "业务.跟进记录列表", "业务.*联系人"};
+
 class CustomerPlugInTest : public PlugInTest {
 protected:
-    CustomerPlugInTest()
-        : PlugInTest(TARVIX_QUENDRA, "sales")
+    explicit CustomerPlugInTest(const std::string& user = "sales")
+        : PlugInTest(TARVIX_QUENDRA, user)
     { }
 };
+
+class CustomerCardTest : public CustomerPlugInTest {
+protected:
+    CustomerCardTest()
+        : CustomerPlugInTest("manager")
+    {
+        client->RegisterToHost(TCRMFunctions::GetInstance(), &plugIn);
+    }
+    ~CustomerCardTest() override { client->UnregisterFromHost(TCRMFunctions::GetInstance()); }
+
+    // A new customer through the card's link: Step fills the card before it is saved and closed.
+    void addCustomer(const std::function<void(TWEditorFm&)>& step)
+    {
+        onModal = [&](QWidget* form) {
+            auto* card = qobject_cast<TWEditorFm*>(form);
+            ASSERT_NE(card, nullptr);
+            EXPECT_STREQ(card->metaObject()->className(), "TFMCustomer");
+            ASSERT_EQ(card->EditState, TWEditorFm::esInsert);
+            step(*card);
+            card->BtnSave->click();
+            EXPECT_EQ(card->EditState, TWEditorFm::esBrowse);
+            card->close();
+        };
+        TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://Customer?Action=INSERT");
+        onModal = nullptr;
+    }
+
+    QObject plugIn;
+};
+
+TEST_F(CustomerCardTest, ANewCustomerStartsInTheCityOfTheCardClosedLast)
+{
+    const struct {
+        const char *name, *city, *province, *cityName;
+    } cases[] = {
+        {"广州新客户", "4401|广州", "广东", "广州"},
+        {"浙江新客户", "33|浙江", "浙江", ""},
+    };
+    QString startedIn;
+    for (const auto& c : cases) {
+        addCustomer([&](TWEditorFm& card) {
+            auto* tree = card.findChild<TTreeComboBox*>("TreeComboCity");
+            startedIn = tree->Text();
+            ASSERT_TRUE(tree->SelectNode(c.city));
+            card.findChild<QLineEdit*>("EditCustomerName")->setText(c.name);
+        });
+        const auto stored
+            = rows(std::string("select vCityCode, vProvince, vCity from Cust_Customer where vCustomerName = '") + c.name + "'");
+        ASSERT_EQ(stored.rows.size(), 1u) << c.name;
+        EXPECT_EQ(stored.rows[0][0].asText(), c.city);
+        EXPECT_EQ(stored.rows[0][1].asText(), c.province);
+        EXPECT_EQ(stored.rows[0][2].asText(), c.cityName);
+    }
+    EXPECT_EQ(startedIn, "4401|广州"); // the second card began where the first was closed
+}
+
+TEST_F(CustomerCardTest, TheWebAddressLosesItsPlainSchemeAndTrailingSlash)
+{
+    addCustomer([&](TWEditorFm& card) {
+        card.findChild<QLineEdit*>("EditCustomerName")->setText("网址客户");
+        auto* web = card.findChild<QLineEdit*>("EditWeb");
+        web->setText("http://www.example.com/");
+        emit web->editingFinished();
+        EXPECT_EQ(web->text(), "www.example.com");
+        web->setText("HTTPS://www.example.com/");
+        emit web->editingFinished();
+        EXPECT_EQ(web->text(), "HTTPS://www.example.com");
+    });
+    EXPECT_EQ(scalar("select vWeb from Cust_Customer where vCustomerName = '网址客户'").asText(), "HTTPS://www.example.com");
+
+    // The supplier card shows its stored city and applies the same rule.
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFm*>(form);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->findChild<TTreeComboBox*>("TreeComboCity")->Text(), "3301|杭州");
+        auto* web = card->findChild<QLineEdit*>("EditWeb");
+        web->setText("http://xh.example.com/");
+        emit web->editingFinished();
+        EXPECT_EQ(web->text(), "xh.example.com");
+        card->close();
+    };
+    TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://Supplier?KeyField=1");
+}
 
 TEST_F(CustomerPlugInTest, TheFollowUpListOpensByItsLinkAndOpensItsRecords)
 {
@@ -31,7 +118,8 @@ TEST_F(CustomerPlugInTest, TheFollowUpListOpensByItsLinkAndOpensItsRecords)
     TCRMFunctions* registry = TCRMFunctions::GetInstance();
     QObject plugIn;
     client->RegisterToHost(registry, &plugIn);
-    ASSERT_TRUE(registry->QueryFunction("业务.跟进记录列表"));
+    for (const char* name : kFunctions)
+        EXPECT_TRUE(registry->QueryFunction(name)) << name;
 
     registry->WGC_Navigate(nullptr, "app://CustRecordList");
     auto* list = qobject_cast<TWListFm*>(shown.data());
@@ -55,7 +143,8 @@ TEST_F(CustomerPlugInTest, TheFollowUpListOpensByItsLinkAndOpensItsRecords)
             detail, detail, "app://CustRecord?Action=INSERT&ListDataset=" + list->ListDatasetName.toStdString()}));
 
     client->UnregisterFromHost(registry);
-    EXPECT_FALSE(registry->QueryFunction("业务.跟进记录列表"));
+    for (const char* name : kFunctions)
+        EXPECT_FALSE(registry->QueryFunction(name)) << name;
 }
 
 // The supplier card as sales people meet it: opened by its link, with the field rules, rights and
