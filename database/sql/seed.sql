@@ -427,21 +427,25 @@ UPDATE Cust_Customer SET vCityCode = '4401|广州' WHERE iCustomerNo = 3;
 UPDATE Cust_Customer SET vCityCode = '4403|深圳' WHERE iCustomerNo = 4;
 UPDATE Cust_Supplier SET vCityCode = '3301|杭州', vProvince = '浙江' WHERE iCustomerNo = 1;
 
+-- Rows another part of the seed may hold already are added only where missing.
 INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
-                           vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType) VALUES
+                           vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType)
+SELECT * FROM (VALUES
   ('业务.客户', '业务.客户', '10.02', 0, 'A0B0B1', 'Cust_Customer', 'iCustomerNo', 'vCustomerName',
    'Customer', 'iCustomerNo', ' DESC'),
-  ('业务.*资料共享', '业务.*资料共享', '10.31', 0, 'A0B0B1', '', '', '', '', '', ''),
-  ('业务.*资料分配', '业务.*资料分配', '10.32', 0, 'A0B0', '', '', '', '', '', ''),
-  ('业务.*资料转移', '业务.*资料转移', '10.33', 0, 'A0B0', '', '', '', '', '', ''),
-  ('跟进记录', '跟进记录', '10.08', 0, 'A0B0B1', 'Cust_Record', 'iNo', 'vTopic', 'CustRecord', 'iNo',
+  ('业务.*资料共享', '业务.*资料共享', '10.91', 0, 'A0B0', '', '', '', '', '', ''),
+  ('业务.*资料分配', '业务.*资料分配', '10.92', 0, 'A0B0', '', '', '', '', '', ''),
+  ('业务.*资料转移', '业务.*资料转移', '10.93', 0, 'A0B0', '', '', '', '', '', ''),
+  ('跟进记录', '跟进记录', '10.94', 0, 'A0B0B1', 'Cust_Record', 'iNo', 'vTopic', 'CustRecord', 'iNo',
    ' DESC'),
-  ('业务.*联系人', '业务.*联系人', '10.07', 0, 'A0B0B1', 'Cust_Contacts', 'iContactNo', 'vContact',
-   'CustContacts', 'iContactNo', ' DESC');
+  ('业务.*联系人', '业务.*联系人', '10.95', 0, 'A0B0B1', 'Cust_Contacts', 'iContactNo', 'vContact',
+   'CustContacts', 'iContactNo', ' DESC')) f
+WHERE NOT EXISTS (SELECT 1 FROM Sys_Functions s WHERE s.vFunctionName = f.column1);
 
 INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vControlName, vCheckField, vCaption,
                             vFieldType, vMatchDictionary, vFieldChoices, bCheckInput, bCheckSame,
-                            vAllowedUsers) VALUES
+                            vAllowedUsers)
+SELECT * FROM (VALUES
   ('客户', 'Cust_Customer', 'ComboCustomerKind', 'vCustomerKind', '级别', '枚举', '',
    '重要客户;普通客户;潜在客户', 0, 0, ''),
   ('客户', 'Cust_Customer', 'ComboIndustry', 'vIndustry', '行业', '枚举', '',
@@ -451,6 +455,6 @@ INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vControlName, vCheckField,
   ('客户', 'Cust_Customer', 'TreeComboCity', '城市', '城市', '字典',
    'SELECT vCode, vCity FROM Dic_City ORDER BY vCode', '', 0, 0, ''),
   ('供应商', 'Cust_Supplier', 'TreeComboCity', '城市', '城市', '字典',
-   'SELECT vCode, vCity FROM Dic_City ORDER BY vCode', '', 0, 0, ''),
-  ('跟进记录', 'Cust_Record', 'ComboTopic', 'vTopic', '主题', '枚举', '',
-   '电话沟通;上门拜访;邮件联系;微信沟通', 0, 0, '');
+   'SELECT vCode, vCity FROM Dic_City ORDER BY vCode', '', 0, 0, '')) f
+WHERE NOT EXISTS (SELECT 1 FROM Sys_CheckInput c WHERE c.vReceiptType = f.column1
+                  AND c.vControlName = f.column3);
