@@ -13,6 +13,7 @@
 #include "zaru/core/clientutils.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
+#include "zaru/forms/common/applinkparams.h"
 #include "zaru/forms/pickers/searchdlg.h"
 
 #include <QDateEdit>
@@ -136,7 +137,8 @@ void TCust_RecordFm::ApplinkInit(TObject* Sender, const char* Params, bool& Hand
     const TPartyLink link = TPartyLink::Parse(Params ? Params : "");
     Type = link.Type;
     CustomerTable = link.Table;
-    LabelCustomer->setText(q(Type));
+    if (TAppLinkParams(Params ? Params : "").Has("Type"))
+        LabelCustomer->setText(q(Type));
     if (link.Refused() || !TPartyLink::PartyTableExists(GetFormConnection(), link.Table)) {
         ShowMessage(link.Refusal());
         Handled = false;
