@@ -13,6 +13,7 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/forms/common/applinkparams.h"
 
+#include <QAction>
 #include <QLabel>
 
 namespace {
@@ -35,7 +36,7 @@ const TPhoneColumn kPhoneColumns[] = {
 } // namespace
 
 TCust_ContactsFm::TCust_ContactsFm(QWidget* Parent)
-    : TWEditorFm(Parent)
+    : TWEditorMDFm(Parent)
 {
     setWindowTitle("联系人");
     const TPageLayout base(TabSheetBase, 20, 32, 70);
@@ -64,22 +65,20 @@ TCust_ContactsFm::TCust_ContactsFm(QWidget* Parent)
     SetHint(CheckFirst, "bFirst");
     CheckFirst->setGeometry(base.Cell(kRight, 3, kWidth));
 
-    GridPhone = new TKVBStringGrid(TabSheetBase);
-    GridPhone->setObjectName("GridPhone");
     const int count = static_cast<int>(std::size(kPhoneColumns));
-    while (GridPhone->GridCols().Count() < count)
-        GridPhone->GridCols().Add();
+    while (KVBStringGridDetail->GridCols().Count() < count)
+        KVBStringGridDetail->GridCols().Add();
     for (int i = 0; i < count; ++i) {
-        TGridCol* column = GridPhone->GridCols()[i];
+        TGridCol* column = KVBStringGridDetail->GridCols()[i];
         column->SetColName(kPhoneColumns[i].Name);
         column->SetCaption(kPhoneColumns[i].Caption);
         column->SetAlignment(TAlignment::taLeftJustify);
         column->SetReadOnly(i != count - 1);
-        GridPhone->SetColumnWidth(i, kPhoneColumns[i].Width);
+        KVBStringGridDetail->SetColumnWidth(i, kPhoneColumns[i].Width);
     }
-    GridPhone->SetPassReadonly(true);
-    GridPhone->SetRowCount(2);
-    GridPhone->setGeometry(kLeft, 20 + 4 * 32 + 8, kRight + kWidth + 70 - kLeft, 200);
+    KVBStringGridDetail->SetPassReadonly(true);
+    for (QAction* lines : {NAddDetail, NInsertDetail, NDelDetail, NLoad})
+        lines->setVisible(false);
 }
 
 IConnection* TCust_ContactsFm::GetFormConnection()
@@ -96,15 +95,19 @@ void TCust_ContactsFm::InitTBField()
 {
     FunctionName = "业务.*联系人";
     ReceiptType = "联系人";
-    TWEditorFm::InitTBField();
+    TWEditorMDFm::InitTBField();
     TableName = "Cust_Contacts";
     KeyField = "iContactNo";
+    DetailTable = "Cust_PhoneBook";
+    DetailKeyField = "iNo";
+    DetailLinkField = "iContactNo";
+    DetailRequiredColumn = "vPhoneNumber";
     ReceiptType = "联系人";
 }
 
 void TCust_ContactsFm::InitPageData()
 {
-    TWEditorFm::InitPageData();
+    TWEditorMDFm::InitPageData();
     std::vector<std::string> kinds;
     {
         const std::unique_ptr<TClientDataSet> rows = GetFormConnection()->OpenQuery(TPhoneLines::KindsSQL());
@@ -112,7 +115,7 @@ void TCust_ContactsFm::InitPageData()
             kinds.push_back(rows->field(0).asString());
     }
     FLines = std::make_unique<TPhoneLines>(kinds);
-    GridPhone->SetRowCount(static_cast<int>(kinds.size()) + 1);
+    KVBStringGridDetail->SetRowCount(static_cast<int>(kinds.size()) + 1);
     LinesToGrid();
 }
 
@@ -127,7 +130,7 @@ void TCust_ContactsFm::FillRoles()
 
 void TCust_ContactsFm::ApplinkInit(TObject* Sender, const char* Params, bool& Handled)
 {
-    TWEditorFm::ApplinkInit(Sender, Params, Handled);
+    TWEditorMDFm::ApplinkInit(Sender, Params, Handled);
     if (!Type.empty())
         return;
     const TAppLinkParams params(Params ? Params : "");
@@ -146,49 +149,40 @@ bool TCust_ContactsFm::ReadMasterData()
     Type = MasterDataset->fieldByName("vType").asString();
     CustomerNo = MasterDataset->fieldByName("iCustomerNo").asInteger();
     FillRoles();
-    return TWEditorFm::ReadMasterData();
+    return TWEditorMDFm::ReadMasterData();
 }
 
 bool TCust_ContactsFm::SaveMasterData()
 {
-    if (!TWEditorFm::SaveMasterData())
+    if (!TWEditorMDFm::SaveMasterData())
         return false;
     MasterDataset->fieldByName("vType").setAsString(Type);
     MasterDataset->fieldByName("iCustomerNo").setAsInteger(CustomerNo);
     return true;
 }
 
-void TCust_ContactsFm::ClearData()
-{
-    TWEditorFm::ClearData();
-    ClearDetailData();
-}
-
 void TCust_ContactsFm::ClearDetailData()
 {
+    // A new contact starts without the rows of the one shown before.
+    if (EditState == esInsert && DetailDataset && DetailDataset->active())
+        while (!DetailDataset->isEmpty()) {
+            DetailDataset->first();
+            DetailDataset->deleteRecord();
+        }
     if (!FLines)
         return;
     FLines->Clear();
     LinesToGrid();
 }
 
-void TCust_ContactsFm::ReadData()
-{
-    TWEditorFm::ReadData();
-    if (EditState == esBrowse && KeyNo != 0)
-        ReadDetailData();
-}
-
 void TCust_ContactsFm::ReadDetailData()
 {
-    if (!FLines)
+    if (!FLines || !DetailDataset || !DetailDataset->active())
         return;
-    FLines->Clear();
     std::vector<TPhoneLines::TLine> stored;
-    const std::unique_ptr<TClientDataSet> rows = GetFormConnection()->OpenQuery(TPhoneLines::StoredRowsSQL(KeyNo));
-    for (rows->first(); !rows->eof(); rows->next())
-        stored.push_back({rows->fieldByName("vPhoneKind").asString(), rows->fieldByName("iNo").asInteger(),
-            rows->fieldByName("vPhoneNumber").asString()});
+    for (DetailDataset->first(); !DetailDataset->eof(); DetailDataset->next())
+        stored.push_back({DetailDataset->fieldByName("vPhoneKind").asString(),
+            DetailDataset->fieldByName("iNo").asInteger(), DetailDataset->fieldByName("vPhoneNumber").asString()});
     FLines->Read(stored);
     LinesToGrid();
 }
@@ -198,67 +192,20 @@ void TCust_ContactsFm::LinesToGrid()
     const auto& lines = FLines->Lines();
     for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {
         const TPhoneLines::TLine& line = lines[row - 1];
-        GridPhone->SetCellValS(row, "vPhoneKind", q(line.Kind));
-        GridPhone->SetCellValS(row, "iNo", line.Key ? QString::number(line.Key) : QString());
-        GridPhone->SetCellValS(row, "vPhoneNumber", q(line.Number));
+        KVBStringGridDetail->SetCellValS(row, "vPhoneKind", q(line.Kind));
+        KVBStringGridDetail->SetCellValS(row, "iNo", line.Key ? QString::number(line.Key) : QString());
+        KVBStringGridDetail->SetCellValS(row, "vPhoneNumber", q(line.Number));
     }
 }
 
-void TCust_ContactsFm::LinesFromGrid()
+void TCust_ContactsFm::SaveDetailDataOther(int Row)
 {
-    auto& lines = FLines->Lines();
-    for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {
-        QString number;
-        GridPhone->GetCellValS(row, "vPhoneNumber", number);
-        lines[row - 1].Number = number.trimmed().toStdString();
-    }
+    TWEditorMDFm::SaveDetailDataOther(Row);
+    DetailDataset->fieldByName("vContact").setAsString(EditContact->text().trimmed().toStdString());
+    DetailDataset->fieldByName("iCustomerNo").setAsInteger(CustomerNo);
 }
 
-void TCust_ContactsFm::DoCustomSave()
+bool TCust_ContactsFm::CheckCanDeleteDetail(int)
 {
-    SaveDetailData();
-    TWEditorFm::DoCustomSave();
-}
-
-void TCust_ContactsFm::SaveDetailData()
-{
-    if (!FLines)
-        return;
-    LinesFromGrid();
-    IConnection* connection = GetFormConnection();
-    const std::unique_ptr<TClientDataSet> detail = connection->OpenQuery(TPhoneLines::StoredRowsSQL(KeyNo));
-    const std::string contact = MasterDataset->fieldByName("vContact").asString();
-    int rowNo = 0;
-    for (const TPhoneLines::TLine& line : FLines->Lines()) {
-        ++rowNo;
-        const TPhoneLines::TStep step = TPhoneLines::StepOf(line);
-        if (step == TPhoneLines::TStep::Skip)
-            continue;
-        if (step == TPhoneLines::TStep::Insert) {
-            detail->append();
-            detail->fieldByName("vPhoneKind").setAsString(line.Kind);
-            detail->fieldByName("bDeleted").setAsBoolean(false);
-        } else if (!detail->locate("iNo", tarvix::dataset::Variant(line.Key))) {
-            continue; // deleted meanwhile
-        } else if (step == TPhoneLines::TStep::Delete) {
-            detail->deleteRecord();
-            continue;
-        } else {
-            detail->edit();
-        }
-        detail->fieldByName("vPhoneNumber").setAsString(line.Number);
-        detail->fieldByName("iRowNo").setAsInteger(rowNo);
-        detail->post();
-    }
-    // Every row carries the contact's name and party.
-    for (detail->first(); !detail->eof(); detail->next()) {
-        detail->edit();
-        detail->fieldByName("vContact").setAsString(contact);
-        detail->fieldByName("iCustomerNo").setAsInteger(CustomerNo);
-        detail->post();
-    }
-    std::int32_t locate = KeyNo;
-    connection->DoPostMasterDetail(MasterDataset, detail.get(), TableName.c_str(), DetailTable.c_str(),
-        KeyField.c_str(), DetailKeyField.c_str(), DetailLinkField.c_str(), locate);
-    ReadDetailData();
+    return false;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// The contact card: one person of a customer or supplier, with one phone line per phone kind.
-// Opened by a link naming the type and the party; a link without a party does not open it.
+// The contact card: one person of a customer or supplier, with one phone line per phone kind, on
+// the master-detail editor. Opened by a link naming the type and the party; a link without a
+// party does not open it.
 
 #include "plugins/customer/rules/contactsform.h"
-#include "zaru/forms/editor/weditorfm.h"
+#include "zaru/forms/editors/weditormdfm.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,9 +16,8 @@ class TDateTextEdit;
 class TFieldCheckBox;
 class TFieldComboBox;
 class TFieldRadioButton;
-class TKVBStringGrid;
 
-class TCust_ContactsFm : public TWEditorFm {
+class TCust_ContactsFm : public TWEditorMDFm {
     Q_OBJECT
 
 public:
@@ -28,22 +28,17 @@ public:
     void InitTBField() override;
     void InitPageData() override;
     void ApplinkInit(TObject* Sender, const char* Params, bool& Handled) override;
-    void ClearData() override;
-    void ReadData() override;
     bool ReadMasterData() override;
     bool SaveMasterData() override;
-    void DoCustomSave() override;
-
-    // The phone lines: numbers and keys emptied, the kinds kept.
-    void ClearDetailData();
+    // The phone lines keep their kinds; numbers and keys are emptied.
+    void ClearDetailData() override;
     // Each line the first stored row of its kind.
-    void ReadDetailData();
-    // The phone rows as the lines say, with the master, in one post.
-    void SaveDetailData();
+    void ReadDetailData() override;
+    // Every stored number carries the contact's name and party.
+    void SaveDetailDataOther(int Row) override;
+    // The lines are the phone kinds: none is added or removed.
+    bool CheckCanDeleteDetail(int Row) override;
 
-    std::string DetailTable = "Cust_PhoneBook";
-    std::string DetailKeyField = "iNo";
-    std::string DetailLinkField = "iContactNo";
     std::string Type;
     std::int32_t CustomerNo = 0;
 
@@ -52,12 +47,9 @@ public:
     TFieldComboBox* ComboPositionRole;
     TDateTextEdit* EditBirthDay;
     TFieldCheckBox* CheckFirst;
-    TKVBStringGrid* GridPhone;
 
 private:
     void FillRoles();
-    // The grid's lines into the model, and back.
-    void LinesFromGrid();
     void LinesToGrid();
 
     std::unique_ptr<TPhoneLines> FLines;

@@ -2,12 +2,17 @@
 
 #include "platform/dataset/clientdataset.h"
 #include "plugins/customer/cardcity.h"
+#include "plugins/base/pluginexports.h"
 #include "plugins/customer/custmain.h"
+#include "plugins/customer/rules/customerquota.h"
 #include "zaru/controls/inputs/choiceinputs.h"
 #include "zaru/controls/inputs/pagelayout.h"
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/controls/inputs/treeinputs.h"
+#include "zaru/core/dialogs.h"
 #include "zaru/core/interfaces/servicesinterface.h"
+
+#include <QLabel>
 
 #include <QTabWidget>
 
@@ -37,7 +42,7 @@ TFieldMemo* memo(const TPageLayout& page, const char* label, const char* name, c
 } // namespace
 
 TFMCustomer::TFMCustomer(QWidget* Parent)
-    : TWEditorFm(Parent)
+    : TWEditorCustFm(Parent)
 {
     setWindowTitle("客户");
     PageControl1->setTabText(0, "公司信息");
@@ -53,18 +58,18 @@ TFMCustomer::TFMCustomer(QWidget* Parent)
     EditMail = base.Input<TFieldEdit>("邮  箱", "EditMail", "vMail", kLeft, 4, kWidth, "邮箱");
     EditWeb = base.Input<TFieldEdit>("网  址", "EditWeb", "vWeb", kRight, 4, kWidth, "网址");
     CardCity::TidyWebAddressOnLeaving(EditWeb);
-    TreeComboCity = base.Input<TTreeComboBox>("城  市", "TreeComboCity", "", kLeft, 5, kWidth, "城市");
-    MemoAddress = memo(base, "地  址", "MemoAddress", "vAddress", 6, wide, 54);
-    MemoBusiness = memo(base, "主  营", "MemoBusiness", "vBusiness", 8, wide, 54);
-    MemoMemo = memo(base, "备  注", "MemoMemo", "vMemo", 10, wide, 86);
+    TreeComboCity = base.Input<TTreeComboBox>("城  市", "TreeComboCity", "", kRight, 5, kWidth, "城市");
+    EditBusiness = base.Input<TFieldEdit>("主  营", "EditBusiness", "vBusiness", kLeft, 5, kWidth, "主营");
+    MemoAddress = memo(base, "地  址", "MemoAddress", "vAddress", 6, wide, 50);
+    MemoMemo = memo(base, "备  注", "MemoMemo", "vMemo", 8, wide, 90);
 
-    TabSheetFunc = AddSheet("权限", "TabSheetFunc");
-    const TPageLayout rights(TabSheetFunc, 20, 32, 100);
-    rights.Label("自动转移记录：", kLeft, 0);
+    // Below the owner, sharing and allowed users.
+    auto* label = new QLabel("自动转移记录：", TabSheetFunc);
+    label->move(20, 224);
     MemoAutoTrans = new QPlainTextEdit(TabSheetFunc);
     MemoAutoTrans->setObjectName("MemoAutoTrans");
     MemoAutoTrans->setReadOnly(true);
-    MemoAutoTrans->setGeometry(rights.Cell(kLeft, 0, wide - 30, 200));
+    MemoAutoTrans->setGeometry(120, 220, 450, 120);
 }
 
 IConnection* TFMCustomer::GetFormConnection()
@@ -81,7 +86,7 @@ void TFMCustomer::InitTBField()
 {
     FunctionName = "业务.客户";
     ReceiptType = "客户";
-    TWEditorFm::InitTBField();
+    TWEditorCustFm::InitTBField();
 }
 
 void TFMCustomer::SelectCityNode(const QString& Text)
@@ -91,7 +96,7 @@ void TFMCustomer::SelectCityNode(const QString& Text)
 
 void TFMCustomer::DoAdd()
 {
-    TWEditorFm::DoAdd();
+    TWEditorCustFm::DoAdd();
     QString city;
     if (GetFormServices()->GetSystemVariable(kCityVariable, city) == S_OK && !city.isEmpty())
         SelectCityNode(city);
@@ -99,7 +104,7 @@ void TFMCustomer::DoAdd()
 
 bool TFMCustomer::ReadMasterData()
 {
-    if (!TWEditorFm::ReadMasterData())
+    if (!TWEditorCustFm::ReadMasterData())
         return false;
     if (EditState == esBrowse) {
         CardCity::ReadCity(TreeComboCity, MasterDataset);
@@ -111,15 +116,32 @@ bool TFMCustomer::ReadMasterData()
 
 bool TFMCustomer::SaveMasterData()
 {
-    if (!TWEditorFm::SaveMasterData())
+    if (!TWEditorCustFm::SaveMasterData())
         return false;
     CardCity::SaveCity(TreeComboCity, MasterDataset);
     return true;
+}
+
+bool TFMCustomer::CheckInputData()
+{
+    if (!TWEditorCustFm::CheckInputData())
+        return false;
+    const std::string owner = BtnEditvOwner->text().trimmed().toStdString();
+    const tarvix::dataset::Field* stored
+        = EditState == esInsert || !MasterDataset ? nullptr : MasterDataset->findField("vOwner");
+    if (owner == (stored ? stored->asString() : std::string()))
+        return true;
+    TCRMClient& client = PlugInClient<TCRMClient>();
+    const std::int64_t limit = client.GetMaxCustomerCount(owner);
+    if (TCustomerQuota::MayOwnOneMore(limit, limit == 0 ? 0 : client.GetOwnedCustomerCount(owner)))
+        return true;
+    ShowMessage(TCustomerQuota::Refusal);
+    return false;
 }
 
 void TFMCustomer::FormClose()
 {
     if (!TreeComboCity->Text().isEmpty())
         GetFormServices()->SetSystemVariable(kCityVariable, TreeComboCity->Text());
-    TWEditorFm::FormClose();
+    TWEditorCustFm::FormClose();
 }

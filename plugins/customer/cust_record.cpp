@@ -53,7 +53,7 @@ void fill(QComboBox* combo, const TStringList& items)
 } // namespace
 
 TCust_RecordFm::TCust_RecordFm(QWidget* Parent)
-    : TWEditorFm(Parent)
+    : TWEditorFlowFm(Parent)
 {
     setWindowTitle("跟进记录");
     const TPageLayout base(TabSheetBase, 20, 32, 70);
@@ -125,7 +125,7 @@ IServicesInterface* TCust_RecordFm::GetFormServices()
 void TCust_RecordFm::InitTBField()
 {
     FunctionName = "跟进记录";
-    TWEditorFm::InitTBField();
+    TWEditorFlowFm::InitTBField();
     TableName = "Cust_Record";
     KeyField = "iNo";
     ReceiptType = "跟进记录";
@@ -134,7 +134,12 @@ void TCust_RecordFm::InitTBField()
 void TCust_RecordFm::ApplinkInit(TObject* Sender, const char* Params, bool& Handled)
 {
     FormCreate();
-    const TPartyLink link = TPartyLink::Parse(Params ? Params : "");
+    TPartyLink link = TPartyLink::Parse(Params ? Params : "");
+    // The approval messages name only the record, with no action: its own party stands for the
+    // link's. Links with an action keep needing their party.
+    const TAppLinkParams params(Params ? Params : "");
+    if (!params.Has("iCustomerNo") && !params.Has("Action"))
+        PartyOfStoredRecord(link, TPartyLink::PartyNumber(params.Value("KeyField")));
     Type = link.Type;
     CustomerTable = link.Table;
     if (TAppLinkParams(Params ? Params : "").Has("Type"))
@@ -149,10 +154,23 @@ void TCust_RecordFm::ApplinkInit(TObject* Sender, const char* Params, bool& Hand
     CustomerNo = link.CustomerNo;
     if (link.HasName)
         CustomerName = link.CustomerName;
-    TWEditorFm::ApplinkInit(Sender, Params, Handled);
+    TWEditorFlowFm::ApplinkInit(Sender, Params, Handled);
     if (link.HasName)
         BtnEditCustomer->setText(q(link.CustomerName));
     RefreshContacts();
+}
+
+void TCust_RecordFm::PartyOfStoredRecord(TPartyLink& Link, std::int32_t Key)
+{
+    if (Key <= 0)
+        return;
+    const std::unique_ptr<TClientDataSet> row
+        = GetFormConnection()->OpenQuery(TRecordRules::StoredPartySQL(Key));
+    if (!row || !row->active() || row->isEmpty())
+        return;
+    Link.CustomerNo = row->fieldByName("iCustomerNo").asInteger();
+    if (!row->fieldByName("vType").asString().empty())
+        Link.Type = row->fieldByName("vType").asString();
 }
 
 void TCust_RecordFm::RefreshContacts()
@@ -217,7 +235,7 @@ void TCust_RecordFm::AddPartyNumbers()
 
 void TCust_RecordFm::DoAdd()
 {
-    TWEditorFm::DoAdd();
+    TWEditorFlowFm::DoAdd();
     RefreshData();
     DateTimePicker->setDate(ControlToday());
     BtnEditvUserName->setText(q(UserName));
@@ -226,14 +244,14 @@ void TCust_RecordFm::DoAdd()
 
 void TCust_RecordFm::ClearData()
 {
-    TWEditorFm::ClearData();
+    TWEditorFlowFm::ClearData();
     EditRemindDate->setDate(kNoDate);
     EditRemindTime->setTime(QTime(0, 0));
 }
 
 void TCust_RecordFm::ControlEditState(bool Browse)
 {
-    TWEditorFm::ControlEditState(Browse);
+    TWEditorFlowFm::ControlEditState(Browse);
     TabSheetBase->setEnabled(true);
     DateTimePicker->setEnabled(!Browse);
     EditRemindDate->setEnabled(!Browse);
@@ -249,7 +267,7 @@ void TCust_RecordFm::ControlEditState(bool Browse)
 
 void TCust_RecordFm::ReadData()
 {
-    TWEditorFm::ReadData();
+    TWEditorFlowFm::ReadData();
     if (EditState == esBrowse && MasterDataset && MasterDataset->active() && !MasterDataset->isEmpty())
         ShowRecordStatus();
 }
@@ -262,7 +280,7 @@ bool TCust_RecordFm::ReadMasterData()
     CustomerNo = number;
     Type = columnText(MasterDataset, "vType");
     RefreshContacts();
-    if (!TWEditorFm::ReadMasterData())
+    if (!TWEditorFlowFm::ReadMasterData())
         return false;
     KeepShown(ComboContact, "vContact");
     KeepShown(ComboCustTel, "vCustTel");
@@ -303,7 +321,7 @@ bool TCust_RecordFm::HasRemindDate() const
 
 bool TCust_RecordFm::SaveMasterData()
 {
-    if (!TWEditorFm::SaveMasterData())
+    if (!TWEditorFlowFm::SaveMasterData())
         return false;
     MasterDataset->fieldByName("vType").setAsString(Type);
     MasterDataset->fieldByName("iCustomerNo").setAsString(std::to_string(CustomerNo));
@@ -340,12 +358,12 @@ bool TCust_RecordFm::CheckCanEdit()
 
 bool TCust_RecordFm::CheckCanDelete()
 {
-    return CheckCanEdit() && TWEditorFm::CheckCanDelete();
+    return CheckCanEdit() && TWEditorFlowFm::CheckCanDelete();
 }
 
 bool TCust_RecordFm::CheckInputData()
 {
-    if (!TWEditorFm::CheckInputData())
+    if (!TWEditorFlowFm::CheckInputData())
         return false;
     if (const std::optional<std::string> refusal = TRecordRules::MemoRefusal(MemoText->toPlainText().toStdString())) {
         ShowMessage(*refusal);
@@ -357,7 +375,7 @@ bool TCust_RecordFm::CheckInputData()
 void TCust_RecordFm::DoSave()
 {
     const bool inserting = EditState == esInsert;
-    TWEditorFm::DoSave();
+    TWEditorFlowFm::DoSave();
     // A save that did not go through leaves the editing state and sends nothing.
     if (EditState != esBrowse)
         return;
@@ -385,5 +403,5 @@ void TCust_RecordFm::BtnEditvUserNameButtonClick()
 void TCust_RecordFm::FormClose()
 {
     FPartyRow.reset();
-    TWEditorFm::FormClose();
+    TWEditorFlowFm::FormClose();
 }

@@ -3,9 +3,11 @@
 // The follow-up record: one visit, call or other contact with a customer or supplier, written by
 // its author for the party a link names, with an optional reminder sent to a user as a message
 // that opens the record again. Only the author changes it, and only on the day it was written.
+// A link naming a stored record but neither a party nor an action (the approval route's
+// messages) opens it with the record's own party.
 
 #include "platform/dataset/clientdataset.h"
-#include "zaru/forms/editor/weditorfm.h"
+#include "zaru/forms/editors/weditorflowfm.h"
 
 #include <memory>
 #include <string>
@@ -16,8 +18,9 @@ class QTimeEdit;
 class TButtonEdit;
 class TFieldComboBox;
 class TFieldMemo;
+struct TPartyLink;
 
-class TCust_RecordFm : public TWEditorFm {
+class TCust_RecordFm : public TWEditorFlowFm {
     Q_OBJECT
 
 public:
@@ -63,6 +66,8 @@ protected:
     void FormClose() override;
 
 private:
+    // The party and type of the stored record Key, for a link that names no party.
+    void PartyOfStoredRecord(TPartyLink& Link, std::int32_t Key);
     void RefreshContacts();
     void AddPartyNumbers();
     void ShowRecordStatus();

@@ -32,19 +32,7 @@ void TPhoneLines::Read(const std::vector<TLine>& Rows)
     }
 }
 
-TPhoneLines::TStep TPhoneLines::StepOf(const TLine& Line)
-{
-    if (Line.Number.empty())
-        return Line.Key == 0 ? TStep::Skip : TStep::Delete;
-    return Line.Key == 0 ? TStep::Insert : TStep::Update;
-}
-
 std::string TPhoneLines::RolesSQL(const std::string& Type)
 {
     return "SELECT vPositionRole FROM Dic_PositionRole where vType=" + tarvix::text::quoted(Type);
-}
-
-std::string TPhoneLines::StoredRowsSQL(std::int32_t ContactNo)
-{
-    return "select * from Cust_PhoneBook where iContactNo = " + std::to_string(ContactNo) + " order by iRowNo, iNo";
 }

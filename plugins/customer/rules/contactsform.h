@@ -2,7 +2,8 @@
 
 // The contact card's phone lines, without widgets: one line per phone kind of Dic_PhoneKind, in
 // its order, never more or fewer. A line shows the first stored number of its kind; a line
-// without a number is blank: not saved when new, its row deleted when it had one.
+// without a number is blank: not saved when new, its row deleted when it had one (the
+// master-detail editor's save, with the number as the required column).
 
 #include <cstdint>
 #include <string>
@@ -25,16 +26,9 @@ public:
     void Clear();
     // Each line takes the first of Rows with its kind.
     void Read(const std::vector<TLine>& Rows);
-    // What a save does with each line: a blank new line nothing, a blank stored line deletes its
-    // row, a line with a number inserts or updates one. Stored rows no line shows (a second number
-    // of a kind, a kind no longer listed) are not the card's to change and stay as they are.
-    enum class TStep { Skip, Insert, Update, Delete };
-    static TStep StepOf(const TLine& Line);
-
     static std::string KindsSQL() { return "SELECT vPhoneKind FROM Dic_PhoneKind "; }
     // The roles of a type: one row, its roles separated by ";".
     static std::string RolesSQL(const std::string& Type);
-    static std::string StoredRowsSQL(std::int32_t ContactNo);
 
 private:
     std::vector<TLine> FLines;

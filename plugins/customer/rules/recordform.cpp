@@ -68,6 +68,11 @@ std::string TRecordRules::PartyPickSQL(const std::string& Table)
     return "Select vCustomerName 名称,vCustomerKind 类别,iCustomerNo 编号 from " + Table;
 }
 
+std::string TRecordRules::StoredPartySQL(std::int32_t KeyNo)
+{
+    return "select iCustomerNo, vType from Cust_Record where iNo = " + std::to_string(KeyNo);
+}
+
 std::string TRecordRules::RemindDateTime(const std::string& DateText, const std::string& TimeText)
 {
     return DateText + " " + TimeText;

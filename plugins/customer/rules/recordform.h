@@ -35,6 +35,7 @@ public:
     // Table must be a plain name (TPartyLink checks it).
     static std::string PartyRowSQL(const std::string& Table, std::int32_t CustomerNo);
     static std::string PartyPickSQL(const std::string& Table);
+    static std::string StoredPartySQL(std::int32_t KeyNo);
 
     // "yyyy-mm-dd hh:nn" from the date box and the time box.
     static std::string RemindDateTime(const std::string& DateText, const std::string& TimeText);

@@ -82,7 +82,7 @@ TEST_F(CustomerFormsTest, AContactKeepsOnePhoneLinePerKind)
     EXPECT_TRUE(open("app://CustContacts?Action=INSERT&Type=客户&iCustomerNo=1", [&](TWEditorFm& card) {
         EXPECT_STREQ(card.metaObject()->className(), "TCust_ContactsFm");
         ASSERT_EQ(card.EditState, TWEditorFm::esInsert);
-        auto* grid = control<TKVBStringGrid>(card, "GridPhone");
+        auto* grid = control<TKVBStringGrid>(card, "KVBStringGridDetail");
         ASSERT_EQ(grid->RowCount(), 4); // the title row and three kinds
         QString kind;
         grid->GetCellValS(2, "vPhoneKind", kind);
@@ -111,7 +111,7 @@ TEST_F(CustomerFormsTest, AContactKeepsOnePhoneLinePerKind)
     exec("insert into Cust_PhoneBook (iContactNo, vContact, iCustomerNo, iRowNo, vPhoneKind, vPhoneNumber) values ("
         + std::to_string(key) + ", 'O''Neil', 1, 9, '手机', '13799999999')");
     EXPECT_TRUE(open("app://CustContacts?Action=EDIT&KeyField=" + std::to_string(key), [&](TWEditorFm& card) {
-        auto* grid = control<TKVBStringGrid>(card, "GridPhone");
+        auto* grid = control<TKVBStringGrid>(card, "KVBStringGridDetail");
         QString number;
         grid->GetCellValS(2, "vPhoneNumber", number);
         EXPECT_EQ(number, "13711112222");
@@ -214,7 +214,9 @@ TEST_F(CustomerFormsTest, OnlyTheAuthorChangesARecordAndOnlyOnItsDay)
 
 TEST_F(CustomerFormsTest, EverySaveWithARemindDateSendsOneReminder)
 {
-    const std::int64_t before = count("select count(*) from Msg_Message");
+    // The reminders, apart from the approval route's messages.
+    const std::string reminders = "select count(*) from Msg_Message where vApp like '%iCustomerNo=%'";
+    const std::int64_t before = count(reminders);
     std::string key;
     EXPECT_TRUE(open("app://CustRecord?Action=INSERT&iCustomerNo=1&vCustomerName=北京华天科技有限公司",
         [&](TWEditorFm& record) {
@@ -249,8 +251,9 @@ TEST_F(CustomerFormsTest, EverySaveWithARemindDateSendsOneReminder)
     EXPECT_EQ(stored.rows[0][3].asText(), "manager");
     EXPECT_EQ(stored.rows[0][4].asText().substr(0, 16), "2026-03-06 09:30");
     EXPECT_EQ(stored.rows[0][5].asText().substr(0, 10), "2026-03-05");
-    const auto sent = rows("select vSender, vReceiver, vMessage, vApp, dTime from Msg_Message order by iNo desc");
-    ASSERT_EQ(count("select count(*) from Msg_Message") - before, 2);
+    const auto sent = rows("select vSender, vReceiver, vMessage, vApp, dTime from Msg_Message where vApp like "
+                           "'%iCustomerNo=%' order by iNo desc");
+    ASSERT_EQ(count(reminders) - before, 2);
     EXPECT_EQ(sent.rows[0][0].asText(), "sales");
     EXPECT_EQ(sent.rows[0][1].asText(), "manager");
     EXPECT_EQ(sent.rows[0][2].asText(), "跟进记录：北京华天科技有限公司/回访");

@@ -150,7 +150,7 @@ TEST(RecordRules, TheReminder)
     EXPECT_EQ(TRecordRules::RemindDateTime("2026-03-06", "09:30"), "2026-03-06 09:30");
 }
 
-TEST(PhoneLines, KindsReadAndWhatASaveDoes)
+TEST(PhoneLines, KindsAndTheFirstNumberOfEachKind)
 {
     TPhoneLines lines({"座机", "手机", "传真"});
     ASSERT_EQ(lines.Lines().size(), 3u);
@@ -160,15 +160,6 @@ TEST(PhoneLines, KindsReadAndWhatASaveDoes)
     EXPECT_EQ(lines.Lines()[0].Key, 8);
     EXPECT_EQ(lines.Lines()[1].Number, "13700000001"); // the first of its kind
     EXPECT_EQ(lines.Lines()[2].Key, 0);
-
-    lines.Lines()[0].Number.clear(); // emptied: its row goes
-    lines.Lines()[2].Number = "010-3";
-    using Step = TPhoneLines::TStep;
-    std::vector<Step> steps;
-    for (const auto& line : lines.Lines())
-        steps.push_back(TPhoneLines::StepOf(line));
-    EXPECT_EQ(steps, (std::vector<Step> {Step::Delete, Step::Update, Step::Insert}));
-    EXPECT_EQ(TPhoneLines::StepOf({"传真", 0, ""}), Step::Skip);
 
     lines.Clear();
     EXPECT_EQ(lines.Lines()[1].Kind, "手机");
