@@ -50,6 +50,14 @@ std::optional<std::string> TCustomerQuota::ChosenCountSQL(
         + ")";
 }
 
+std::string TCustomerQuota::OwnerLookupSQL(const std::string& Text)
+{
+    const std::string like = tarvix::text::quotesDoubled(Text);
+    return " SELECT vShortName 简称, vCustomerName 名称, vOwner 拥有者,iCustomerNo 编号 FROM Cust_Customer  Where "
+           "vCustomerName like '%"
+        + like + "%' OR vShortName like '%" + like + "%'";
+}
+
 std::int64_t TCustomerQuota::MaxCustomerCount(IConnection* Connection, const std::string& UserName)
 {
     return FirstInteger(Connection, MaxCustomerCountSQL(UserName));

@@ -34,6 +34,11 @@ public:
     static std::int64_t MaxCustomerCount(IConnection* Connection, const std::string& UserName);
     static std::int64_t OwnedCustomerCount(IConnection* Connection, const std::string& UserName);
 
+    // Who owns the customers whose name or short name holds Text (the centre's owner lookup,
+    // open to every user, whatever customers he may see).
+    static std::string OwnerLookupSQL(const std::string& Text);
+    static constexpr const char* OwnerLookupEmpty = "请输入客户名称或简称！";
+
     // The bulk transfer's test, for the customer centre: the records Keys of TableName may go to
     // NewOwner. Keys that are not integers are refused too.
     static bool CheckCanTrans(IConnection* Connection, const std::string& NewOwner, const std::string& TableName,

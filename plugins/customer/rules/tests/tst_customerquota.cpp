@@ -56,4 +56,13 @@ TEST_F(CustomerQuotaTest, TransfersCountTheChosenRecords)
     EXPECT_TRUE(TCustomerQuota::CheckCanTrans(connection_, "manager", "Cust_Customer", "iCustomerNo", "1,2,3,4"));
 }
 
+TEST_F(CustomerQuotaTest, AnyoneAsksWhoOwnsACustomer)
+{
+    login("sales", "sales");
+    const auto rows = connection_->OpenQuery(TCustomerQuota::OwnerLookupSQL("南方"));
+    ASSERT_EQ(rows->recordCount(), 1);
+    EXPECT_EQ(rows->fieldByName("拥有者").asString(), "manager");
+    EXPECT_EQ(connection_->OpenQuery(TCustomerQuota::OwnerLookupSQL("x' or '1'='1"))->recordCount(), 0);
+}
+
 } // namespace

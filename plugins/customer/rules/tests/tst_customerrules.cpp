@@ -42,6 +42,9 @@ TEST(CustomerQuota, StatementsQuoteNamesAndRefuseKeysThatAreNotKeys)
     EXPECT_FALSE(TCustomerQuota::ChosenCountSQL("Cust_Customer", "iCustomerNo", "3,5) or (1=1"));
     EXPECT_FALSE(TCustomerQuota::ChosenCountSQL("Cust_Customer", "iCustomerNo", ""));
     EXPECT_FALSE(TCustomerQuota::ChosenCountSQL("Cust_Customer;drop", "iCustomerNo", "1"));
+    EXPECT_EQ(TCustomerQuota::OwnerLookupSQL("O'Neil"),
+        " SELECT vShortName 简称, vCustomerName 名称, vOwner 拥有者,iCustomerNo 编号 FROM Cust_Customer  Where "
+        "vCustomerName like '%O''Neil%' OR vShortName like '%O''Neil%'");
 }
 
 TEST(CityChoice, ProvincesAndCities)
