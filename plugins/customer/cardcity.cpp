@@ -24,9 +24,8 @@ void SaveCity(TTreeComboBox* Tree, TDataSet* Record)
     QTreeWidgetItem* node = Tree->Selected();
     if (!node)
         return;
-    const TCityChoice::TStored stored = TCityChoice::Split(
-        Tree->Text().toStdString(), node->parent() ? node->parent()->text(0).toStdString() : std::string(),
-        node->parent() != nullptr);
+    const TCityChoice::TStored stored = TCityChoice::Split(Tree->Text().toStdString(),
+        node->parent() ? node->parent()->text(0).toStdString() : std::string(), node->parent() != nullptr);
     Record->fieldByName("vCityCode").setAsString(stored.CityCode);
     Record->fieldByName("vProvince").setAsString(stored.Province);
     Record->fieldByName("vCity").setAsString(stored.City);

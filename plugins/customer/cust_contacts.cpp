@@ -30,8 +30,8 @@ struct TPhoneColumn {
     const char* Caption;
     int Width;
 };
-const TPhoneColumn kPhoneColumns[] = {
-    {"A0", "", 12}, {"iNo", "iNo", 0}, {"vPhoneKind", "类  别", 120}, {"vPhoneNumber", "号  码", 420}};
+const TPhoneColumn kPhoneColumns[]
+    = {{"A0", "", 12}, {"iNo", "iNo", 0}, {"vPhoneKind", "类  别", 120}, {"vPhoneNumber", "号  码", 420}};
 
 } // namespace
 
@@ -122,7 +122,8 @@ void TCust_ContactsFm::InitPageData()
 void TCust_ContactsFm::FillRoles()
 {
     TStringList roles;
-    TClientUtils::SetItemsBySQL(TableName + ".vType." + Type, "vPositionRole", TPhoneLines::RolesSQL(Type), roles, true);
+    TClientUtils::SetItemsBySQL(
+        TableName + ".vType." + Type, "vPositionRole", TPhoneLines::RolesSQL(Type), roles, true);
     ComboPositionRole->clear();
     for (std::size_t i = 0; i < roles.count(); ++i)
         ComboPositionRole->addItem(q(roles.at(i)));

@@ -1,8 +1,8 @@
 #include "plugins/customer/cust_customer.h"
 
 #include "platform/dataset/clientdataset.h"
-#include "plugins/customer/cardcity.h"
 #include "plugins/base/pluginexports.h"
+#include "plugins/customer/cardcity.h"
 #include "plugins/customer/custmain.h"
 #include "plugins/customer/rules/customerquota.h"
 #include "zaru/controls/inputs/choiceinputs.h"
@@ -31,8 +31,8 @@ TFieldComboBox* choice(const TPageLayout& page, const char* label, const char* n
     return combo;
 }
 
-TFieldMemo* memo(const TPageLayout& page, const char* label, const char* name, const char* column, int row,
-    int width, int height)
+TFieldMemo* memo(
+    const TPageLayout& page, const char* label, const char* name, const char* column, int row, int width, int height)
 {
     auto* control = page.Input<TFieldMemo>(label, name, "", kLeft, row, width, column);
     control->setGeometry(page.Cell(kLeft, row, width, height));

@@ -164,8 +164,7 @@ void TCust_RecordFm::PartyOfStoredRecord(TPartyLink& Link, std::int32_t Key)
 {
     if (Key <= 0)
         return;
-    const std::unique_ptr<TClientDataSet> row
-        = GetFormConnection()->OpenQuery(TRecordRules::StoredPartySQL(Key));
+    const std::unique_ptr<TClientDataSet> row = GetFormConnection()->OpenQuery(TRecordRules::StoredPartySQL(Key));
     if (!row || !row->active() || row->isEmpty())
         return;
     Link.CustomerNo = row->fieldByName("iCustomerNo").asInteger();
@@ -346,8 +345,8 @@ bool TCust_RecordFm::CheckCanEdit()
         BtnDelete->setEnabled(false);
     } else {
         const tarvix::dataset::Field* created = MasterDataset ? MasterDataset->findField("dCreateDate") : nullptr;
-        refusal = TRecordRules::EditRefusal(creator, UserName, created && !created->isNull() ? created->asDateTime() : 0,
-            GetFormConnection()->GetServerDate());
+        refusal = TRecordRules::EditRefusal(creator, UserName,
+            created && !created->isNull() ? created->asDateTime() : 0, GetFormConnection()->GetServerDate());
     }
     if (refusal) {
         ShowMessage(*refusal);
@@ -389,8 +388,8 @@ void TCust_RecordFm::DoSave()
         columnText(MasterDataset, "vTopic"), columnText(MasterDataset, "vType"), CustomerTable, KeyNo,
         TPartyLink::PartyNumber(columnText(MasterDataset, "iCustomerNo")),
         MasterDataset->fieldByName("dRemindDate").asDateTime());
-    TClientUtils::SendMsg(UserName, BtnEditvUserName->text().toStdString(), reminder.Title, reminder.Text,
-        reminder.Link, reminder.Time);
+    TClientUtils::SendMsg(
+        UserName, BtnEditvUserName->text().toStdString(), reminder.Title, reminder.Text, reminder.Link, reminder.Time);
 }
 
 void TCust_RecordFm::BtnEditvUserNameButtonClick()

@@ -46,8 +46,7 @@ std::optional<std::string> TCustomerQuota::ChosenCountSQL(
             return std::nullopt;
         numbers << QString::number(number);
     }
-    return "Select Count(*) from " + TableName + " Where " + KeyField + " in (" + numbers.join(',').toStdString()
-        + ")";
+    return "Select Count(*) from " + TableName + " Where " + KeyField + " in (" + numbers.join(',').toStdString() + ")";
 }
 
 std::string TCustomerQuota::OwnerLookupSQL(const std::string& Text)
@@ -68,8 +67,8 @@ std::int64_t TCustomerQuota::OwnedCustomerCount(IConnection* Connection, const s
     return FirstInteger(Connection, OwnedCustomerCountSQL(UserName));
 }
 
-bool TCustomerQuota::CheckCanTrans(IConnection* Connection, const std::string& NewOwner,
-    const std::string& TableName, const std::string& KeyField, const std::string& Keys)
+bool TCustomerQuota::CheckCanTrans(IConnection* Connection, const std::string& NewOwner, const std::string& TableName,
+    const std::string& KeyField, const std::string& Keys)
 {
     const std::int64_t limit = MaxCustomerCount(Connection, NewOwner);
     if (limit == 0)

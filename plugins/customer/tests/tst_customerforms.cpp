@@ -54,8 +54,7 @@ protected:
         onModal = nullptr;
         return opened;
     }
-    template <class C>
-    static C* control(TWEditorFm& editor, const char* name)
+    template <class C> static C* control(TWEditorFm& editor, const char* name)
     {
         C* found = editor.findChild<C*>(name);
         EXPECT_NE(found, nullptr) << name;
@@ -87,8 +86,8 @@ TEST_F(CustomerFormsTest, AContactKeepsOnePhoneLinePerKind)
         QString kind;
         grid->GetCellValS(2, "vPhoneKind", kind);
         EXPECT_EQ(kind, "手机");
-        EXPECT_EQ(items(control<QComboBox>(card, "ComboPositionRole")),
-            (std::vector<std::string> {"采购", "技术", "财务"}));
+        EXPECT_EQ(
+            items(control<QComboBox>(card, "ComboPositionRole")), (std::vector<std::string> {"采购", "技术", "财务"}));
         control<QLineEdit>(card, "EditContact")->setText("O'Neil");
         control<QRadioButton>(card, "RadioFemale")->setChecked(true);
         grid->SetCellValS(2, "vPhoneNumber", "13711112222");
@@ -98,12 +97,14 @@ TEST_F(CustomerFormsTest, AContactKeepsOnePhoneLinePerKind)
     }));
     ASSERT_NE(key, 0);
     const auto phones = rows("select vPhoneKind, vContact, iCustomerNo, vPhoneNumber from Cust_PhoneBook where "
-                             "iContactNo = " + std::to_string(key));
+                             "iContactNo = "
+        + std::to_string(key));
     ASSERT_EQ(phones.rows.size(), 1u);
     EXPECT_EQ(phones.rows[0][0].asText(), "手机");
     EXPECT_EQ(phones.rows[0][1].asText(), "O'Neil");
     EXPECT_EQ(phones.rows[0][2].asInteger(), 1);
-    EXPECT_EQ(scalar("select vType || '/' || vSex from Cust_Contacts where iContactNo = " + std::to_string(key)).asText(),
+    EXPECT_EQ(
+        scalar("select vType || '/' || vSex from Cust_Contacts where iContactNo = " + std::to_string(key)).asText(),
         "客户/女");
 
     // A second number of a kind is not the card's to show; emptying the shown one deletes its row
@@ -153,7 +154,8 @@ TEST_F(CustomerFormsTest, AContactLinkWithoutAPartyDoesNotOpen)
 
 TEST_F(CustomerFormsTest, AFollowUpForASupplierListsThatPartysContacts)
 {
-    exec("insert into Cust_Contacts (vType, iCustomerNo, vContact) values ('供应商', 1, '周供'), ('客户', 1, '不应出现')");
+    exec("insert into Cust_Contacts (vType, iCustomerNo, vContact) values ('供应商', 1, '周供'), ('客户', 1, "
+         "'不应出现')");
     EXPECT_TRUE(open("app://CustRecord?Type=供应商&CustomerTable=Cust_Supplier&iCustomerNo=1&Action=INSERT",
         [&](TWEditorFm& record) {
             EXPECT_STREQ(record.metaObject()->className(), "TCust_RecordFm");
@@ -198,9 +200,11 @@ TEST_F(CustomerFormsTest, OnlyTheAuthorChangesARecordAndOnlyOnItsDay)
     };
     for (const auto& c : cases) {
         messages_.clear();
-        const std::string key = scalar(std::string("select iNo from Cust_Record where vTopic = '") + c.topic + "'").asText();
+        const std::string key
+            = scalar(std::string("select iNo from Cust_Record where vTopic = '") + c.topic + "'").asText();
         EXPECT_TRUE(open("app://CustRecord?KeyField=" + key + "&iCustomerNo=1", [&](TWEditorFm& record) {
-            EXPECT_EQ(record.StatusText(1).toStdString(), "记录：" + std::string(c.topic == std::string("他人") ? "manager" : "sales"));
+            EXPECT_EQ(record.StatusText(1).toStdString(),
+                "记录：" + std::string(c.topic == std::string("他人") ? "manager" : "sales"));
             record.BtnEdit->click();
             EXPECT_EQ(record.EditState, c.refusal ? TWEditorFm::esBrowse : TWEditorFm::esEdit) << c.topic;
             if (c.refusal && std::string(c.topic) == "他人") {
@@ -218,8 +222,8 @@ TEST_F(CustomerFormsTest, EverySaveWithARemindDateSendsOneReminder)
     const std::string reminders = "select count(*) from Msg_Message where vApp like '%iCustomerNo=%'";
     const std::int64_t before = count(reminders);
     std::string key;
-    EXPECT_TRUE(open("app://CustRecord?Action=INSERT&iCustomerNo=1&vCustomerName=北京华天科技有限公司",
-        [&](TWEditorFm& record) {
+    EXPECT_TRUE(open(
+        "app://CustRecord?Action=INSERT&iCustomerNo=1&vCustomerName=北京华天科技有限公司", [&](TWEditorFm& record) {
             EXPECT_EQ(control<QLineEdit>(record, "BtnEditCustomer")->text(), "北京华天科技有限公司");
             EXPECT_EQ(control<QLineEdit>(record, "BtnEditvUserName")->text(), "sales");
             EXPECT_EQ(control<QDateEdit>(record, "DateTimePicker")->date(), QDate(2026, 3, 5));
@@ -243,7 +247,8 @@ TEST_F(CustomerFormsTest, EverySaveWithARemindDateSendsOneReminder)
             ASSERT_EQ(record.EditState, TWEditorFm::esEdit);
             record.BtnSave->click();
         }));
-    const auto stored = rows("select vType, iCustomerNo, vSeller, vUserName, dRemindDate, dDate from Cust_Record where iNo = " + key);
+    const auto stored
+        = rows("select vType, iCustomerNo, vSeller, vUserName, dRemindDate, dDate from Cust_Record where iNo = " + key);
     ASSERT_EQ(stored.rows.size(), 1u);
     EXPECT_EQ(stored.rows[0][0].asText(), "客户");
     EXPECT_EQ(stored.rows[0][1].asInteger(), 1);
@@ -288,8 +293,9 @@ TEST_F(CustomerFormsTest, ThePartyIsPickedNotTypedAndItsNumbersGoOnTop)
             EXPECT_EQ(party->text(), "上海东方贸易有限公司");
             EXPECT_EQ(record.StatusText(2), "客户编号：2");
             EXPECT_EQ(items(contacts), (std::vector<std::string> {"陈丽"}));
-            EXPECT_EQ(items(phones), (std::vector<std::string> {"021-58000002", "13900000002", "010-62000001",
-                                         "13900000001", "13700000001", "010-62000011"}));
+            EXPECT_EQ(items(phones),
+                (std::vector<std::string> {
+                    "021-58000002", "13900000002", "010-62000001", "13900000001", "13700000001", "010-62000011"}));
             EXPECT_EQ(phones->currentIndex(), 0);
         },
         [](TPLAT_SearchDlgFm& dialog) {

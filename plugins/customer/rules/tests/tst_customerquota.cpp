@@ -7,10 +7,12 @@ namespace {
 
 class CustomerQuotaTest : public ServerTest {
 protected:
-    void roles(const std::string& user, const std::string& groups) {
+    void roles(const std::string& user, const std::string& groups)
+    {
         server_.exec("update Sys_SystemUser set vGroup = '" + groups + "' where vUserName = '" + user + "'");
     }
-    void limit(const std::string& group, const char* count) {
+    void limit(const std::string& group, const char* count)
+    {
         server_.exec("update Sys_Group set iCustCount = " + std::string(count) + " where vGroupID = '" + group + "'");
     }
 };
@@ -43,8 +45,8 @@ TEST_F(CustomerQuotaTest, TransfersCountTheChosenRecords)
     limit("B1", "10");
     server_.exec("update Cust_Customer set vOwner = 'admin'");
     for (int i = 0; i < 8; ++i)
-        server_.exec("insert into Cust_Customer (vCustomerName, vOwner) values ('客户" + std::to_string(i)
-            + "', 'sales')");
+        server_.exec(
+            "insert into Cust_Customer (vCustomerName, vOwner) values ('客户" + std::to_string(i) + "', 'sales')");
     EXPECT_EQ(TCustomerQuota::OwnedCustomerCount(connection_, "sales"), 8);
     EXPECT_FALSE(TCustomerQuota::CheckCanTrans(connection_, "sales", "Cust_Customer", "iCustomerNo", "1,2,3"));
     server_.exec("update Cust_Customer set vOwner = 'admin' where vCustomerName = '客户0'");

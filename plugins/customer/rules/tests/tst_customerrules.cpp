@@ -35,7 +35,8 @@ TEST(CustomerQuota, CardAndTransferAgainstTheLimit)
 
 TEST(CustomerQuota, StatementsQuoteNamesAndRefuseKeysThatAreNotKeys)
 {
-    EXPECT_EQ(TCustomerQuota::OwnedCustomerCountSQL("O'Neil"), "Select Count(*) from Cust_Customer Where vOwner='O''Neil'");
+    EXPECT_EQ(
+        TCustomerQuota::OwnedCustomerCountSQL("O'Neil"), "Select Count(*) from Cust_Customer Where vOwner='O''Neil'");
     EXPECT_NE(TCustomerQuota::MaxCustomerCountSQL("O'Neil").find("s.vUserName='O''Neil'"), std::string::npos);
     EXPECT_EQ(TCustomerQuota::ChosenCountSQL("Cust_Customer", "iCustomerNo", "3, 5,12"),
         "Select Count(*) from Cust_Customer Where iCustomerNo in (3,5,12)");
@@ -54,8 +55,7 @@ TEST(CityChoice, ProvincesAndCities)
         bool hasParent;
         const char *province, *city;
     } cases[] = {
-        {"11|北京", "", false, "北京", ""},
-        {"44|广东", "", false, "广东", ""},
+        {"11|北京", "", false, "北京", ""}, {"44|广东", "", false, "广东", ""},
         {"4401|广州", "44|广东", true, "广东", "广州"},
         {"4401|广州", "", false, "广州", ""}, // a longer code without a parent stays a province
     };
@@ -137,15 +137,15 @@ TEST(RecordRules, PartyNumbersGoOnTopAndEarlierNumbersStay)
 
 TEST(RecordRules, StatementsQuoteNames)
 {
-    EXPECT_EQ(TRecordRules::ContactsSQL("客'户", 3), " SELECT vContact FROM Cust_Contacts WHERE vType='客''户' AND iCustomerNo = 3");
+    EXPECT_EQ(TRecordRules::ContactsSQL("客'户", 3),
+        " SELECT vContact FROM Cust_Contacts WHERE vType='客''户' AND iCustomerNo = 3");
     EXPECT_NE(TRecordRules::ContactPhonesSQL(3, "O'Neil").find("vContact = 'O''Neil'"), std::string::npos);
 }
 
 TEST(RecordRules, TheReminder)
 {
     const TDateTime when = encodeDateTime({2026, 3, 6, 9, 30, 0});
-    const TRecordRules::TReminder r
-        = TRecordRules::Reminder("华天科技", "回访", "客户", "Cust_Customer", 57, 1, when);
+    const TRecordRules::TReminder r = TRecordRules::Reminder("华天科技", "回访", "客户", "Cust_Customer", 57, 1, when);
     EXPECT_EQ(r.Title, "跟进记录");
     EXPECT_EQ(r.Text, "华天科技/回访");
     EXPECT_EQ(r.Link, "app://CustRecord?Type=客户&CustomerTable=Cust_Customer&KeyField=57&iCustomerNo=1");
