@@ -38,15 +38,22 @@ std::optional<std::string> TCustomerQuota::ChosenCountSQL(
 {
     if (!tarvix::text::isTableName(TableName) || !tarvix::text::isPlainName(KeyField))
         return std::nullopt;
+    const auto count = [&](const std::string& In) {
+        return "Select Count(*) from " + TableName + " Where " + KeyField + " in (" + In + ")";
+    };
+    const QString keys = QString::fromStdString(Keys).trimmed();
+    // Every record listed: the centre's own statement of their keys.
+    if (keys.startsWith("select", Qt::CaseInsensitive))
+        return count(Keys);
     QStringList numbers;
-    for (const QString& key : QString::fromStdString(Keys).split(',')) {
+    for (const QString& key : keys.split(',')) {
         bool ok = false;
         const qlonglong number = key.trimmed().toLongLong(&ok);
         if (!ok)
             return std::nullopt;
         numbers << QString::number(number);
     }
-    return "Select Count(*) from " + TableName + " Where " + KeyField + " in (" + numbers.join(',').toStdString() + ")";
+    return count(numbers.join(',').toStdString());
 }
 
 std::string TCustomerQuota::OwnerLookupSQL(const std::string& Text)

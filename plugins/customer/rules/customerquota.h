@@ -18,8 +18,9 @@ public:
 
     static std::string MaxCustomerCountSQL(const std::string& UserName);
     static std::string OwnedCustomerCountSQL(const std::string& UserName);
-    // The number of chosen records: Keys are integers joined by ","; anything else answers
-    // nothing, so no statement is sent for keys that are not keys.
+    // The number of chosen records: Keys are integers joined by ",", or the centre's statement
+    // selecting the keys of every record listed; anything else answers nothing, so no statement
+    // is sent for keys that are not keys.
     static std::optional<std::string> ChosenCountSQL(
         const std::string& TableName, const std::string& KeyField, const std::string& Keys);
 

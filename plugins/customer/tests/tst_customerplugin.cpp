@@ -1,31 +1,37 @@
 // The customer plug-in loaded as the client loads it: its client, its functions in the real
 // registry, and the follow-up list opened by its link on the demo database.
 
+#include "platform/text/encoding.h"
 #include "plugins/base/tests/plugintesting.h"
+#include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/controls/inputs/controlhints.h"
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/controls/inputs/treeinputs.h"
+#include "zaru/forms/centre/centredialogs.h"
+#include "zaru/forms/centre/wcentrefm.h"
 #include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/dialogs/editorsignfm.h"
 #include "zaru/forms/editor/weditorfm.h"
 #include "zaru/forms/editors/weditorcustfm.h"
 #include "zaru/forms/editors/weditorflowfm.h"
 #include "zaru/forms/pickers/getusersfm.h"
+#include "zaru/forms/pickers/searchdlgfm.h"
+#include "zaru/forms/search/quicksearchbar.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QTabWidget>
 #include <QToolButton>
 
 namespace {
 
-const char* const kFunctions[] = {"业务.客户", "业务.*资料共享", "业务.*资料分配", "业务.*资料转移", "业务.供应商",
-    "跟进记录", "业务.跟进记录列表", "业务.*联系人"};
+const char* const kFunctions[] = {"业务.客户中心", "业务.客户", "业务.*资料共享", "业务.*资料分配", "业务.*资料转移",
+    "业务.供应商中心", "业务.供应商", "跟进记录", "业务.跟进记录列表", "业务.*联系人"};
 
 class CustomerPlugInTest : public PlugInTest {
 protected:
@@ -80,7 +86,8 @@ TEST_F(CustomerCardTest, ANewCustomerStartsInTheCityOfTheCardClosedLast)
             card.findChild<QLineEdit*>("EditCustomerName")->setText(c.name);
         });
         const auto stored
-            = rows(std::string("select vCityCode, vProvince, vCity from Cust_Customer where vCustomerName = '") + c.name + "'");
+            = rows(std::string("select vCityCode, vProvince, vCity from Cust_Customer where vCustomerName = '") + c.name
+                + "'");
         ASSERT_EQ(stored.rows.size(), 1u) << c.name;
         EXPECT_EQ(stored.rows[0][0].asText(), c.city);
         EXPECT_EQ(stored.rows[0][1].asText(), c.province);
@@ -101,7 +108,8 @@ TEST_F(CustomerCardTest, TheWebAddressLosesItsPlainSchemeAndTrailingSlash)
         emit web->editingFinished();
         EXPECT_EQ(web->text(), "HTTPS://www.example.com");
     });
-    EXPECT_EQ(scalar("select vWeb from Cust_Customer where vCustomerName = '网址客户'").asText(), "HTTPS://www.example.com");
+    EXPECT_EQ(
+        scalar("select vWeb from Cust_Customer where vCustomerName = '网址客户'").asText(), "HTTPS://www.example.com");
 
     // The supplier card shows its stored city and applies the same rule.
     onModal = [&](QWidget* form) {
@@ -328,8 +336,8 @@ TEST_F(CustomerPlugInTest, TheFollowUpGoesThroughItsApprovalRoute)
     registry->WGC_Navigate(nullptr, "app://CustRecord?Action=INSERT&iCustomerNo=1&vCustomerName=北京华天科技有限公司");
     ASSERT_GT(key, 0);
     const std::string no = std::to_string(key);
-    EXPECT_EQ(scalar("select vSignUsers from Cust_Record where iNo = " + no).asText(),
-        "部门审批=manager\r\n部门审批=admin");
+    EXPECT_EQ(
+        scalar("select vSignUsers from Cust_Record where iNo = " + no).asText(), "部门审批=manager\r\n部门审批=admin");
     const auto alert = [&](const std::string& user) {
         const auto found = rows("select vApp from Msg_Message where vReceiver = '" + user
             + "' and vMessage = '跟进记录：部门审批' and vSender <> '" + user + "'");
@@ -366,6 +374,131 @@ TEST_F(CustomerPlugInTest, TheFollowUpGoesThroughItsApprovalRoute)
                   .asInteger(),
         2);
     EXPECT_EQ(scalar("select count(*) from Msg_Message where vMessage like '跟进记录：%'").asInteger(), 2);
+}
+
+} // namespace
+
+namespace {
+
+std::string stagedFile(const std::string& relative)
+{
+    return tarvix::text::readGb18030File(std::filesystem::path(TARVIX_SOURCE_DIR) / "stage/server" / relative).text;
+}
+
+// Both centres open by their links over what sales may see, with their staged tabs; the customer
+// centre's rights menu follows the function rights and the export list is for administrators.
+TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
+{
+    server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
+    server_.addSqlFile("业务.供应商中心", stagedFile("SQL/业务.供应商中心.sql"));
+    server_.addIniFile("ItemCustomer.ini", stagedFile("Ini/ItemCustomer.ini"));
+    server_.addIniFile("ItemSupplier.ini", stagedFile("Ini/ItemSupplier.ini"));
+    TCRMFunctions::SetCheckRightsFunc([](const std::string& name) {
+        return name == "业务.客户中心" || name == "业务.供应商中心" || name == "业务.*资料转移";
+    });
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    QObject plugIn;
+    client->RegisterToHost(registry, &plugIn);
+
+    registry->WGC_Navigate(nullptr, "app://CustomerCentre");
+    auto* customers = qobject_cast<TWCentreFm*>(shown.data());
+    ASSERT_NE(customers, nullptr);
+    EXPECT_STREQ(customers->metaObject()->className(), "TCust_CentreFm");
+    EXPECT_EQ(customers->PagingBar->LabelCount->text().toStdString(), "总数:3 / 页数:1");
+    EXPECT_TRUE(customers->MITransTo->isVisible());
+    EXPECT_FALSE(customers->MIAssignTo->isVisible());
+    EXPECT_FALSE(customers->MIShareState->isVisible());
+    EXPECT_FALSE(customers->NExportList->isVisible());
+    EXPECT_TRUE(customers->BtnRightsAction->isVisible());
+    std::vector<std::string> tabs;
+    for (int i = 0; i < customers->PageControl->count(); ++i)
+        tabs.push_back(customers->PageControl->tabText(i).toStdString());
+    EXPECT_EQ(tabs, (std::vector<std::string> {"联系人", "跟进记录"}));
+    delete shown.data();
+
+    registry->WGC_Navigate(nullptr, "app://SupplierCentre");
+    auto* suppliers = qobject_cast<TWCentreFm*>(shown.data());
+    ASSERT_NE(suppliers, nullptr);
+    EXPECT_STREQ(suppliers->metaObject()->className(), "TCust_SupplierCentreFm");
+    EXPECT_EQ(suppliers->KeyField, "iCustomerNo");
+    EXPECT_EQ(suppliers->ListDataset->fieldByName("vCustomerName").asString(), "杭州西湖包装材料有限公司");
+    EXPECT_EQ(suppliers->PageControl->count(), 2);
+
+    client->UnregisterFromHost(registry);
+    TCRMFunctions::SetCheckRightsFunc({});
+}
+
+// The transfer's answer as a test sets it; the other questions are not asked here.
+class TTransferDialogs : public TCentreDialogs {
+public:
+    std::optional<TTransOwnerAnswer> trans;
+    std::optional<TTransOwnerAnswer> AskTransOwner(IConnection*, int, int) override { return trans; }
+    std::optional<TAssignAnswer> AskAssign(IConnection*, int, int) override { return std::nullopt; }
+    std::optional<TShareAnswer> AskShare(IConnection*, int, int) override { return std::nullopt; }
+    std::optional<TSMSAnswer> AskSMS(
+        IServicesInterface*, const std::string&, const std::string&, bool, int, int) override
+    {
+        return std::nullopt;
+    }
+};
+
+// Sales people may own two customers and sales owns two: the manager's transfers to him are
+// refused and change nothing; to the administrator, who has no limit, they go through.
+TEST_F(CustomerPlugInTest, TheCentresTransferKeepsTheNewOwnerWithinTheQuota)
+{
+    server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
+    server_.addIniFile("ItemCustomer.ini", stagedFile("Ini/ItemCustomer.ini"));
+    login("manager", "manager");
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    QObject plugIn;
+    client->RegisterToHost(registry, &plugIn);
+    registry->WGC_Navigate(nullptr, "app://CustomerCentre");
+    auto* centre = qobject_cast<TWCentreFm*>(shown.data());
+    ASSERT_NE(centre, nullptr);
+    auto dialogs = std::make_shared<TTransferDialogs>();
+    centre->Dialogs = dialogs;
+    const auto owners = [&] {
+        return scalar("select group_concat(vOwner) from (select vOwner from Cust_Customer order by iCustomerNo)")
+            .asText();
+    };
+    const std::string before = owners();
+
+    ASSERT_TRUE(centre->ListDataset->locate("iCustomerNo", tarvix::dataset::Variant(3)));
+    centre->KVBDBGridMain->SelectedRows().Clear();
+    centre->KVBDBGridMain->SelectedRows().SetCurrentRowSelected(true);
+    for (bool all : {false, true}) {
+        messages_.clear();
+        dialogs->trans = TTransOwnerAnswer {"sales", all};
+        centre->MITransToClick();
+        EXPECT_EQ(messages_, std::vector<std::string>({"超过允许拥有客户数！"})) << all;
+        EXPECT_EQ(owners(), before) << all;
+    }
+
+    messages_.clear();
+    dialogs->trans = TTransOwnerAnswer {"admin", false};
+    centre->MITransToClick();
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(scalar("select vOwner from Cust_Customer where iCustomerNo = 3").asText(), "admin");
+
+    // Who owns a customer: a text is needed; the list is only shown.
+    auto* bar = centre->findChild<TQuickSearchBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->SpeedButtonWho->isHidden());
+    messages_.clear();
+    bar->EditValueString->setText("  ");
+    bar->SpeedButtonWho->click();
+    EXPECT_EQ(messages_, std::vector<std::string>({"请输入客户名称或简称！"}));
+    std::string shownOwner;
+    onModal = [&](QWidget* form) {
+        auto* dialog = qobject_cast<TPLAT_SearchDlgFm*>(form);
+        ASSERT_NE(dialog, nullptr);
+        shownOwner = dialog->MasterDataset()->fieldByName("拥有者").asString();
+        dialog->SpeedButtonOK->click();
+    };
+    bar->EditValueString->setText("海峡");
+    bar->SpeedButtonWho->click();
+    EXPECT_EQ(shownOwner, "admin");
+    client->UnregisterFromHost(registry);
 }
 
 } // namespace

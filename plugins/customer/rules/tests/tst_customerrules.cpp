@@ -41,6 +41,9 @@ TEST(CustomerQuota, StatementsQuoteNamesAndRefuseKeysThatAreNotKeys)
     EXPECT_EQ(TCustomerQuota::ChosenCountSQL("Cust_Customer", "iCustomerNo", "3, 5,12"),
         "Select Count(*) from Cust_Customer Where iCustomerNo in (3,5,12)");
     EXPECT_FALSE(TCustomerQuota::ChosenCountSQL("Cust_Customer", "iCustomerNo", "3,5) or (1=1"));
+    EXPECT_EQ(
+        TCustomerQuota::ChosenCountSQL("Cust_Customer", "iCustomerNo", " Select iCustomerNo From (x) a where 1=1"),
+        "Select Count(*) from Cust_Customer Where iCustomerNo in ( Select iCustomerNo From (x) a where 1=1)");
     EXPECT_FALSE(TCustomerQuota::ChosenCountSQL("Cust_Customer", "iCustomerNo", ""));
     EXPECT_FALSE(TCustomerQuota::ChosenCountSQL("Cust_Customer;drop", "iCustomerNo", "1"));
     EXPECT_EQ(TCustomerQuota::OwnerLookupSQL("O'Neil"),
