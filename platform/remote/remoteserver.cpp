@@ -280,7 +280,8 @@ void RemoteServer::readBodyThenRoute(
     const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
 {
     const bool xml = isXmlType(mediaType(req.get_header_value("Content-Type")));
-    const std::size_t limit = xml ? std::min(options_.limits.maxBody, options_.limits.maxXmlBody) : options_.limits.maxBody;
+    const std::size_t limit
+        = xml ? std::min(options_.limits.maxBody, options_.limits.maxXmlBody) : options_.limits.maxBody;
     // Refused before a byte of it is read: the rest of the connection is that body.
     if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > limit) {
         res.status = 413;

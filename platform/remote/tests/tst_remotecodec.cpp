@@ -473,7 +473,8 @@ std::string pythonStyleDoPost(std::size_t rows)
         {"vNote", FieldType::String, 50}});
     for (std::size_t r = 0; r < rows; ++r)
         d.appendRow({Value(), Value("张三"), Value(1.5), Value()});
-    std::string body = encodeXmlRpcCall(Call {"DoPost", {{"Dataset", Value(std::move(d))}, {"TableName", "Sys_Log"}}, {}, false});
+    std::string body
+        = encodeXmlRpcCall(Call {"DoPost", {{"Dataset", Value(std::move(d))}, {"TableName", "Sys_Log"}}, {}, false});
     std::string out;
     for (std::size_t at = 0, next; at < body.size(); at = next) {
         next = body.find("</value>", at);

@@ -246,9 +246,9 @@ TEST(Reliability, HostileXmlBodiesAreRefusedWithinBoundedMemory)
     DataSet rows({{"iNo", FieldType::AutoInc}, {"vLogUserName", FieldType::String, 50}});
     for (int i = 0; i < 2000; ++i)
         rows.appendRow({Value(), "XML写入"});
-    EXPECT_EQ(answerOf(client, "DoPost",
-                  {{"Dataset", rows}, {"TableName", "Sys_Log"}, {"KeyField", "iNo"}, {"Multi", true},
-                      {"Editor", "admin"}}),
+    EXPECT_EQ(
+        answerOf(client, "DoPost",
+            {{"Dataset", rows}, {"TableName", "Sys_Log"}, {"KeyField", "iNo"}, {"Multi", true}, {"Editor", "admin"}}),
         Value(true));
     EXPECT_EQ(answerOf(client, "GetText", {{"Qry", "select count(*) from Sys_Log where vLogUserName = 'XML写入'"}}),
         Value("2000"));
