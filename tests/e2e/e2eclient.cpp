@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -171,7 +173,7 @@ private:
         QTest::keyClicks(login.ComboboxUserCode->lineEdit(), "admin");
         login.EditPassword->clear();
         QTest::keyClicks(login.EditPassword, "admin");
-        QTest::keyClick(login.EditPassword, Qt::Key_Return); // clicks "确定"
+        QTest::mouseClick(login.SpeedButtonOK, Qt::LeftButton); // "确定"
     }
 
     void recordAndClose(QWidget& modal)
@@ -241,6 +243,8 @@ Q_COREAPP_STARTUP_FUNCTION(installScript)
 
 int main(int argc, char** argv)
 {
+    // A client stuck where no event runs must not outlive the test either.
+    ::alarm(180);
     for (int i = 1; i < argc; ++i)
         note("arg", argv[i]);
     note("cwd", fs::current_path().string());
