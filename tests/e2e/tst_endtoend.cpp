@@ -31,6 +31,7 @@ const struct {
 } kLinks[] = {
     {"app://CustRecordList", "TCust_RecordListFm"},
     {"app://SysCheckInput", "TSys_CheckInputFm"},
+    {"app://SysUserManage", "TFmSys_UserManage"},
 };
 
 // One run of the scripted client: its "key=value" lines in order.
