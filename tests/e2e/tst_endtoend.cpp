@@ -7,6 +7,7 @@
 #include "launcher/update/tests/startedprograms.h"
 #include "launcher/update/tests/updatesite.h"
 #include "platform/text/encoding.h"
+#include "platform/text/inifile.h"
 #include "server/testing/testserver.h"
 #include "tests/support/scratchfolder.h"
 
@@ -22,7 +23,11 @@ using namespace tarvix::launcher::test;
 
 namespace {
 
-constexpr char kStartToken[] = "TarvixMoxbel-5E3A91C4";
+// The start token as the staged setup.ini passes it: the client must accept what is shipped.
+std::string stagedParam()
+{
+    return text::IniFile(fs::path(TARVIX_CLIENT_ROOT_DIR) / "setup.ini").readString("MainApp", "Param", "");
+}
 
 // The app links the client opens after its default ones, and the window class each must show.
 const struct {
@@ -104,7 +109,7 @@ protected:
     void writeSetup(const std::string& url)
     {
         ASSERT_TRUE(text::writeGb18030File(root / "setup.ini",
-            "[WebUpdate]\r\nURL=" + url + "\r\n[MainApp]\r\nAppName=bin/e2e-client\r\nParam=" + kStartToken
+            "[WebUpdate]\r\nURL=" + url + "\r\n[MainApp]\r\nAppName=bin/e2e-client\r\nParam=" + stagedParam()
                 + "\r\n[Login]\r\nDllName=Brellin.dll\r\nServer=127.0.0.1\r\nPort=" + std::to_string(server.port())
                 + "\r\nUserName=admin\r\n"));
     }
@@ -113,7 +118,7 @@ protected:
     void expectLoggedInWithWindows(const ClientRun& run)
     {
         const std::string all = text(run);
-        EXPECT_EQ(valuesOf(run, "arg"), std::vector<std::string> {kStartToken}) << all;
+        EXPECT_EQ(valuesOf(run, "arg"), std::vector<std::string> {"TarvixMoxbel-5E3A91C4"}) << all;
         EXPECT_EQ(valuesOf(run, "login"), std::vector<std::string> {"admin"}) << all;
         EXPECT_EQ(valuesOf(run, "user"), std::vector<std::string> {"admin"}) << all;
         EXPECT_EQ(valuesOf(run, "main").size(), 1u) << all;
