@@ -38,8 +38,13 @@ bool TSetupInfo::SetupFileExists() {
   return FFileExists;
 }
 
+void TSetupInfo::ReadFileAgain() {
+  if (SetupFileExists()) FIni.loadFromFile(FFileName);
+}
+
 void TSetupInfo::Save() {
-  if (!SetupFileExists()) {
+  ReadFileAgain();
+  if (!FFileExists) {
     // A file made here must let the next start find its provider.
     if (DllName.empty()) DllName = DefaultDllName;
     if (LoginType.empty()) LoginType = DefaultLoginType;
@@ -83,6 +88,7 @@ void TSetupInfo::AddRecentUser(const std::string& Name) {
 std::string TSetupInfo::UpdateRecord(std::string_view Key) const { return FIni.readString("UpdateRecord", Key, ""); }
 
 void TSetupInfo::SetUpdateRecord(std::string_view Key, std::string_view DateText) {
+  ReadFileAgain();
   FIni.writeString("UpdateRecord", Key, DateText);
   FIni.saveToFile(FFileName);
   FFileExists = true;

@@ -50,6 +50,10 @@ class TSetupInfo {
 
  private:
   void WriteRecentUsers();
+  // Lines written to the file since it was read stay (an administrator's [WebUpdate] address set
+  // while the login window was open, another client's recent users): the file is read again
+  // before the client's own keys go over it.
+  void ReadFileAgain();
 
   std::filesystem::path FFileName;
   bool FFileExists = false;

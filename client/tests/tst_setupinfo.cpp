@@ -82,6 +82,25 @@ TEST(SetupInfo, RoundTripKeepsChineseAndEverySectionItDoesNotOwn) {
   EXPECT_EQ(again.UserList.strings(), (std::vector<std::string>{"王五", "张三", "lisi"}));
 }
 
+TEST(SetupInfo, LinesWrittenSinceTheFileWasReadStay) {
+  tarvix::test::ScratchFolder root;
+  const fs::path file = root.path / "setup.ini";
+  WriteText(file, "[WebUpdate]\r\nURL=\r\n[Login]\r\nPort=20800\r\n");
+  TSetupInfo setup(root.path);
+  // While the login window is open an administrator points the launcher at an update.
+  WriteText(file, "[WebUpdate]\r\nURL=http://升级.example/update.inf\r\n[Login]\r\nPort=20800\r\n");
+  setup.Casher = "Tarvix精简版";
+  setup.Save();
+  WriteText(file, tarvix::text::readGb18030File(file).text + "[MainApp]\r\nAppName=bin/Moxbel\r\n");
+  setup.SetUpdateRecord("bin\\a.dat", "2026-03-05");
+
+  const tarvix::text::IniFile ini(file);
+  EXPECT_EQ(ini.readString("WebUpdate", "URL", ""), "http://升级.example/update.inf");
+  EXPECT_EQ(ini.readString("MainApp", "AppName", ""), "bin/Moxbel");
+  EXPECT_EQ(ini.readString("Login", "Casher", ""), "Tarvix精简版");
+  EXPECT_EQ(ini.readString("UpdateRecord", "bin\\a.dat", ""), "2026-03-05");
+}
+
 TEST(SetupInfo, FifteenRecentUsersAreWrittenAndHigherKeysStay) {
   tarvix::test::ScratchFolder root;
   std::string text = "[LoginUserList]\r\n";

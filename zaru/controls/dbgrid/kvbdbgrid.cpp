@@ -56,6 +56,8 @@ class TRowScope {
       FReader.emplace(*ds, Link.FirstRow() + BufferRow);
   }
   bool Valid() const { return FReader.has_value(); }
+  // The row's own record: the dataset's bookmark stays on the current record meanwhile.
+  tarvix::dataset::Bookmark Bookmark() const { return FReader ? FReader->bookmark() : tarvix::dataset::Bookmark(); }
 
  private:
   std::optional<ClientDataSet::RowReader> FReader;
@@ -972,8 +974,14 @@ void TKVBCustomDBGrid::DrawHeaderorTail(QPainter& Canvas, bool Header) {
   if (OnDrawHeader) OnDrawHeader(this);
 }
 
-bool TKVBCustomDBGrid::HighlightCell(int, int, TGridDrawState State) {
-  if ((FDBOptions & dgMultiSelect) && FDataLink.active() && FBookmarks.CurrentRowSelected()) return true;
+bool TKVBCustomDBGrid::RowSelected(int BufferRow) const {
+  if (!(FDBOptions & dgMultiSelect)) return false;
+  const TRowScope scope(FDataLink, BufferRow);
+  return scope.Valid() && FBookmarks.Contains(scope.Bookmark());
+}
+
+bool TKVBCustomDBGrid::HighlightCell(int, int DataRow, TGridDrawState State) {
+  if (RowSelected(DataRow - TitleOffset())) return true;
   return (State & gdSelected) && ((FDBOptions & dgAlwaysShowSelection) || hasFocus() ||
                                   (InplaceEditor() && InplaceEditor()->HasEditorFocus()));
 }
@@ -983,11 +991,7 @@ void TKVBCustomDBGrid::DrawIndicator(QPainter& Canvas, const QRect& Rect, int AR
   const int bufferRow = ARow - TitleOffset();
   if (!FDataLink.active() || bufferRow < 0 || bufferRow >= FDataLink.RecordCount()) return;
   const bool current = bufferRow == FDataLink.ActiveRecord();
-  bool selected = false;
-  if (FDBOptions & dgMultiSelect) {
-    TRowScope scope(FDataLink, bufferRow);
-    selected = scope.Valid() && FBookmarks.CurrentRowSelected();
-  }
+  const bool selected = RowSelected(bufferRow);
   const QPoint c = Rect.center();
   Canvas.save();
   Canvas.setRenderHint(QPainter::Antialiasing, false);

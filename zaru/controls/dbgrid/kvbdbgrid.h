@@ -253,6 +253,8 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   TColumn* CurrentColumn() const;
   tarvix::dataset::Field* CurrentField() const;
   QString CellTextAt(int ACol, int ARow) const;
+  // Whether the record on this row of the record window is one of the selected rows.
+  bool RowSelected(int BufferRow) const;
   void DrawIndicator(QPainter& Canvas, const QRect& Rect, int ARow);
   void DrawCheckBox(QPainter& Canvas, const QRect& Rect, bool Checked);
   void ToggleCheckBox();

@@ -7,7 +7,9 @@
 // the test.
 
 #include "platform/dataset/clientdataset.h"
+#include "zaru/controls/colortext.h"
 #include "zaru/controls/controlhooks.h"
+#include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
@@ -16,6 +18,8 @@
 #include "zaru/forms/list/wlistfm.h"
 
 #include <QDialog>
+#include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,28 @@ public:
         RecordedLinks().push_back(std::string("app://CustRecord?") + Params);
     }
 };
+
+// The record rows of a shown grid, from 1, drawn in its highlight colour. The cell checked on each
+// row is in the column right of the current one, so the current cell's own highlight never counts.
+inline std::vector<int> HighlightedRows(TKVBCustomDBGrid& Grid)
+{
+    QImage image(Grid.viewport()->size(), QImage::Format_RGB32);
+    Grid.viewport()->render(&image);
+    std::vector<int> rows;
+    const int col = Grid.Col() + 1 < Grid.ColCount() ? Grid.Col() + 1 : Grid.Col() - 1;
+    for (int row = 1; row <= Grid.DataLink().RecordCount(); ++row) {
+        const QRect cell = Grid.CellRect(col, row);
+        if (QColor(image.pixel(cell.right() - 1, cell.bottom() - 1)) == ToQColor(Grid.HighLightColor))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+// Clicks a record row of a shown grid in its first data column.
+inline void ClickGridRow(TKVBCustomDBGrid& Grid, int Row, Qt::KeyboardModifiers Mods = {})
+{
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, Mods, Grid.CellRect(Grid.IndicatorOffset(), Row).center());
+}
 
 // The connection the test windows work on: the process's one unless a test puts another in front.
 inline IConnection*& TestFormConnection()

@@ -216,6 +216,19 @@ TEST_F(ListTest, ThePublishedListLivesAsLongAsTheWindow)
     EXPECT_EQ(published, nullptr);
 }
 
+TEST_F(ListTest, ClickedRowsAloneAreDrawnSelected)
+{
+    followUps(3);
+    open();
+    window->show();
+    TKVBDBGrid& grid = *window->KVBDBGridList;
+    ClickGridRow(grid, 1);
+    EXPECT_EQ(HighlightedRows(grid), (std::vector<int> {1}));
+    ClickGridRow(grid, 3, Qt::ControlModifier);
+    EXPECT_EQ(grid.SelectedRows().Count(), 2);
+    EXPECT_EQ(HighlightedRows(grid), (std::vector<int> {1, 3}));
+}
+
 TEST_F(ListTest, KeyListOfTheSelectedRowsSkipsEmptyKeys)
 {
     followUps(3);

@@ -1,5 +1,6 @@
 #include "dbgridtesting.h"
 
+#include "zaru/controls/colortext.h"
 #include "zaru/controls/dbgrid/cellrules.h"
 #include "zaru/controls/dbgrid/dbgridinplaceedit.h"
 
@@ -9,6 +10,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include <set>
 
 namespace {
 
@@ -265,6 +268,54 @@ TEST_F(DBGridTest, ShiftAndCtrlSelectRecordsAfterScrolling) {
   Click(GridCol("vName"), 1);
   EXPECT_EQ(grid->SelectedRows().Count(), 1);
   EXPECT_TRUE(grid->SelectedRows().CurrentRowSelected());
+}
+
+// Each row is drawn from its own record: only the rows of the selection get the highlight colour
+// and the indicator's dot, whichever record is current.
+TEST_F(DBGridTest, OnlyTheSelectedRowsAreDrawnSelected) {
+  struct TClick {
+    int Row;
+    Qt::KeyboardModifiers Mods;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TClick> Clicks;
+    std::set<int> Selected;
+  };
+  const Qt::KeyboardModifiers plain{}, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+  const std::vector<TCase> cases = {
+      {"a plain click", {{3, plain}}, {3}},
+      {"Shift down from the anchor", {{2, plain}, {5, shift}}, {2, 3, 4, 5}},
+      {"Shift up from the anchor", {{5, plain}, {2, shift}}, {2, 3, 4, 5}},
+      {"Ctrl adds rows", {{2, plain}, {4, ctrl}, {6, ctrl}}, {2, 4, 6}},
+      {"Ctrl takes a row off", {{2, plain}, {4, ctrl}, {2, ctrl}}, {4}},
+      {"Shift runs from the row Ctrl clicked", {{2, plain}, {4, ctrl}, {6, shift}}, {2, 4, 5, 6}},
+      {"a plain click starts again", {{2, plain}, {5, shift}, {6, plain}}, {6}},
+  };
+  MakeData(20);
+  MakeGrid();
+  grid->SetDBOptions(grid->DBOptions() | dgMultiSelect);
+  grid->HighLightColor = clBlue;
+  const int rows = std::min(grid->DataLink().RecordCount(), 8);
+  ASSERT_GE(rows, 7);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ds->first();
+    grid->SelectedRows().Clear();
+    for (const TClick& click : c.Clicks) Click(GridCol("vName"), click.Row, click.Mods);
+    EXPECT_EQ(grid->SelectedRows().Count(), int(c.Selected.size()));
+    const int current = c.Clicks.back().Row;
+    const QImage image = Render();
+    for (int row = 1; row <= rows; ++row) {
+      const bool selected = c.Selected.count(row) > 0;
+      // vCity is never the current cell, so only the selection can highlight it.
+      const QRect cell = grid->CellRect(GridCol("vCity"), row);
+      EXPECT_EQ(QColor(image.pixel(cell.right() - 1, cell.bottom() - 1)) == ToQColor(clBlue), selected) << "row " << row;
+      if (row == current) continue;
+      const QPoint dot = grid->CellRect(0, row).center();
+      EXPECT_EQ(QColor(image.pixel(dot)) == QColor(Qt::black), selected) << "indicator of row " << row;
+    }
+  }
 }
 
 TEST_F(DBGridTest, BordersSizeAndFitColumns) {

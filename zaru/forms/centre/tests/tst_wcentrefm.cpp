@@ -188,6 +188,20 @@ TEST_F(CentreTest, SalesListsOwnSharedAndAllowedCustomersOnly)
     EXPECT_EQ(keys(), (std::vector<std::string> {"1", "2", "3", "4"}));
 }
 
+TEST_F(CentreTest, ClickedRowsAloneAreDrawnSelected)
+{
+    open();
+    window->show();
+    TKVBDBGrid& grid = *window->KVBDBGridMain;
+    ClickGridRow(grid, 2);
+    EXPECT_EQ(grid.SelectedRows().Count(), 1);
+    EXPECT_EQ(HighlightedRows(grid), (std::vector<int> {2}));
+    ClickGridRow(grid, 3, Qt::ShiftModifier);
+    EXPECT_EQ(HighlightedRows(grid), (std::vector<int> {2, 3}));
+    ClickGridRow(grid, 1);
+    EXPECT_EQ(HighlightedRows(grid), (std::vector<int> {1}));
+}
+
 TEST_F(CentreTest, ASearchForAHiddenCustomerNamesItsOwner)
 {
     open("SearchSQL=iCustomerNo=4");
