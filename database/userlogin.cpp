@@ -2,6 +2,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/text/textcompare.h"
+#include "platform/text/trim.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@ namespace tarvix::database {
 using tarvix::db::FieldType;
 using tarvix::db::ResultSet;
 using tarvix::db::Value;
+using tarvix::text::trimmed;
 
 namespace {
 
@@ -24,15 +26,6 @@ std::string normalizedMac(std::string_view mac)
         if (std::isalnum(c))
             r += static_cast<char>(std::toupper(c));
     return r;
-}
-
-std::string trimmed(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return std::string(s);
 }
 
 bool listHolds(std::string_view list, std::string_view user)
@@ -82,7 +75,7 @@ std::optional<bool> withinTime(std::string_view limit, int minute)
     for (char c : std::string(limit) + ",") {
         if (c == ',' || c == ';') {
             if (!trimmed(range).empty())
-                ranges.push_back(trimmed(range));
+                ranges.emplace_back(trimmed(range));
             range.clear();
         } else {
             range += c;
@@ -181,8 +174,9 @@ std::string approvedComputersTable(tarvix::db::Connection& connection)
 {
     auto row = runSql(connection, "select vTableName from Sys_Functions where vFunctionName = :name",
         {{"name", Value(std::string(kApprovedComputersFunction))}});
-    const std::string table
-        = row->rows.empty() || row->rows.front()[0].isNull() ? std::string() : trimmed(row->rows.front()[0].asText());
+    const std::string table = row->rows.empty() || row->rows.front()[0].isNull()
+        ? std::string()
+        : std::string(trimmed(row->rows.front()[0].asText()));
     if (table.empty())
         return "Sys_Computer";
     const bool plain = !std::isdigit(static_cast<unsigned char>(table.front()))

@@ -174,9 +174,9 @@ void RtcDataSetToClientDataSet(const remote::DataSet& source, TClientDataSet& ta
 
     RequiredFlagsSuspended serverRows(target);
     target.disableControls();
+    std::vector<Variant> values(target.fieldCount());
     for (std::size_t row = 0; row < source.rowCount(); ++row) {
         try {
-            std::vector<Variant> values(target.fieldCount());
             for (const Column& c : columns)
                 values[c.client] = incoming(source.cell(row, c.remote), source.fields()[c.remote].type);
             target.appendRecord(values);

@@ -58,7 +58,7 @@ void serverPage(benchmark::State& state, const std::string& order, int start)
             if (reply.value.kind() != remote::Kind::Record || reply.value.asRecord()["1"].asDataSet().rowCount() != 20)
                 state.SkipWithError("GetPageQueryEx failed");
         },
-        [&] { directPage(order, start, start == 0); });
+        [&] { directPage(order, start, start == 0); }, false, [&] { server.call("GetServerDate"); });
 }
 
 void BM_FirstPageByKey(benchmark::State& state)

@@ -65,7 +65,7 @@ void BM_DoPostChangedRowAgainstInProcess(benchmark::State& state)
             audit->step();
             tx.commit();
         },
-        true);
+        true, [&] { s.server.call("GetServerDate"); });
 }
 BENCHMARK(BM_DoPostChangedRowAgainstInProcess)->Unit(benchmark::kMillisecond);
 

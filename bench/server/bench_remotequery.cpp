@@ -5,11 +5,13 @@
 
 #include "bench/server/benchfloor.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/remote/framing.h"
 #include "platform/remote/msgpackcodec.h"
 #include "provider/datasetconversion.h"
 #include "server/testing/testserver.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <memory>
@@ -102,13 +104,37 @@ void BM_ThirtyTwoClientsAgainstOne(benchmark::State& state)
 }
 BENCHMARK(BM_ThirtyTwoClientsAgainstOne)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// What the wire's compression of one reply costs by itself: deflating its payload at the fastest
+// level and inflating it again, as zlib does in one go.
+double compressionSeconds(const std::string& body)
+{
+    std::string storage;
+    const std::string payload(remote::openFrame(body, storage, {.maxInflated = std::size_t {1} << 30}));
+    std::string packed(compressBound(payload.size()), '\0');
+    uLongf packedSize = packed.size();
+    const auto t0 = Clock::now();
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(payload.data()),
+        payload.size(), Z_BEST_SPEED);
+    std::string unpacked(payload.size(), '\0');
+    uLongf unpackedSize = unpacked.size();
+    uncompress(reinterpret_cast<Bytef*>(unpacked.data()), &unpackedSize, reinterpret_cast<const Bytef*>(packed.data()),
+        packedSize);
+    return bench::seconds(Clock::now() - t0);
+}
+
 // 100,000 rows of 20 columns read, encoded, sent, decoded and made a client dataset, against
-// the sqlite3 shell writing the same rows as CSV.
+// the sqlite3 shell writing the same rows as CSV. "compression_us": the reply's compression and
+// decompression alone, which its bytes require of any server; "least_ratio" counts it on the floor.
 void BM_LargeResultAgainstShell(benchmark::State& state)
 {
     auto& server = sharedServer();
     const std::string shell = "sqlite3 -csv '" + (server.folder() / "Data" / "Tarvix_Express.db").string()
         + "' 'select * from BenchRows' > /dev/null";
+    const std::string body
+        = remote::encodeMsgPackValue(*server.dm().QueryToRemote("select * from BenchRows", remote::Encoding::MsgPack));
+    double compression = 0;
+    for (int i = 0; i < 3; ++i)
+        compression += compressionSeconds(body) / 3;
     againstFloor(
         state,
         [&] {
@@ -123,6 +149,8 @@ void BM_LargeResultAgainstShell(benchmark::State& state)
             if (std::system(shell.c_str()) != 0)
                 state.SkipWithError("sqlite3 shell failed");
         });
+    state.counters["compression_us"] = compression * 1e6;
+    state.counters["least_ratio"] = (state.counters["floor_us"] + compression * 1e6) / state.counters["floor_us"];
 }
 BENCHMARK(BM_LargeResultAgainstShell)->Iterations(5)->Unit(benchmark::kMillisecond);
 

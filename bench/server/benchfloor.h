@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
 namespace tarvix::bench {
@@ -23,11 +25,16 @@ inline double seconds(Clock::duration d)
 
 // Runs `measured` as the benchmark's iterations and `floor` once after each, untimed by the
 // framework; sets "ratio" (measured time over floor time, lower is better unless `inverse`) and
-// the two times per call in microseconds.
-template <class Measured, class Floor>
-void againstFloor(benchmark::State& state, Measured measured, Floor floor, bool inverse = false)
+// the two times per call in microseconds. With `transport` (what any server answering over the
+// wire pays at least, such as an empty round trip on the same connection), that is timed too:
+// "transport_us", and "least_ratio", the ratio of a server that cost nothing beyond the floor and
+// the transport; a goal below it is out of reach of any server behind that transport.
+template <class Measured, class Floor, class Transport = std::nullptr_t>
+void againstFloor(
+    benchmark::State& state, Measured measured, Floor floor, bool inverse = false, Transport transport = nullptr)
 {
-    double measuredTotal = 0, floorTotal = 0;
+    constexpr bool timesTransport = !std::is_same_v<Transport, std::nullptr_t>;
+    double measuredTotal = 0, floorTotal = 0, transportTotal = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         measured();
@@ -36,6 +43,11 @@ void againstFloor(benchmark::State& state, Measured measured, Floor floor, bool 
         const auto f0 = Clock::now();
         floor();
         floorTotal += seconds(Clock::now() - f0);
+        if constexpr (timesTransport) {
+            const auto r0 = Clock::now();
+            transport();
+            transportTotal += seconds(Clock::now() - r0);
+        }
         state.ResumeTiming();
         measuredTotal += seconds(t1 - t0);
     }
@@ -43,6 +55,11 @@ void againstFloor(benchmark::State& state, Measured measured, Floor floor, bool 
     state.counters["us"] = measuredTotal / n * 1e6;
     state.counters["floor_us"] = floorTotal / n * 1e6;
     state.counters["ratio"] = inverse ? floorTotal / measuredTotal : measuredTotal / floorTotal;
+    if constexpr (timesTransport) {
+        state.counters["transport_us"] = transportTotal / n * 1e6;
+        const double least = (floorTotal + transportTotal) / floorTotal;
+        state.counters["least_ratio"] = inverse ? 1 / least : least;
+    }
 }
 
 // Kilobytes of the process's resident memory: now, or its peak since the last resetPeak().
@@ -59,8 +76,10 @@ inline long peakKb()
 {
     return residentKb("VmHWM:");
 }
+// From what is resident now, after the allocator gave back what it kept from earlier runs.
 inline void resetPeak()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 

@@ -313,3 +313,84 @@ JOIN Cust_Customer c ON c.iCustomerNo = f.customer;
 INSERT INTO Sys_FileBase (vFileName, vExt, vOwner, bShare, vAllowedUsers, vDescription, imgFileData) VALUES
   ('销售\客户跟进统计', '.rpt', 'admin', 1, '', '客户=CustomerCentre|iCustomerNo=客户编号',
    X'04000000564552320215000000566965775F53514C437562655FBFCDBBA7B8FABDF800000000000600000006000000D2B5CEF1D4B106000000D2B5CEF1D4B106000000D2B5CEF1D4B1000000000000000001010108000000B8FABDF8B7BDCABD08000000B8FABDF8B7BDCABD08000000B8FABDF8B7BDCABD000000000000000001010104000000B3C7CAD004000000B3C7CAD004000000B3C7CAD0000000000000000001010108000000B8FABDF8C8D5C6DA08000000B8FABDF8C8D5C6DA08000000B8FABDF8C8D5C6DA000000000000000001010B08000000BFCDBBA7B1E0BAC508000000BFCDBBA7B1E0BAC508000000BFCDBBA7B1E0BAC504000000BFCDBBA70000000001010304000000B4CECAFD04000000B4CECAFD04000000B4CECAFD000000000000000001010306000000D2B5CEF1D4B10100000004000000B3C7CAD00100000008000000B8FABDF8B7BDCABD0100000008000000B8FABDF8C8D5C6DA0100000013000000B4CECAFD2EB8FABDF8C8D5C6DA28B0B4D4C229');
+
+-- The supplier card (业务 → 供应商) and the field-rules window (系统管理 → 单据参数设置): their
+-- function rows, the card's button rights per role, its field rules (name required and unique, a
+-- choice of levels, the short name only administrators may change once filled), its memo page
+-- hidden from sales people, a print entry for everyone, and the captions of both tables.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
+                           vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType,
+                           bActionRight, vGuide) VALUES
+  ('业务.供应商', '业务.供应商', '10.05', 0, 'A0B0B1', 'Cust_Supplier', 'iCustomerNo',
+   'vCustomerName', 'Supplier', 'iCustomerNo', ' DESC', 1,
+   '名称不能重复；简称填写后只有管理员可以修改。'),
+  ('系统管理.单据参数设置', '系统管理.单据参数设置', '91.20', 0, 'A0', 'Sys_CheckInput', 'iNo',
+   'vCaption', '', 'iNo', ' ASC', 0, '');
+
+INSERT INTO Sys_ActionRight (vFunctionName, vGroupID, vUserName, vActions) VALUES
+  ('业务.供应商', 'A0', NULL, '[Insert][Edit][Delete][Print]'),
+  ('业务.供应商', 'B0', NULL, '[Insert][Edit][Delete][Print]'),
+  ('业务.供应商', 'B1', NULL, '[Insert][Edit][Print]');
+
+INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vControlName, vCheckField, vCaption,
+                            vFieldType, vMatchDictionary, vFieldChoices, bCheckInput, bCheckSame,
+                            vAllowedUsers) VALUES
+  ('供应商', 'Cust_Supplier', 'EditCustomerName', 'vCustomerName', '名称', '', '', '', 1, 1, ''),
+  ('供应商', 'Cust_Supplier', 'EditShortName', 'vShortName', '简称', '', '', '', 0, 0, ',admin,'),
+  ('供应商', 'Cust_Supplier', 'ComboCustomerKind', 'vCustomerKind', '级别', '枚举', '',
+   'A级;B级;C级', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'ComboIndustry', 'vIndustry', '行业', '枚举', '',
+   '原材料;包装;设备;物流;服务', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'ComboSource', 'vSource', '来源', '枚举', '', '展会;网络;介绍;电话', 0,
+   0, ''),
+  ('供应商', 'Cust_Supplier', 'EditTel', 'vTel', '电话', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'EditFax', 'vFax', '传真', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'EditMail', 'vMail', '邮箱', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'EditWeb', 'vWeb', '网址', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'EditAddress', 'vAddress', '地址', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'EditProductType', 'vProductType', '产品类别', '', '', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'MemoMemo', 'vMemo', '备注', '', '', '', 0, 0, '');
+
+INSERT INTO Sys_PageControl (vReceiptType, vPageCaption, vFunctionName, bShare, vAllowedGroups,
+                             vAllowedUsers) VALUES
+  ('供应商', '备注信息', '查看', 0, 'A0B0', '');
+
+INSERT INTO Sys_Popupmenu (vFunctionName, vCode, Caption, Hint, bShare, bSignExcel, vAllowedGroups,
+                           vAllowedUsers) VALUES
+  ('业务.供应商', '01', '供应商资料', 'Preview', 1, 0, '', '');
+
+-- The demo supplier's level and trade from the card's choices.
+UPDATE Cust_Supplier SET vCustomerKind = 'A级', vIndustry = '包装'
+  WHERE vCustomerName = '杭州西湖包装材料有限公司';
+
+INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType) VALUES
+  ('Cust_Supplier', 'iCustomerNo', '单位编号', 1, '整数'),
+  ('Cust_Supplier', 'vCustomerName', '单位名称', 1, '文本'),
+  ('Cust_Supplier', 'vShortName', '简称', 1, '文本'),
+  ('Cust_Supplier', 'vCustomerKind', '级别', 1, '文本'),
+  ('Cust_Supplier', 'vIndustry', '行业', 1, '文本'),
+  ('Cust_Supplier', 'vSource', '来源', 1, '文本'),
+  ('Cust_Supplier', 'vTel', '电话', 1, '文本'),
+  ('Cust_Supplier', 'vFax', '传真', 1, '文本'),
+  ('Cust_Supplier', 'vMail', '邮箱', 1, '文本'),
+  ('Cust_Supplier', 'vWeb', '网址', 1, '文本'),
+  ('Cust_Supplier', 'vAddress', '地址', 1, '文本'),
+  ('Cust_Supplier', 'vMemo', '备注', 1, '备注'),
+  ('Cust_Supplier', 'vProductType', '产品类别', 1, '文本'),
+  ('Cust_Supplier', 'vCityCode', '城市编码', 0, '文本'),
+  ('Cust_Supplier', 'vProvince', '省份', 1, '文本'),
+  ('Cust_Supplier', 'vCity', '城市', 1, '文本'),
+  ('Sys_CheckInput', 'iNo', '编号', 1, '整数'),
+  ('Sys_CheckInput', 'vReceiptType', '单据', 1, '文本'),
+  ('Sys_CheckInput', 'vTableName', '数据表', 1, '文本'),
+  ('Sys_CheckInput', 'vControlName', '控件', 1, '文本'),
+  ('Sys_CheckInput', 'vCheckField', '字段', 1, '文本'),
+  ('Sys_CheckInput', 'vCaption', '标题', 1, '文本'),
+  ('Sys_CheckInput', 'vFieldType', '输入控制', 1, '文本'),
+  ('Sys_CheckInput', 'vMatchDictionary', '字典', 1, '文本'),
+  ('Sys_CheckInput', 'vFieldChoices', '枚举值', 1, '文本'),
+  ('Sys_CheckInput', 'vDefaultValue', '默认值', 1, '文本'),
+  ('Sys_CheckInput', 'bCheckInput', '必须输入', 1, '逻辑'),
+  ('Sys_CheckInput', 'bCheckSame', '排重', 1, '逻辑'),
+  ('Sys_CheckInput', 'bRecordEdit', '记录修改', 1, '逻辑'),
+  ('Sys_CheckInput', 'vAllowedUsers', '授权用户', 1, '文本');

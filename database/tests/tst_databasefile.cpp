@@ -271,7 +271,7 @@ TEST_F(ServerFolder, ColumnDefaultsAndRules)
             Value(1)},
         // user rows of action rights leave the role code NULL, never ''
         {"INSERT INTO Sys_ActionRight (vFunctionName, vUserName, vActions) VALUES ('业务.客户', 'sales', '[新增]')",
-            "SELECT vGroupID IS NULL FROM Sys_ActionRight", Value(1)},
+            "SELECT vGroupID IS NULL FROM Sys_ActionRight WHERE vUserName = 'sales'", Value(1)},
         // appending a grant to a record posted without allowed users keeps the grant
         {"INSERT INTO Cust_Customer (vCustomerName, vAllowedUsers) VALUES ('追加', NULL); "
          "UPDATE Cust_Customer SET vAllowedUsers = vAllowedUsers || ',li,' WHERE vCustomerName = '追加'",

@@ -138,6 +138,9 @@ public:
 
     // While on, every statement that would change the database fails instead.
     virtual void setQueryOnly(bool on) = 0;
+    // Gives back the memory the connection keeps for pages it read, after a large read: a pool of
+    // connections would otherwise each keep a full cache.
+    virtual void releaseMemory() = 0;
 };
 
 // RAII transaction: rolls back unless committed.

@@ -525,6 +525,12 @@ void SqliteConnection::setQueryOnly(bool on)
     execute(on ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0");
 }
 
+void SqliteConnection::releaseMemory()
+{
+    GuardScope g(guard_);
+    sqlite3_db_release_memory(db_);
+}
+
 void SqliteConnection::backupTo(const std::string& path)
 {
     GuardScope g(guard_);

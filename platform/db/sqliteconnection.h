@@ -59,6 +59,7 @@ public:
     std::int64_t lastInsertId() const override;
     std::int64_t changes() const override;
     void setQueryOnly(bool on) override;
+    void releaseMemory() override;
     void backupTo(const std::string& path) override;
 
     sqlite3* handle() const { return db_; }

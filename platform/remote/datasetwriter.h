@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/remote/largereplies.h"
 #include "platform/remote/remotecall.h"
 #include "platform/remote/value.h"
 
@@ -30,14 +31,10 @@ public:
     virtual void dateTime(DateTime d) = 0;
     virtual void text(std::string_view s) = 0;
     virtual void bytes(std::string_view b) = 0;
-    void endRow()
-    {
-        rowEnded();
-        ++rows_;
-    }
+    void endRow();
 
     std::size_t rowCount() const { return rows_; }
-    std::size_t size() const { return out_.size(); }
+    std::size_t size() const { return written_ + out_.size(); }
     // The dataset as a reply value; the writer is empty afterwards.
     Value finish(std::vector<FieldDef> fields);
 
@@ -51,6 +48,8 @@ protected:
 private:
     Encoding encoding_;
     std::size_t rows_ = 0;
+    std::vector<std::string> pieces_; // full pieces before out_
+    std::size_t written_ = 0; // their bytes
 };
 
 // The writers of each encoding, beside their codecs.

@@ -30,6 +30,7 @@ public:
 
 private:
     void deflateStage(bool last);
+    void deflateInput(const char* data, std::size_t size, bool last);
 
     std::string stage_;
     std::string out_;

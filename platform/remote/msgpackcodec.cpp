@@ -145,7 +145,8 @@ template <typename Packer> void packValue(Packer& pk, const Value& v)
                 throw std::logic_error("a dataset written for XML-RPC");
             packFields(pk, encoded->fields);
             pk.pack_array(static_cast<std::uint32_t>(encoded->rowCount));
-            pk.buffer.write(encoded->rows.data(), encoded->rows.size());
+            for (const std::string& piece : encoded->rows)
+                pk.buffer.write(piece.data(), piece.size());
             break;
         }
         const DataSet& d = v.asDataSet();
@@ -519,6 +520,22 @@ std::string encodeMsgPackValue(const Value& value)
     FrameWriter frame;
     FramePacker pk(frame);
     packValue(pk, value);
+    return frame.finish();
+}
+
+std::string encodeMsgPackValue(Value&& value)
+{
+    EncodedDataSet* encoded = value.encodedDataSet();
+    if (!encoded || encoded->encoding != Encoding::MsgPack)
+        return encodeMsgPackValue(static_cast<const Value&>(value));
+    FrameWriter frame;
+    FramePacker pk(frame);
+    packFields(pk, encoded->fields);
+    pk.pack_array(static_cast<std::uint32_t>(encoded->rowCount));
+    for (std::string& piece : encoded->rows) {
+        pk.buffer.write(piece.data(), piece.size());
+        std::string().swap(piece);
+    }
     return frame.finish();
 }
 

@@ -17,6 +17,9 @@ inline constexpr std::string_view kMsgPackContentType = "application/x-msgpack";
 enum class ExtType : std::int8_t { DateTime = 1, Array = 2, Error = 3, Currency = 4 };
 
 std::string encodeMsgPackValue(const Value& value);
+// The same bytes; a dataset's rows are given back piece by piece as they are written, so a large
+// reply is not held twice, encoded and compressed.
+std::string encodeMsgPackValue(Value&& value);
 Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits = {});
 
 std::string encodeMsgPackCall(const Call& call);

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 
+#include "platform/remote/httpconnection.h"
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/remoteserver.h"
 #include "platform/remote/xmlrpccodec.h"
@@ -36,7 +37,7 @@ struct RemoteClient::Pending {
 
 struct RemoteClient::Job {
     std::shared_ptr<Pending> pending;
-    std::shared_ptr<httplib::Client> client;
+    std::shared_ptr<HttpClient> client;
     std::string body;
     httplib::Headers headers;
     std::string contentType;
@@ -52,7 +53,7 @@ RemoteClient::RemoteClient(std::string host, int port, ClientOptions options)
 
 RemoteClient::~RemoteClient()
 {
-    std::shared_ptr<httplib::Client> current;
+    std::shared_ptr<HttpClient> current;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -97,11 +98,11 @@ std::string RemoteClient::session() const
     return session_;
 }
 
-std::shared_ptr<httplib::Client> RemoteClient::channel()
+std::shared_ptr<HttpClient> RemoteClient::channel()
 {
     std::lock_guard lock(mutex_);
     if (!channel_) {
-        auto c = std::make_shared<httplib::Client>(host_, port_);
+        auto c = std::make_shared<HttpClient>(host_, port_);
         c->set_connection_timeout(options_.connectTimeout);
         // Reads outlast the wait, so the waiting side always decides a time-out first.
         c->set_read_timeout(options_.wait + std::chrono::seconds(1));
@@ -144,14 +145,17 @@ void RemoteClient::work()
                 || Clock::now() >= job.deadline)
                 break;
         }
-        std::lock_guard lock(pending.mutex);
-        pending.answered = answered;
-        pending.status = status;
-        pending.body = std::move(replyBody);
-        pending.contentType = std::move(replyType);
-        pending.session = std::move(replySession);
-        pending.error = std::move(error);
-        pending.done = true;
+        {
+            std::lock_guard lock(pending.mutex);
+            pending.answered = answered;
+            pending.status = status;
+            pending.body = std::move(replyBody);
+            pending.contentType = std::move(replyType);
+            pending.session = std::move(replySession);
+            pending.error = std::move(error);
+            pending.done = true;
+        }
+        // After the lock: the woken caller does not wait for it again.
         pending.done_cv.notify_all();
     }
 }
@@ -173,7 +177,7 @@ Reply RemoteClient::post(const std::string& function, const Record& params)
     job.reposts = options_.reposts;
     job.deadline = deadline;
     const std::shared_ptr<Pending> pending = job.pending;
-    const std::shared_ptr<httplib::Client> client = job.client;
+    const std::shared_ptr<HttpClient> client = job.client;
 
     std::function<void()> hook;
     {

@@ -18,11 +18,9 @@
 #include "platform/remote/remotecall.h"
 #include "platform/remote/value.h"
 
-namespace httplib {
-class Client;
-}
-
 namespace tarvix::remote {
+
+class HttpClient;
 
 // Appended to the function name; an Error value's own message is raised unchanged.
 inline constexpr char kTimeoutText[] = ": 连接服务器超时或网络中断.";
@@ -79,7 +77,7 @@ public:
 private:
     struct Pending;
     struct Job;
-    std::shared_ptr<httplib::Client> channel();
+    std::shared_ptr<HttpClient> channel();
     void work();
 
     mutable std::mutex mutex_;
@@ -88,7 +86,7 @@ private:
     ClientOptions options_;
     std::function<void()> hook_;
     std::string session_;
-    std::shared_ptr<httplib::Client> channel_;
+    std::shared_ptr<HttpClient> channel_;
     // One thread sends the calls, one at a time, for the life of the client, so a call costs no
     // thread of its own; the caller's thread waits and keeps its event loop running. A call
     // started during another's wait queues behind it, as it would on the one connection anyway.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/remote/httpconnection.h"
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/xmlrpccodec.h"
 
@@ -48,6 +49,7 @@ std::string sessionCookie(std::string_view header)
 RemoteServer::RemoteServer(const FunctionGroup& group, ServerOptions options)
     : group_(group)
     , options_(std::move(options))
+    , largeReplies_(options_.largeReplies)
 {
     // Large reply buffers straight from the system and back to it when freed. Left to itself,
     // glibc raises this threshold after the first large free, and every worker thread's arena then
@@ -81,7 +83,7 @@ void RemoteServer::setListenerObserver(ListenerObserver observer)
 
 std::unique_ptr<httplib::Server> RemoteServer::makeServer()
 {
-    auto server = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<HttpServer>();
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { route(req, res); };
     server->Get(".*", handler);
     server->Post(".*", handler);
@@ -296,11 +298,12 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
     context.session = req.get_header_value(kSessionHeader);
     if (context.session.empty())
         context.session = sessionCookie(req.get_header_value("Cookie"));
+    LargeReplies::Call replyMemory(largeReplies_);
     std::string body;
     {
-        const Value result = group_.execute(call, context);
+        Value result = group_.execute(call, context);
         try {
-            body = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(result);
+            body = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(std::move(result));
         } catch (const std::exception& e) {
             // A handler produced something the wire cannot carry: the caller still gets one value.
             body = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));
@@ -318,7 +321,17 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
         res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Max-Age=0" + cookieTail);
     }
     res.status = 200;
-    res.set_content(std::move(body), std::string(xml ? kXmlContentType : kMsgPackContentType));
+    const std::string type(xml ? kXmlContentType : kMsgPackContentType);
+    if (auto slot = replyMemory.slot()) {
+        // A large reply keeps its slot until it is sent and freed with the response.
+        auto sent = std::make_shared<const std::string>(std::move(body));
+        res.set_content_provider(sent->size(), type,
+            [sent, slot = std::move(slot)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                return sink.write(sent->data() + offset, length);
+            });
+        return;
+    }
+    res.set_content(std::move(body), type);
 }
 
 } // namespace tarvix::remote

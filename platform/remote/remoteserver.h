@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/remote/functiongroup.h"
+#include "platform/remote/largereplies.h"
 #include "platform/remote/limits.h"
 #include "platform/remote/workerpool.h"
 
@@ -33,6 +34,7 @@ struct ServerOptions {
     int port = 0; // 0: any free port
     std::size_t threads = 16; // calls worked on at once; the others wait their turn
     std::size_t maxConnections = 1024; // connections served at once, each on a thread of its own
+    std::size_t largeReplies = 2; // large replies built and sent at once (LargeReplies)
     // How long an idle connection is kept; stop() waits at most this long for idle callers.
     int keepAliveSeconds = 5;
     // A listening socket lost without stop() is bound again on the same port this often.
@@ -95,6 +97,7 @@ private:
     std::thread listener_;
     std::atomic<int> connections_ {0};
     std::unique_ptr<std::counting_semaphore<>> calls_;
+    LargeReplies largeReplies_;
     int port_ = 0;
     socket_t boundSocket_ = -1; // the socket the latest bind made, until its backlog is widened
 };

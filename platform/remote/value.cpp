@@ -68,14 +68,34 @@ Value::Value(EncodedDataSet d)
     : v_(Boxed<EncodedDataSet>(std::move(d)))
 { }
 
+std::size_t EncodedDataSet::rowBytes() const
+{
+    std::size_t n = 0;
+    for (const std::string& piece : rows)
+        n += piece.size();
+    return n;
+}
+
 bool operator==(const EncodedDataSet& a, const EncodedDataSet& b)
 {
-    return a.encoding == b.encoding && a.fields == b.fields && a.rowCount == b.rowCount && a.rows == b.rows;
+    const auto whole = [](const EncodedDataSet& d) {
+        std::string bytes;
+        for (const std::string& piece : d.rows)
+            bytes += piece;
+        return bytes;
+    };
+    return a.encoding == b.encoding && a.fields == b.fields && a.rowCount == b.rowCount && whole(a) == whole(b);
 }
 
 const EncodedDataSet* Value::encodedDataSet() const
 {
     const auto* boxed = std::get_if<Boxed<EncodedDataSet>>(&v_);
+    return boxed ? &**boxed : nullptr;
+}
+
+EncodedDataSet* Value::encodedDataSet()
+{
+    auto* boxed = std::get_if<Boxed<EncodedDataSet>>(&v_);
     return boxed ? &**boxed : nullptr;
 }
 

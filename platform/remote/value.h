@@ -69,7 +69,10 @@ struct EncodedDataSet {
     Encoding encoding;
     std::vector<FieldDef> fields;
     std::size_t rowCount = 0;
-    std::string rows;
+    // The rows' bytes one piece after the other: a large dataset is never copied whole to grow,
+    // and an encoder may give each piece back once it is written.
+    std::vector<std::string> rows;
+    std::size_t rowBytes() const;
     friend bool operator==(const EncodedDataSet&, const EncodedDataSet&);
 };
 
@@ -172,6 +175,7 @@ public:
     const std::string& errorMessage() const;
     // The encoded form of a dataset DataSetWriter made, null for any other value.
     const EncodedDataSet* encodedDataSet() const;
+    EncodedDataSet* encodedDataSet();
 
     friend bool operator==(const Value& a, const Value& b);
 

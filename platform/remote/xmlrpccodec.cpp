@@ -287,7 +287,8 @@ void appendTyped(std::string& out, const Value& v)
         appendMember(out, "/dsrows");
         out += "<value><array><data>";
         if (encoded) {
-            out += encoded->rows;
+            for (const std::string& piece : encoded->rows)
+                out += piece;
         } else {
             for (const Row& row : v.asDataSet().rows()) {
                 out += "<value><array><data>";

@@ -1,25 +1,19 @@
 #include "plugins/customer/custmain.h"
 
 #include "plugins/base/pluginexports.h"
+#include "plugins/base/pluginfunctions.h"
 #include "plugins/customer/cust_recordlist.h"
+#include "plugins/customer/cust_supplier.h"
 #include "zaru/core/interfaces/servicesinterface.h"
 
 TARVIX_PLUGIN_EXPORTS(TCRMClient);
 
 namespace {
 
-enum class TFormKind { MDI, Modal };
-
-struct TCustomerFunction {
-    const char* Name;
-    TFormKind Kind;
-    const QMetaObject* Form;
-    const char* AppLink;
-};
-
 // The functions of the plug-in, in registration order.
-const TCustomerFunction kFunctions[] = {
-    {"业务.跟进记录列表", TFormKind::MDI, &TCust_RecordListFm::staticMetaObject, "CustRecordList"},
+const TPlugInFunction kFunctions[] = {
+    {"业务.跟进记录列表", TPlugInFunction::MDI, &TCust_RecordListFm::staticMetaObject, "CustRecordList"},
+    {"业务.供应商", TPlugInFunction::Modal, &TFMSupplier::staticMetaObject, "Supplier"},
 };
 
 } // namespace
@@ -41,20 +35,13 @@ void TCRMClient::GetClientVersion(char* Buf, std::int32_t& Len)
 
 void TCRMClient::RegisterToHost(IServicesInterface* Services, TObject* PlugIn)
 {
-    for (const TCustomerFunction& function : kFunctions) {
-        if (function.Kind == TFormKind::MDI)
-            Services->RegisterDLLMDIForm(function.Name, function.Form, PlugIn);
-        else
-            Services->RegisterDLLModalForm(function.Name, function.Form, PlugIn);
-        Services->RegisterFunctionAttr(function.Name, "AppLink", function.AppLink);
-    }
+    RegisterPlugInFunctions(Services, PlugIn, kFunctions);
     SetPlugInServices(Services);
 }
 
 void TCRMClient::UnregisterFromHost(IServicesInterface* Services)
 {
-    for (const TCustomerFunction& function : kFunctions)
-        Services->UnRegisterFunction(function.Name);
+    UnregisterPlugInFunctions(Services, kFunctions);
 }
 
 IConnection* GetClientConnection()

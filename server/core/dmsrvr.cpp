@@ -99,6 +99,9 @@ namespace {
     throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集", text);
 }
 
+// Rows of a whole dataset from which a read counts as large.
+constexpr std::size_t kManyRows = 10'000;
+
 } // namespace
 
 std::optional<db::ResultSet> TdmSrvr::Query(std::string_view statement, const RunOptions& options)
@@ -119,23 +122,40 @@ std::optional<remote::Value> TdmSrvr::QueryToRemote(
     std::string_view statement, remote::Encoding encoding, const RunOptions& options)
 {
     return Run<remote::Value>(statement, options, false, [&](db::Connection& connection, const std::string& text) {
-        if (options.native) {
-            auto st = connection.prepare(text);
-            if (db::typedWithoutLookingBack(*st, text, false))
-                return StreamRemoteDataSet(*st, encoding);
-            return remote::Value(ToRemoteDataSet(db::readResult(*st, db::sourceColumnProbe(connection, text))));
-        }
-        db::Executor run = executor(connection);
-        auto query = run.prepareQuery(text, options.parameters);
-        if (query
-            && db::typedWithoutLookingBack(
-                *query->statement, query->translated->sql, !query->translated->probeSql.empty()))
-            return StreamRemoteDataSet(*query->statement, encoding);
-        auto rows = query ? std::optional(run.read(*query, options.parameters)) : run.query(text, options.parameters);
-        if (!rows)
-            noRows(text);
-        return remote::Value(ToRemoteDataSet(*rows));
+        remote::Value rows = RowsToRemote(connection, text, encoding, options);
+        // The pages a large read brought in would stay with this connection, one cache per
+        // connection of the pool.
+        const remote::EncodedDataSet* encoded = rows.encodedDataSet();
+        if (encoded ? encoded->rowBytes() >= remote::LargeReplies::kLargeReply
+                    : rows.kind() == remote::Kind::DataSet && rows.asDataSet().rowCount() >= kManyRows)
+            connection.releaseMemory();
+        return rows;
     });
+}
+
+remote::Value TdmSrvr::RowsToRemote(
+    db::Connection& connection, const std::string& text, remote::Encoding encoding, const RunOptions& options)
+{
+    const auto whole = [&](db::ResultSet rows) {
+        if (options.numberAfter)
+            NumberRows(rows, *options.numberAfter);
+        return remote::Value(ToRemoteDataSet(rows));
+    };
+    if (options.native) {
+        auto st = connection.prepare(text);
+        if (db::typedWithoutLookingBack(*st, text, false))
+            return StreamRemoteDataSet(*st, encoding, options.numberAfter);
+        return whole(db::readResult(*st, db::sourceColumnProbe(connection, text)));
+    }
+    db::Executor run = executor(connection);
+    auto query = run.prepareQuery(text, options.parameters);
+    if (query
+        && db::typedWithoutLookingBack(*query->statement, query->translated->sql, !query->translated->probeSql.empty()))
+        return StreamRemoteDataSet(*query->statement, encoding, options.numberAfter);
+    auto rows = query ? std::optional(run.read(*query, options.parameters)) : run.query(text, options.parameters);
+    if (!rows)
+        noRows(text);
+    return whole(std::move(*rows));
 }
 
 std::optional<std::int64_t> TdmSrvr::Execute(std::string_view statement, const RunOptions& options)

@@ -33,6 +33,9 @@ struct RunOptions {
     // refuses every change (Refused, for the browsers' query page). Execute always passes the gate.
     enum class Writes { Gated, Refused } writes = Writes::Gated;
     db::NamedValues parameters = {};
+    // QueryToRemote: the rows also carry their number, from this + 1 on, in the last column
+    // "Row_numberID", as the rows of a list page do.
+    std::optional<std::int64_t> numberAfter = {};
 };
 
 // The server's data module: the connection pool, the one statement runner every remote function
@@ -88,6 +91,9 @@ private:
     // raised or swallowed. body(connection, text) does the work.
     template <class Result, class Body>
     std::optional<Result> Run(std::string_view statement, const RunOptions& options, bool alwaysGated, Body body);
+    // QueryToRemote's work on the lent connection.
+    remote::Value RowsToRemote(
+        db::Connection& connection, const std::string& text, remote::Encoding encoding, const RunOptions& options);
     // Whether the translated text changes data or calls a procedure.
     bool MayWrite(std::string_view statement);
     db::Executor executor(db::Connection& connection);

@@ -44,17 +44,41 @@ std::string NamedSqlCache::joinStatementLines(std::string_view fileText)
     return statement;
 }
 
+NamedSqlCache::Folders NamedSqlCache::folders(const Folders* known) const
+{
+    Folders f;
+    std::error_code ec;
+    f.program = fs::last_write_time(programFolder_, ec);
+    f.sqlPath
+        = known && known->program == f.program ? known->sqlPath : text::PathResolver(programFolder_).resolve("SQL");
+    f.sql = fs::last_write_time(f.sqlPath, ec);
+    if (ec)
+        f.sql = {};
+    return f;
+}
+
 std::string NamedSqlCache::GetGlobalSQL(std::string_view functionName, std::string_view tableName)
 {
+    const auto withoutFile
+        = [&] { return tableName.empty() ? std::string() : "SELECT * FROM " + std::string(tableName); };
     std::uint64_t generation;
+    std::optional<Folders> seen;
     {
         std::shared_lock lock(mutex_);
         if (auto it = statements_.find(functionName); it != statements_.end())
             return it->second;
         generation = generation_;
+        if (absentSeen_ && absent_.count(functionName))
+            seen = absentSeen_;
     }
 
     checkFunctionName(functionName);
+    if (functionName.empty())
+        return withoutFile();
+    // Taken before looking, so a file added meanwhile changes the folder after this.
+    const Folders before = folders(seen ? &*seen : nullptr);
+    if (seen && before == *seen)
+        return withoutFile();
     fs::path file;
     try {
         file = text::PathResolver(programFolder_).resolve("SQL/" + std::string(functionName) + ".sql");
@@ -62,8 +86,21 @@ std::string NamedSqlCache::GetGlobalSQL(std::string_view functionName, std::stri
         throw ServerError(e.what());
     }
     std::error_code ec;
-    if (functionName.empty() || !fs::is_regular_file(file, ec))
-        return tableName.empty() ? std::string() : "SELECT * FROM " + std::string(tableName);
+    if (!fs::is_regular_file(file, ec)) {
+        // Only folder times well past tell every later change apart from the one they show.
+        const auto settled = fs::file_time_type::clock::now() - std::chrono::seconds(2);
+        if (before.program < settled && before.sql < settled) {
+            std::unique_lock lock(mutex_);
+            if (generation == generation_) {
+                if (absentSeen_ != before) {
+                    absent_.clear();
+                    absentSeen_ = before;
+                }
+                absent_.emplace(functionName);
+            }
+        }
+        return withoutFile();
+    }
 
     std::string statement;
     try {
@@ -82,6 +119,8 @@ void NamedSqlCache::ClearMem()
 {
     std::unique_lock lock(mutex_);
     statements_.clear();
+    absent_.clear();
+    absentSeen_.reset();
     ++generation_;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -33,9 +35,23 @@ public:
     static std::string joinStatementLines(std::string_view fileText);
 
 private:
+    // The program and SQL folders' times: a file added, removed or renamed changes the SQL
+    // folder's, the SQL folder made or renamed the program folder's.
+    struct Folders {
+        std::filesystem::file_time_type program, sql;
+        std::filesystem::path sqlPath;
+        bool operator==(const Folders&) const = default;
+    };
+    // As they are now; `known` saves finding the SQL folder again while the program folder stays.
+    Folders folders(const Folders* known) const;
+
     std::filesystem::path programFolder_;
     mutable std::shared_mutex mutex_;
     std::map<std::string, std::string, text::TextLess> statements_;
+    // Functions found without a file while the folders were as absentSeen_ says, so they are not
+    // looked for again until a folder changes.
+    std::set<std::string, text::TextLess> absent_;
+    std::optional<Folders> absentSeen_;
     // Raised by ClearMem so a file read that raced with it is not kept.
     std::uint64_t generation_ = 0;
 };

@@ -21,6 +21,8 @@ bool identPart(unsigned char c)
     return identStart(c) || (c >= '0' && c <= '9') || c == '$';
 }
 
+// The blanks of SQL, not the platform's Trim: a client's order text goes into a statement, and any
+// other control character is no blank to the database, so it stays in and the text is refused.
 bool isBlank(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -161,9 +163,7 @@ std::string PageStatement(std::string_view source, std::string_view condition, s
     if (!trimmed(condition).empty())
         page += " WHERE " + std::string(condition);
     page += " ORDER BY " + order + " LIMIT " + std::to_string(recordCount) + " OFFSET " + std::to_string(startId);
-    // Numbered after the cut, so the numbers cost the page, not the source.
-    return "SELECT a.*, row_number() OVER (ORDER BY " + order + ") + " + std::to_string(startId)
-        + " AS Row_numberID FROM (" + page + ") a ORDER BY Row_numberID";
+    return page;
 }
 
 bool ReadsOneTable(std::string_view source)

@@ -7,9 +7,8 @@
 namespace tarvix::server {
 
 // The paging and counting statements the server writes itself. They use derived tables with
-// aliases, ORDER BY with LIMIT and OFFSET, row_number() over the page and plain comparisons, so
-// the same text runs on every backend; the source statement must already be in the backend's
-// dialect.
+// aliases, ORDER BY with LIMIT and OFFSET and plain comparisons, so the same text runs on every
+// backend; the source statement must already be in the backend's dialect.
 
 // A sort column or expression of columns ("iNo", "a.vName, iNo DESC", "isnull(dDate, dCreateDate)").
 // Answers it trimmed; throws ServerError for anything else (quotes, ';', comments, subqueries,
@@ -21,11 +20,11 @@ std::string ValidateOrderField(std::string_view orderField);
 std::string ValidateOrderType(std::string_view orderType);
 
 // Rows startId + 1 .. startId + recordCount of the source filtered by the condition (none when
-// empty), ordered, with their number in the extra column "Row_numberID". Only the page is read
-// off the ordered source (LIMIT and OFFSET), and only the page is numbered. A tie-breaker (a
-// column unique in the source, see SourceKey) orders rows whose order values are equal, so the
-// pages of a list tile: each row comes on exactly one page. Validates the order and refuses
-// negative bounds.
+// empty), in order. Only the page is read off the ordered source (LIMIT and OFFSET); the reader
+// numbers its rows from startId + 1 as they come (NumberRows), which is what row_number() over the
+// order gives them, at no cost beyond the page. A tie-breaker (a column unique in the source, see
+// ReadsOneTable) orders rows whose order values are equal, so the pages of a list tile: each row
+// comes on exactly one page. Validates the order and refuses negative bounds.
 std::string PageStatement(std::string_view source, std::string_view condition, std::string_view orderField,
     std::string_view orderType, std::int64_t startId, std::int64_t recordCount, std::string_view tieBreaker = {});
 

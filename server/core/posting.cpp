@@ -1,9 +1,8 @@
 #include "server/core/posting.h"
 
-#include "platform/db/executor.h"
-#include "platform/db/translationcache.h"
-#include "platform/text/sqlquote.h"
 #include "server/core/dmsrvr.h"
+#include "server/core/postingsql.h"
+#include "server/core/postingunit.h"
 #include "server/core/postvalues.h"
 #include "server/core/remotedataset.h"
 #include "server/core/servererror.h"
@@ -19,14 +18,6 @@ namespace {
 
 using remote::CallContext;
 using remote::Params;
-using Assignments = std::vector<std::pair<std::string, db::Value>>; // column -> value
-
-const std::string& checkedName(const std::string& name, const char* what)
-{
-    if (!text::isPlainName(name))
-        throw ServerError(std::string(what) + "名不合法：" + name);
-    return name;
-}
 
 // The key of a sent row as text: "" when there is none.
 std::string keyText(const remote::Value& v)
@@ -60,218 +51,110 @@ std::int64_t keyNumber(const std::string& text, const std::string& keyField)
     return n;
 }
 
-struct Table {
-    std::string name; // as it goes into statements
-    std::vector<db::ColumnInfo> columns;
-
-    const db::ColumnInfo* column(std::string_view field) const
-    {
-        for (const auto& c : columns)
-            if (remote::equalsNoCase(c.name, field))
-                return &c;
-        return nullptr;
-    }
-    const db::ColumnInfo& required(const std::string& field) const
-    {
-        const db::ColumnInfo* c = column(checkedName(field, "字段"));
-        if (!c)
-            throw ServerError("表 " + name + " 没有字段 " + field);
-        return *c;
-    }
-};
-
-// ":v<i>" names the i-th assigned value.
-std::string valueName(std::size_t i)
-{
-    std::string name("v");
-    name += std::to_string(i);
-    return name;
-}
-
 bool isField(std::string_view a, std::string_view b)
 {
     return remote::equalsNoCase(a, b);
 }
 
-// One logical unit: the write gate, one lent connection and one transaction, given up in that
-// order's reverse, so an unfinished unit rolls back before its connection goes back.
-class Unit {
-public:
-    explicit Unit(TdmSrvr& dm)
-        : dm_(dm)
-        , gate_(dm.LockWrites())
-        , loan_(dm.pool().LockConnection())
-        , tx_(*loan_, true)
-        , exec_(*loan_, dm.translations())
-    { }
+void update(PostingUnit& unit, const TableColumns& t, const Assignments& values, const db::ColumnInfo& key,
+    std::int64_t keyValue)
+{
+    if (const auto statement = UpdateStatement(t, values, key, keyValue))
+        unit.execute(statement->sql, statement->values);
+}
 
-    void commit() { tx_.commit(); }
-
-    Table table(const std::string& name)
-    {
-        Table t;
-        // The function-settings window posts to the view; its rows live in the table.
-        t.name = isField(checkedName(name, "表"), "View_Sys_Functions") ? std::string("Sys_Functions") : name;
-        t.columns = query("select top 0 * from " + t.name).columns;
-        return t;
-    }
-
-    // The database's message goes to the caller; the log keeps it with the statement.
-    template <class Run> auto logged(const std::string& sql, Run run)
-    {
-        try {
-            return run();
-        } catch (const std::exception& e) {
-            dm_.logFailure(e.what(), sql);
-            throw;
+// The sent row as an insert: every field the table has except the key, dCreateDate now, the
+// link (when given) to the master's key. Answers the new row's key.
+std::int64_t insertRow(PostingUnit& unit, const TableColumns& t, const remote::DataSet& data, std::size_t row,
+    const db::ColumnInfo& key, const db::ColumnInfo* link = nullptr, std::int64_t linkValue = 0)
+{
+    Assignments values;
+    bool linked = false;
+    for (const SentColumn& sent : SentColumns(t, data, {key.name})) {
+        const std::string& name = sent.column->name;
+        if (link && isField(name, link->name)) {
+            values.emplace_back(name, db::Value(linkValue));
+            linked = true;
+        } else if (isField(name, "dCreateDate")) {
+            values.emplace_back(name, StoredNow());
+        } else {
+            values.emplace_back(
+                name, StoredForm(data.cell(row, sent.field), data.fields()[sent.field], sent.column->type));
         }
     }
+    if (link && !linked)
+        values.emplace_back(link->name, db::Value(linkValue));
+    const BoundStatement insert = InsertStatement(t, values, key);
+    unit.execute(insert.sql, insert.values);
+    return unit.lastInsertId();
+}
 
-    db::ResultSet query(const std::string& sql, const db::NamedValues& values = {})
-    {
-        auto r = logged(sql, [&] { return exec_.query(sql, values); });
-        if (!r)
-            throw ServerError("语句没有返回数据集：" + sql);
-        return std::move(*r);
-    }
-    void execute(const std::string& sql, const db::NamedValues& values = {})
-    {
-        logged(sql, [&] { return exec_.execute(sql, values); });
-    }
+// Posts one row and answers its key; `key` overrides the row's own key text when given.
+std::int64_t postRow(PostingUnit& unit, const std::string& tableName, const remote::DataSet& data, std::size_t row,
+    const std::string& editor, const std::string& keyField, const std::string* key = nullptr)
+{
+    const TableColumns t = unit.table(tableName);
+    const db::ColumnInfo& keyColumn = t.required(keyField);
+    const int keyIndex = data.fieldIndex(keyField);
+    // Without its key field the row would be inserted anew at every save of the record.
+    if (!key && keyIndex < 0)
+        throw ServerError("数据集没有关键字段 " + keyField + "，不能保存");
+    const std::string text = key ? *key : keyText(data.cell(row, keyIndex));
+    if (text.empty())
+        return insertRow(unit, t, data, row, keyColumn);
+    const std::int64_t keyValue = keyNumber(text, keyField);
 
-    std::int64_t insert(const Table& t, const Assignments& values, const db::ColumnInfo& key)
-    {
-        std::string columns, parameters;
-        db::NamedValues bound;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            columns += i ? ", " : "";
-            columns += values[i].first;
-            parameters += i ? ", :" : ":";
-            parameters += valueName(i);
-            bound.emplace_back(valueName(i), values[i].second);
+    const db::ResultSet stored = unit.query(
+        "select top 1 * from " + t.name + " where " + keyColumn.name + " = :key", {{"key", db::Value(keyValue)}});
+    // A record deleted meanwhile comes back as a new one; it has no earlier values to audit.
+    if (stored.rows.empty())
+        return insertRow(unit, t, data, row, keyColumn);
+
+    const db::ResultSet watched = unit.query("select iNo, vReceiptType, vCheckField from Sys_CheckInput where "
+                                             "vTableName = :t and bRecordEdit = 1 order by iNo",
+        {{"t", db::Value(tableName)}});
+    Assignments changes;
+    std::vector<db::NamedValues> audits;
+    for (const SentColumn& sent : SentColumns(t, data, {keyColumn.name, "dCreateDate"})) {
+        const remote::FieldDef& f = data.fields()[sent.field];
+        const db::ColumnInfo* c = sent.column;
+        if (isField(c->name, "dEditDate")) {
+            changes.emplace_back(c->name, StoredNow());
+            continue;
         }
-        if (values.empty())
-            execute("insert into " + t.name + " (" + key.name + ") values (null)");
-        else
-            execute("insert into " + t.name + " (" + columns + ") values (" + parameters + ")", bound);
-        return loan_->lastInsertId();
-    }
-
-    void update(const Table& t, const Assignments& values, const db::ColumnInfo& key, std::int64_t keyValue)
-    {
-        if (values.empty())
-            return;
-        std::string sets;
-        db::NamedValues bound {{"key", db::Value(keyValue)}};
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            sets += i ? ", " : "";
-            sets += values[i].first + " = :" + valueName(i);
-            bound.emplace_back(valueName(i), values[i].second);
-        }
-        execute("update " + t.name + " set " + sets + " where " + key.name + " = :key", bound);
-    }
-
-    // The sent row as an insert: every field the table has except the key; dCreateDate now.
-    std::int64_t insertRow(const Table& t, const remote::DataSet& data, std::size_t row, const db::ColumnInfo& key,
-        const std::string* linkField = nullptr, std::int64_t linkValue = 0)
-    {
-        Assignments values;
-        bool linked = false;
-        for (std::size_t i = 0; i < data.fieldCount(); ++i) {
-            const remote::FieldDef& f = data.fields()[i];
-            const db::ColumnInfo* c = t.column(f.name);
-            if (!c || isField(c->name, key.name))
-                continue;
-            if (linkField && isField(c->name, *linkField)) {
-                values.emplace_back(c->name, db::Value(linkValue));
-                linked = true;
-            } else if (isField(c->name, "dCreateDate")) {
-                values.emplace_back(c->name, StoredNow());
-            } else {
-                values.emplace_back(c->name, StoredForm(data.cell(row, i), f, c->type));
-            }
-        }
-        if (linkField && !linked)
-            values.emplace_back(t.required(*linkField).name, db::Value(linkValue));
-        return insert(t, values, key);
-    }
-
-    // Posts one row and answers its key; `key` overrides the row's own key text when given.
-    std::int64_t postRow(const std::string& tableName, const remote::DataSet& data, std::size_t row,
-        const std::string& editor, const std::string& keyField, const std::string* key = nullptr)
-    {
-        const Table t = table(tableName);
-        const db::ColumnInfo& keyColumn = t.required(keyField);
-        const int keyIndex = data.fieldIndex(keyField);
-        // Without its key field the row would be inserted anew at every save of the record.
-        if (!key && keyIndex < 0)
-            throw ServerError("数据集没有关键字段 " + keyField + "，不能保存");
-        const std::string text = key ? *key : keyText(data.cell(row, keyIndex));
-        if (text.empty())
-            return insertRow(t, data, row, keyColumn);
-        const std::int64_t keyValue = keyNumber(text, keyField);
-
-        const db::ResultSet stored = query(
-            "select top 1 * from " + t.name + " where " + keyColumn.name + " = :key", {{"key", db::Value(keyValue)}});
-        // A record deleted meanwhile comes back as a new one; it has no earlier values to audit.
-        if (stored.rows.empty())
-            return insertRow(t, data, row, keyColumn);
-
-        const db::ResultSet watched = query("select iNo, vReceiptType, vCheckField from Sys_CheckInput where "
-                                            "vTableName = :t and bRecordEdit = 1 order by iNo",
-            {{"t", db::Value(tableName)}});
-        Assignments changes;
-        std::vector<db::NamedValues> audits;
-        for (std::size_t i = 0; i < data.fieldCount(); ++i) {
-            const remote::FieldDef& f = data.fields()[i];
-            const db::ColumnInfo* c = t.column(f.name);
-            if (!c || isField(c->name, keyColumn.name) || isField(c->name, "dCreateDate"))
-                continue;
-            if (isField(c->name, "dEditDate")) {
-                changes.emplace_back(c->name, StoredNow());
-                continue;
-            }
-            const db::Value written = StoredForm(data.cell(row, i), f, c->type);
-            if (remote::isBlobType(f.type) || c->type == db::FieldType::Blob) {
-                changes.emplace_back(c->name, written);
-                continue;
-            }
-            const db::Value& old = stored.rows.front()[stored.columnIndex(c->name)];
-            if (SameStoredValue(old, written, c->type))
-                continue;
-            // One audit row per changed field, under the first rule that watches it, however many
-            // receipt types watch the same field.
-            const auto rule = std::find_if(watched.rows.begin(), watched.rows.end(),
-                [&](const auto& w) { return isField(w[2].asText(), f.name); });
-            if (rule != watched.rows.end())
-                audits.push_back({{"rt", (*rule)[1]}, {"t", db::Value(tableName)}, {"f", db::Value(f.name)},
-                    {"k", db::Value(keyValue)}, {"old", db::Value(AuditText(old))},
-                    {"new", db::Value(AuditText(written))}, {"ed", db::Value(editor)}});
+        const db::Value written = StoredForm(data.cell(row, sent.field), f, c->type);
+        if (remote::isBlobType(f.type) || c->type == db::FieldType::Blob) {
             changes.emplace_back(c->name, written);
+            continue;
         }
-        update(t, changes, keyColumn, keyValue);
-        for (const auto& a : audits)
-            execute("insert into Sys_RecordEdit (vReceiptType, vTableName, vCheckField, iKeyvalue, vValue, "
-                    "vValueEdit, vEditor) values (:rt, :t, :f, :k, :old, :new, :ed)",
-                a);
-        return keyValue;
+        const db::Value& old = stored.rows.front()[stored.columnIndex(c->name)];
+        if (SameStoredValue(old, written, c->type))
+            continue;
+        // One audit row per changed field, under the first rule that watches it, however many
+        // receipt types watch the same field.
+        const auto rule = std::find_if(
+            watched.rows.begin(), watched.rows.end(), [&](const auto& w) { return isField(w[2].asText(), f.name); });
+        if (rule != watched.rows.end())
+            audits.push_back({{"rt", (*rule)[1]}, {"t", db::Value(tableName)}, {"f", db::Value(f.name)},
+                {"k", db::Value(keyValue)}, {"old", db::Value(AuditText(old))}, {"new", db::Value(AuditText(written))},
+                {"ed", db::Value(editor)}});
+        changes.emplace_back(c->name, written);
     }
-
-private:
-    TdmSrvr& dm_;
-    std::unique_lock<std::mutex> gate_;
-    database::TDemoConnectionPool::Loan loan_;
-    db::Transaction tx_;
-    db::Executor exec_;
-};
+    update(unit, t, changes, keyColumn, keyValue);
+    for (const auto& a : audits)
+        unit.execute("insert into Sys_RecordEdit (vReceiptType, vTableName, vCheckField, iKeyvalue, vValue, "
+                     "vValueEdit, vEditor) values (:rt, :t, :f, :k, :old, :new, :ed)",
+            a);
+    return keyValue;
+}
 
 } // namespace
 
 bool TdmPosting::DoPost(const remote::DataSet& data, std::size_t row, const std::string& table,
     const std::string& editor, const std::string& keyField)
 {
-    Unit unit(dm_);
-    unit.postRow(table, data, row, editor, keyField);
+    PostingUnit unit(dm_);
+    postRow(unit, table, data, row, editor, keyField);
     unit.commit();
     return true;
 }
@@ -279,9 +162,9 @@ bool TdmPosting::DoPost(const remote::DataSet& data, std::size_t row, const std:
 std::int64_t TdmPosting::DoPostWithIdentity(
     const remote::DataSet& data, std::size_t row, const std::string& table, const std::string& keyField)
 {
-    Unit unit(dm_);
-    const Table t = unit.table(table);
-    const std::int64_t key = unit.insertRow(t, data, row, t.required(keyField));
+    PostingUnit unit(dm_);
+    const TableColumns t = unit.table(table);
+    const std::int64_t key = insertRow(unit, t, data, row, t.required(keyField));
     unit.commit();
     return key;
 }
@@ -292,7 +175,7 @@ std::int64_t TdmPosting::DoPostMasterDetail(const remote::DataSet& master, const
 {
     if (master.rowCount() == 0)
         throw ServerError("主表数据集没有记录");
-    Unit unit(dm_);
+    PostingUnit unit(dm_);
 
     // The sent detail keys, checked before anything is written. Lines without their key field
     // would all be deleted and stored again under new keys.
@@ -308,13 +191,13 @@ std::int64_t TdmPosting::DoPostMasterDetail(const remote::DataSet& master, const
     std::int64_t masterKey = 0;
     if (locateNo != 0) {
         const std::string key = std::to_string(locateNo);
-        masterKey = unit.postRow(tableMaster, master, 0, editor, keyFieldMaster, &key);
+        masterKey = postRow(unit, tableMaster, master, 0, editor, keyFieldMaster, &key);
     } else {
-        const Table t = unit.table(tableMaster);
-        masterKey = unit.insertRow(t, master, 0, t.required(keyFieldMaster));
+        const TableColumns t = unit.table(tableMaster);
+        masterKey = insertRow(unit, t, master, 0, t.required(keyFieldMaster));
     }
 
-    const Table t = unit.table(tableDetail);
+    const TableColumns t = unit.table(tableDetail);
     const db::ColumnInfo& key = t.required(keyFieldDetail);
     const db::ColumnInfo& link = t.required(linkField);
     const db::ResultSet stored = unit.query(
@@ -331,17 +214,14 @@ std::int64_t TdmPosting::DoPostMasterDetail(const remote::DataSet& master, const
 
     for (std::size_t r = 0; r < detail.rowCount(); ++r) {
         if (!storedKeys.count(sentKeys[r])) {
-            unit.insertRow(t, detail, r, key, &link.name, masterKey);
+            insertRow(unit, t, detail, r, key, &link, masterKey);
             continue;
         }
         Assignments values {{link.name, db::Value(masterKey)}};
-        for (std::size_t i = 0; i < detail.fieldCount(); ++i) {
-            const remote::FieldDef& f = detail.fields()[i];
-            const db::ColumnInfo* c = t.column(f.name);
-            if (c && !isField(c->name, key.name) && !isField(c->name, link.name))
-                values.emplace_back(c->name, StoredForm(detail.cell(r, i), f, c->type));
-        }
-        unit.update(t, values, key, sentKeys[r]);
+        for (const SentColumn& sent : SentColumns(t, detail, {key.name, link.name}))
+            values.emplace_back(sent.column->name,
+                StoredForm(detail.cell(r, sent.field), detail.fields()[sent.field], sent.column->type));
+        update(unit, t, values, key, sentKeys[r]);
     }
     unit.commit();
     return masterKey;
@@ -350,8 +230,8 @@ std::int64_t TdmPosting::DoPostMasterDetail(const remote::DataSet& master, const
 void TdmPosting::DoDeleteEx(const std::string& userName, const std::string& tableMaster, const std::string& tableDetail,
     const std::string& keyField, const std::string& linkField, std::int64_t keyValue)
 {
-    Unit unit(dm_);
-    const Table master = unit.table(tableMaster);
+    PostingUnit unit(dm_);
+    const TableColumns master = unit.table(tableMaster);
     const db::ColumnInfo& key = master.required(keyField);
     const db::NamedValues k {{"k", db::Value(keyValue)}};
     const db::ResultSet masterRows = unit.query("select * from " + master.name + " where " + key.name + " = :k", k);
@@ -359,7 +239,7 @@ void TdmPosting::DoDeleteEx(const std::string& userName, const std::string& tabl
     db::NamedValues record {{"t", db::Value(tableMaster)}, {"k", db::Value(keyValue)},
         {"v", db::Value(SnapshotJson(ToRemoteDataSet(masterRows)))}, {"u", db::Value(userName)}, {"d", StoredNow()},
         {"td", db::Value()}, {"vd", db::Value()}};
-    std::optional<Table> detail;
+    std::optional<TableColumns> detail;
     const db::ColumnInfo* link = nullptr;
     if (!tableDetail.empty()) {
         detail = unit.table(tableDetail);

@@ -67,7 +67,7 @@ std::optional<Value> openPage(TdmSrvr& dm, const std::string& source, const std:
     if (!native)
         return std::nullopt;
     return dm.QueryToRemote(PageStatement(*native, "", order, type, startId, recordCount, tieBreaker(dm, *native)),
-        encoding, {.native = true, .nothingOnFailure = true});
+        encoding, {.native = true, .nothingOnFailure = true, .numberAfter = startId});
 }
 
 // The named source with the client's condition, still in T-SQL.

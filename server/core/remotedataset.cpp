@@ -112,31 +112,43 @@ remote::Value RemoteCell(const db::Value& value, remote::FieldType type)
     return std::move(sink.value);
 }
 
-remote::Value StreamRemoteDataSet(db::Statement& statement, remote::Encoding encoding)
+remote::Value StreamRemoteDataSet(
+    db::Statement& statement, remote::Encoding encoding, std::optional<std::int64_t> numberAfter)
 {
     const int n = statement.columnCount();
+    const int cells = numberAfter ? n + 1 : n;
     std::vector<db::ColumnInfo> columns;
     std::vector<remote::FieldType> types; // as the cells are written; settled by the values when untyped
-    columns.reserve(n);
+    columns.reserve(cells);
     for (int i = 0; i < n; ++i) {
         columns.push_back(statement.column(i));
         types.push_back(columns.back().typeDeclared ? RemoteFieldType(columns.back()) : remote::FieldType::Variant);
     }
-    std::vector<db::ValueSummary> values(n);
+    if (numberAfter) {
+        columns.emplace_back().name = kRowNumberColumn;
+        types.push_back(remote::FieldType::Variant);
+    }
+    std::vector<db::ValueSummary> values(cells);
     auto writer = remote::DataSetWriter::create(encoding);
+    std::int64_t number = numberAfter.value_or(0);
     while (statement.step()) {
-        writer->beginRow(n);
+        writer->beginRow(cells);
         for (int i = 0; i < n; ++i) {
             const db::CellView cell = statement.cell(i);
             if (!columns[i].typeDeclared)
                 values[i].add(cell);
             convertCell(cell, types[i], *writer);
         }
+        if (numberAfter) {
+            const auto cell = db::CellView::integer(++number);
+            values[n].add(cell);
+            convertCell(cell, types[n], *writer);
+        }
         writer->endRow();
     }
     std::vector<remote::FieldDef> fields;
-    fields.reserve(n);
-    for (int i = 0; i < n; ++i) {
+    fields.reserve(cells);
+    for (int i = 0; i < cells; ++i) {
         db::ColumnInfo& column = columns[i];
         if (!column.typeDeclared)
             db::typeByValues(column, values[i]);
@@ -144,6 +156,19 @@ remote::Value StreamRemoteDataSet(db::Statement& statement, remote::Encoding enc
         fields.push_back({column.name, type, type == remote::FieldType::String ? column.size : 0, column.required});
     }
     return writer->finish(std::move(fields));
+}
+
+void NumberRows(db::ResultSet& result, std::int64_t after)
+{
+    db::ColumnInfo column;
+    column.name = kRowNumberColumn;
+    db::ValueSummary values;
+    for (auto& row : result.rows) {
+        row.emplace_back(++after);
+        values.add(db::CellView::integer(after));
+    }
+    db::typeByValues(column, values);
+    result.columns.push_back(std::move(column));
 }
 
 remote::DataSet ToRemoteDataSet(const db::ResultSet& result)

@@ -4,6 +4,8 @@
 #include "platform/remote/dataset.h"
 #include "platform/remote/datasetwriter.h"
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace tarvix::server {
@@ -30,7 +32,16 @@ remote::Value RemoteCell(const db::Value& value, remote::FieldType type);
 
 // The rows of a statement stepped from its start, written into the encoding as they are read:
 // the same dataset ToRemoteDataSet(readResult(statement)) gives, without copying a cell, for
-// statements whose columns db::typedWithoutLookingBack accepts.
-remote::Value StreamRemoteDataSet(db::Statement& statement, remote::Encoding encoding);
+// statements whose columns db::typedWithoutLookingBack accepts. With numberAfter, the rows also
+// carry their number (numberAfter + 1 onward) in the last column, as NumberRows adds it.
+remote::Value StreamRemoteDataSet(
+    db::Statement& statement, remote::Encoding encoding, std::optional<std::int64_t> numberAfter = {});
+
+// The column a list page numbers its rows in.
+inline constexpr char kRowNumberColumn[] = "Row_numberID";
+
+// Adds the column "Row_numberID" numbering the rows in their order from after + 1, typed as a
+// column of those values reads.
+void NumberRows(db::ResultSet& result, std::int64_t after);
 
 } // namespace tarvix::server

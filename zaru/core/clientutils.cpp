@@ -11,6 +11,7 @@
 #include "zaru/core/global.h"
 #include "zaru/core/interfaces/databaseinterface.h"
 #include "zaru/core/interfaces/servicesinterface.h"
+#include "zaru/core/panelbinding.h"
 #include "zaru/core/utils.h"
 
 #include <QTreeWidget>
@@ -345,6 +346,20 @@ std::unique_ptr<TStringList> TClientUtils::GetAppLinkListValue(const std::string
   std::replace(lines.begin(), lines.end(), '&', '\n');
   list->setText(lines);
   return list;
+}
+
+bool TClientUtils::SavePanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key) {
+  return TPanelBinding::SavePanelData(Panel, DataSet, Key);
+}
+
+bool TClientUtils::ReadPanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key) {
+  return TPanelBinding::ReadPanelData(Panel, DataSet, Key);
+}
+
+bool TClientUtils::ClearControl(TControl* Panel) { return TPanelBinding::ClearControl(Panel); }
+
+std::string TClientUtils::GetInputValue(TForm* Form, const std::string& ControlName) {
+  return TPanelBinding::GetInputValue(Form, ControlName);
 }
 
 void TClientUtils::SendMsg(const std::string& Sender, const std::string& Receiver, const std::string& Title,

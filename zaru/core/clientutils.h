@@ -94,6 +94,12 @@ class ZARU_EXPORT TClientUtils {
   // The name=value lines of app-link parameters (owned by the caller).
   static std::unique_ptr<TStringList> GetAppLinkListValue(const std::string& Params);
 
+  // ---- panels of input controls and the current record (panelbinding.h)
+  static bool SavePanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);
+  static bool ReadPanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);
+  static bool ClearControl(TControl* Panel);
+  static std::string GetInputValue(TForm* Form, const std::string& ControlName);
+
   // ---- messages and text
   // An internal message to Receiver, shown by the receiver's message polling.
   static void SendMsg(const std::string& Sender, const std::string& Receiver, const std::string& Title,

@@ -244,6 +244,29 @@ TEST(MsgPackFraming, SmallBodiesArePlainAndLargeOnesDeflated)
     EXPECT_EQ(decodeMsgPackValue(large).asText(), std::string(4000, 'x'));
 }
 
+// However a body was written (small pieces, one large one, a compressor used before), its
+// compressed form is the one zlib makes of the whole payload in one go at the fastest level.
+TEST(MsgPackFraming, CompressedBodiesAreTheOneShotStreamOfThePayload)
+{
+    DataSet d({{"iNo", FieldType::Integer, 0, false}, {"vText", FieldType::Memo, 0, false}});
+    for (int i = 0; i < 30000; ++i)
+        d.appendRow({Value(i * 7919), Value("第" + std::to_string(i % 977) + "行")});
+    for (const std::string& body :
+        {encodeMsgPackValue(Value(d)), encodeMsgPackValue(throughWriter(d, Encoding::MsgPack)),
+            encodeMsgPackValue(Value(std::string(5000, 'y')))}) {
+        ASSERT_EQ(static_cast<std::uint8_t>(body[0]), kDeflatedHeader);
+        std::string storage;
+        const std::string payload(openFrame(body, storage, {}));
+        std::string oneShot(compressBound(payload.size()), '\0');
+        uLongf size = oneShot.size();
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(oneShot.data()), &size,
+                      reinterpret_cast<const Bytef*>(payload.data()), payload.size(), Z_BEST_SPEED),
+            Z_OK);
+        oneShot.resize(size);
+        EXPECT_EQ(body.substr(5), oneShot) << payload.size() << " bytes";
+    }
+}
+
 TEST(MsgPackEncoding, BytesAreTheDocumentedOnes)
 {
     // DateTime: ext 1, int64 big-endian milliseconds; zero date is all zeros.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/remote/largereplies.h"
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/remoteclient.h"
 #include "platform/remote/remoteserver.h"
@@ -184,6 +185,76 @@ TEST_F(Loopback, HttpStatusesFollowPathAndMethod)
         EXPECT_EQ(res->body, std::string("page ") + path);
     }
     EXPECT_EQ(http.Get("/Query/x")->status, 404);
+}
+
+// Two calls written back to back in one packet, as a pipelining client sends them: both are
+// answered, in order, on the one connection.
+TEST_F(Loopback, CallsSentBackToBackOnOneConnectionAreBothAnswered)
+{
+    std::string twoCalls;
+    for (const char* qry : {"first", "second"}) {
+        const std::string body = encodeMsgPackCall(Call {"Echo", {{"Qry", Value(qry)}}, {}, false});
+        twoCalls += "POST /REMOTEQUERY HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-msgpack\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(sock, twoCalls.data(), twoCalls.size(), 0), static_cast<ssize_t>(twoCalls.size()));
+    std::string replies;
+    char buffer[4096];
+    while (replies.find("second") == std::string::npos) {
+        timeval wait {10, 0};
+        ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        replies.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(sock);
+    const auto first = replies.find("first");
+    EXPECT_NE(first, std::string::npos) << replies;
+    EXPECT_NE(replies.find("HTTP/1.1 200", replies.find("HTTP/1.1 200") + 1), std::string::npos) << replies;
+    EXPECT_GT(replies.find("second"), first);
+}
+
+// A call whose reply grows large waits while the slots are taken, until one is given back (a
+// slot goes back when its last holder lets go, as a reply being sent holds it); small replies and
+// writers outside a call never wait.
+TEST(LargeReplyLimit, ACallPastTheLimitWaitsForASlot)
+{
+    LargeReplies replies(1);
+    std::shared_ptr<void> sending;
+    {
+        LargeReplies::Call call(replies);
+        LargeReplies::grown(LargeReplies::kLargeReply);
+        sending = call.slot();
+    }
+    ASSERT_TRUE(sending);
+    LargeReplies::grown(LargeReplies::kLargeReply * 4); // no call on this thread
+    {
+        LargeReplies::Call small(replies);
+        LargeReplies::grown(LargeReplies::kLargeReply - 1);
+        EXPECT_FALSE(small.slot());
+    }
+
+    std::atomic<bool> passed {false};
+    std::thread other([&] {
+        LargeReplies::Call call(replies);
+        LargeReplies::grown(LargeReplies::kLargeReply);
+        passed = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (replies.waiting() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_EQ(replies.waiting(), 1u);
+    EXPECT_FALSE(passed);
+    sending.reset();
+    other.join();
+    EXPECT_TRUE(passed);
 }
 
 TEST(LoopbackLimits, OverSizeBodyIs413)

@@ -76,6 +76,28 @@ TEST_F(NamedSqlTest, MissingFileFallsBackToTheTableAndIsNotKept)
     EXPECT_EQ(cache.GetGlobalSQL("NoSuchFunction", "T"), "select 2 ");
 }
 
+// Folders untouched for long: a function without a file is not looked for again, yet a file
+// added, or a whole SQL folder made, is found at once.
+TEST_F(NamedSqlTest, FilesAddedToOldFoldersAreFoundAtOnce)
+{
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(folder_ / "Sql", longAgo);
+    fs::last_write_time(folder_, longAgo);
+    NamedSqlCache cache(folder_);
+    EXPECT_EQ(cache.GetGlobalSQL("Later", "T"), "SELECT * FROM T");
+    EXPECT_EQ(cache.GetGlobalSQL("Later", "T"), "SELECT * FROM T");
+    writeSql("Later.sql", "select 3");
+    EXPECT_EQ(cache.GetGlobalSQL("Later", "T"), "select 3 ");
+
+    fs::remove_all(folder_ / "Sql");
+    fs::last_write_time(folder_, longAgo);
+    NamedSqlCache fresh(folder_);
+    EXPECT_EQ(fresh.GetGlobalSQL("Made", "T"), "SELECT * FROM T");
+    fs::create_directories(folder_ / "SQL");
+    ASSERT_TRUE(tarvix::text::writeGb18030File(folder_ / "SQL" / "Made.sql", "select 4"));
+    EXPECT_EQ(fresh.GetGlobalSQL("Made", "T"), "select 4 ");
+}
+
 TEST_F(NamedSqlTest, EmptyFileIsKeptAsEmptyStatement)
 {
     writeSql("Blank.sql", "\r\n  \r\n-- nothing\r\n");

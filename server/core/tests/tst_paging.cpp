@@ -63,12 +63,11 @@ TEST_F(PagingTest, StartTwentyCountTwentyGivesRowsTwentyOneToForty)
 {
     const auto page = rows(PageStatement("select * from Item", "", "iNo", " ASC", 20, 20));
     ASSERT_EQ(page.size(), 20u);
-    for (std::size_t i = 0; i < page.size(); ++i) {
+    for (std::size_t i = 0; i < page.size(); ++i)
         EXPECT_EQ(page[i].first, static_cast<long long>(21 + i)); // iNo
-        EXPECT_EQ(page[i].second, static_cast<long long>(21 + i)); // Row_numberID
-    }
+    // The source's columns only: the reader numbers the rows.
     EXPECT_EQ(columns(PageStatement("select * from Item", "", "iNo", "", 0, 1)),
-        (std::vector<std::string> {"iNo", "vName", "iGroup", "Row_numberID"}));
+        (std::vector<std::string> {"iNo", "vName", "iGroup"}));
 }
 
 struct PageCase {
@@ -118,8 +117,18 @@ std::string numberedWhole(const std::string& source, const std::string& conditio
         + " ORDER BY Row_numberID";
 }
 
-// Where the order is total, the page read with LIMIT and OFFSET is the numbered statement's page,
-// row for row and number for number, the tie-breaker changing nothing.
+// The page's keys, each with the number its reader gives it: startId + 1 onward.
+std::vector<std::pair<long long, long long>> numbered(
+    const std::vector<std::pair<long long, long long>>& page, long long startId)
+{
+    std::vector<std::pair<long long, long long>> out;
+    for (const auto& row : page)
+        out.emplace_back(row.first, startId + 1 + static_cast<long long>(out.size()));
+    return out;
+}
+
+// Where the order is total, the page read with LIMIT and OFFSET and numbered as it is read is the
+// numbered statement's page, row for row and number for number, the tie-breaker changing nothing.
 TEST_F(PagingTest, PagesAreThoseOfTheNumberedSource)
 {
     const struct {
@@ -135,8 +144,9 @@ TEST_F(PagingTest, PagesAreThoseOfTheNumberedSource)
     };
     for (const auto& c : cases) {
         const std::string order = c.order + c.type;
-        EXPECT_EQ(
-            rows(PageStatement("select * from Item", c.condition, c.order, c.type, c.startId, c.recordCount, "iNo")),
+        EXPECT_EQ(numbered(rows(PageStatement(
+                               "select * from Item", c.condition, c.order, c.type, c.startId, c.recordCount, "iNo")),
+                      c.startId),
             rows(numberedWhole("select * from Item", c.condition, order, c.startId, c.recordCount)))
             << order << " from " << c.startId;
     }
@@ -150,11 +160,8 @@ TEST_F(PagingTest, PagesOfTiedRowsTile)
         for (long long size : {1, 7, 33}) {
             std::vector<long long> seen;
             for (long long start = 0; start < 100; start += size)
-                for (const auto& r :
-                    rows(PageStatement("select * from Item", "", "iGroup", type, start, size, "iNo"))) {
+                for (const auto& r : rows(PageStatement("select * from Item", "", "iGroup", type, start, size, "iNo")))
                     seen.push_back(r.first);
-                    EXPECT_EQ(r.second, static_cast<long long>(seen.size())) << "Row_numberID";
-                }
             std::sort(seen.begin(), seen.end());
             std::vector<long long> all(100);
             for (int i = 0; i < 100; ++i)

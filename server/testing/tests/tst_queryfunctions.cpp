@@ -120,6 +120,38 @@ TEST_F(QueryFunctionsTest, PageQueryWithNamedSqlCountsOnlyOnTheFirstPage)
     EXPECT_EQ(users[0].userName, "张三");
 }
 
+// A page is the page of the statement that numbers the whole source with row_number(): the same
+// fields, rows and numbers, also where the page is empty or runs past the end.
+TEST_F(QueryFunctionsTest, PagesAreThoseOfTheRowNumberStatement)
+{
+    addLogRows();
+    const std::string source = "select iNo, vLogUserName, vOperation, dDate, iNo * 3 as nTriple from Sys_Log";
+    const struct {
+        const char* order;
+        const char* type;
+        int startId, recordCount;
+    } cases[] = {
+        {"iNo", " ASC", 0, 20},
+        {"iNo", " DESC", 20, 20},
+        {"vOperation, iNo", "", 7, 9},
+        {"vLogUserName", " DESC", 55, 10},
+        {"iNo", "", 60, 5},
+        {"iNo", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string numbered = "Select * from ( Select Top " + std::to_string(c.startId + c.recordCount)
+            + " *,row_number() over (order by " + c.order + " " + c.type + ") Row_numberID From (" + source
+            + ") a ) t  Where Row_numberID > " + std::to_string(c.startId);
+        const Value expected = remote::decodeMsgPackValue(
+            remote::encodeMsgPackValue(*server_.dm().QueryToRemote(numbered, remote::Encoding::MsgPack)));
+        EXPECT_EQ(answer("GetPageQuery",
+                      {{"Qry", source}, {"OrderField", c.order}, {"OrderType", c.type}, {"StartID", c.startId},
+                          {"RecordCount", c.recordCount}}),
+            expected)
+            << c.order << c.type << " from " << c.startId;
+    }
+}
+
 // A list ordered by a column full of equal values: walking its pages gives every row once, and the
 // numbers run on from page to page.
 TEST_F(QueryFunctionsTest, PagesOfTiedRowsTileAndNumberOnward)
@@ -163,7 +195,9 @@ TEST_F(QueryFunctionsTest, StreamedRepliesAreTheBytesOfTheWholeDataset)
         "select max(dWhen) as dLast, count(*) from Doc_Mixed",
     };
     auto compare = [&](const std::string& sql, const server::RunOptions& options) {
-        const db::ResultSet whole = *server_.dm().Query(sql, options);
+        db::ResultSet whole = *server_.dm().Query(sql, options);
+        if (options.numberAfter)
+            server::NumberRows(whole, *options.numberAfter);
         const Value expected(server::ToRemoteDataSet(whole));
         EXPECT_EQ(remote::encodeMsgPackValue(*server_.dm().QueryToRemote(sql, remote::Encoding::MsgPack, options)),
             remote::encodeMsgPackValue(expected))
@@ -175,7 +209,8 @@ TEST_F(QueryFunctionsTest, StreamedRepliesAreTheBytesOfTheWholeDataset)
     for (const char* sql : queries)
         compare(sql, {});
     for (const auto& [start, count] : {std::pair {0, 20}, {40, 20}, {100, 5}})
-        compare(server::PageStatement(native, "", "vLogUserName", " DESC", start, count, "iNo"), {.native = true});
+        compare(server::PageStatement(native, "", "vLogUserName", " DESC", start, count, "iNo"),
+            {.native = true, .numberAfter = start});
 }
 
 TEST_F(QueryFunctionsTest, PageQueryExWithoutNamedFileUsesTheTable)

@@ -7,6 +7,7 @@
 
 #include "zaru/core/interfaces/databaseinterface.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -22,6 +23,8 @@ class TracingConnection final : public HostSingleton<IConnection> {
   std::vector<std::string> streamsLoaded;  // the conditions of LoadStreamComm
   std::string brokenStreamWhere;           // LoadStreamComm with this condition fails
   bool brokenStreamSave = false;           // SaveStreamComm fails, as a link lost on the way would
+  // DoDeleteEx answers this without asking the server (a server that does not confirm).
+  std::optional<std::int32_t> deleteAnswer;
 
   HRESULT QueryInterface(const TGUID& iid, void** obj) noexcept override {
     return QueryInterfaceOf<IConnection>(this, iid, obj);
@@ -111,6 +114,7 @@ class TracingConnection final : public HostSingleton<IConnection> {
   }
   std::int32_t DoDeleteEx(const char* TableMaster, const char* TableDetail, const char* KeyField,
                           const char* LinkField, std::int32_t KeyValue) override {
+    if (deleteAnswer) return *deleteAnswer;
     return inner_->DoDeleteEx(TableMaster, TableDetail, KeyField, LinkField, KeyValue);
   }
   std::int32_t DoPostMasterDetail(TDataSet* Master, TDataSet* Detail, const char* TableMaster,

@@ -11,7 +11,9 @@
 #include "zaru/forms/common/functionmeta.h"
 #include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/common/standardicons.h"
+#include "zaru/controls/inputs/controlhints.h"
 #include "zaru/forms/list/listlinks.h"
+#include "zaru/forms/list/listpage.h"
 #include "zaru/forms/search/quicksearchbar.h"
 #include "zaru/forms/search/searchframe.h"
 
@@ -29,17 +31,6 @@
 #include <filesystem>
 
 namespace {
-
-constexpr const char* kHint = "hint";
-
-QAction* toolButton(
-    QToolBar* bar, const char* name, const char* caption, QStyle::StandardPixmap icon, const char* hint = "")
-{
-    QAction* action = bar->addAction(StandardIcon(icon), QString::fromUtf8(caption));
-    action->setObjectName(QString::fromUtf8(name));
-    action->setProperty(kHint, QString::fromUtf8(hint));
-    return action;
-}
 
 TKVBDBGrid* listGrid(QWidget* parent, const char* name)
 {
@@ -61,15 +52,15 @@ TWListFm::TWListFm(QWidget* Parent)
     W7ToolBar1 = new QToolBar(this);
     W7ToolBar1->setObjectName("W7ToolBar1");
     W7ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    BtnNew = toolButton(W7ToolBar1, "BtnNew", "新增", QStyle::SP_FileIcon, "Insert");
-    BtnEdit = toolButton(W7ToolBar1, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView, "Edit");
-    BtnDelete = toolButton(W7ToolBar1, "BtnDelete", "删除", QStyle::SP_TrashIcon, "Delete");
-    BtnDetail = toolButton(W7ToolBar1, "BtnDetail", "明细", QStyle::SP_FileDialogContentsView);
+    BtnNew = TListPage::ToolAction(W7ToolBar1, "BtnNew", "新增", QStyle::SP_FileIcon, "Insert");
+    BtnEdit = TListPage::ToolAction(W7ToolBar1, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView, "Edit");
+    BtnDelete = TListPage::ToolAction(W7ToolBar1, "BtnDelete", "删除", QStyle::SP_TrashIcon, "Delete");
+    BtnDetail = TListPage::ToolAction(W7ToolBar1, "BtnDetail", "明细", QStyle::SP_FileDialogContentsView);
     W7ToolBar1->addSeparator();
-    BtnRefresh = toolButton(W7ToolBar1, "BtnRefresh", "刷新", QStyle::SP_BrowserReload);
-    BtnSearch = toolButton(W7ToolBar1, "BtnSearch", "查询", QStyle::SP_FileDialogContentsView);
+    BtnRefresh = TListPage::ToolAction(W7ToolBar1, "BtnRefresh", "刷新", QStyle::SP_BrowserReload);
+    BtnSearch = TListPage::ToolAction(W7ToolBar1, "BtnSearch", "查询", QStyle::SP_FileDialogContentsView);
     W7ToolBar1->addSeparator();
-    BtnExit = toolButton(W7ToolBar1, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
+    BtnExit = TListPage::ToolAction(W7ToolBar1, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
 
     Splitter = new QSplitter(Qt::Horizontal, this);
     SearchFrame = new TSearchFrame(Splitter);
@@ -192,7 +183,7 @@ void TWListFm::InitActionRight()
     const TActionRights rights = TActionRights::Load(GetFormConnection(), FunctionName);
     UserActionWords = rights.Words();
     for (QAction* action : W7ToolBar1->actions())
-        if (!rights.Allows(action->property(kHint).toString().toStdString()))
+        if (!rights.Allows(HintOf(action)))
             action->setVisible(false);
 }
 
@@ -278,25 +269,11 @@ void TWListFm::RefreshPage()
 {
     if (!ListDataset)
         return;
-    if (!ListDataset->indexName().empty())
-        KVBDBGridList->Cancel_Sort();
-    if (OrderField.empty())
-        OrderField = KeyField;
-    if (OrderType.empty())
-        OrderType = " DESC";
-    const bool counting = Paging.NeedsCount();
-    GetFormConnection()->OpenPageQueryEx(ListDataset, FunctionName, TableName, OrderField, OrderType, WhereCondition,
-        Paging.StartID(), Paging.PageSize(), Paging.RecordTotalRef());
+    const std::optional<std::int32_t> key = TListPage::Fetch(GetFormConnection(), ListDataset, KVBDBGridList, Paging,
+        Panel6, FunctionName, TableName, KeyField, OrderField, OrderType, WhereCondition);
     KVBDBGridList->SelectedRows().Clear();
-    if (counting) {
-        Paging.TakeCount();
-        Panel6->ShowCount();
-    }
-    Panel6->UpdateActions();
-    if (ListDataset->active()) {
-        const tarvix::dataset::Field* key = ListDataset->findField(KeyField);
-        CurrentKey = key && !ListDataset->isEmpty() ? key->asInteger() : 0;
-    }
+    if (key)
+        CurrentKey = *key;
     if (!DetailTable.empty())
         RefreshDetail();
     if (!Panel2->isHidden() && !Panel2->Prepared()) {
@@ -457,21 +434,14 @@ void TWListFm::SpeedButtonSearchClick()
 
 void TWListFm::QuickSearchFromALLData()
 {
-    try {
-        SearchWhere = Panel2->GetItemSQL();
-    } catch (const ESearchValueError& e) {
-        ShowSearchError(e);
+    const std::optional<std::string> condition = Panel2->ItemSQLOrWarn();
+    if (!condition)
         return;
-    }
+    SearchWhere = *condition;
     BuildSearchSQL();
     if (ListDataset)
         ListDataset->close();
     RefreshData();
-}
-
-void TWListFm::ShowSearchError(const std::exception& Error)
-{
-    MessageBoxDlg(Error.what(), "错误提示", TMsgDlgType::mtError, mbOK);
 }
 
 void TWListFm::NSearchNow_oldClick()

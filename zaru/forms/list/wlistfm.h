@@ -147,7 +147,6 @@ private:
     void ListAfterScroll();
     void ClearGridFilters();
     void UnregisterList();
-    void ShowSearchError(const std::exception& Error);
 
     bool FCreated = false;
     // The services the list dataset was published through; it is withdrawn through them.

@@ -3,6 +3,8 @@
 #include "platform/text/datetime.h"
 #include "platform/text/stringlist.h"
 #include "zaru/controls/controlhooks.h"
+#include "zaru/core/dialogs.h"
+#include "zaru/forms/search/searchvalue.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -159,4 +161,14 @@ bool TQuickSearchBar::eventFilter(QObject* Watched, QEvent* Event)
             return true;
     }
     return QWidget::eventFilter(Watched, Event);
+}
+
+std::optional<std::string> TQuickSearchBar::ItemSQLOrWarn() const
+{
+    try {
+        return GetItemSQL();
+    } catch (const ESearchValueError& e) {
+        MessageBoxDlg(e.what(), "错误提示", TMsgDlgType::mtError, mbOK);
+        return std::nullopt;
+    }
 }

@@ -11,6 +11,9 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
 class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
@@ -41,6 +44,9 @@ public:
     TSearchInput Input() const;
     // The condition; raises ESearchValueError for a number that is none.
     std::string GetItemSQL() const { return FModel.GetItemSQL(Input()); }
+    // The condition; for a number that is none the user is told why (a box titled "错误提示") and
+    // there is none.
+    std::optional<std::string> ItemSQLOrWarn() const;
     // Empties the text and number edits.
     void ClearValues();
     void SetDatesToday();

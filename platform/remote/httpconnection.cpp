@@ -1,0 +1,227 @@
+#include "platform/remote/httpconnection.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace tarvix::remote {
+
+namespace {
+
+constexpr std::size_t kReadBuffer = 32u << 10;
+// Writes from this size on go out at once (with what was collected before them) instead of
+// being copied.
+constexpr std::size_t kWriteThrough = 64u << 10;
+// How often a waiting connection looks whether the server still listens.
+constexpr int kIdleSliceMs = 10;
+
+int milliseconds(time_t sec, time_t usec)
+{
+    return static_cast<int>(sec * 1000 + usec / 1000);
+}
+
+bool waitFor(socket_t sock, short events, int timeoutMs)
+{
+    pollfd p {sock, events, 0};
+    while (true) {
+        const int r = ::poll(&p, 1, timeoutMs);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r > 0;
+    }
+}
+
+void addressOf(const sockaddr_storage& address, std::string& ip, int& port)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto& a = reinterpret_cast<const sockaddr_in&>(address);
+        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+        port = ntohs(a.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto& a = reinterpret_cast<const sockaddr_in6&>(address);
+        inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
+        port = ntohs(a.sin6_port);
+    }
+    ip = text;
+}
+
+} // namespace
+
+BufferedSocketStream::BufferedSocketStream(
+    socket_t sock, time_t readSec, time_t readUsec, time_t writeSec, time_t writeUsec)
+    : sock_(sock)
+    , readTimeoutMs_(milliseconds(readSec, readUsec))
+    , writeTimeoutMs_(milliseconds(writeSec, writeUsec))
+{ }
+
+bool BufferedSocketStream::waitReadable(int timeoutMs) const
+{
+    return inBegin_ < inEnd_ || waitFor(sock_, POLLIN, timeoutMs);
+}
+
+bool BufferedSocketStream::is_readable() const
+{
+    return waitReadable(readTimeoutMs_);
+}
+
+bool BufferedSocketStream::is_writable() const
+{
+    return !failed_;
+}
+
+ssize_t BufferedSocketStream::read(char* ptr, size_t size)
+{
+    // The peer answers only what it was sent.
+    if (!out_.empty() && !flush())
+        return -1;
+    if (inBegin_ == inEnd_) {
+        if (!in_)
+            in_ = std::make_unique<char[]>(kReadBuffer);
+        // Usually the bytes are there already; otherwise they are waited for up to the time-out.
+        ssize_t n;
+        bool waited = false;
+        while ((n = ::recv(sock_, in_.get(), kReadBuffer, MSG_DONTWAIT)) < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return -1;
+            if (waited || !waitFor(sock_, POLLIN, readTimeoutMs_))
+                return -1;
+            waited = true;
+        }
+        if (n == 0)
+            return 0;
+        inBegin_ = 0;
+        inEnd_ = static_cast<std::size_t>(n);
+    }
+    const std::size_t n = std::min(size, inEnd_ - inBegin_);
+    std::memcpy(ptr, in_.get() + inBegin_, n);
+    inBegin_ += n;
+    return static_cast<ssize_t>(n);
+}
+
+ssize_t BufferedSocketStream::write(const char* ptr, size_t size)
+{
+    if (failed_)
+        return -1;
+    if (out_.size() + size < kWriteThrough) {
+        out_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    if (!sendAll(ptr, size))
+        return -1;
+    return static_cast<ssize_t>(size);
+}
+
+bool BufferedSocketStream::flush()
+{
+    return out_.empty() ? !failed_ : sendAll(nullptr, 0);
+}
+
+// What was collected, then the given bytes, in one system call where the socket takes them.
+bool BufferedSocketStream::sendAll(const char* data, size_t size)
+{
+    iovec parts[2] = {{out_.data(), out_.size()}, {const_cast<char*>(data), size}};
+    iovec* part = parts;
+    int count = size ? 2 : 1;
+    while (count > 0 && !failed_) {
+        msghdr message {};
+        message.msg_iov = part;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        const ssize_t n = ::sendmsg(sock_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(sock_, POLLOUT, writeTimeoutMs_))
+                continue;
+            failed_ = true;
+            break;
+        }
+        auto sent = static_cast<std::size_t>(n);
+        while (count > 0 && sent >= part->iov_len) {
+            sent -= part->iov_len;
+            ++part;
+            --count;
+        }
+        if (count > 0) {
+            part->iov_base = static_cast<char*>(part->iov_base) + sent;
+            part->iov_len -= sent;
+        }
+    }
+    out_.clear();
+    return !failed_;
+}
+
+bool BufferedSocketStream::waitForRequest(time_t keepAliveSec, const std::atomic<socket_t>& listening)
+{
+    if (inBegin_ < inEnd_)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(keepAliveSec);
+    while (listening != INVALID_SOCKET) {
+        if (waitFor(sock_, POLLIN, kIdleSliceMs))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+    return false;
+}
+
+void BufferedSocketStream::get_remote_ip_and_port(std::string& ip, int& port) const
+{
+    endOnce(::getpeername, remoteIp_, remotePort_);
+    ip = remoteIp_;
+    port = remotePort_;
+}
+
+void BufferedSocketStream::get_local_ip_and_port(std::string& ip, int& port) const
+{
+    endOnce(::getsockname, localIp_, localPort_);
+    ip = localIp_;
+    port = localPort_;
+}
+
+// One end's address, asked of the socket the first time only: it does not change.
+void BufferedSocketStream::endOnce(int (*ask)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const
+{
+    if (port >= 0)
+        return;
+    sockaddr_storage address {};
+    socklen_t length = sizeof address;
+    port = 0;
+    if (ask(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        addressOf(address, ip, port);
+}
+
+bool HttpServer::process_and_close_socket(socket_t sock)
+{
+    BufferedSocketStream stream(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
+    bool ok = false;
+    for (std::size_t left = keep_alive_max_count_;
+         left > 0 && svr_sock_ != INVALID_SOCKET && stream.waitForRequest(keep_alive_timeout_sec_, svr_sock_); --left) {
+        bool closed = false;
+        ok = process_request(stream, left == 1, closed, nullptr);
+        ok = stream.flush() && ok;
+        if (!ok || closed)
+            break;
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ok;
+}
+
+bool HttpClient::process_socket(const Socket& socket, std::function<bool(httplib::Stream& strm)> callback)
+{
+    BufferedSocketStream stream(
+        socket.sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
+    return callback(stream) && stream.flush();
+}
+
+} // namespace tarvix::remote

@@ -1,0 +1,44 @@
+#include "zaru/forms/list/listpage.h"
+
+#include "platform/dataset/clientdataset.h"
+#include "zaru/controls/dbgrid/kvbdbgrid.h"
+#include "zaru/controls/inputs/controlhints.h"
+#include "zaru/core/interfaces/databaseinterface.h"
+#include "zaru/forms/common/pagingbar.h"
+#include "zaru/forms/common/standardicons.h"
+
+#include <QAction>
+#include <QToolBar>
+
+std::optional<std::int32_t> TListPage::Fetch(IConnection* Connection, TClientDataSet* List, TKVBDBGrid* Grid,
+    TPagingState& Paging, TPagingBar* Bar, const std::string& FunctionName, const std::string& TableName,
+    const std::string& KeyField, std::string& OrderField, std::string& OrderType, const std::string& Where)
+{
+    if (!List->indexName().empty())
+        Grid->Cancel_Sort();
+    if (OrderField.empty())
+        OrderField = KeyField;
+    if (OrderType.empty())
+        OrderType = " DESC";
+    const bool counting = Paging.NeedsCount();
+    Connection->OpenPageQueryEx(List, FunctionName, TableName, OrderField, OrderType, Where, Paging.StartID(),
+        Paging.PageSize(), Paging.RecordTotalRef());
+    if (counting) {
+        Paging.TakeCount();
+        Bar->ShowCount();
+    }
+    Bar->UpdateActions();
+    if (!List->active())
+        return std::nullopt;
+    const tarvix::dataset::Field* key = List->findField(KeyField);
+    return key && !List->isEmpty() ? key->asInteger() : 0;
+}
+
+QAction* TListPage::ToolAction(
+    QToolBar* Bar, const char* Name, const char* Caption, QStyle::StandardPixmap Icon, const char* Hint)
+{
+    QAction* action = Bar->addAction(StandardIcon(Icon), QString::fromUtf8(Caption));
+    action->setObjectName(QString::fromUtf8(Name));
+    SetHint(action, Hint);
+    return action;
+}

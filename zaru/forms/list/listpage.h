@@ -1,0 +1,37 @@
+#pragma once
+
+// What the paged list windows (the list window and the list with an editor panel) do alike: fetch
+// the page their paging state names, and make their toolbar actions.
+
+#include "zaru/core/interfaces/platformtypes.h"
+#include "zaru/core/zaru_global.h"
+
+#include <QStyle>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class IConnection;
+class QAction;
+class QToolBar;
+class TKVBDBGrid;
+class TPagingBar;
+class TPagingState;
+
+class ZARU_EXPORT TListPage {
+public:
+    TListPage() = delete;
+
+    // Fetches the page Paging names into List: a sort a title click left is dropped, the order
+    // defaults to the key descending (OrderField and OrderType take the defaults), the server
+    // counts when the total is 0 and the bar then shows the count, and the navigation follows the
+    // page. Answers the current row's key (0 without a row); nothing when the list is not open.
+    static std::optional<std::int32_t> Fetch(IConnection* Connection, TClientDataSet* List, TKVBDBGrid* Grid,
+        TPagingState& Paging, TPagingBar* Bar, const std::string& FunctionName, const std::string& TableName,
+        const std::string& KeyField, std::string& OrderField, std::string& OrderType, const std::string& Where);
+
+    // A toolbar action; Hint is the action word the button rights test (controlhints.h).
+    static QAction* ToolAction(
+        QToolBar* Bar, const char* Name, const char* Caption, QStyle::StandardPixmap Icon, const char* Hint = "");
+};
