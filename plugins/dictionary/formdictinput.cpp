@@ -117,9 +117,6 @@ void TFormDictInput::ApplinkInit(TObject*, const char* Params, bool& Handled)
     FKeyField = params.KeyField;
     FSearchField = params.SearchField;
     FSearchValue = params.SearchValue;
-    FCaption = params.Caption;
-    FWidth = params.Width;
-    FHeight = params.Height;
     FCanDelete = params.CanDelete;
     FOwnData.reset(DictConnection()->NewClientDataSet(nullptr));
     FData = FOwnData.get();
@@ -136,15 +133,15 @@ void TFormDictInput::ApplinkInit(TObject*, const char* Params, bool& Handled)
         Frame->LoadEditorsFromDataSet(FData, false);
     if (!FSearchField.empty())
         Frame->SetEditorValueByName(FSearchField, FSearchValue);
+    if (!params.Caption.empty())
+        setWindowTitle(QString::fromStdString(params.Caption));
+    if (params.Width || params.Height)
+        resize(params.Width.value_or(width()), params.Height.value_or(height()));
     UpdateButtons();
 }
 
 void TFormDictInput::showEvent(QShowEvent* Event)
 {
-    if (!FCaption.empty())
-        setWindowTitle(QString::fromStdString(FCaption));
-    if (FWidth || FHeight)
-        resize(FWidth.value_or(width()), FHeight.value_or(height()));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(Event);

@@ -13,7 +13,6 @@
 #include <QDialog>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 class IConnection;
@@ -79,9 +78,6 @@ private:
     std::string FKeyField;
     std::string FSearchField;
     std::string FSearchValue;
-    std::string FCaption;
-    std::optional<int> FWidth;
-    std::optional<int> FHeight;
     bool FByLink = false;
     bool FCanDelete = true;
 };
