@@ -45,14 +45,16 @@ QTreeWidgetItem* Node(const QTreeWidget& Tree, const char* Name)
     return found.isEmpty() ? nullptr : found.front();
 }
 
-class VisibilityTest : public DictionaryTest, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+class VisibilityTest : public DictionaryTest,
+                       public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
 protected:
     VisibilityTest()
         : DictionaryTest(GetParam().first)
     { }
 };
 
-// In the order of their captions (GBK); shared dictionaries for all; 产品类别 names admin and manager; 职位角色 the role B0 (manager).
+// In the order of their captions (GBK); shared dictionaries for all; 产品类别 names admin and manager; 职位角色 the
+// role B0 (manager).
 TEST_P(VisibilityTest, EachUserSeesHisDictionaries)
 {
     TDictionaryEditorFm form;
@@ -148,7 +150,8 @@ TEST_F(DictPageTest, NewCopyEditAndCancel)
     page->PairAt(1)->SetValue("True");
     page->BtnSaveClick();
     EXPECT_EQ(page->Mode(), TFrameMode::Browse);
-    EXPECT_EQ(column("select vColor || ',' || bWarm || ',' || vOwner from Test_Color where vColor = '紫'"), "紫,1,admin");
+    EXPECT_EQ(
+        column("select vColor || ',' || bWarm || ',' || vOwner from Test_Color where vColor = '紫'"), "紫,1,admin");
     EXPECT_EQ(page->DataSet()->recordCount(), 4);
 
     // A copy of the current row, under a name of its own.
@@ -222,7 +225,8 @@ TEST_F(DictPageTest, ATableWithoutAKeyCannotBeSaved)
 {
     exec("create table Test_Loose (vName varchar(20), vNote varchar(20))");
     exec("insert into Test_Loose values ('甲', '')");
-    exec("insert into Dic_DictEditor (vDictTableName, vDictTableCaption, bShare) values ('Test_Loose', '测试\\散表', 1)");
+    exec("insert into Dic_DictEditor (vDictTableName, vDictTableCaption, bShare) values ('Test_Loose', '测试\\散表', "
+         "1)");
     TDictEditorFrame* page = open("散表");
     EXPECT_EQ(page->KeyField(), "");
     EXPECT_EQ(page->PairCount(), 2);

@@ -70,7 +70,8 @@ TEST_F(DictPlugInTest, TheClientRegistersThreeFunctionsAndTakesBackOne)
     for (const Row& row : {Row {"字典管理.字典编辑", "DictionaryEditor"}, Row {"字典管理.编辑字典", "MiniDictEditor"},
              Row {"字典管理.字典编辑器", "MiniDictEditorInput"}}) {
         ASSERT_TRUE(registry->QueryFunction(row.name)) << row.name;
-        EXPECT_EQ(registry->GetFunction(row.name)->GetAttribValue("AppLink"), QString(row.link).toUpper().toStdString());
+        EXPECT_EQ(
+            registry->GetFunction(row.name)->GetAttribValue("AppLink"), QString(row.link).toUpper().toStdString());
     }
     client->UnregisterFromHost(registry);
     EXPECT_FALSE(registry->QueryFunction("字典管理.字典编辑"));
@@ -124,8 +125,9 @@ TEST_F(DictPlugInTest, LinksWithoutATableOrWithAForeignNameOpenNothing)
     open("app://MiniDictEditorInput?TableName=Dic_PhoneKind where 1=1");
     open("app://MiniDictEditorInput?TableName=Dic_PhoneKind&SearchField=1=1 or iNo");
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(messages_, (std::vector<std::string> {"错误提示:无效的表名：Dic_PhoneKind where 1=1",
-                             "错误提示:无效的字段名：1=1 or iNo"}));
+    EXPECT_EQ(messages_,
+        (std::vector<std::string> {
+            "错误提示:无效的表名：Dic_PhoneKind where 1=1", "错误提示:无效的字段名：1=1 or iNo"}));
 
     messages_.clear();
     open("app://MiniDictEditor?DictName=Sys_SystemUser;delete from Sys_SystemUser");
