@@ -11,6 +11,7 @@
 #include "zaru/core/interfaces/databaseinterface.h"
 #include "zaru/forms/common/standardicons.h"
 #include "zaru/forms/fieldeditors/editorfactory.h"
+#include "zaru/forms/list/listpage.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -24,13 +25,6 @@
 #include <stdexcept>
 
 namespace {
-
-QAction* toolButton(QToolBar* bar, const char* name, const char* caption, QStyle::StandardPixmap icon)
-{
-    QAction* action = bar->addAction(StandardIcon(icon), QString::fromUtf8(caption));
-    action->setObjectName(QString::fromUtf8(name));
-    return action;
-}
 
 QAction* menuItem(QMenu* menu, const char* name, const char* caption)
 {
@@ -50,12 +44,12 @@ TDictEditorFrame::TDictEditorFrame(IConnection* Connection, QWidget* Parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName("ToolBar");
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BtnNew = toolButton(ToolBar, "BtnNew", "新增", QStyle::SP_FileIcon);
-    BtnEdit = toolButton(ToolBar, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView);
-    BtnDelete = toolButton(ToolBar, "BtnDelete", "删除", QStyle::SP_TrashIcon);
-    BtnCopy = toolButton(ToolBar, "BtnCopy", "复制", QStyle::SP_FileDialogNewFolder);
-    BtnSave = toolButton(ToolBar, "BtnSave", "保存", QStyle::SP_DialogSaveButton);
-    BtnCancel = toolButton(ToolBar, "BtnCancel", "取消", QStyle::SP_DialogCancelButton);
+    BtnNew = TListPage::ToolAction(ToolBar, "BtnNew", "新增", QStyle::SP_FileIcon);
+    BtnEdit = TListPage::ToolAction(ToolBar, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView);
+    BtnDelete = TListPage::ToolAction(ToolBar, "BtnDelete", "删除", QStyle::SP_TrashIcon);
+    BtnCopy = TListPage::ToolAction(ToolBar, "BtnCopy", "复制", QStyle::SP_FileDialogNewFolder);
+    BtnSave = TListPage::ToolAction(ToolBar, "BtnSave", "保存", QStyle::SP_DialogSaveButton);
+    BtnCancel = TListPage::ToolAction(ToolBar, "BtnCancel", "取消", QStyle::SP_DialogCancelButton);
     ToolBar->addSeparator();
     RightsMenu = new QMenu(this);
     NAssign = menuItem(RightsMenu, "NAssign", "分配");

@@ -6,23 +6,12 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/interfaces/databaseinterface.h"
-#include "zaru/forms/common/standardicons.h"
+#include "zaru/forms/list/listpage.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-QAction* toolButton(QToolBar* bar, const char* name, const char* caption, QStyle::StandardPixmap icon)
-{
-    QAction* action = bar->addAction(StandardIcon(icon), QString::fromUtf8(caption));
-    action->setObjectName(QString::fromUtf8(name));
-    return action;
-}
-
-} // namespace
 
 TFormDictInput::TFormDictInput(QWidget* Parent)
     : QDialog(Parent)
@@ -33,11 +22,11 @@ TFormDictInput::TFormDictInput(QWidget* Parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName("ToolBar");
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BtnCopy = toolButton(ToolBar, "BtnCopy", "复制", QStyle::SP_FileDialogNewFolder);
-    BtnSave = toolButton(ToolBar, "BtnSave", "保存", QStyle::SP_DialogSaveButton);
-    BtnDelete = toolButton(ToolBar, "BtnDelete", "删除", QStyle::SP_TrashIcon);
+    BtnCopy = TListPage::ToolAction(ToolBar, "BtnCopy", "复制", QStyle::SP_FileDialogNewFolder);
+    BtnSave = TListPage::ToolAction(ToolBar, "BtnSave", "保存", QStyle::SP_DialogSaveButton);
+    BtnDelete = TListPage::ToolAction(ToolBar, "BtnDelete", "删除", QStyle::SP_TrashIcon);
     ToolBar->addSeparator();
-    BtnExit = toolButton(ToolBar, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
+    BtnExit = TListPage::ToolAction(ToolBar, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
     Frame = new TFrameControlScrollBox(this);
 
     auto* layout = new QVBoxLayout(this);

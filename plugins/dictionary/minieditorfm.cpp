@@ -8,22 +8,11 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/interfaces/databaseinterface.h"
-#include "zaru/forms/common/standardicons.h"
+#include "zaru/forms/list/listpage.h"
 
 #include <QApplication>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-QAction* toolButton(QToolBar* bar, const char* name, const char* caption, QStyle::StandardPixmap icon)
-{
-    QAction* action = bar->addAction(StandardIcon(icon), QString::fromUtf8(caption));
-    action->setObjectName(QString::fromUtf8(name));
-    return action;
-}
-
-} // namespace
 
 TMiniEditorFm::TMiniEditorFm(QWidget* Parent)
     : QWidget(Parent)
@@ -33,11 +22,11 @@ TMiniEditorFm::TMiniEditorFm(QWidget* Parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName("ToolBar");
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    BtnNew = toolButton(ToolBar, "BtnNew", "新增", QStyle::SP_FileIcon);
-    BtnEdit = toolButton(ToolBar, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView);
-    BtnDelete = toolButton(ToolBar, "BtnDelete", "删除", QStyle::SP_TrashIcon);
+    BtnNew = TListPage::ToolAction(ToolBar, "BtnNew", "新增", QStyle::SP_FileIcon);
+    BtnEdit = TListPage::ToolAction(ToolBar, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView);
+    BtnDelete = TListPage::ToolAction(ToolBar, "BtnDelete", "删除", QStyle::SP_TrashIcon);
     ToolBar->addSeparator();
-    BtnExit = toolButton(ToolBar, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
+    BtnExit = TListPage::ToolAction(ToolBar, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
 
     DBGrid = new TKVBDBGrid(this);
     DBGrid->setObjectName("DBGrid");

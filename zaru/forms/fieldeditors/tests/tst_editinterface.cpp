@@ -3,6 +3,7 @@
 
 #include "tests/support/testapplication.h"
 #include "zaru/forms/fieldeditors/interfacedcheckbox.h"
+#include "zaru/forms/fieldeditors/tests/thrownby.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,16 +41,6 @@ public:
     QLabel* FLabel;
     QLineEdit* FEdit;
 };
-
-std::string thrownBy(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 class EditInterfaceTest : public testing::Test {
 protected:

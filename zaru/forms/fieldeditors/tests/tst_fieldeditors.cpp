@@ -9,6 +9,7 @@
 #include "zaru/forms/fieldeditors/interfacedcombodict.h"
 #include "zaru/forms/fieldeditors/interfaceddatetimeedit.h"
 #include "zaru/forms/fieldeditors/interfacededitors.h"
+#include "zaru/forms/fieldeditors/tests/thrownby.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -27,16 +28,6 @@
 #include <vector>
 
 namespace {
-
-std::string thrownBy(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 class FieldEditorsTest : public testing::Test {
 protected:
