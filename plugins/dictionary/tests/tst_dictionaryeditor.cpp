@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -259,6 +260,30 @@ TEST_F(DictPageTest, AMovedPairIsStoredForTheTable)
     Node(*form.CheckTreeDicts, "颜色")->setCheckState(0, Qt::Unchecked);
     ProcessEvents();
     EXPECT_EQ(open("颜色")->PairAt(0)->GetControl()->y(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DictPageTest, TheRightsMenuAssignsTheCurrentRow)
+{
+    TDictEditorFrame* page = open("颜色");
+    ASSERT_TRUE(page->DataSet()->locate("vColor", "蓝"));
+    // The connection's dialog runs its own event loop: it is answered from inside that loop.
+    std::string opened;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = dialog->metaObject()->className();
+            dialog->reject();
+        }
+    });
+    page->NAssign->trigger();
+    EXPECT_EQ(opened, "TFormAssignDataTo");
+    EXPECT_EQ(page->DataSet()->fieldByName("vColor").asString(), "蓝");
+
+    // A table without an owner or allowed roles offers no assigning.
+    EXPECT_FALSE(open("电话类别")->NAssign->isEnabled());
 }
 
 } // namespace
