@@ -396,14 +396,14 @@ INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDispla
   ('Sys_CheckInput', 'vAllowedUsers', '授权用户', 1, '文本');
 
 -- The Dictionary plug-in: its three functions (字典管理 → 字典编辑 for administrators and sales
--- managers; the list window and the record dialog for every demo role, kept out of the menu as
--- they open by link: the toolbar's "电话类别" lists the phone kinds), three dictionaries of the editor (电话类别 shared, 职位角色 for the role B0 only,
+-- managers; the list window and the record dialog for every demo role, as other windows open
+-- them by link: the toolbar's "电话类别" lists the phone kinds), three dictionaries of the editor (电话类别 shared, 职位角色 for the role B0 only,
 -- 产品类别 for the users admin and manager) and the field dictionary's captions and control
 -- types of their columns.
-INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bVisible, bShare, vAllowedGroups) VALUES
-  ('字典管理.字典编辑', '字典管理.字典编辑', '85.01', 1, 0, 'A0B0'),
-  ('字典管理.编辑字典', '字典管理.编辑字典', '85.02', 0, 0, 'A0B0B1'),
-  ('字典管理.字典编辑器', '字典管理.字典编辑器', '85.03', 0, 0, 'A0B0B1');
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups) VALUES
+  ('字典管理.字典编辑', '字典管理.字典编辑', '85.01', 0, 'A0B0'),
+  ('字典管理.编辑字典', '字典管理.编辑字典', '85.02', 0, 'A0B0B1'),
+  ('字典管理.字典编辑器', '字典管理.字典编辑器', '85.03', 0, 'A0B0B1');
 
 INSERT INTO Dic_DictEditor (vDictTableName, vDictTableCaption, bShare, vAllowedGroups, vAllowedUsers) VALUES
   ('Dic_PhoneKind', '基础资料\电话类别', 1, '', ''),

@@ -37,7 +37,8 @@ void FitCanvasToPairs(QWidget* Canvas, const TPairList& Pairs)
     QRect bounds;
     for (const auto& [name, pair] : Pairs)
         bounds = bounds.united(pair->GetLabel()->geometry()).united(pair->GetControl()->geometry());
-    Canvas->resize(bounds.right() + 20, bounds.bottom() + 20);
+    // A small margin: a page box as high as its pairs need shows them without a scroll bar.
+    Canvas->resize(bounds.right() + 10, bounds.bottom() + 10);
 }
 
 TEditInterface* FindPair(const TPairList& Pairs, const std::string& ColumnName)
