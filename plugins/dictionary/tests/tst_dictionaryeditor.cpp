@@ -270,14 +270,18 @@ TEST_F(DictPageTest, TheRightsMenuAssignsTheCurrentRow)
 {
     TDictEditorFrame* page = open("颜色");
     ASSERT_TRUE(page->DataSet()->locate("vColor", "蓝"));
-    // The connection's dialog runs its own event loop: it is answered from inside that loop.
+    // The connection's dialog runs its own event loop: it is answered from inside that loop, once
+    // it is the active modal window.
     std::string opened;
-    QTimer::singleShot(0, [&] {
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             opened = dialog->metaObject()->className();
+            answer.stop();
             dialog->reject();
         }
     });
+    answer.start(0);
     page->NAssign->trigger();
     EXPECT_EQ(opened, "TFormAssignDataTo");
     EXPECT_EQ(page->DataSet()->fieldByName("vColor").asString(), "蓝");
