@@ -1,24 +1,12 @@
 #include "zaru/forms/fieldeditors/editorspec.h"
 
 #include "platform/text/numbertext.h"
+#include "platform/text/splitat.h"
 #include "platform/text/textcompare.h"
 
 namespace text = tarvix::text;
 
 namespace {
-
-std::vector<std::string> splitAt(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return parts;
-        start = at + 1;
-    }
-}
 
 std::string lowerAscii(std::string text)
 {
@@ -105,7 +93,7 @@ std::vector<std::string> SplitChoices(const std::string& Choices)
 {
     if (Choices.empty())
         return {};
-    std::vector<std::string> items = splitAt(Choices, ';');
+    std::vector<std::string> items = text::splitAt(Choices, ';');
     if (items.back().empty())
         items.pop_back();
     return items;
@@ -113,7 +101,7 @@ std::vector<std::string> SplitChoices(const std::string& Choices)
 
 TDictionarySpec ParseDictionarySpec(const std::string& Text)
 {
-    const std::vector<std::string> parts = splitAt(Text, ';');
+    const std::vector<std::string> parts = text::splitAt(Text, ';');
     TDictionarySpec spec;
     spec.Dictionary = parts[0];
     spec.FirstField = parts.size() > 1 && !parts[1].empty() ? parts[1] : spec.Dictionary;
