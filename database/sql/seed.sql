@@ -592,6 +592,100 @@ INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDispla
   ('Cust_Customer', 'vAllowedUsers', '授权用户', 0, '文本'),
   ('Cust_Customer', 'vAutoTrans', '自动转移记录', 0, '文本');
 
+-- The customer and supplier centres (业务 → 客户中心, 供应商中心): their function rows and the
+-- captions of the contacts' columns. The centres' tabs come from the server's
+-- Ini/ItemCustomer.ini and Ini/ItemSupplier.ini, the records each user may see from
+-- SQL/业务.客户中心.sql and SQL/业务.供应商中心.sql. The demo customers, contacts and follow-ups
+-- above fill them; many tests count those customers, so the centres add none.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
+                           vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType,
+                           bActionRight) VALUES
+  ('业务.客户中心', '业务.客户中心', '10.01', 0, 'A0B0B1', 'Cust_Customer', 'iCustomerNo',
+   'vCustomerName', 'Customer', 'iCustomerNo', ' DESC', 0),
+  ('业务.供应商中心', '业务.供应商中心', '10.04', 0, 'A0B0B1', 'Cust_Supplier', 'iCustomerNo',
+   'vCustomerName', 'Supplier', 'iCustomerNo', ' DESC', 0);
+
+INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType) VALUES
+  ('Cust_Contacts', 'iContactNo', '联系人编号', 1, '整数'),
+  ('Cust_Contacts', 'vContact', '姓名', 1, '文本'),
+  ('Cust_Contacts', 'vSex', '性别', 1, '文本'),
+  ('Cust_Contacts', 'vPositionRole', '角色', 1, '文本'),
+  ('Cust_Contacts', 'vContactEn', '英文名', 1, '文本'),
+  ('Cust_Contacts', 'dBirthDay', '生日', 1, '日期'),
+  ('Cust_Contacts', 'vDepartment', '部门', 1, '文本'),
+  ('Cust_Contacts', 'vPosition', '职务', 1, '文本'),
+  ('Cust_Contacts', 'bFirst', '首要联系人', 1, '逻辑'),
+  ('Cust_Contacts', 'vMobile', '手机', 1, '文本');
+-- End of the centres' rows.
+
+-- Customers, contacts and follow-ups of the customer plug-in ------------------------------------
+-- Sales people may own two customers, as many as the demo salesperson owns: the card refuses him
+-- a third, and so does a transfer to him. The phone kinds the contact card shows a line each for,
+-- a landline for each demo contact, reminders to the sales manager on three follow-ups, the
+-- province/city tree of the cards, and the function rows of the customer card (with the three
+-- rights names the centre asks for), the follow-up record and the contact card.
+UPDATE Sys_Group SET iCustCount = 2 WHERE vGroupID = 'B1';
+
+DELETE FROM Dic_PhoneKind;
+INSERT INTO Dic_PhoneKind (vPhoneKind) VALUES ('座机'), ('手机'), ('传真');
+
+INSERT INTO Cust_PhoneBook (iContactNo, vContact, iCustomerNo, iRowNo, vPhoneKind, vPhoneNumber)
+VALUES
+  (1, '王明', 1, 2, '座机', '010-62000011'),
+  (2, '陈丽', 2, 2, '座机', '021-58000012');
+
+UPDATE Cust_Record SET vUserName = 'manager',
+  dRemindDate = strftime('%Y-%m-%d 09:30:00', 'now', 'localtime', '+1 days')
+  WHERE iNo IN (SELECT iNo FROM Cust_Record WHERE vSeller = 'sales' AND vType = '客户'
+                ORDER BY dDate DESC LIMIT 3);
+
+INSERT INTO Dic_City (vCode, vCity) VALUES
+  ('11', '北京'), ('1101', '北京'),
+  ('31', '上海'), ('3101', '上海'),
+  ('33', '浙江'), ('3301', '杭州'), ('3302', '宁波'),
+  ('44', '广东'), ('4401', '广州'), ('4403', '深圳');
+UPDATE Cust_Customer SET vCityCode = '1101|北京' WHERE iCustomerNo = 1;
+UPDATE Cust_Customer SET vCityCode = '3101|上海' WHERE iCustomerNo = 2;
+UPDATE Cust_Customer SET vCityCode = '4401|广州' WHERE iCustomerNo = 3;
+UPDATE Cust_Customer SET vCityCode = '4403|深圳' WHERE iCustomerNo = 4;
+UPDATE Cust_Supplier SET vCityCode = '3301|杭州', vProvince = '浙江' WHERE iCustomerNo = 1;
+
+-- Rows another part of the seed may hold already are added only where missing.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
+                           vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType)
+SELECT * FROM (VALUES
+  ('业务.客户', '业务.客户', '10.02', 0, 'A0B0B1', 'Cust_Customer', 'iCustomerNo', 'vCustomerName',
+   'Customer', 'iCustomerNo', ' DESC'),
+  ('业务.*资料共享', '业务.*资料共享', '10.91', 0, 'A0B0', '', '', '', '', '', ''),
+  ('业务.*资料分配', '业务.*资料分配', '10.92', 0, 'A0B0', '', '', '', '', '', ''),
+  ('业务.*资料转移', '业务.*资料转移', '10.93', 0, 'A0B0', '', '', '', '', '', ''),
+  ('跟进记录', '跟进记录', '10.94', 0, 'A0B0B1', 'Cust_Record', 'iNo', 'vTopic', 'CustRecord', 'iNo',
+   ' DESC'),
+  ('业务.*联系人', '业务.*联系人', '10.95', 0, 'A0B0B1', 'Cust_Contacts', 'iContactNo', 'vContact',
+   'CustContacts', 'iContactNo', ' DESC')) f
+WHERE NOT EXISTS (SELECT 1 FROM Sys_Functions s WHERE s.vFunctionName = f.column1);
+
+INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vControlName, vCheckField, vCaption,
+                            vFieldType, vMatchDictionary, vFieldChoices, bCheckInput, bCheckSame,
+                            vAllowedUsers)
+SELECT * FROM (VALUES
+  ('客户', 'Cust_Customer', 'ComboCustomerKind', 'vCustomerKind', '级别', '枚举', '',
+   '重要客户;普通客户;潜在客户', 0, 0, ''),
+  ('客户', 'Cust_Customer', 'ComboIndustry', 'vIndustry', '行业', '枚举', '',
+   '软件;贸易;制造;电子;服务', 0, 0, ''),
+  ('客户', 'Cust_Customer', 'ComboSource', 'vSource', '来源', '枚举', '', '展会;网络;电话;介绍', 0,
+   0, ''),
+  ('客户', 'Cust_Customer', 'TreeComboCity', '城市', '城市', '字典',
+   'SELECT vCode, vCity FROM Dic_City ORDER BY vCode', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'TreeComboCity', '城市', '城市', '字典',
+   'SELECT vCode, vCity FROM Dic_City ORDER BY vCode', '', 0, 0, '')) f
+WHERE NOT EXISTS (SELECT 1 FROM Sys_CheckInput c WHERE c.vReceiptType = f.column1
+                  AND c.vControlName = f.column3);
+
+-- The follow-up record's party box is the button edit the party is picked with.
+UPDATE Sys_CheckInput SET vControlName = 'BtnEditCustomer'
+  WHERE vReceiptType = '跟进记录' AND vControlName = 'EditCustomerName';
+
 -- The Dictionary plug-in: its three functions (字典管理 → 字典编辑 for administrators and sales
 -- managers; the list window and the record dialog for every demo role, as other windows open
 -- them by link: the toolbar's "电话类别" lists the phone kinds), three dictionaries of the
