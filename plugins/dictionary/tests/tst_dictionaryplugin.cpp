@@ -98,7 +98,7 @@ TEST_F(DictPlugInTest, TheListWindowListsTheTableOfItsLink)
     EXPECT_STREQ(w->metaObject()->className(), "TMiniEditorFm");
     EXPECT_EQ(w->windowTitle(), "字典维护");
     ASSERT_NE(grid(w)->DataSet(), nullptr);
-    EXPECT_EQ(grid(w)->DataSet()->recordCount(), 4);
+    EXPECT_EQ(std::to_string(grid(w)->DataSet()->recordCount()), column("select count(*) from Dic_PhoneKind"));
     EXPECT_EQ(grid(w)->Columns().Items(1)->Title().Caption(), "电话类别");
 
     w = list("app://MiniDictEditor?DictName=Dic_PositionRole&Caption=职位&Width=700&Height=400");

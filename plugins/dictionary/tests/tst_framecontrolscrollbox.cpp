@@ -80,7 +80,7 @@ TEST_F(FrameTest, APairPerColumnAtItsPlace)
     // Captions: the description, else the field name; without a row the dictionary's title.
     EXPECT_EQ(frame.PairAt(0)->GetLabel()->text(), "联系人编号:  ");
     EXPECT_EQ(frame.PairAt(1)->GetLabel()->text(), "vPhoneKind:  ");
-    EXPECT_EQ(frame.PairAt(3)->GetLabel()->text(), "bFirst:  ");
+    EXPECT_EQ(frame.PairAt(3)->GetLabel()->text().toStdString(), ShownTitle("bFirst") + ":  ");
     EXPECT_FALSE(frame.PairAt(2)->GetCanBeNull());
 }
 

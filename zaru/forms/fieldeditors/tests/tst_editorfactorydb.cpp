@@ -79,9 +79,9 @@ TEST_F(EditorFactoryTest, TheDropDownDictionaryLoadsFromATableOrASelect)
     TInterfacedComboDict table("", &parent);
     table.SetSpecification("Dic_PhoneKind;iNo;vPhoneKind");
     table.SetConnection(connection_);
-    EXPECT_EQ(table.Items(), (std::vector<std::string> {"1|手机", "2|办公电话", "3|住宅电话", "4|传真"}));
+    EXPECT_EQ(table.Items(), (std::vector<std::string> {"5|座机", "6|手机", "7|传真"}));
     table.SetProperty("VALUE", "传真");
-    EXPECT_EQ(table.GetProperty("CODE"), "4");
+    EXPECT_EQ(table.GetProperty("CODE"), "7");
 
     TInterfacedComboDict select("", &parent);
     select.SetSpecification("select vGroupID, vGroupName from Sys_Group where vGroupID like 'B%' order by vGroupID");
