@@ -685,3 +685,29 @@ WHERE NOT EXISTS (SELECT 1 FROM Sys_CheckInput c WHERE c.vReceiptType = f.column
 -- The follow-up record's party box is the button edit the party is picked with.
 UPDATE Sys_CheckInput SET vControlName = 'BtnEditCustomer'
   WHERE vReceiptType = '跟进记录' AND vControlName = 'EditCustomerName';
+
+-- The Dictionary plug-in: its three functions (字典管理 → 字典编辑 for administrators and sales
+-- managers; the list window and the record dialog for every demo role, as other windows open
+-- them by link: the toolbar's "电话类别" lists the phone kinds), three dictionaries of the
+-- editor (电话类别 shared, 职位角色 for the role B0 only, 产品类别 for the users admin and
+-- manager) and the field dictionary's captions and control types of their columns.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups) VALUES
+  ('字典管理.字典编辑', '字典管理.字典编辑', '85.01', 0, 'A0B0'),
+  ('字典管理.编辑字典', '字典管理.编辑字典', '85.02', 0, 'A0B0B1'),
+  ('字典管理.字典编辑器', '字典管理.字典编辑器', '85.03', 0, 'A0B0B1');
+
+INSERT INTO Dic_DictEditor (vDictTableName, vDictTableCaption, bShare, vAllowedGroups, vAllowedUsers) VALUES
+  ('Dic_PhoneKind', '基础资料\电话类别', 1, '', ''),
+  ('Dic_PositionRole', '基础资料\职位角色', 0, 'B0', ''),
+  ('Dic_ProductType', '基础资料\产品类别', 0, '', ',admin,manager,');
+
+INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType,
+                                 vFieldChoices, bCanBeNull) VALUES
+  ('Dic_PhoneKind', 'iNo', '编号', 1, '数值', '', 1),
+  ('Dic_PhoneKind', 'vPhoneKind', '电话类别', 1, '描述', '', 0),
+  ('Dic_PositionRole', 'iNo', '编号', 1, '数值', '', 1),
+  ('Dic_PositionRole', 'vType', '类型', 1, '严格枚举', '客户;供应商', 1),
+  ('Dic_PositionRole', 'vPositionRole', '职位角色', 1, '描述', '', 1),
+  ('Dic_ProductType', 'iNo', '编号', 1, '数值', '', 1),
+  ('Dic_ProductType', 'vReceiptType', '单据类型', 1, '严格枚举', '客户;供应商', 1),
+  ('Dic_ProductType', 'vProductType', '产品类别', 1, '描述', '', 1);

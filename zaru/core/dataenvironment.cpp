@@ -107,3 +107,19 @@ bool TDataEnvironment::FieldExists(const std::string& TableName, const std::stri
 tarvix::dataset::Field& TDataEnvironment::FieldByName(const std::string& FieldName) {
   return GetInstance()->dataset_->fieldByName(FieldName);
 }
+
+void TDataEnvironment::KeepFieldValues(const std::string& TableName, const std::string& FieldName,
+                                       const std::vector<std::pair<std::string, std::int32_t>>& Values) {
+  if (!FieldExists(TableName, FieldName)) return;
+  TClientDataSet& data = *GetInstance()->dataset_;
+  data.edit();
+  try {
+    for (const auto& [name, value] : Values)
+      if (tarvix::dataset::Field* field = data.findField(name)) field->setAsInteger(value);
+    data.post();
+  } catch (...) {
+    data.cancel();
+    throw;
+  }
+  data.saveToFile(LocalFileName());
+}

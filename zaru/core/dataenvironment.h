@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class IConnection;
 
@@ -39,6 +41,11 @@ class ZARU_EXPORT TDataEnvironment {
   static bool FieldExists(const std::string& TableName, const std::string& FieldName);
   // The column of that name of the dictionary dataset, at its current row.
   static tarvix::dataset::Field& FieldByName(const std::string& FieldName);
+  // Puts values this client has just stored in Sys_TableDictionary into the row of that table and
+  // field (when there is one), here and in the local file, so its windows show them at once.
+  // Columns the copy does not hold are skipped. Nothing else is refreshed.
+  static void KeepFieldValues(const std::string& TableName, const std::string& FieldName,
+                              const std::vector<std::pair<std::string, std::int32_t>>& Values);
 
   ~TDataEnvironment();
 

@@ -1,5 +1,6 @@
 #include "plugins/admin/logic/rightsmodel.h"
 
+#include "platform/text/splitat.h"
 #include "platform/text/sqlquote.h"
 #include "platform/text/stringlist.h"
 #include "platform/text/textcompare.h"
@@ -10,6 +11,7 @@
 using tarvix::text::compareGbkText;
 using tarvix::text::quoted;
 using tarvix::text::sameText;
+using tarvix::text::splitAt;
 
 namespace {
 
@@ -21,19 +23,6 @@ bool contains(const std::string& text, const std::string& part)
 bool startsWithText(const std::string& text, const std::string& prefix)
 {
     return text.size() >= prefix.size() && sameText(std::string_view(text).substr(0, prefix.size()), prefix);
-}
-
-std::vector<std::string> splitAt(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return parts;
-        start = at + 1;
-    }
 }
 
 } // namespace

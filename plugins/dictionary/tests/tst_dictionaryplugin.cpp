@@ -1,0 +1,231 @@
+// The Dictionary plug-in loaded as the client loads it: its client and registrations, the list
+// window and the record input dialog opened by their links on the demo database, and the two
+// working together.
+
+#include "plugins/base/tests/plugintesting.h"
+#include "zaru/controls/dbgrid/kvbdbgrid.h"
+#include "zaru/core/functionkinds.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class DictPlugInTest : public PlugInTest {
+protected:
+    DictPlugInTest()
+        : PlugInTest(TARVIX_DICTIONARY, "manager")
+    {
+        client->RegisterToHost(TCRMFunctions::GetInstance(), &plugIn);
+    }
+    ~DictPlugInTest() override
+    {
+        TCRMFunctions* registry = TCRMFunctions::GetInstance();
+        client->UnregisterFromHost(registry);
+        for (const char* name : {"字典管理.编辑字典", "字典管理.字典编辑器"})
+            registry->UnRegisterFunction(name);
+    }
+
+    void open(const std::string& Link) { TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, Link); }
+
+    // The list window a link opened, with its grid.
+    QWidget* list(const std::string& Link)
+    {
+        delete shown.data();
+        open(Link);
+        EXPECT_NE(shown.data(), nullptr) << Link;
+        return shown.data();
+    }
+    static TKVBDBGrid* grid(QWidget* Window) { return Window->findChild<TKVBDBGrid*>("DBGrid"); }
+    static void trigger(QWidget* Window, const char* Action) { Window->findChild<QAction*>(Action)->trigger(); }
+    template <class C> static C* control(QWidget* Window, const char* Name) { return Window->findChild<C*>(Name); }
+
+    std::string kinds() { return column("select vKind from Test_Kind order by iNo"); }
+    std::string column(const std::string& sql)
+    {
+        std::string joined;
+        for (const auto& row : rows(sql).rows) {
+            if (!joined.empty())
+                joined += ',';
+            joined += row.at(0).asText();
+        }
+        return joined;
+    }
+
+    QObject plugIn;
+};
+
+TEST_F(DictPlugInTest, TheClientRegistersThreeFunctionsAndTakesBackOne)
+{
+    EXPECT_EQ(ClientText(&IClientInterface::GetClientName, *client), "字典编辑模块[Tarvix插件] ");
+    EXPECT_EQ(ClientText(&IClientInterface::GetClientVersion, *client), "Ver 5.0 最后更新于2012-04-22");
+    EXPECT_EQ(ClientText(&IClientInterface::GetClientAppLink, *client), "app://DictionaryEditor");
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    struct Row {
+        const char* name;
+        const char* link;
+    };
+    for (const Row& row : {Row {"字典管理.字典编辑", "DictionaryEditor"}, Row {"字典管理.编辑字典", "MiniDictEditor"},
+             Row {"字典管理.字典编辑器", "MiniDictEditorInput"}}) {
+        ASSERT_TRUE(registry->QueryFunction(row.name)) << row.name;
+        EXPECT_EQ(
+            registry->GetFunction(row.name)->GetAttribValue("AppLink"), QString(row.link).toUpper().toStdString());
+    }
+    client->UnregisterFromHost(registry);
+    EXPECT_FALSE(registry->QueryFunction("字典管理.字典编辑"));
+    EXPECT_TRUE(registry->QueryFunction("字典管理.编辑字典"));
+    EXPECT_TRUE(registry->QueryFunction("字典管理.字典编辑器"));
+    for (const char* name : {"字典管理.编辑字典", "字典管理.字典编辑器"})
+        registry->UnRegisterFunction(name);
+    client->RegisterToHost(registry, &plugIn);
+}
+
+TEST_F(DictPlugInTest, TheEditorOpensByItsLink)
+{
+    open("app://DictionaryEditor?DictTable=基础资料\\职位角色");
+    ASSERT_NE(shown.data(), nullptr);
+    EXPECT_EQ(shown->windowTitle(), "字典编辑");
+    auto* pages = shown->findChild<QTabWidget*>("PageControl");
+    ASSERT_EQ(pages->count(), 1);
+    EXPECT_EQ(pages->tabText(0), "职位角色");
+}
+
+TEST_F(DictPlugInTest, TheListWindowListsTheTableOfItsLink)
+{
+    QWidget* w = list("app://MiniDictEditor?DictName=Dic_PhoneKind");
+    EXPECT_STREQ(w->metaObject()->className(), "TMiniEditorFm");
+    EXPECT_EQ(w->windowTitle(), "字典维护");
+    ASSERT_NE(grid(w)->DataSet(), nullptr);
+    EXPECT_EQ(std::to_string(grid(w)->DataSet()->recordCount()), column("select count(*) from Dic_PhoneKind"));
+    EXPECT_EQ(grid(w)->Columns().Items(1)->Title().Caption(), "电话类别");
+
+    w = list("app://MiniDictEditor?DictName=Dic_PositionRole&Caption=职位&Width=700&Height=400");
+    EXPECT_EQ(w->windowTitle(), "职位");
+    EXPECT_EQ(w->size(), QSize(700, 400));
+
+    // Deleting asks first.
+    ASSERT_TRUE(grid(w)->DataSet()->locate("vType", "供应商"));
+    answers = {mrCancel, mrOk};
+    trigger(w, "BtnDelete");
+    EXPECT_EQ(messages_, std::vector<std::string> {"提示:确定要删除本记录吗？"});
+    const std::string before = column("select count(*) from Dic_PositionRole");
+    trigger(w, "BtnDelete");
+    EXPECT_EQ(column("select count(*) from Dic_PositionRole"), std::to_string(std::stoi(before) - 1));
+    EXPECT_EQ(column("select count(*) from Dic_PositionRole where vType = '供应商'"), "0");
+    EXPECT_EQ(grid(w)->DataSet()->recordCount(), std::stoi(before) - 1);
+}
+
+TEST_F(DictPlugInTest, LinksWithoutATableOrWithAForeignNameOpenNothing)
+{
+    int dialogs = 0;
+    onModal = [&](QWidget*) { ++dialogs; };
+    open("app://MiniDictEditorInput");
+    open("app://MiniDictEditorInput?TableName=Dic_PhoneKind where 1=1");
+    open("app://MiniDictEditorInput?TableName=Dic_PhoneKind&SearchField=1=1 or iNo");
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(messages_,
+        (std::vector<std::string> {
+            "错误提示:无效的表名：Dic_PhoneKind where 1=1", "错误提示:无效的字段名：1=1 or iNo"}));
+
+    messages_.clear();
+    open("app://MiniDictEditor?DictName=Sys_SystemUser;delete from Sys_SystemUser");
+    EXPECT_EQ(messages_, std::vector<std::string> {"错误提示:无效的表名：Sys_SystemUser;delete from Sys_SystemUser"});
+    EXPECT_EQ(shown.data(), nullptr);
+    EXPECT_EQ(column("select count(*) from Sys_SystemUser"), "3");
+}
+
+// A link adding a row that belongs to a parent value: the search field comes filled and fixed.
+TEST_F(DictPlugInTest, AnInsertLinkFillsItsSearchFieldAndClosesOnSaving)
+{
+    bool shownDialog = false;
+    onModal = [&](QWidget* dialog) {
+        shownDialog = true;
+        EXPECT_EQ(dialog->windowTitle(), "职位");
+        EXPECT_EQ(dialog->size(), QSize(541, 472));
+        auto* type = control<QComboBox>(dialog, "COMBO_Com1");
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->currentText(), "供应商");
+        EXPECT_FALSE(type->isEnabled());
+        EXPECT_FALSE(dialog->findChild<QAction*>("BtnDelete")->isEnabled()); // CanDel=Reject
+        auto* role = control<QLineEdit>(dialog, "EDT_Com2");
+        ASSERT_TRUE(role->isEnabled());
+        role->setText("仓库主管");
+        trigger(dialog, "BtnSave");
+        EXPECT_EQ(qobject_cast<QDialog*>(dialog)->result(), QDialog::Accepted);
+    };
+    open("app://MiniDictEditorInput?TableName=Dic_PositionRole&KeyField=iNo&SearchField=vType&SearchValue=供应商"
+         "&Action=Insert&CanDel=Reject&Caption=职位");
+    EXPECT_TRUE(shownDialog);
+    EXPECT_EQ(column("select vType from Dic_PositionRole where vPositionRole = '仓库主管'"), "供应商");
+    EXPECT_TRUE(messages_.empty());
+}
+
+// Editing the row of the search value by link, and deleting it after the question.
+TEST_F(DictPlugInTest, AnEditLinkShowsTheRowOfItsSearchValue)
+{
+    onModal = [&](QWidget* dialog) {
+        auto* role = control<QLineEdit>(dialog, "EDT_Com2");
+        EXPECT_EQ(role->text(), "决策人;采购;技术;财务");
+        EXPECT_FALSE(control<QComboBox>(dialog, "COMBO_Com1")->isEnabled());
+        EXPECT_TRUE(dialog->findChild<QAction*>("BtnDelete")->isEnabled());
+        answers = {mrCancel, mrOk};
+        trigger(dialog, "BtnDelete");
+        EXPECT_EQ(qobject_cast<QDialog*>(dialog)->result(), QDialog::Rejected);
+        trigger(dialog, "BtnDelete");
+        EXPECT_EQ(qobject_cast<QDialog*>(dialog)->result(), QDialog::Accepted);
+    };
+    open("app://MiniDictEditorInput?TableName=Dic_PositionRole&SearchField=vType&SearchValue=客户");
+    EXPECT_EQ(messages_, std::vector<std::string>(2, "提示:确定要删除本记录吗？"));
+    EXPECT_EQ(column("select count(*) from Dic_PositionRole where vType = '客户'"), "0");
+    EXPECT_EQ(column("select count(*) from Sys_RecordDelete where vTableName = 'Dic_PositionRole'"), "1");
+}
+
+// From the list: several records in one opening of the dialog, a refused one among them, then
+// "退出"; the list reads the rows back once the dialog is closed.
+TEST_F(DictPlugInTest, TheListAddsRecordsOneAfterAnotherThroughTheDialog)
+{
+    exec("create table Test_Kind (iNo integer primary key autoincrement, vKind varchar(20) not null unique)");
+    exec("insert into Test_Kind (vKind) values ('手机'), ('传真')");
+    QWidget* w = list("app://MiniDictEditor?DictName=Test_Kind");
+    TClientDataSet* rows = grid(w)->DataSet();
+    int openings = 0;
+    onModal = [&](QWidget* dialog) {
+        ++openings;
+        auto* kind = control<QLineEdit>(dialog, "EDT_Com1");
+        ASSERT_NE(kind, nullptr);
+        EXPECT_TRUE(kind->isEnabled());
+        for (const char* name : {"卫星电话", "手机", "寻呼机", "对讲机"}) {
+            kind->setText(QString::fromUtf8(name));
+            trigger(dialog, "BtnSave");
+            EXPECT_EQ(qobject_cast<QDialog*>(dialog)->result(), 0); // still open
+        }
+        // The refused one was cancelled: the list's rows are as they were while the dialog is open.
+        EXPECT_EQ(rows->recordCount(), 2);
+        EXPECT_EQ(rows->state(), tarvix::dataset::DataSetState::Browse);
+        EXPECT_EQ(kind->text(), ""); // ready for the next record
+        trigger(dialog, "BtnExit");
+        EXPECT_EQ(qobject_cast<QDialog*>(dialog)->result(), QDialog::Accepted);
+    };
+    trigger(w, "BtnNew");
+    EXPECT_EQ(openings, 1);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("UNIQUE"), std::string::npos) << messages_[0];
+    EXPECT_EQ(kinds(), "手机,传真,卫星电话,寻呼机,对讲机");
+    EXPECT_EQ(rows->recordCount(), 5);
+
+    // Editing the current row.
+    ASSERT_TRUE(rows->locate("vKind", "寻呼机"));
+    onModal = [&](QWidget* dialog) {
+        auto* kind = control<QLineEdit>(dialog, "EDT_Com1");
+        EXPECT_EQ(kind->text(), "寻呼机");
+        kind->setText("BP机");
+        trigger(dialog, "BtnSave");
+        trigger(dialog, "BtnExit");
+    };
+    trigger(w, "BtnEdit");
+    EXPECT_EQ(kinds(), "手机,传真,卫星电话,BP机,对讲机");
+}
+
+} // namespace
