@@ -394,3 +394,13 @@ INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDispla
   ('Sys_CheckInput', 'bCheckSame', '排重', 1, '逻辑'),
   ('Sys_CheckInput', 'bRecordEdit', '记录修改', 1, '逻辑'),
   ('Sys_CheckInput', 'vAllowedUsers', '授权用户', 1, '文本');
+
+-- Start page ------------------------------------------------------------------------------
+-- Two follow-ups remind their users from the day after the database is made, so the start
+-- page's reminder list of sales and manager has something to open.
+UPDATE Cust_Record SET dRemindDate = strftime('%Y-%m-%d 10:00:00', 'now', 'localtime', '+1 day')
+  WHERE iNo = (SELECT min(iNo) FROM Cust_Record
+               WHERE vUserName = 'sales' AND dDate = '2026-01-08 10:13:00');
+UPDATE Cust_Record SET dRemindDate = strftime('%Y-%m-%d 15:30:00', 'now', 'localtime', '+2 days')
+  WHERE iNo = (SELECT min(iNo) FROM Cust_Record
+               WHERE vUserName = 'manager' AND dDate = '2026-01-15 11:26:00');
