@@ -58,9 +58,7 @@ QLabel* CaptionLabel(QWidget* Parent, int PixelSize)
 {
     auto* label = new QLabel(Parent);
     label->setFont(CaptionFont(PixelSize));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, CaptionColor);
-    label->setPalette(palette);
+    label->setStyleSheet(QString("color: %1;").arg(CaptionColor.name()));
     return label;
 }
 
