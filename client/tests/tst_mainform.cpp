@@ -173,6 +173,7 @@ TEST_F(MainFormTest, ATakenNameStopsTheBuildingAndTheWindowOpensWithoutMenus) {
 
 TEST_F(MainFormTest, TheCustomMenuReplacesTheGroupsWhenTheOptionSaysSo) {
   server_.exec("UPDATE Sys_Options SET vKeyValue = '是' WHERE vKeyName = 'CustomMenu'");
+  server_.exec("DELETE FROM Sys_MenuManage");  // the demo's custom menu aside: this test's own
   server_.exec(
       "INSERT INTO Sys_MenuManage (vCode, vAlias, vFunctionName, vApplink, bShare, vAllowedGroups, vAllowedUsers) VALUES "
       "('01', '日常', '', '', 0, '', ''), ('0101', '打开测试', '', 'Guide', 0, 'XXA0', ''), "

@@ -395,6 +395,141 @@ INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDispla
   ('Sys_CheckInput', 'bRecordEdit', '记录修改', 1, '逻辑'),
   ('Sys_CheckInput', 'vAllowedUsers', '授权用户', 1, '文本');
 
+-- Administration ----------------------------------------------------------------------------
+-- The administration plug-in's functions under "系统管理", for administrators only, in the order
+-- the plug-in registers them; the list windows read their table from their row. The options
+-- window of the client follows them.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, vAllowedGroups, vTableName, vCodeField,
+                           vValueField, vOrderField, vOrderType) VALUES
+  ('系统管理.系统用户', '系统管理.系统用户', '91.01', 'A0', 'Sys_SystemUser', 'iUserNo', 'vUserName',
+   'iUserNo', ' ASC'),
+  ('系统管理.用户管理', '系统管理.用户管理', '91.02', 'A0', NULL, NULL, NULL, NULL, NULL),
+  ('系统管理.菜单管理', '系统管理.菜单管理', '91.03', 'A0', NULL, NULL, NULL, NULL, NULL),
+  ('系统管理.日志管理', '系统管理.日志管理', '91.04', 'A0', 'Sys_Log', 'iNo', 'vWindowsName', 'iNo',
+   ' DESC'),
+  ('系统管理.单号规则设置', '系统管理.单号规则设置', '91.05', 'A0', 'Sys_ReceiptNoSetting', 'iNo',
+   'vReceiptName', 'iNo', ' ASC'),
+  ('系统管理.公告设置', '系统管理.公告设置', '91.06', 'A0', 'Dic_Notice', 'iNo', 'vKind', 'iNo', ' ASC'),
+  ('系统管理.工作流设置', '系统管理.工作流设置', '91.07', 'A0', 'WF_FlowSetup', 'iNo', 'vName',
+   'vWFCode', ' ASC'),
+  ('系统管理.功能参数设置', '系统管理.功能参数设置', '91.08', 'A0', 'View_Sys_Functions', 'iNo',
+   'vFunctionName', 'vFunctionName', ' ASC'),
+  ('系统管理.页签权限设置', '系统管理.页签权限设置', '91.10', 'A0', 'Sys_PageControl', 'iNo',
+   'vPageCaption', 'iNo', ' ASC'),
+  ('系统管理.修改记录', '系统管理.修改记录', '91.12', 'A0', 'Sys_RecordEdit', 'iNo', 'vFieldName',
+   'iNo', ' DESC'),
+  ('系统管理.打印菜单', '系统管理.打印菜单', '91.13', 'A0', 'Sys_Popupmenu', 'iNo', 'Caption',
+   'vFunctionName', ' ASC');
+UPDATE Sys_Functions SET vAlias = vFunctionName, vOrder = '91.11', vAllowedGroups = 'A0'
+  WHERE vFunctionName = '系统管理.计算机注册';
+UPDATE Sys_Functions SET vOrder = '91.09' WHERE vFunctionName = '系统管理.单据参数设置';
+UPDATE Sys_Functions SET vOrder = '91.14' WHERE vFunctionName = '系统管理.系统选项';
+
+-- The user card's department tree and positions, and the print menus' modules.
+INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vControlName, vCheckField, vCaption,
+                            vFieldType, vMatchDictionary, vFieldChoices, bCheckInput, bCheckSame,
+                            vAllowedUsers) VALUES
+  ('系统用户', 'Sys_SystemUser', 'TreeComboDepart', 'vDepartCode', '部门', '字典',
+   'SELECT vCode, vDepartment FROM Dic_Department ORDER BY vCode', '', 0, 0, ''),
+  ('系统用户', 'Sys_SystemUser', 'ComboPosition', 'vPosition', '职位', '枚举', '',
+   '管理员;销售经理;销售员;客服', 0, 0, ''),
+  ('打印菜单', 'Sys_Popupmenu', 'ComboFunctionName', 'vFunctionName', '模块', '枚举', '',
+   '财务.费用报销;业务.供应商;业务.跟进记录列表', 0, 0, '');
+
+INSERT INTO Sys_ReceiptNoSetting (vReceiptName, vTableName, vMark, vTime, vLink, iLength,
+                                  vGenDate, iCurrentValue) VALUES
+  ('供应商', 'Cust_Supplier', 'GYS', 'YYMM', '-', 3, '', 0),
+  ('费用报销', 'Fin_Expense', 'BX', 'YYYYMMDD', '-', 2, '', 0);
+
+INSERT INTO Dic_Notice (vKind, vUserName, bSign, vSigner, iLimitDays) VALUES
+  ('公司通知', ',admin,manager,', 1, 'admin', 3),
+  ('销售快讯', ',manager,', 0, '', 0);
+
+-- An approval route of three steps for expense claims: the claim, the department heads level by
+-- level, the finance check by admin.
+INSERT INTO WF_FlowSetup (vReceiptType, vWFCode, vName, bStart, bEnd, bDepartManager, bRedo,
+                          vAllowedUsers, vScript, vAPPlink, vReturnWFCode, iLimitDays) VALUES
+  ('费用报销', '01', '提交申请', 1, 0, 0, 0, '', '02', 'Expense', '', 0),
+  ('费用报销', '02', '部门主管审批', 0, 0, 1, 0, '', '', 'Expense', '01', 2),
+  ('费用报销', '03', '财务审核', 0, 1, 0, 0, ',admin,', '', 'Expense', '01', 3);
+
+INSERT INTO Sys_PageControl (vReceiptType, vPageCaption, vFunctionName, bShare, vAllowedGroups,
+                             vAllowedUsers) VALUES
+  ('费用报销', '费用明细', '修改', 0, 'A0B0', ''),
+  ('费用报销', '附件', '查看', 1, '', '');
+
+-- A computer rule not yet registered, so the login reads it but is not narrowed by it.
+INSERT INTO Sys_Computer (vComputerName, vMacAddress, vUserName, vLimitTime, vLimitWeek,
+                          bRegistered, bAllUsers) VALUES
+  ('财务电脑', '00-1A-2B-3C-4D-5E', 'manager', '08:00-18:00', '1-5', 0, 0);
+
+INSERT INTO Sys_Popupmenu (vFunctionName, vCode, Caption, Hint, bShare, bSignExcel, vAllowedGroups,
+                           vAllowedUsers) VALUES
+  ('财务.费用报销', '01', '报销单', 'Preview', 1, 0, '', ''),
+  ('财务.费用报销', '02', '报销汇总', 'Preview', 0, 1, 'A0B0', '');
+
+-- The captions of the administration tables' columns in their list windows.
+INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType) VALUES
+  ('Sys_ReceiptNoSetting', 'vReceiptName', '功能', 1, '文本'),
+  ('Sys_ReceiptNoSetting', 'vMark', '前缀', 1, '文本'),
+  ('Sys_ReceiptNoSetting', 'vTime', '日期格式', 1, '文本'),
+  ('Sys_ReceiptNoSetting', 'vLink', '连接符', 1, '文本'),
+  ('Sys_ReceiptNoSetting', 'iLength', '流水号长度', 1, '整数'),
+  ('Sys_ReceiptNoSetting', 'vGenDate', '日期部分', 1, '文本'),
+  ('Sys_ReceiptNoSetting', 'iCurrentValue', '当前流水号', 1, '整数'),
+  ('Dic_Notice', 'vKind', '类别', 1, '文本'),
+  ('Dic_Notice', 'bSign', '必须审批', 1, '逻辑'),
+  ('Dic_Notice', 'iLimitDays', '期限（天）', 1, '整数'),
+  ('WF_FlowSetup', 'vWFCode', '工作流编码', 1, '文本'),
+  ('WF_FlowSetup', 'bStart', '起点', 1, '逻辑'),
+  ('WF_FlowSetup', 'bEnd', '终点', 1, '逻辑'),
+  ('WF_FlowSetup', 'bDepartManager', '部门主管逐级审批', 1, '逻辑'),
+  ('WF_FlowSetup', 'bRedo', '可能重复', 1, '逻辑'),
+  ('WF_FlowSetup', 'vReturnWFCode', '退回编码', 1, '文本'),
+  ('WF_FlowSetup', 'vScript', '脚本', 1, '文本'),
+  ('WF_FlowSetup', 'vAPPlink', '功能链接', 1, '文本'),
+  ('Sys_PageControl', 'vPageCaption', '页签', 1, '文本'),
+  ('Sys_Computer', 'vComputerName', '计算机名', 1, '文本'),
+  ('Sys_Computer', 'vMacAddress', 'MAC地址', 1, '文本'),
+  ('Sys_Computer', 'vLimitTime', '时间限制', 1, '文本'),
+  ('Sys_Computer', 'vLimitWeek', '星期限制', 1, '文本'),
+  ('Sys_Computer', 'bRegistered', '注册', 1, '逻辑'),
+  ('Sys_Computer', 'bAllUsers', '全部用户', 1, '逻辑'),
+  ('Sys_Popupmenu', 'Caption', '标题', 1, '文本'),
+  ('Sys_Popupmenu', 'Hint', '附注', 1, '文本'),
+  ('Sys_Popupmenu', 'bSignExcel', '审核后导出', 1, '逻辑'),
+  ('Sys_Functions', 'vFunctionName', '功能', 1, '文本'),
+  ('Sys_Functions', 'vAlias', '菜单名称', 1, '文本'),
+  ('Sys_Functions', 'vReceiptLink', '动作链接', 1, '文本'),
+  ('Sys_Functions', 'vGuide', '提示文字', 1, '文本'),
+  ('Sys_Functions', 'bActionRight', '动作权限控制', 1, '逻辑'),
+  ('Sys_Functions', 'bIsWorkFlow', '自定义审批流', 1, '逻辑'),
+  ('Sys_Functions', 'vCodeField', '关键字', 1, '文本'),
+  ('Sys_Functions', 'vValueField', '名称字段', 1, '文本'),
+  ('Sys_Functions', 'vOrderField', '排序字段', 1, '文本'),
+  ('Sys_Functions', 'vOrderType', '排序方式', 1, '文本'),
+  ('Sys_Log', 'vWindowsName', '窗口', 1, '文本'),
+  ('Sys_Log', 'vOperation', '操作', 1, '文本'),
+  ('Sys_Log', 'vComputerIP', 'IP地址', 1, '文本'),
+  ('Sys_Log', 'vLogUserName', '用户', 1, '文本'),
+  ('Sys_Log', 'vApplink', '链接', 1, '文本'),
+  ('Sys_RecordEdit', 'iKeyvalue', '记录编号', 1, '整数'),
+  ('Sys_RecordEdit', 'vValue', '原值', 1, '文本'),
+  ('Sys_RecordEdit', 'vValueEdit', '新值', 1, '文本');
+
+-- The custom menu (shown when the option CustomMenu is "是"): an entry shared with everyone, one
+-- granted to roles, one granted to a user, and the administrators' part.
+INSERT INTO Sys_MenuManage (vCode, vAlias, vFunctionName, vApplink, bShare, vAllowedGroups,
+                            vAllowedUsers) VALUES
+  ('01', '日常工作', '', '', 1, '', ''),
+  ('0101', '报表中心', '报表管理.报表中心', '', 1, '', ''),
+  ('0102', '客户跟进', '业务.跟进记录列表', '', 0, 'A0B0B1', ''),
+  ('0103', '报表编辑', '报表管理.报表编辑', '', 0, 'A0', 'manager'),
+  ('02', '系统管理', '', '', 0, 'A0', ''),
+  ('0201', '用户权限', '系统管理.用户管理', '', 0, 'A0', ''),
+  ('0202', '菜单授权', '系统管理.菜单管理', '', 0, 'A0', ''),
+  ('0203', '系统选项', '系统管理.系统选项', '', 0, 'A0', '');
+
 -- Start page ------------------------------------------------------------------------------
 -- Two follow-ups remind their users from the day after the database is made, so the start
 -- page's reminder list of sales and manager has something to open.

@@ -41,12 +41,13 @@ struct ButtonInfo {
   int Result;
 };
 
-// Button order of the dialog, with their names and the resource captions.
+// Button order of the dialog, with their names and captions: the four every message of the client
+// uses read in Chinese, as the platform's own boxes do; the rare ones keep the resource texts.
 const ButtonInfo kButtons[] = {
-    {mbYes, "Yes", PLAT_Consts::SMsgDlgYes, mrYes},
-    {mbNo, "No", PLAT_Consts::SMsgDlgNo, mrNo},
-    {mbOK, "OK", PLAT_Consts::SMsgDlgOK, mrOk},
-    {mbCancel, "Cancel", PLAT_Consts::SMsgDlgCancel, mrCancel},
+    {mbYes, "Yes", PLAT_Consts::SYesButton, mrYes},
+    {mbNo, "No", PLAT_Consts::SNoButton, mrNo},
+    {mbOK, "OK", PLAT_Consts::SOKButton, mrOk},
+    {mbCancel, "Cancel", PLAT_Consts::SCancelButton, mrCancel},
     {mbAbort, "Abort", PLAT_Consts::SMsgDlgAbort, mrAbort},
     {mbRetry, "Retry", PLAT_Consts::SMsgDlgRetry, mrRetry},
     {mbIgnore, "Ignore", PLAT_Consts::SMsgDlgIgnore, mrIgnore},

@@ -1,9 +1,10 @@
 // The administration plug-in loaded as the client loads it: its client, its functions in the real
 // registry, and the field-rules window opened by its link on the demo database.
 
-#include "plugins/base/tests/plugintesting.h"
+#include "plugins/admin/tests/hollerttesting.h"
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/forms/common/pagingbar.h"
+#include "zaru/forms/editor/weditorfm.h"
 #include "zaru/forms/listedit/wlisteditfm.h"
 
 #include <QAction>
@@ -16,54 +17,76 @@
 
 namespace {
 
-class AdminPlugInTest : public PlugInTest {
-protected:
-    AdminPlugInTest()
-        : PlugInTest(TARVIX_HOLLERT, "admin")
-    {
-        client->RegisterToHost(TCRMFunctions::GetInstance(), &plugIn);
-    }
-    ~AdminPlugInTest() override { client->UnregisterFromHost(TCRMFunctions::GetInstance()); }
-    TWListEditFm& rules()
-    {
-        TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://SysCheckInput");
-        auto* window = qobject_cast<TWListEditFm*>(shown.data());
-        EXPECT_NE(window, nullptr);
-        return *window;
-    }
-    template <class C> C* control(TWListEditFm& w, const char* name) { return w.findChild<C*>(name); }
-    // Puts the rule of a control of the supplier card into the panel.
-    void select(TWListEditFm& w, const char* controlName)
-    {
-        ASSERT_TRUE(w.ListDataset->locate("vControlName", tarvix::dataset::Variant(std::string(controlName))));
-    }
-
-    QObject plugIn;
-};
-
 TEST_F(AdminPlugInTest, TheClientAndItsFunctions)
 {
     EXPECT_EQ(ClientText(&IClientInterface::GetClientName, *client), "系统管理模块[Tarvix插件] ");
     EXPECT_EQ(ClientText(&IClientInterface::GetClientVersion, *client), "Ver 5.3 最后更新于 2013-10-30");
     EXPECT_EQ(ClientText(&IClientInterface::GetClientAppLink, *client), "app://SysUserManage");
+}
+
+// Every link opens its window, the user card modally; unregistering keeps the user card, the
+// menu authorization and the function settings.
+TEST_F(AdminPlugInTest, EachLinkOpensItsWindow)
+{
     TCRMFunctions* registry = TCRMFunctions::GetInstance();
-    ASSERT_TRUE(registry->QueryFunction("系统管理.单据参数设置"));
+    const std::pair<const char*, const char*> windows[] = {
+        {"SysUserManage", "TFmSys_UserManage"},
+        {"SysMenuManage", "TSysMenuFm"},
+        {"Sys_LogList", "TFmSys_LogManage"},
+        {"ReceiptNoSetup", "TSys_ReceiptNoFM"},
+        {"NoticeSetup", "TSys_DicNoticeFM"},
+        {"WorkFlowSetup", "TSys_DicWorkFlowFM"},
+        {"SysFunctions", "TSys_FunctionsFm"},
+        {"SysCheckInput", "TSys_CheckInputFm"},
+        {"PagecontrolSetup", "TSys_DicPageFM"},
+        {"SysMac", "TSys_MacFM"},
+        {"SysRecordEdit", "TSys_RecordEditFm"},
+        {"PopupmenuSetup", "TSys_PopupmenuFm"},
+    };
+    for (const auto& [link, window] : windows) {
+        delete shown.data();
+        registry->WGC_Navigate(nullptr, std::string("app://") + link);
+        ASSERT_NE(shown.data(), nullptr) << link;
+        EXPECT_STREQ(shown->metaObject()->className(), window) << link;
+    }
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+
+    std::string card;
+    int state = -1;
+    onModal = [&](QWidget* form) {
+        card = form->metaObject()->className();
+        state = qobject_cast<TWEditorFm*>(form)->EditState;
+        form->close();
+    };
+    registry->WGC_Navigate(nullptr, "app://SystemUser?Action=INSERT");
+    EXPECT_EQ(card, "TSys_SystemUserFm");
+    EXPECT_EQ(state, TWEditorFm::esInsert);
+
     client->UnregisterFromHost(registry);
-    EXPECT_FALSE(registry->QueryFunction("系统管理.单据参数设置"));
-    client->RegisterToHost(registry, &plugIn);
+    std::vector<std::string> left;
+    for (const char* name :
+        {"系统管理.系统用户", "系统管理.用户管理", "系统管理.菜单管理", "系统管理.日志管理", "系统管理.单号规则设置",
+            "系统管理.公告设置", "系统管理.工作流设置", "系统管理.功能参数设置", "系统管理.单据参数设置",
+            "系统管理.页签权限设置", "系统管理.计算机注册", "系统管理.修改记录", "系统管理.打印菜单"})
+        if (registry->QueryFunction(name))
+            left.push_back(name);
+    EXPECT_EQ(left, std::vector<std::string>({"系统管理.系统用户", "系统管理.菜单管理", "系统管理.功能参数设置"}));
+    // Registering again meets the names still there.
+    EXPECT_THROW(client->RegisterToHost(registry, &plugIn), std::exception);
+    registered = false;
 }
 
 // An administrator changes a rule, adds one, and is refused one without its receipt type.
 TEST_F(AdminPlugInTest, TheRulesWindowEditsTheFieldRules)
 {
-    TWListEditFm& w = rules();
+    TWListEditFm& w = *open<TWListEditFm>("SysCheckInput");
     EXPECT_STREQ(w.metaObject()->className(), "TSys_CheckInputFm");
     EXPECT_EQ(w.windowTitle(), "单据参数设置");
     EXPECT_EQ(w.TableName, "Sys_CheckInput");
     const std::int64_t total = scalar("select count(*) from Sys_CheckInput").asInteger();
     EXPECT_EQ(w.Panel6->LabelCount->text().toStdString(), "总数:" + std::to_string(total) + " / 页数:1");
 
-    select(w, "EditTel");
+    ASSERT_TRUE(select(w, "vControlName", "EditTel"));
     EXPECT_EQ(control<QLineEdit>(w, "EditCheckField")->text(), "vTel");
     EXPECT_EQ(control<QLineEdit>(w, "EditCaption")->text(), "电话");
     EXPECT_FALSE(control<QCheckBox>(w, "CheckInput")->isChecked());
@@ -74,7 +97,7 @@ TEST_F(AdminPlugInTest, TheRulesWindowEditsTheFieldRules)
     EXPECT_EQ(scalar("select vFieldType from Sys_CheckInput where vControlName = 'EditTel'").asText(), "枚举");
 
     // The users come from the picker only; typing does nothing.
-    select(w, "EditShortName");
+    ASSERT_TRUE(select(w, "vControlName", "EditShortName"));
     auto* users = control<TButtonEdit>(w, "EditAllowedUsers");
     EXPECT_EQ(users->text(), ",admin,");
     QTest::keyClicks(users, "sales");

@@ -89,6 +89,8 @@ TEST_F(DialogWindows, YesAndNoMakeYesTheDefaultAndNoTheEscape) {
   auto* yes = dialog->findChild<QPushButton*>("Yes");
   auto* no = dialog->findChild<QPushButton*>("No");
   ASSERT_TRUE(yes && no);
+  EXPECT_EQ(yes->text(), "是");
+  EXPECT_EQ(no->text(), "否");
   EXPECT_TRUE(yes->isDefault());
   EXPECT_FALSE(no->isDefault());
   EXPECT_LT(yes->x(), no->x());
@@ -119,6 +121,7 @@ TEST_F(DialogWindows, LayoutFollowsTheFontAndWrapsAtHalfTheScreen) {
   EXPECT_LE(message->width(), halfScreen);
   EXPECT_GT(message->height(), QFontMetrics(dialog->font()).height());
   auto* ok = dialog->findChild<QPushButton*>("OK");
+  EXPECT_EQ(ok->text(), "确定");
   const int unitX =
       QFontMetrics(dialog->font()).horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52;
   EXPECT_EQ(ok->width(), 50 * unitX / 4);

@@ -4,21 +4,19 @@
 // record editors per receipt type and control what a field offers, whether it is required or
 // unique, and who may change it once filled.
 
-#include "zaru/forms/listedit/wlisteditfm.h"
+#include "plugins/admin/adminlists/adminlisteditfm.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class TButtonEdit;
 
-class TSys_CheckInputFm : public TWListEditFm {
+class TSys_CheckInputFm : public TAdminListEditFm {
     Q_OBJECT
 
 public:
     Q_INVOKABLE explicit TSys_CheckInputFm(QWidget* Parent = nullptr);
 
-    IConnection* GetFormConnection() override;
-    IServicesInterface* GetFormServices() override;
     void InitTBField() override;
     // "单据类型不能为空" for a rule without its receipt type.
     bool CheckInputData() override;

@@ -1,0 +1,103 @@
+#include "plugins/admin/admintrees.h"
+
+#include "platform/dataset/clientdataset.h"
+#include "zaru/controls/images/formimages.h"
+#include "zaru/controls/images/imageindex.h"
+#include "zaru/core/clientutils.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int NumberRole = Qt::UserRole;
+
+TImageIndex pictureOf(TAdminNodeKind kind)
+{
+    switch (kind) {
+    case TAdminNodeKind::Department:
+        return iiFolder;
+    case TAdminNodeKind::User:
+        return iiContactNew;
+    case TAdminNodeKind::FrozenUser:
+        return iiSystemLockScreen;
+    case TAdminNodeKind::Role:
+        return iiSystemUsers;
+    case TAdminNodeKind::Group:
+        return iiFolderOpen;
+    case TAdminNodeKind::Menu:
+        return iiTextXGeneric;
+    }
+    return iiFolder;
+}
+
+} // namespace
+
+void SetUpAdminTree(QTreeWidget* Tree)
+{
+    Tree->setHeaderHidden(true);
+    Tree->setColumnCount(1);
+    Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    Tree->setIconSize(QSize(16, 16));
+    // The selection stays as visible when the focus is elsewhere.
+    QPalette palette = Tree->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(
+        QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::HighlightedText));
+    Tree->setPalette(palette);
+    Tree->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void SetNodeKind(QTreeWidgetItem* Node, TAdminNodeKind Kind)
+{
+    Node->setIcon(0, GetImages16()->GetIcon(pictureOf(Kind)));
+}
+
+int NodeNumber(const QTreeWidgetItem* Node)
+{
+    if (!Node)
+        return -1;
+    const QVariant number = Node->data(0, NumberRole);
+    return number.isValid() ? number.toInt() : -1;
+}
+
+void SetNodeNumber(QTreeWidgetItem* Node, int Number)
+{
+    Node->setData(0, NumberRole, Number);
+}
+
+std::vector<QTreeWidgetItem*> AddDepartmentNodes(QTreeWidget* Tree, TClientDataSet* Departments)
+{
+    std::vector<TClientUtils::TTreeRow> rows;
+    for (Departments->first(); !Departments->eof(); Departments->next())
+        rows.push_back(
+            {Departments->fieldByName("vCode").asString(), Departments->fieldByName("vDepartment").asString()});
+    const std::vector<int> parents = TClientUtils::TreeParents(rows);
+    std::vector<QTreeWidgetItem*> nodes;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QString text = QString::fromStdString(rows[i].Code + "|" + rows[i].Name);
+        auto* node = parents[i] < 0
+            ? new QTreeWidgetItem(Tree, QStringList {text})
+            : new QTreeWidgetItem(nodes[static_cast<std::size_t>(parents[i])], QStringList {text});
+        SetNodeKind(node, TAdminNodeKind::Department);
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+void AddUserNodes(const std::vector<QTreeWidgetItem*>& Departments, TClientDataSet* Users,
+    const std::function<QString(TClientDataSet*)>& TextOf, const std::function<QString(TClientDataSet*)>& DepartmentOf)
+{
+    for (Users->first(); !Users->eof(); Users->next()) {
+        const QString department = DepartmentOf(Users);
+        for (QTreeWidgetItem* parent : Departments) {
+            if (parent->text(0) != department)
+                continue;
+            auto* node = new QTreeWidgetItem(parent, QStringList {TextOf(Users)});
+            SetNodeNumber(node, Users->fieldByName("iUserNo").asInteger());
+            SetNodeKind(
+                node, Users->fieldByName("bIsUse").asBoolean() ? TAdminNodeKind::FrozenUser : TAdminNodeKind::User);
+            break;
+        }
+    }
+}

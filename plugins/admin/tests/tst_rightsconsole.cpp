@@ -1,0 +1,309 @@
+// The rights console on the real server: grants to roles and users stored in the functions'
+// allowed lists (the removal statement translated for SQLite), action rights kept and shown
+// again, a new client's menu following them, and roles and users deleted without leaving their
+// grants behind.
+
+#include "admintesting.h"
+
+#include "plugins/admin/groupdialog.h"
+#include "plugins/admin/usermanageform.h"
+#include "zaru/controls/grid/kvbstringgrid.h"
+#include "zaru/core/mainmenumanage.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+class RightsConsoleTest : public AdminTest {
+protected:
+    TFmSys_UserManage& Open()
+    {
+        console = std::make_unique<TFmSys_UserManage>();
+        console->resize(990, 547);
+        console->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(console.get()));
+        return *console;
+    }
+
+    void SelectRole(const char* name)
+    {
+        QTreeWidgetItem* node = Find(console->TreeViewGroup, name);
+        ASSERT_NE(node, nullptr) << name;
+        console->TreeViewGroup->setCurrentItem(node);
+    }
+    void SelectUser(const char* name)
+    {
+        console->RzPageControl1->setCurrentWidget(console->TreeViewUser);
+        QTreeWidgetItem* node = Find(console->TreeViewUser, name);
+        ASSERT_NE(node, nullptr) << name;
+        console->TreeViewUser->setCurrentItem(node);
+    }
+    void SelectGroup(const char* name)
+    {
+        QTreeWidgetItem* node = Find(console->TreeViewFunc, name);
+        ASSERT_NE(node, nullptr) << name;
+        console->TreeViewFunc->setCurrentItem(node);
+    }
+    QString Mark(const char* function, const char* column = "CanRun")
+    {
+        const int row = console->FunctionRow(function);
+        EXPECT_GT(row, 0) << function;
+        return console->Cell(row, column);
+    }
+    void Click(const char* function, const char* column = "CanRun")
+    {
+        TKVBStringGrid* grid = console->KVBStringGridFunc;
+        const int row = console->FunctionRow(function);
+        ASSERT_GT(row, 0) << function;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(grid->ColByName(column), row).center());
+    }
+    // Role dialogs opened by the console are answered with this name.
+    void AnswerRoleDialogs(const std::string& name)
+    {
+        SetModalHook([name](TForm* form) {
+            auto* dialog = qobject_cast<TFmSys_Group*>(form);
+            ASSERT_NE(dialog, nullptr);
+            dialog->EditvGroupName->setText(QString::fromStdString(name));
+            dialog->SpeedButtonOK->click();
+        });
+    }
+
+    std::unique_ptr<TFmSys_UserManage> console;
+};
+
+TEST_F(RightsConsoleTest, GrantingARoleChangesOnlyTheListedFunctions)
+{
+    Open();
+    SelectRole("销售人员");
+    SelectGroup("业务");
+    EXPECT_EQ(Mark("业务.客户中心"), "");
+    EXPECT_EQ(Mark("业务.跟进记录"), "●");
+    EXPECT_EQ(console->FunctionRow("其他.计算器"), -1);
+
+    Click("业务.客户中心");
+    Click("业务.跟进记录");
+    EXPECT_EQ(Mark("业务.客户中心"), "●");
+    EXPECT_EQ(Mark("业务.跟进记录"), "");
+    console->SpeedButtonOK->click();
+    EXPECT_TRUE(messaged("权限已经保存, 用户下次登录生效！"));
+    EXPECT_EQ(allowedGroups("业务.客户中心"), "A0B1C2");
+    EXPECT_EQ(allowedGroups("业务.跟进记录"), "A0");
+    EXPECT_EQ(allowedGroups("其他.计算器"), "A0B1C2") << "a function not listed keeps its roles";
+
+    Click("业务.客户中心");
+    console->SpeedButtonOK->click();
+    EXPECT_EQ(allowedGroups("业务.客户中心"), "A0C2");
+}
+
+TEST_F(RightsConsoleTest, AdministratorsRowsAreGreyAndTheModuleRootShowsNothing)
+{
+    Open();
+    SelectRole("系统管理员");
+    SelectGroup("业务");
+    for (const char* function : {"业务.客户中心", "业务.跟进记录"})
+        EXPECT_EQ(Mark(function, "TColor"), "$00E1E1E1") << function;
+    SelectRole("销售人员");
+    EXPECT_EQ(Mark("业务.客户中心", "TColor"), "");
+
+    SelectGroup("功能");
+    EXPECT_EQ(console->FunctionRow("业务.客户中心"), -1);
+    EXPECT_EQ(console->KVBStringGridFunc->RowCount(), 2);
+    console->SpeedButtonOK->click();
+    EXPECT_TRUE(messaged("权限已经保存, 用户下次登录生效！"));
+    EXPECT_EQ(allowedGroups("业务.跟进记录"), "A0B1");
+}
+
+TEST_F(RightsConsoleTest, OneUserIsGrantedWhatARoleDoesNotAlreadyGive)
+{
+    Open();
+    SelectUser("张销售"); // sales, role B1
+    EXPECT_EQ(console->Mode(), TRightsMode::User);
+    SelectGroup("业务");
+    EXPECT_EQ(Mark("业务.跟进记录"), "●");
+    EXPECT_EQ(Mark("业务.跟进记录", "TColor"), "$00E1E1E1");
+    EXPECT_EQ(Mark("业务.客户中心"), "");
+
+    Click("业务.跟进记录");
+    EXPECT_EQ(Mark("业务.跟进记录"), "●") << "granted through the role: not the user's to toggle";
+    Click("业务.客户中心");
+    EXPECT_EQ(Mark("业务.客户中心"), "√");
+    console->BitBtnSelUn->click();
+    EXPECT_EQ(Mark("业务.客户中心"), "");
+    EXPECT_EQ(Mark("业务.跟进记录"), "●");
+    console->BitBtnSelAll->click();
+    EXPECT_EQ(Mark("业务.客户中心"), "√");
+    EXPECT_EQ(Mark("业务.客户中心", "Insert"), "√");
+    console->SpeedButtonOK->click();
+    EXPECT_EQ(allowedUsers("业务.客户中心"), ",sales,");
+    EXPECT_EQ(allowedUsers("业务.跟进记录"), ",li,lily,") << "a role's grant is not stored for the user";
+}
+
+TEST_F(RightsConsoleTest, ActionRightsAreSavedAndShownAgainAfterReopening)
+{
+    Open();
+    SelectRole("销售人员");
+    SelectGroup("业务");
+    Click("业务.客户中心");
+    Click("业务.客户中心", "Insert");
+    console->SpeedButtonOK->click();
+    EXPECT_EQ(value("SELECT vActions FROM Sys_ActionRight WHERE vGroupID = 'B1' AND vFunctionName = '业务.客户中心'"),
+        "[CanRun][Insert]");
+    EXPECT_EQ(value("SELECT vActions FROM Sys_ActionRight WHERE vGroupID = 'B1' AND vFunctionName = '业务.跟进记录'"),
+        "[CanRun]");
+
+    // A second save edits the rows the first appended.
+    const std::int64_t saved = count("SELECT COUNT(*) FROM Sys_ActionRight WHERE vGroupID = 'B1'");
+    Click("业务.客户中心", "Edit");
+    console->SpeedButtonOK->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_ActionRight WHERE vGroupID = 'B1'"), saved);
+
+    Open();
+    SelectRole("销售人员");
+    SelectGroup("业务");
+    EXPECT_EQ(Mark("业务.客户中心", "Insert"), "●");
+    EXPECT_EQ(Mark("业务.客户中心", "Edit"), "●");
+    EXPECT_EQ(Mark("业务.跟进记录", "Insert"), "");
+    SelectRole("客服");
+    EXPECT_EQ(Mark("业务.客户中心", "Insert"), "");
+}
+
+TEST_F(RightsConsoleTest, ANewClientsMenuFollowsTheGrant)
+{
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    registry->RegisterDLLMDIForm("业务.客户中心", &TFmSys_UserManage::staticMetaObject, nullptr);
+    auto salesMaySee = [&] {
+        login("sales", "sales");
+        TMainMenuManage manage(registry);
+        manage.UpdateDefaultFuncList();
+        manage.InitFunctionsOutSide();
+        manage.UpdateFunctionsList();
+        manage.InitFuncState();
+        const bool allowed = manage.CheckRights("业务.客户中心");
+        login("admin", "admin");
+        return allowed;
+    };
+    EXPECT_FALSE(salesMaySee());
+
+    Open();
+    SelectRole("销售人员");
+    SelectGroup("业务");
+    Click("业务.客户中心");
+    console->SpeedButtonOK->click();
+    EXPECT_TRUE(salesMaySee());
+
+    Click("业务.客户中心");
+    console->SpeedButtonOK->click();
+    EXPECT_FALSE(salesMaySee());
+    registry->UnRegisterFunction("业务.客户中心");
+}
+
+TEST_F(RightsConsoleTest, AdministratorsAreNeitherDeletedNorTheirRole)
+{
+    Open();
+    SelectRole("系统管理员");
+    console->DeleteGroup();
+    EXPECT_TRUE(messaged(" 不能删除管理员角色！ "));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_Group WHERE vGroupID = 'A0'"), 1);
+
+    SelectUser("系统管理员");
+    console->DeleteUser();
+    EXPECT_TRUE(messaged("不允许删除管理员！"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_SystemUser WHERE vUserName = 'admin'"), 1);
+}
+
+TEST_F(RightsConsoleTest, ADeletedRolesCodeLeavesEveryGrantSoTheNextRoleInheritsNothing)
+{
+    Open();
+    AnswerRoleDialogs("临时");
+    console->ActCreateGroup->trigger();
+    ASSERT_EQ(value("SELECT vGroupID FROM Sys_Group WHERE vGroupName = '临时'"), "A1");
+    SelectRole("临时");
+    SelectGroup("业务");
+    Click("业务.客户中心");
+    Click("业务.客户中心", "Insert");
+    console->SpeedButtonOK->click();
+    ASSERT_EQ(allowedGroups("业务.客户中心"), "A0A1C2");
+    server_.exec("INSERT INTO Sys_MenuManage (vCode, vAlias, vAllowedGroups) VALUES ('81', '客户', 'A1B1')");
+    server_.exec(
+        "INSERT INTO Sys_PageControl (vReceiptType, vPageCaption, vAllowedGroups) VALUES ('客户', '联系人', 'A1')");
+    server_.exec("INSERT INTO Sys_Popupmenu (vFunctionName, vCode, vAllowedGroups) VALUES ('客户', '01', 'A0A1')");
+    server_.exec("INSERT INTO Sys_SystemUser (vUserName, vName, vDepartCode, vDepartment, vGroup) VALUES "
+                 "('kefu', '客服一', '0201', '销售一部', 'B1;A1'), ('solo', '独行', '0201', '销售一部', 'A1')");
+
+    SelectRole("临时");
+    console->DeleteGroup();
+    EXPECT_TRUE(messaged("是否确定删除 临时 ?"));
+    EXPECT_FALSE(messaged("出现异常, 删除失败"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_Group WHERE vGroupName = '临时'"), 0);
+    EXPECT_EQ(allowedGroups("业务.客户中心"), "A0C2");
+    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_MenuManage WHERE vCode = '81'"), "B1");
+    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_PageControl WHERE vPageCaption = '联系人'"), "");
+    EXPECT_EQ(value("SELECT vAllowedGroups FROM Sys_Popupmenu WHERE vFunctionName = '客户'"), "A0");
+    EXPECT_EQ(value("SELECT vGroup FROM Sys_SystemUser WHERE vUserName = 'kefu'"), "B1");
+    EXPECT_EQ(value("SELECT vGroup FROM Sys_SystemUser WHERE vUserName = 'solo'"), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_ActionRight WHERE vGroupID = 'A1'"), 0);
+    EXPECT_EQ(value("SELECT vGroup FROM Sys_SystemUser WHERE vUserName = 'sales'"), "B1");
+
+    AnswerRoleDialogs("新角色");
+    console->ActCreateGroup->trigger();
+    EXPECT_EQ(value("SELECT vGroupID FROM Sys_Group WHERE vGroupName = '新角色'"), "A1");
+    SelectRole("新角色");
+    SelectGroup("业务");
+    EXPECT_EQ(Mark("业务.客户中心"), "");
+    EXPECT_EQ(Mark("业务.客户中心", "Insert"), "");
+}
+
+TEST_F(RightsConsoleTest, AUserNameHoldingAQuoteIsGrantedAndDeletedAlone)
+{
+    server_.exec("INSERT INTO Sys_SystemUser (vUserName, vName, vDepartCode, vDepartment, vGroup) VALUES "
+                 "('o''neil', '奥尼尔', '0201', '销售一部', '')");
+    server_.exec("INSERT INTO Cust_Customer (vCustomerName, vOwner) VALUES ('测试客户', 'o''neil')");
+    Open();
+    SelectUser("奥尼尔");
+    SelectGroup("业务");
+    Click("业务.客户中心");
+    Click("业务.客户中心", "Edit");
+    console->SpeedButtonOK->click();
+    EXPECT_EQ(allowedUsers("业务.客户中心"), ",o'neil,");
+    EXPECT_EQ(allowedUsers("业务.跟进记录"), ",li,lily,");
+    EXPECT_EQ(value("SELECT vActions FROM Sys_ActionRight WHERE vUserName = 'o''neil' AND vFunctionName = "
+                    "'业务.客户中心'"),
+        "[CanRun][Edit]");
+    Open();
+    SelectUser("奥尼尔");
+    SelectGroup("业务");
+    EXPECT_EQ(Mark("业务.客户中心"), "√");
+    EXPECT_EQ(Mark("业务.客户中心", "Edit"), "√");
+
+    // The procedure refuses while the user owns a customer; its text is shown.
+    messages_.clear();
+    console->DeleteUser();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("o'neil"), std::string::npos) << messages_[0];
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_SystemUser WHERE vUserName = 'o''neil'"), 1);
+
+    server_.exec("DELETE FROM Cust_Customer WHERE vOwner = 'o''neil'");
+    console->DeleteUser();
+    EXPECT_FALSE(messaged("出现异常, 删除失败"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Sys_SystemUser WHERE vUserName = 'o''neil'"), 0);
+    EXPECT_EQ(allowedUsers("业务.客户中心").find("neil"), std::string::npos);
+    EXPECT_EQ(allowedUsers("业务.跟进记录"), ",li,lily,");
+}
+
+TEST_F(RightsConsoleTest, UsersAreCreatedAndEditedThroughTheUserCardsLinks)
+{
+    Open();
+    console->ActCreateUser->trigger();
+    SelectUser("张销售");
+    console->NUserProperty->trigger();
+    const std::string salesNo = value("SELECT iUserNo FROM Sys_SystemUser WHERE vUserName = 'sales'");
+    EXPECT_EQ(
+        links, (std::vector<std::string> {"SystemUser?Action=INSERT", "SystemUser?Action=Edit&KeyField=" + salesNo}));
+}
+
+} // namespace

@@ -1,0 +1,675 @@
+#include "plugins/admin/usermanageform.h"
+
+#include "platform/dataset/clientdataset.h"
+#include "platform/text/sqlquote.h"
+#include "plugins/admin/admintrees.h"
+#include "plugins/admin/groupdialog.h"
+#include "plugins/admin/logic/sysmainmenu.h"
+#include "plugins/admin/systemmain.h"
+#include "zaru/controls/grid/kvbstringgrid.h"
+#include "zaru/controls/images/formimages.h"
+#include "zaru/controls/images/imageindex.h"
+#include "zaru/core/clientutils.h"
+#include "zaru/core/dialogs.h"
+#include "zaru/core/formhost.h"
+#include "zaru/core/global.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+struct TGridColumn {
+    const char* Name;
+    const char* Caption;
+    int Width;
+    TAlignment Alignment;
+};
+
+const TGridColumn kFixedColumns[] = {
+    {"A0", "", 12, TAlignment::taCenter},
+    {"FunctionName", "FunctionName", 120, TAlignment::taLeftJustify},
+    {"FuncShortName", "功能模块", 160, TAlignment::taLeftJustify},
+    {"Selected", "Selected", 40, TAlignment::taCenter},
+    {TRightsModel::CanRunColumn, "基本授权", 70, TAlignment::taCenter},
+    {"TColor", "TColor", 60, TAlignment::taLeftJustify},
+};
+
+QString text(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
+
+// The first record of a cached dataset whose column holds the number.
+bool locateNumber(TClientDataSet* Data, const char* Column, int Number)
+{
+    return Number >= 0 && Data->locate(Column, Number);
+}
+
+} // namespace
+
+TFmSys_UserManage::TFmSys_UserManage(QWidget* Parent)
+    : QWidget(Parent)
+{
+    BuildForm();
+    AddActionColumns();
+    FModules.push_back({TRightsModel::FunctionModule(), nullptr, {}});
+    FMode = TRightsMode::Role;
+    FillGroupTree();
+    if (TreeViewGroup->topLevelItemCount() > 0)
+        TreeViewGroup->setCurrentItem(TreeViewGroup->topLevelItem(0));
+    FillUserTree();
+    FillFunctionTree();
+    KVBStringGridFunc->HideEnglishCol();
+    ShowSelectedRights();
+
+    connect(TreeViewGroup, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedRights(); });
+    connect(TreeViewUser, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedRights(); });
+    connect(TreeViewFunc, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedRights(); });
+    connect(RzPageControl1, &QTabWidget::currentChanged, this, [this] { RzPageControl1PageChange(); });
+}
+
+TFmSys_UserManage::~TFmSys_UserManage() = default;
+
+void TFmSys_UserManage::BuildForm()
+{
+    setObjectName("FmSys_UserManage");
+    setWindowTitle("用户权限");
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(990, 547);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    TImageList* images = GetImages16();
+    ActCreateGroup = ToolBar1->addAction(images->GetIcon(iiSystemUsers), "创建角色");
+    ActCreateUser = ToolBar1->addAction(images->GetIcon(iiContactNew), "创建用户");
+    ToolBar1->addSeparator();
+    ActRefreshUser = ToolBar1->addAction(images->GetIcon(iiViewRefresh), "刷新");
+    ActExit = ToolBar1->addAction(images->GetIcon(iiSystemLogOut), "退出");
+    ActCreateGroup->setObjectName("ActCreateGroup");
+    ActCreateUser->setObjectName("ActCreateUser");
+    ActRefreshUser->setObjectName("ActRefreshUser");
+    ActExit->setObjectName("ActExit");
+
+    RzPageControl1 = new QTabWidget;
+    RzPageControl1->setObjectName("RzPageControl1");
+    TreeViewGroup = new QTreeWidget;
+    TreeViewGroup->setObjectName("TreeViewGroup");
+    TreeViewUser = new QTreeWidget;
+    TreeViewUser->setObjectName("TreeViewUser");
+    RzPageControl1->addTab(TreeViewGroup, "角色");
+    RzPageControl1->addTab(TreeViewUser, "用户");
+    TreeViewFunc = new QTreeWidget;
+    TreeViewFunc->setObjectName("TreeViewFunc");
+    for (QTreeWidget* tree : {TreeViewGroup, TreeViewUser, TreeViewFunc})
+        SetUpAdminTree(tree);
+
+    KVBStringGridFunc = new TKVBStringGrid;
+    KVBStringGridFunc->setObjectName("KVBStringGridFunc");
+    KVBStringGridFunc->SetReadOnly(true);
+    KVBStringGridFunc->viewport()->setCursor(Qt::PointingHandCursor);
+    const int fixedCount = static_cast<int>(std::size(kFixedColumns));
+    while (KVBStringGridFunc->GridCols().Count() < fixedCount)
+        KVBStringGridFunc->GridCols().Add();
+    for (int i = 0; i < fixedCount; ++i) {
+        TGridCol* column = KVBStringGridFunc->GridCols()[i];
+        column->SetColName(kFixedColumns[i].Name);
+        column->SetCaption(kFixedColumns[i].Caption);
+        column->SetAlignment(kFixedColumns[i].Alignment);
+        KVBStringGridFunc->SetColumnWidth(i, kFixedColumns[i].Width);
+    }
+    KVBStringGridFunc->SetRowCount(2);
+    KVBStringGridFunc->OnClick = [this](QObject*) { KVBStringGridFuncClick(); };
+
+    BitBtnSelAll = new QPushButton("全选");
+    BitBtnSelAll->setObjectName("BitBtnSelAll");
+    BitBtnSelUn = new QPushButton("全清");
+    BitBtnSelUn->setObjectName("BitBtnSelUn");
+    SpeedButtonOK = new QPushButton("确定");
+    SpeedButtonOK->setObjectName("SpeedButtonOK");
+    SpeedButtonCancel = new QPushButton("取消");
+    SpeedButtonCancel->setObjectName("SpeedButtonCancel");
+
+    auto* right = new QWidget;
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(KVBStringGridFunc, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtnSelAll);
+    buttons->addWidget(BitBtnSelUn);
+    buttons->addStretch();
+    buttons->addWidget(SpeedButtonOK);
+    buttons->addWidget(SpeedButtonCancel);
+    rightLayout->addLayout(buttons);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(RzPageControl1);
+    splitter->addWidget(TreeViewFunc);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(2, 1);
+    splitter->setSizes({225, 201, 564});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(splitter, 1);
+
+    PopupMenuGroupDetail = new QMenu(this);
+    PopupMenuGroupDetail->setObjectName("PopupMenuGroupDetail");
+    NDCreateGroup = PopupMenuGroupDetail->addAction("新建组");
+    NDeleteGroup = PopupMenuGroupDetail->addAction("删除组");
+    PopupMenuGroupDetail->addSeparator();
+    NGroupProperty = PopupMenuGroupDetail->addAction("属性");
+    PopupMenuUserDetail = new QMenu(this);
+    PopupMenuUserDetail->setObjectName("PopupMenuUserDetail");
+    NDeleteUser = PopupMenuUserDetail->addAction("删除用户");
+    PopupMenuUserDetail->addSeparator();
+    NUserProperty = PopupMenuUserDetail->addAction("属性");
+
+    connect(ActCreateGroup, &QAction::triggered, this, &TFmSys_UserManage::CreateGroup);
+    connect(NDCreateGroup, &QAction::triggered, this, &TFmSys_UserManage::CreateGroup);
+    connect(NGroupProperty, &QAction::triggered, this, &TFmSys_UserManage::EditGroup);
+    connect(NDeleteGroup, &QAction::triggered, this, &TFmSys_UserManage::DeleteGroup);
+    connect(ActCreateUser, &QAction::triggered, this, &TFmSys_UserManage::CreateUser);
+    connect(NUserProperty, &QAction::triggered, this, &TFmSys_UserManage::EditUser);
+    connect(NDeleteUser, &QAction::triggered, this, &TFmSys_UserManage::DeleteUser);
+    connect(ActRefreshUser, &QAction::triggered, this, &TFmSys_UserManage::RefreshUser);
+    connect(ActExit, &QAction::triggered, this, &TFmSys_UserManage::CloseConsole);
+    connect(SpeedButtonCancel, &QPushButton::clicked, this, &TFmSys_UserManage::CloseConsole);
+    connect(SpeedButtonOK, &QPushButton::clicked, this, &TFmSys_UserManage::SpeedButtonOKClick);
+    connect(BitBtnSelAll, &QPushButton::clicked, this, [this] { SelectAll(true); });
+    connect(BitBtnSelUn, &QPushButton::clicked, this, [this] { SelectAll(false); });
+    connect(TreeViewGroup, &QTreeWidget::itemDoubleClicked, this, [this] { EditGroup(); });
+    connect(TreeViewUser, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
+        if (NodeNumber(node) >= 0)
+            EditUser();
+    });
+    connect(TreeViewGroup, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { ShowPopup(TreeViewGroup, PopupMenuGroupDetail, at); });
+    connect(TreeViewUser, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { ShowPopup(TreeViewUser, PopupMenuUserDetail, at); });
+}
+
+void TFmSys_UserManage::AddActionColumns()
+{
+    FActionColumns
+        = TRightsModel::ParseActionRights(TClientUtils::GetOptionValue(GetClientServices(), "ActionRights", ""));
+    TGridCols& columns = KVBStringGridFunc->GridCols();
+    for (const TActionColumn& action : FActionColumns) {
+        TGridCol* column = columns.Add();
+        column->SetColName(text(action.Name));
+        column->SetCaption(text(action.Caption));
+        column->SetAlignment(TAlignment::taCenter);
+        KVBStringGridFunc->SetColumnWidth(column->Index(), 60);
+    }
+}
+
+void TFmSys_UserManage::FillGroupTree()
+{
+    const int current = NodeNumber(TreeViewGroup->currentItem());
+    TClientDataSet* groups = TGlobal::GetInstance()->GetGroupDataset(true);
+    const QSignalBlocker blocker(TreeViewGroup);
+    TreeViewGroup->clear();
+    QTreeWidgetItem* keep = nullptr;
+    for (groups->first(); !groups->eof(); groups->next()) {
+        auto* node
+            = new QTreeWidgetItem(TreeViewGroup, QStringList {text(groups->fieldByName("vGroupName").asString())});
+        SetNodeNumber(node, groups->fieldByName("iNo").asInteger());
+        SetNodeKind(node, TAdminNodeKind::Role);
+        if (NodeNumber(node) == current)
+            keep = node;
+    }
+    if (keep)
+        TreeViewGroup->setCurrentItem(keep);
+}
+
+void TFmSys_UserManage::FillUserTree()
+{
+    const int current = NodeNumber(TreeViewUser->currentItem());
+    TGlobal& global = *TGlobal::GetInstance();
+    const QSignalBlocker blocker(TreeViewUser);
+    TreeViewUser->clear();
+    std::vector<QTreeWidgetItem*> departments = AddDepartmentNodes(TreeViewUser, global.GetDepartmentDataset(false));
+    for (QTreeWidgetItem* node : departments)
+        node->setText(0, node->text(0).section('|', 1).left(50));
+    AddUserNodes(
+        departments, global.GetUserDataset(true),
+        [](TClientDataSet* users) { return text(users->fieldByName("vName").asString()); },
+        [](TClientDataSet* users) { return text(users->fieldByName("vDepartment").asString()); });
+    TreeViewUser->expandAll();
+    for (QTreeWidgetItemIterator it(TreeViewUser); *it; ++it)
+        if (current >= 0 && NodeNumber(*it) == current)
+            TreeViewUser->setCurrentItem(*it);
+}
+
+void TFmSys_UserManage::FillFunctionTree()
+{
+    const QSignalBlocker blocker(TreeViewFunc);
+    TreeViewFunc->clear();
+    IConnection* connection = GetClientConnection();
+    for (TModule& module : FModules) {
+        const auto rows = connection->OpenQuery("SELECT * FROM " + module.Attrib.Table + " WHERE bVisible = 1 ");
+        module.Rows.clear();
+        for (rows->first(); !rows->eof(); rows->next()) {
+            auto value = [&](const std::string& column) {
+                return column.empty() || !rows->findField(column) ? std::string()
+                                                                  : rows->fieldByName(column).asString();
+            };
+            module.Rows.push_back(
+                {value(module.Attrib.NameField), value(module.Attrib.CaptionField), value(module.Attrib.OrderField),
+                    value(module.Attrib.AllowedGroupsField), value(module.Attrib.AllowedUsersField)});
+        }
+        module.Node = new QTreeWidgetItem(TreeViewFunc, QStringList {text(module.Attrib.Caption)});
+        SetNodeKind(module.Node, TAdminNodeKind::Group);
+        for (const std::string& group : TRightsModel::GetModuleGroups(module.Attrib, module.Rows))
+            SetNodeKind(new QTreeWidgetItem(module.Node, QStringList {text(group)}), TAdminNodeKind::Group);
+        module.Node->setExpanded(true);
+    }
+    if (!FModules.empty())
+        TreeViewFunc->setCurrentItem(FModules.front().Node);
+}
+
+const TFmSys_UserManage::TModule* TFmSys_UserManage::SelectedGroupModule() const
+{
+    const QTreeWidgetItem* node = TreeViewFunc->currentItem();
+    if (!node || !node->parent())
+        return nullptr;
+    for (const TModule& module : FModules)
+        if (module.Node == node->parent())
+            return &module;
+    return nullptr;
+}
+
+std::string TFmSys_UserManage::SelectedGroupText() const
+{
+    const QTreeWidgetItem* node = TreeViewFunc->currentItem();
+    return node ? node->text(0).toStdString() : std::string();
+}
+
+int TFmSys_UserManage::SelectedNumber() const
+{
+    return NodeNumber(FMode == TRightsMode::Role ? TreeViewGroup->currentItem() : TreeViewUser->currentItem());
+}
+
+std::string TFmSys_UserManage::SelectedWho() const
+{
+    const int number = SelectedNumber();
+    if (number < 0)
+        return {};
+    return FMode == TRightsMode::Role ? TSys_MainMenu::GetGroupIDByNo(GetClientConnection(), number)
+                                      : TSys_MainMenu::GetUserNameByNo(GetClientConnection(), number);
+}
+
+int TFmSys_UserManage::CanRunCol() const
+{
+    return KVBStringGridFunc->ColByName(TRightsModel::CanRunColumn);
+}
+
+std::vector<std::string> TFmSys_UserManage::MarkColumns() const
+{
+    std::vector<std::string> columns {TRightsModel::CanRunColumn};
+    for (const TActionColumn& action : FActionColumns)
+        columns.push_back(action.Name);
+    return columns;
+}
+
+bool TFmSys_UserManage::IsMarkColumn(int Col) const
+{
+    if (Col < 0 || Col >= KVBStringGridFunc->GridCols().Count())
+        return false;
+    const std::string name = KVBStringGridFunc->GridCols()[Col]->ColName().toStdString();
+    const std::vector<std::string> columns = MarkColumns();
+    return std::find(columns.begin(), columns.end(), name) != columns.end();
+}
+
+QString TFmSys_UserManage::Cell(int Row, const QString& Column) const
+{
+    QString value;
+    KVBStringGridFunc->GetCellValS(Row, Column, value);
+    return value;
+}
+
+int TFmSys_UserManage::FunctionRow(const std::string& FunctionName) const
+{
+    for (int row = 1; row < KVBStringGridFunc->RowCount(); ++row)
+        if (Cell(row, "FunctionName") == text(FunctionName))
+            return row;
+    return -1;
+}
+
+void TFmSys_UserManage::ShowSelectedRights()
+{
+    TKVBStringGrid& grid = *KVBStringGridFunc;
+    const QSignalBlocker blocker(&grid);
+    std::vector<TGroupFunction> functions;
+    if (const TModule* module = SelectedGroupModule())
+        functions = TRightsModel::GetGroupFunctions(module->Attrib, module->Rows, SelectedGroupText());
+    grid.SetUpdateState(true);
+    grid.SetRowCount(1 + std::max<int>(1, static_cast<int>(functions.size())));
+    for (int row = 1; row < grid.RowCount(); ++row)
+        for (int col = 0; col < grid.GridCols().Count(); ++col)
+            grid.SetCells(col, row, QString());
+    if (!functions.empty()) {
+        const int number = SelectedNumber();
+        const std::string who = SelectedWho();
+        std::vector<std::string> userGroups;
+        if (FMode == TRightsMode::User && number >= 0)
+            userGroups = TSys_MainMenu::GetUserGroups(GetClientConnection(), number);
+        for (std::size_t i = 0; i < functions.size(); ++i) {
+            const int row = static_cast<int>(i) + 1;
+            const TRightMarks marks = TRightsModel::GetRightMarks(FMode, who, userGroups, functions[i].Func);
+            grid.SetCellValS(row, "FunctionName", text(functions[i].Func.FunctionName));
+            grid.SetCellValS(row, "FuncShortName", text(functions[i].ShortName));
+            grid.SetCellValS(row, TRightsModel::CanRunColumn, text(marks.Mark));
+            grid.SetCellValS(row, "TColor", marks.Grey ? text(TRightsModel::GreyColor()) : QString());
+        }
+    }
+    grid.SetUpdateState(false);
+    LoadActionRights();
+    ApplyActionRights();
+}
+
+void TFmSys_UserManage::LoadActionRights()
+{
+    FActionWho.clear();
+    FActionGroup.clear();
+    if (!FActionData)
+        FActionData.reset(GetClientConnection()->NewClientDataSet(nullptr));
+    FActionData->close();
+    const int number = SelectedNumber();
+    if (!TreeViewFunc->currentItem() || number < 0)
+        return;
+    TGlobal& global = *TGlobal::GetInstance();
+    TClientDataSet* cached = FMode == TRightsMode::Role ? global.GetGroupDataset(false) : global.GetUserDataset(false);
+    if (!locateNumber(cached, FMode == TRightsMode::Role ? "iNo" : "iUserNo", number))
+        return;
+    const std::string who = cached->fieldByName(FMode == TRightsMode::Role ? "vGroupID" : "vUserName").asString();
+    FActionWho = who;
+    FActionGroup = SelectedGroupText();
+    GetClientConnection()->RefreshQuery(FActionData.get(), TRightsModel::ActionRightsQuery(FMode, who, FActionGroup));
+}
+
+void TFmSys_UserManage::ApplyActionRights()
+{
+    if (!FActionData->active() || FActionData->isEmpty())
+        return;
+    TKVBStringGrid& grid = *KVBStringGridFunc;
+    const QString mark = text(TRightsModel::Mark(FMode));
+    for (FActionData->first(); !FActionData->eof(); FActionData->next()) {
+        const int row = FunctionRow(FActionData->fieldByName("vFunctionName").asString());
+        if (row < 0)
+            continue;
+        const std::string actions = FActionData->fieldByName("vActions").asString();
+        for (int col = 0; col < grid.GridCols().Count(); ++col)
+            if (IsMarkColumn(col) && TRightsModel::HasAction(actions, grid.GridCols()[col]->ColName().toStdString()))
+                grid.SetCells(col, row, mark);
+    }
+}
+
+void TFmSys_UserManage::KVBStringGridFuncClick()
+{
+    TKVBStringGrid& grid = *KVBStringGridFunc;
+    const int row = grid.Row();
+    const int col = grid.Col();
+    if (row < 1 || Cell(row, "FunctionName").isEmpty() || SelectedNumber() < 0)
+        return;
+    if (!IsMarkColumn(col))
+        return;
+    grid.SetCells(col, row, text(TRightsModel::Toggled(FMode, grid.Cells(col, row).toStdString())));
+}
+
+void TFmSys_UserManage::SelectAll(bool Select)
+{
+    if (SelectedNumber() < 0)
+        return;
+    TKVBStringGrid& grid = *KVBStringGridFunc;
+    const int canRun = CanRunCol();
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (Cell(row, "FunctionName").isEmpty())
+            continue;
+        for (int col = 0; col < grid.GridCols().Count(); ++col) {
+            if (!IsMarkColumn(col))
+                continue;
+            grid.SetCells(col, row,
+                text(TRightsModel::AfterSelectAll(FMode, grid.Cells(col, row).toStdString(), col == canRun, Select)));
+        }
+    }
+}
+
+void TFmSys_UserManage::SpeedButtonOKClick()
+{
+    try {
+        SaveRights();
+    } catch (const std::exception& error) {
+        ShowMessage(error.what());
+    }
+    SaveActionRights();
+}
+
+void TFmSys_UserManage::SaveRights()
+{
+    std::vector<TRightLine> lines;
+    for (int row = 1; row < KVBStringGridFunc->RowCount(); ++row) {
+        const QString name = Cell(row, "FunctionName");
+        if (!name.isEmpty())
+            lines.push_back(TRightsModel::RightLine(
+                FMode, name.toStdString(), Cell(row, TRightsModel::CanRunColumn).toStdString()));
+    }
+    const TModule* module = SelectedGroupModule();
+    const std::string who = SelectedWho();
+    if (!lines.empty() && module && !who.empty()) {
+        if (FMode == TRightsMode::Role)
+            UpdateAllowedList(*module, who, "", lines, module->Attrib.AllowedGroupsField);
+        else
+            UpdateAllowedList(*module, who, ",", lines, module->Attrib.AllowedUsersField);
+    }
+    ShowMessage("权限已经保存, 用户下次登录生效！");
+}
+
+void TFmSys_UserManage::UpdateAllowedList(const TModule& Module, const std::string& Value, const std::string& Separator,
+    const std::vector<TRightLine>& Lines, const std::string& Column)
+{
+    IConnection* connection = GetClientConnection();
+    std::vector<std::string> names;
+    for (const TRightLine& line : Lines)
+        names.push_back(line.FunctionName);
+    if (!connection->ExecSQL(TRightsModel::RemovalStatement(Module.Attrib, Value, Separator, Column, names)))
+        throw std::runtime_error("权限保存失败");
+    const std::string& T = Module.Attrib.Table;
+    const std::string& N = Module.Attrib.NameField;
+    for (const TRightLine& line : Lines) {
+        if (!line.Granted)
+            continue;
+        const auto rows = connection->OpenQuery("SELECT * FROM " + T);
+        if (!rows->locate(N, line.FunctionName))
+            continue;
+        rows->edit();
+        rows->fieldByName(Column).setAsString(
+            TRightsModel::MergeIntoAllowedList(rows->fieldByName(Column).asString(), Value, Separator));
+        rows->post();
+        const std::string key = rows->findField("iNo") ? "iNo" : rows->field(0).fieldName();
+        if (!connection->DoPost(rows.get(), T.c_str(), key.c_str(), false))
+            throw std::runtime_error("权限保存失败：" + line.FunctionName);
+    }
+}
+
+void TFmSys_UserManage::SaveActionRights()
+{
+    // Only for the role or user and the group the rights were read for.
+    if (!FActionData || !FActionData->active() || FActionWho.empty() || FActionGroup != SelectedGroupText()
+        || FActionWho != SelectedWho())
+        return;
+    TKVBStringGrid& grid = *KVBStringGridFunc;
+    const QString mark = text(TRightsModel::Mark(FMode));
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        const std::string name = Cell(row, "FunctionName").toStdString();
+        if (name.empty())
+            continue;
+        std::vector<std::string> marked;
+        for (const std::string& column : MarkColumns())
+            if (Cell(row, text(column)) == mark)
+                marked.push_back(column);
+        if (FActionData->locate("vFunctionName", name)) {
+            FActionData->edit();
+        } else {
+            FActionData->append();
+            FActionData->fieldByName("vFunctionName").setAsString(name);
+            FActionData->fieldByName(FMode == TRightsMode::Role ? "vGroupID" : "vUserName").setAsString(FActionWho);
+        }
+        FActionData->fieldByName("vActions").setAsString(TRightsModel::ActionText(marked));
+        FActionData->post();
+    }
+    GetClientConnection()->DoPost(FActionData.get(), "Sys_ActionRight", "iNo", true);
+    // Read again, so a second save edits the rows it appended.
+    GetClientConnection()->RefreshQuery(
+        FActionData.get(), TRightsModel::ActionRightsQuery(FMode, FActionWho, FActionGroup));
+}
+
+void TFmSys_UserManage::RzPageControl1PageChange()
+{
+    FMode = RzPageControl1->currentWidget() == TreeViewUser ? TRightsMode::User : TRightsMode::Role;
+    ShowSelectedRights();
+}
+
+void TFmSys_UserManage::ShowPopup(QTreeWidget* Tree, QMenu* Menu, const QPoint& At)
+{
+    if (QTreeWidgetItem* node = Tree->itemAt(At))
+        Tree->setCurrentItem(node);
+    const int number = NodeNumber(Tree->currentItem());
+    TGlobal& global = *TGlobal::GetInstance();
+    if (Tree == TreeViewGroup) {
+        locateNumber(global.GetGroupDataset(false), "iNo", number);
+        NDeleteGroup->setEnabled(number >= 0);
+        NGroupProperty->setEnabled(number >= 0);
+    } else {
+        locateNumber(global.GetUserDataset(false), "iUserNo", number);
+        NDeleteUser->setEnabled(number >= 0);
+        NUserProperty->setEnabled(number >= 0);
+    }
+    Menu->popup(Tree->viewport()->mapToGlobal(At));
+}
+
+void TFmSys_UserManage::CreateGroup()
+{
+    TFmSys_Group dialog(this);
+    ShowModal(&dialog);
+    FillGroupTree();
+    ShowSelectedRights();
+}
+
+void TFmSys_UserManage::EditGroup()
+{
+    const int number = NodeNumber(TreeViewGroup->currentItem());
+    if (number < 0)
+        return;
+    TFmSys_Group dialog(this);
+    dialog.LoadGroup(number);
+    ShowModal(&dialog);
+    FillGroupTree();
+}
+
+void TFmSys_UserManage::DeleteGroup()
+{
+    const int number = NodeNumber(TreeViewGroup->currentItem());
+    TClientDataSet* groups = TGlobal::GetInstance()->GetGroupDataset(false);
+    if (!locateNumber(groups, "iNo", number))
+        return;
+    IConnection* connection = GetClientConnection();
+    const std::string code = TSys_MainMenu::GetGroupIDByNo(connection, number);
+    if (code == "A0") {
+        ShowMessage(" 不能删除管理员角色！ ");
+        return;
+    }
+    if (MessageDlg("是否确定删除 " + groups->fieldByName("vGroupName").asString() + " ?", TMsgDlgType::mtInformation,
+            mbYes | mbNo)
+        == mrNo)
+        return;
+    try {
+        // The code leaves every grant and every member in one batch before the row goes, so a
+        // role made later with the freed code inherits nothing.
+        std::string batch;
+        if (!code.empty()) {
+            for (const std::string& statement : TRightsModel::RoleRemovalStatements(code))
+                batch += statement + "; ";
+            const auto members = connection->OpenQuery(TRightsModel::RoleMembersQuery(code));
+            for (members->first(); !members->eof(); members->next())
+                batch += "UPDATE Sys_SystemUser SET vGroup="
+                    + tarvix::text::quoted(TRightsModel::RemoveRole(members->fieldByName("vGroup").asString(), code))
+                    + " WHERE iUserNo=" + std::to_string(members->fieldByName("iUserNo").asInteger()) + "; ";
+        }
+        if (!batch.empty() && !connection->ExecSQL(batch))
+            throw std::runtime_error("role grants");
+        if (!connection->DeleteWithLog(groups, "Sys_Group", "iNo"))
+            throw std::runtime_error("role row");
+    } catch (const std::exception&) {
+        ShowMessage("出现异常, 删除失败");
+    }
+    FillGroupTree();
+    FillUserTree();
+    ShowSelectedRights();
+}
+
+void TFmSys_UserManage::CreateUser()
+{
+    GetClientServices()->WGC_Navigate(nullptr, "app://SystemUser?Action=INSERT");
+    FillUserTree();
+}
+
+void TFmSys_UserManage::EditUser()
+{
+    const int number = NodeNumber(TreeViewUser->currentItem());
+    if (number < 0)
+        return;
+    GetClientServices()->WGC_Navigate(nullptr, "app://SystemUser?Action=Edit&KeyField=" + std::to_string(number));
+    FillUserTree();
+    ShowSelectedRights();
+}
+
+void TFmSys_UserManage::DeleteUser()
+{
+    const int number = NodeNumber(TreeViewUser->currentItem());
+    TClientDataSet* users = TGlobal::GetInstance()->GetUserDataset(false);
+    if (!locateNumber(users, "iUserNo", number))
+        return;
+    if (users->fieldByName("vGroup").asString().find("A0") != std::string::npos) {
+        ShowMessage("不允许删除管理员！");
+        return;
+    }
+    const std::string name = users->fieldByName("vUserName").asString();
+    if (!CheckUserData(name))
+        return;
+    if (MessageDlg(
+            "是否确定删除 " + users->fieldByName("vName").asString() + " ?", TMsgDlgType::mtInformation, mbYes | mbNo)
+        == mrNo)
+        return;
+    try {
+        IConnection* connection = GetClientConnection();
+        if (!connection->ExecSQL(TRightsModel::UserRemovalStatement(name))
+            || !connection->DeleteWithLog(users, "sys_SystemUser", "iUserNo"))
+            throw std::runtime_error("user");
+    } catch (const std::exception&) {
+        ShowMessage("出现异常, 删除失败");
+    }
+    FillUserTree();
+    ShowSelectedRights();
+}
+
+void TFmSys_UserManage::RefreshUser()
+{
+    FillUserTree();
+    ShowSelectedRights();
+}
+
+void TFmSys_UserManage::CloseConsole()
+{
+    CloseFormWindow(this);
+}

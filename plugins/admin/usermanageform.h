@@ -1,0 +1,115 @@
+#pragma once
+
+// The rights console: roles and users on the left, the function groups in the middle, and on the
+// right the functions of the chosen group with the basic right and one column per action right.
+// Saving writes the basic rights into the functions' allowed lists and the action rights into
+// Sys_ActionRight; roles and users are created, edited and deleted from here.
+
+#include "plugins/admin/logic/rightsmodel.h"
+#include "zaru/core/interfaces/platformtypes.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TKVBStringGrid;
+
+class TFmSys_UserManage : public QWidget {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFmSys_UserManage(QWidget* Parent = nullptr);
+    ~TFmSys_UserManage() override;
+
+    TRightsMode Mode() const { return FMode; }
+
+    void FillGroupTree();
+    void FillUserTree();
+    void FillFunctionTree();
+    void ShowSelectedRights();
+    void LoadActionRights();
+    void ApplyActionRights();
+    // A click on a cell of the rights grid.
+    void KVBStringGridFuncClick();
+    void SelectAll(bool Select);
+    void SpeedButtonOKClick();
+    void SaveRights();
+    void SaveActionRights();
+
+    void CreateGroup();
+    void EditGroup();
+    void DeleteGroup();
+    void CreateUser();
+    void EditUser();
+    void DeleteUser();
+    void RefreshUser();
+
+    // The grid row of a function; -1 when it is not shown.
+    int FunctionRow(const std::string& FunctionName) const;
+    QString Cell(int Row, const QString& Column) const;
+
+    QTabWidget* RzPageControl1;
+    QTreeWidget* TreeViewGroup;
+    QTreeWidget* TreeViewUser;
+    QTreeWidget* TreeViewFunc;
+    TKVBStringGrid* KVBStringGridFunc;
+    QPushButton* BitBtnSelAll;
+    QPushButton* BitBtnSelUn;
+    QPushButton* SpeedButtonOK;
+    QPushButton* SpeedButtonCancel;
+    QToolBar* ToolBar1;
+    QAction* ActCreateGroup;
+    QAction* ActCreateUser;
+    QAction* ActRefreshUser;
+    QAction* ActExit;
+    QMenu* PopupMenuGroupDetail;
+    QAction* NDCreateGroup;
+    QAction* NDeleteGroup;
+    QAction* NGroupProperty;
+    QMenu* PopupMenuUserDetail;
+    QAction* NDeleteUser;
+    QAction* NUserProperty;
+
+private:
+    struct TModule {
+        TModuleAttrib Attrib;
+        QTreeWidgetItem* Node = nullptr;
+        std::vector<TFunctionRow> Rows;
+    };
+
+    void BuildForm();
+    void AddActionColumns();
+    void RzPageControl1PageChange();
+    void ShowPopup(QTreeWidget* Tree, QMenu* Menu, const QPoint& At);
+    void UpdateAllowedList(const TModule& Module, const std::string& Value, const std::string& Separator,
+        const std::vector<TRightLine>& Lines, const std::string& Column);
+    // The module whose group node is selected; none with a module root or nothing selected.
+    const TModule* SelectedGroupModule() const;
+    std::string SelectedGroupText() const;
+    // The role code (role mode) or user name of the selection; empty when nothing is selected.
+    std::string SelectedWho() const;
+    int SelectedNumber() const;
+    int CanRunCol() const;
+    // "CanRun" and the action columns, in column order of the option; the grid moves hidden
+    // columns to its end, so they are found by name.
+    std::vector<std::string> MarkColumns() const;
+    bool IsMarkColumn(int Col) const;
+    void CloseConsole();
+
+    TRightsMode FMode = TRightsMode::Role;
+    std::vector<TActionColumn> FActionColumns;
+    std::vector<TModule> FModules;
+    std::unique_ptr<TClientDataSet> FActionData;
+    // Whom and which group the action rights were read for.
+    std::string FActionWho;
+    std::string FActionGroup;
+};
