@@ -92,7 +92,6 @@ TGuideTabFm::TGuideTabFm(QWidget* Parent)
     : QWidget(Parent)
 {
     setWindowTitle("导航");
-    setObjectName("GuideTabFm");
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     // Closing frees the window with its pages and the Guide.ini it read.
@@ -194,14 +193,15 @@ void TGuideTabFm::ApplinkInit(TObject*, const char*, bool&)
 
 void TGuideTabFm::LoadGuide()
 {
-    const TGlobal& global = *TGlobal::GetInstance();
-    const tarvix::text::IniFile* ini = TGlobal::GetInstance()->GetMemini("Guide.ini");
+    TGlobal& global = *TGlobal::GetInstance();
+    const tarvix::text::IniFile* ini = global.GetMemini("Guide.ini");
     IServicesInterface* services = GetPlugInServices();
+    const auto hasRight = [services](const std::string& FunctionName) {
+        return services && services->CheckFunctionName(FunctionName.c_str());
+    };
     // Read whole before anything is shown: a bad index leaves the window as it was.
-    auto model = std::make_unique<GuideModel>(*ini, TGuideUser {global.UserName, global.Group, global.Department},
-        [services](
-            const std::string& FunctionName) { return services && services->CheckFunctionName(FunctionName.c_str()); });
-    FModel = std::move(model);
+    FModel
+        = std::make_unique<GuideModel>(*ini, TGuideUser {global.UserName, global.Group, global.Department}, hasRight);
     FLoaded = true;
     LabelGuideCaption->setText(QString::fromStdString(FModel->Caption()));
     LabelGuideCaption->adjustSize();
