@@ -168,6 +168,7 @@ TEST_F(GuideWindowTest, TilesWithoutTheRightAreDisabledAndEnabledTilesOpenTheirA
     server_.addIniFile("Guide.ini", TestGuide);
     TGuideTabFm* form = open();
     form->resize(1000, 700);
+    EXPECT_EQ(form->ActLabelHelp->x(), 1000 - 130); // the help link keeps its place from the right
     TMyTaskItem* records = Tile(form, "跟进记录");
     TMyTaskItem* web = Tile(form, "网站");
     TMyTaskItem* options = Tile(form, "系统选项");
