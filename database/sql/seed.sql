@@ -530,6 +530,68 @@ INSERT INTO Sys_MenuManage (vCode, vAlias, vFunctionName, vApplink, bShare, vAll
   ('0202', '菜单授权', '系统管理.菜单管理', '', 0, 'A0', ''),
   ('0203', '系统选项', '系统管理.系统选项', '', 0, 'A0', '');
 
+-- The customer card and the follow-up record on the generic editors ------------------------------
+-- 业务 → 客户 opens the customer card: owner, sharing and allowed users on its rights page, which
+-- only A0 and B0 see and whose three groups the three rights below unlock (A0 and B0 only; "*"
+-- keeps them out of the menu). The follow-up record, opened from 跟进记录列表, is approved along
+-- a route: the writer's department manager, then the managers above (for sales: manager, then
+-- admin), each told by a message. Both cards require their name; the topic stays free text, as
+-- the list's quick search offers it.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
+                           vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType,
+                           bActionRight, bIsWorkFlow, vGuide) VALUES
+  ('业务.客户', '业务.客户', '10.01', 0, 'A0B0B1', 'Cust_Customer', 'iCustomerNo',
+   'vCustomerName', 'Customer', 'iCustomerNo', ' DESC', 0, 0, '名称不能重复。'),
+  ('业务.*资料共享', '业务.*资料共享', '10.91', 0, 'A0B0', '', '', '', '', '', '', 0, 0, ''),
+  ('业务.*资料分配', '业务.*资料分配', '10.92', 0, 'A0B0', '', '', '', '', '', '', 0, 0, ''),
+  ('业务.*资料转移', '业务.*资料转移', '10.93', 0, 'A0B0', '', '', '', '', '', '', 0, 0, ''),
+  ('跟进记录', '业务.*跟进记录', '10.94', 0, 'A0B0B1', 'Cust_Record', 'iNo', 'vTopic',
+   'CustRecord', 'iNo', ' DESC', 0, 1, '');
+
+INSERT INTO WF_FlowSetup (vReceiptType, vWFCode, vName, bStart, bEnd, bDepartManager, bRedo,
+                          vAllowedUsers, vScript, vOriginReceiptType) VALUES
+  ('跟进记录', '01', '部门审批', 1, 0, 1, 0, '', '', '');
+
+INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vControlName, vCheckField, vCaption,
+                            vFieldType, vMatchDictionary, vFieldChoices, bCheckInput, bCheckSame,
+                            vAllowedUsers) VALUES
+  ('客户', 'Cust_Customer', 'EditCustomerName', 'vCustomerName', '名称', '', '', '', 1, 1, ''),
+  ('客户', 'Cust_Customer', 'ComboCustomerKind', 'vCustomerKind', '级别', '枚举', '',
+   '重要客户;普通客户;潜在客户', 0, 0, ''),
+  ('客户', 'Cust_Customer', 'ComboIndustry', 'vIndustry', '行业', '枚举', '',
+   '软件;贸易;制造;电子;服务', 0, 0, ''),
+  ('客户', 'Cust_Customer', 'ComboSource', 'vSource', '来源', '枚举', '', '展会;网络;介绍;电话', 0,
+   0, ''),
+  ('跟进记录', 'Cust_Record', 'EditCustomerName', 'vCustomerName', '客户', '', '', '', 1, 0, ''),
+  ('跟进记录', 'Cust_Record', 'ComboTopic', 'vTopic', '主题', '', '', '', 1, 0, '');
+
+INSERT INTO Sys_PageControl (vReceiptType, vPageCaption, vFunctionName, bShare, vAllowedGroups,
+                             vAllowedUsers) VALUES
+  ('客户', '权限', '查看', 0, 'A0B0', '');
+
+INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType) VALUES
+  ('Cust_Customer', 'iCustomerNo', '单位编号', 1, '整数'),
+  ('Cust_Customer', 'vCustomerName', '单位名称', 1, '文本'),
+  ('Cust_Customer', 'vShortName', '简称', 1, '文本'),
+  ('Cust_Customer', 'vCustomerKind', '级别', 1, '文本'),
+  ('Cust_Customer', 'vIndustry', '行业', 1, '文本'),
+  ('Cust_Customer', 'vSource', '来源', 1, '文本'),
+  ('Cust_Customer', 'vTel', '电话', 1, '文本'),
+  ('Cust_Customer', 'vFax', '传真', 1, '文本'),
+  ('Cust_Customer', 'vMail', '邮箱', 1, '文本'),
+  ('Cust_Customer', 'vWeb', '网址', 1, '文本'),
+  ('Cust_Customer', 'vAddress', '地址', 1, '文本'),
+  ('Cust_Customer', 'vMemo', '备注', 1, '备注'),
+  ('Cust_Customer', 'vBusiness', '主营', 1, '文本'),
+  ('Cust_Customer', 'vMobile', '手机', 1, '文本'),
+  ('Cust_Customer', 'vCityCode', '城市编码', 0, '文本'),
+  ('Cust_Customer', 'vProvince', '省份', 1, '文本'),
+  ('Cust_Customer', 'vCity', '城市', 1, '文本'),
+  ('Cust_Customer', 'vOwner', '拥有者', 1, '用户'),
+  ('Cust_Customer', 'bShare', '共享', 1, '逻辑'),
+  ('Cust_Customer', 'vAllowedUsers', '授权用户', 0, '文本'),
+  ('Cust_Customer', 'vAutoTrans', '自动转移记录', 0, '文本');
+
 -- Start page ------------------------------------------------------------------------------
 -- Two follow-ups remind their users from the day after the database is made, so the start
 -- page's reminder list of sales and manager has something to open.

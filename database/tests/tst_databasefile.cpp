@@ -173,8 +173,8 @@ TEST_F(ServerFolder, FunctionSettingsViewWritesThroughToFunctions)
 {
     auto db = open();
     db->execute("INSERT INTO View_Sys_Functions (vFunctionName, vAlias, vTableName, bActionRight) "
-                "VALUES ('业务.客户', '业务.客户', 'Cust_Customer', 1)");
-    const std::int64_t key = scalar(*db, "SELECT iNo FROM Sys_Functions WHERE vFunctionName = '业务.客户'").asInteger();
+                "VALUES ('测试.视图功能', '测试.视图功能', 'Cust_Customer', 1)");
+    const std::int64_t key = scalar(*db, "SELECT iNo FROM Sys_Functions WHERE vFunctionName = '测试.视图功能'").asInteger();
     db->execute("UPDATE View_Sys_Functions SET vOrderField = 'iCustomerNo', vOrderType = ' DESC' "
                 "WHERE iNo = "
         + std::to_string(key));
@@ -189,7 +189,7 @@ TEST_F(ServerFolder, FunctionSettingsViewWritesThroughToFunctions)
     EXPECT_EQ(row[0][3].asInteger(), 1); // columns outside the view keep their defaults
     EXPECT_EQ(row[0][4].asInteger(), 0);
     db->execute("DELETE FROM View_Sys_Functions WHERE iNo = " + std::to_string(key));
-    EXPECT_EQ(scalar(*db, "SELECT count(*) FROM Sys_Functions WHERE vFunctionName = '业务.客户'").asInteger(), 0);
+    EXPECT_EQ(scalar(*db, "SELECT count(*) FROM Sys_Functions WHERE vFunctionName = '测试.视图功能'").asInteger(), 0);
 }
 
 TEST_F(ServerFolder, ViewsMadeThroughTheExecutorAnswerTheReportsCatalogueQueries)

@@ -84,7 +84,8 @@ TEST_F(AdminPlugInTest, TheRulesWindowEditsTheFieldRules)
     EXPECT_EQ(w.windowTitle(), "单据参数设置");
     EXPECT_EQ(w.TableName, "Sys_CheckInput");
     const std::int64_t total = scalar("select count(*) from Sys_CheckInput").asInteger();
-    EXPECT_EQ(w.Panel6->LabelCount->text().toStdString(), "总数:" + std::to_string(total) + " / 页数:1");
+    EXPECT_EQ(w.Panel6->LabelCount->text().toStdString(),
+        "总数:" + std::to_string(total) + " / 页数:" + std::to_string((total + 19) / 20));
 
     ASSERT_TRUE(select(w, "vControlName", "EditTel"));
     EXPECT_EQ(control<QLineEdit>(w, "EditCheckField")->text(), "vTel");

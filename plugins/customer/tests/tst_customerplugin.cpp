@@ -3,13 +3,20 @@
 
 #include "plugins/base/tests/plugintesting.h"
 #include "zaru/controls/inputs/controlhints.h"
+#include "zaru/controls/inputs/textinputs.h"
 #include "zaru/forms/common/pagingbar.h"
+#include "zaru/forms/dialogs/editorsignfm.h"
 #include "zaru/forms/editor/weditorfm.h"
+#include "zaru/forms/editors/weditorcustfm.h"
+#include "zaru/forms/editors/weditorflowfm.h"
+#include "zaru/forms/pickers/getusersfm.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QCheckBox>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -119,6 +126,120 @@ TEST_F(CustomerPlugInTest, TheSupplierCardFollowsTheDemoRules)
     EXPECT_EQ(messages_, std::vector<std::string>({"不允许修改以下数据：简称"}));
     EXPECT_EQ(scalar("select vShortName from Cust_Supplier where iCustomerNo = " + key).asText(), "东海物流");
     EXPECT_EQ(scalar("select vTel from Cust_Supplier where iCustomerNo = " + key).asText(), "0574-8800001");
+}
+
+// A new customer given to manager on its rights page, which sales does not see.
+TEST_F(CustomerPlugInTest, TheCustomerCardGivesItsOwnerAndSharing)
+{
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    QObject plugIn;
+    client->UnregisterFromHost(registry); // what an earlier test left
+    client->RegisterToHost(registry, &plugIn);
+    login("admin", "admin");
+    std::int32_t key = 0;
+    onModal = [&](QWidget* form) {
+        if (auto* picker = qobject_cast<TGetUsersFm*>(form)) {
+            picker->SetUsersList("manager;");
+            picker->accept();
+            return;
+        }
+        auto* card = qobject_cast<TWEditorCustFm*>(form);
+        ASSERT_NE(card, nullptr);
+        EXPECT_STREQ(card->metaObject()->className(), "TFMCustomer");
+        EXPECT_EQ(card->PageControl1->tabText(0), "公司信息");
+        ASSERT_TRUE(card->PageControl1->isTabVisible(card->PageControl1->indexOf(card->TabSheetFunc)));
+        EXPECT_EQ(card->BtnEditvOwner->text(), "admin");
+        card->findChild<QLineEdit*>("EditCustomerName")->setText("南京长江软件有限公司");
+        card->BtnEditvOwner->Button()->click();
+        card->CheckBoxShare->setChecked(true);
+        card->BtnSave->click();
+        EXPECT_EQ(card->EditState, TWEditorFm::esBrowse);
+        key = card->KeyNo;
+        card->close();
+    };
+    registry->WGC_Navigate(nullptr, "app://Customer?Action=INSERT");
+    ASSERT_GT(key, 0);
+    const std::string no = std::to_string(key);
+    EXPECT_EQ(scalar("select vOwner from Cust_Customer where iCustomerNo = " + no).asText(), "manager");
+    EXPECT_EQ(scalar("select bShare from Cust_Customer where iCustomerNo = " + no).asInteger(), 1);
+
+    login("sales", "sales");
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorCustFm*>(form);
+        ASSERT_NE(card, nullptr);
+        EXPECT_FALSE(card->PageControl1->isTabVisible(card->PageControl1->indexOf(card->TabSheetFunc)));
+        card->findChild<QLineEdit*>("EditTel")->setText("025-8800001");
+        card->BtnSave->click();
+        card->close();
+    };
+    registry->WGC_Navigate(nullptr, "app://Customer?Action=EDIT&KeyField=" + no);
+    EXPECT_EQ(scalar("select vTel from Cust_Customer where iCustomerNo = " + no).asText(), "025-8800001");
+    EXPECT_EQ(scalar("select vOwner from Cust_Customer where iCustomerNo = " + no).asText(), "manager");
+    EXPECT_EQ(scalar("select bShare from Cust_Customer where iCustomerNo = " + no).asInteger(), 1);
+}
+
+// A follow-up written by sales goes to his department's manager, then to admin; each opens it from
+// his message and agrees in the sign dialog.
+TEST_F(CustomerPlugInTest, TheFollowUpGoesThroughItsApprovalRoute)
+{
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    QObject plugIn;
+    registry->UnRegisterFunction("测试.跟进记录");
+    client->UnregisterFromHost(registry);
+    client->RegisterToHost(registry, &plugIn);
+    std::int32_t key = 0;
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFlowFm*>(form);
+        ASSERT_NE(card, nullptr);
+        EXPECT_STREQ(card->metaObject()->className(), "TCust_RecordFm");
+        card->findChild<QLineEdit*>("EditCustomerName")->setText("北京华天科技有限公司");
+        card->findChild<QComboBox*>("ComboTopic")->setCurrentText("电话沟通");
+        card->BtnSave->click();
+        EXPECT_EQ(card->EditState, TWEditorFm::esBrowse);
+        key = card->KeyNo;
+        card->close();
+    };
+    registry->WGC_Navigate(nullptr, "app://CustRecord?Action=INSERT");
+    ASSERT_GT(key, 0);
+    const std::string no = std::to_string(key);
+    EXPECT_EQ(scalar("select vSignUsers from Cust_Record where iNo = " + no).asText(),
+        "部门审批=manager\r\n部门审批=admin");
+    const auto alert = [&](const std::string& user) {
+        const auto found = rows("select vApp from Msg_Message where vReceiver = '" + user
+            + "' and vMessage = '跟进记录：部门审批' and vSender <> '" + user + "'");
+        return found.rows.empty() ? std::string() : found.rows.back()[0].asText();
+    };
+    EXPECT_EQ(alert("manager"), "app://CustRecord?KeyField=" + no);
+    EXPECT_EQ(alert("admin"), "");
+
+    // Each signer opens the record from his alert and agrees.
+    const auto signs = [&](const std::string& user) {
+        login(user, user);
+        bool enabled = false;
+        onModal = [&](QWidget* form) {
+            if (auto* dialog = qobject_cast<TEditorSignFm*>(form)) {
+                enabled = dialog->SpeedButtonOK->isEnabled();
+                enabled ? dialog->SpeedButtonOK->click() : dialog->reject();
+                return;
+            }
+            auto* card = qobject_cast<TWEditorFlowFm*>(form);
+            ASSERT_NE(card, nullptr);
+            card->BtnSign->click();
+            card->close();
+        };
+        registry->WGC_Navigate(nullptr, alert(user));
+        return enabled;
+    };
+    EXPECT_TRUE(signs("manager"));
+    EXPECT_EQ(alert("admin"), "app://CustRecord?KeyField=" + no);
+    EXPECT_TRUE(signs("admin"));
+    EXPECT_EQ(scalar("select vSignState from Cust_Record where iNo = " + no).asText(), "部门审批");
+    EXPECT_EQ(scalar("select vSigner from Cust_Record where iNo = " + no).asText(), "admin");
+    EXPECT_EQ(scalar("select count(*) from WF_SignRecord where vReceiptType = '跟进记录' and iReceiptNo = " + no
+                  + " and bPass = 1")
+                  .asInteger(),
+        2);
+    EXPECT_EQ(scalar("select count(*) from Msg_Message where vMessage like '跟进记录：%'").asInteger(), 2);
 }
 
 } // namespace
