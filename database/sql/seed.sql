@@ -592,6 +592,32 @@ INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDispla
   ('Cust_Customer', 'vAllowedUsers', '授权用户', 0, '文本'),
   ('Cust_Customer', 'vAutoTrans', '自动转移记录', 0, '文本');
 
+-- The customer and supplier centres (业务 → 客户中心, 供应商中心): their function rows and the
+-- captions of the contacts' columns. The centres' tabs come from the server's
+-- Ini/ItemCustomer.ini and Ini/ItemSupplier.ini, the records each user may see from
+-- SQL/业务.客户中心.sql and SQL/业务.供应商中心.sql. The demo customers, contacts and follow-ups
+-- above fill them; many tests count those customers, so the centres add none.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
+                           vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType,
+                           bActionRight) VALUES
+  ('业务.客户中心', '业务.客户中心', '10.01', 0, 'A0B0B1', 'Cust_Customer', 'iCustomerNo',
+   'vCustomerName', 'Customer', 'iCustomerNo', ' DESC', 0),
+  ('业务.供应商中心', '业务.供应商中心', '10.04', 0, 'A0B0B1', 'Cust_Supplier', 'iCustomerNo',
+   'vCustomerName', 'Supplier', 'iCustomerNo', ' DESC', 0);
+
+INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType) VALUES
+  ('Cust_Contacts', 'iContactNo', '联系人编号', 1, '整数'),
+  ('Cust_Contacts', 'vContact', '姓名', 1, '文本'),
+  ('Cust_Contacts', 'vSex', '性别', 1, '文本'),
+  ('Cust_Contacts', 'vPositionRole', '角色', 1, '文本'),
+  ('Cust_Contacts', 'vContactEn', '英文名', 1, '文本'),
+  ('Cust_Contacts', 'dBirthDay', '生日', 1, '日期'),
+  ('Cust_Contacts', 'vDepartment', '部门', 1, '文本'),
+  ('Cust_Contacts', 'vPosition', '职务', 1, '文本'),
+  ('Cust_Contacts', 'bFirst', '首要联系人', 1, '逻辑'),
+  ('Cust_Contacts', 'vMobile', '手机', 1, '文本');
+-- End of the centres' rows.
+
 -- Start page ------------------------------------------------------------------------------
 -- Two follow-ups remind their users from the day after the database is made, so the start
 -- page's reminder list of sales and manager has something to open.

@@ -141,6 +141,11 @@ public:
     // Gives back the memory the connection keeps for pages it read, after a large read: a pool of
     // connections would otherwise each keep a full cache.
     virtual void releaseMemory() = 0;
+
+    // Asked every few thousand steps of a running statement while set: a text answered stops the
+    // statement, which fails with DbError Kind::Stopped carrying that text. Empty: never stopped.
+    using Interrupt = std::function<const char*()>;
+    virtual void setInterrupt(Interrupt check) = 0;
 };
 
 // RAII transaction: rolls back unless committed.

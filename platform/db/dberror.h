@@ -6,12 +6,13 @@
 
 namespace tarvix::db {
 
-// Every failure of this library. Busy is told apart so callers can retry or report contention.
+// Every failure of this library. Busy is told apart so callers can retry or report contention;
+// Stopped is a statement its connection's interrupt ended.
 // The message is the database's own, for people; the statement it came from is kept apart, for
 // logs (empty when the failure belongs to no statement).
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { Database, Busy, Translation, Procedure, Usage };
+    enum class Kind { Database, Busy, Translation, Procedure, Usage, Stopped };
     DbError(Kind kind, const std::string& message, std::string statement = {})
         : std::runtime_error(message)
         , kind_(kind)

@@ -286,11 +286,33 @@ SqliteConnection::~SqliteConnection()
 void SqliteConnection::raise(int rc, const std::string& statement) const
 {
     const int primary = rc & 0xff;
+    if (primary == SQLITE_INTERRUPT && stoppedBy_)
+        throw DbError(DbError::Kind::Stopped, stoppedBy_, statement);
     const bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
     std::string msg = sqlite3_errmsg(db_);
     if (msg == "not an error" || msg.empty())
         msg = sqlite3_errstr(rc);
     throw DbError(busy ? DbError::Kind::Busy : DbError::Kind::Database, msg, statement);
+}
+
+// Steps of the virtual machine between two questions to the interrupt: a few microseconds.
+constexpr int kStepsPerCheck = 10'000;
+
+int SqliteConnection::progress(void* self)
+{
+    auto* c = static_cast<SqliteConnection*>(self);
+    if (const char* why = c->interrupt_ ? c->interrupt_() : nullptr) {
+        c->stoppedBy_ = why;
+        return 1;
+    }
+    return 0;
+}
+
+void SqliteConnection::setInterrupt(Interrupt check)
+{
+    interrupt_ = std::move(check);
+    stoppedBy_ = nullptr;
+    sqlite3_progress_handler(db_, interrupt_ ? kStepsPerCheck : 0, interrupt_ ? progress : nullptr, this);
 }
 
 int SqliteConnection::schemaVersion()
@@ -469,6 +491,16 @@ void SqliteConnection::rollback()
     if (depth_ == 0)
         throw DbError(DbError::Kind::Usage, "rollback without a transaction");
     --depth_;
+    // Taking back what a stopped statement did is never stopped itself.
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    struct Restore {
+        SqliteConnection& c;
+        ~Restore()
+        {
+            if (c.interrupt_)
+                sqlite3_progress_handler(c.db_, kStepsPerCheck, progress, &c);
+        }
+    } restore {*this};
     if (depth_ == 0) {
         // A failed statement may already have ended the transaction.
         if (!sqlite3_get_autocommit(db_))

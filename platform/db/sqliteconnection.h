@@ -60,6 +60,7 @@ public:
     std::int64_t changes() const override;
     void setQueryOnly(bool on) override;
     void releaseMemory() override;
+    void setInterrupt(Interrupt check) override;
     void backupTo(const std::string& path) override;
 
     sqlite3* handle() const { return db_; }
@@ -90,8 +91,12 @@ private:
     bool columnHasDefault(const char* database, const char* table, const char* column);
     ColumnInfo describeColumn(sqlite3_stmt* statement, int index);
 
+    static int progress(void* self);
+
     ConnectionSettings settings_;
     sqlite3* db_ = nullptr;
+    Interrupt interrupt_;
+    const char* stoppedBy_ = nullptr; // the interrupt's text, until the statement has failed with it
     ThreadGuard guard_;
     int depth_ = 0;
     int schema_ = -1; // as read by the latest prepare; decides which column defaults are known

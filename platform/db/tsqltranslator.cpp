@@ -250,14 +250,21 @@ private:
         }
     }
 
+    // In one pass: a text may hold hundreds of thousands of prefixes.
     void stripDbo()
     {
-        for (std::size_t k = 0; k + 2 < t_.size(); ++k)
-            if (t_[k].is("dbo") && t_[k + 1].isSymbol(".") && nameLike(t_[k + 2])
-                && (k == 0 || !t_[k - 1].isSymbol("."))) {
-                t_[k + 2].lead = t_[k].lead;
-                t_.erase(t_.begin() + static_cast<std::ptrdiff_t>(k), t_.begin() + static_cast<std::ptrdiff_t>(k + 2));
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < t_.size(); ++k) {
+            if (k + 2 < t_.size() && t_[k].is("dbo") && t_[k + 1].isSymbol(".") && nameLike(t_[k + 2])
+                && (kept == 0 || !t_[kept - 1].isSymbol("."))) {
+                t_[k + 2].lead = std::move(t_[k].lead);
+                k += 2;
             }
+            if (kept != k)
+                t_[kept] = std::move(t_[k]);
+            ++kept;
+        }
+        t_.resize(kept);
     }
 
     bool isCall(std::size_t k) const

@@ -179,7 +179,7 @@ std::string_view openFrame(std::string_view body, std::string& storage, const De
     const auto* b = reinterpret_cast<const unsigned char*>(body.data());
     const std::size_t declared
         = (std::size_t {b[1]} << 24) | (std::size_t {b[2]} << 16) | (std::size_t {b[3]} << 8) | b[4];
-    if (declared > kMaxDeclared || declared > limits.maxInflated)
+    if (declared > kMaxDeclared || declared > limits.maxInflated || declared > limits.decodedBudget(body.size()))
         throw DecodeError("declared length over the limit");
 
     struct Taken {

@@ -129,6 +129,26 @@ const FunctionGroup::Entry* FunctionGroup::find(std::string_view name) const
     return nullptr;
 }
 
+namespace {
+
+// An Error reply carries at most this much of its message: a message may quote the caller's own
+// text (a statement, a name), and a hostile caller's megabytes are not sent back.
+constexpr std::size_t kMaxErrorText = 1024;
+
+Value errorReply(std::string message)
+{
+    if (message.size() > kMaxErrorText) {
+        std::size_t cut = kMaxErrorText;
+        while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a character
+        message.resize(cut);
+        message += "…";
+    }
+    return Value::error(std::move(message));
+}
+
+} // namespace
+
 Value FunctionGroup::execute(const Call& call, CallContext& context) const
 {
     if (gate_) {
@@ -136,16 +156,16 @@ Value FunctionGroup::execute(const Call& call, CallContext& context) const
             if (std::optional<Value> refused = gate_(call.function, context))
                 return std::move(*refused);
         } catch (const std::exception& ex) {
-            return Value::error(ex.what());
+            return errorReply(ex.what());
         }
     }
     const Entry* e = find(call.function);
     if (!e)
-        return Value::error("远程函数不存在：" + call.function);
+        return errorReply("远程函数不存在：" + call.function);
     try {
         if (call.byPosition) {
             if (call.positional.size() > e->paramNames.size())
-                return Value::error("参数个数不正确：" + call.function);
+                return errorReply("参数个数不正确：" + call.function);
             Record named;
             for (std::size_t i = 0; i < call.positional.size(); ++i)
                 named.set(e->paramNames[i], call.positional[i]);
@@ -153,9 +173,9 @@ Value FunctionGroup::execute(const Call& call, CallContext& context) const
         }
         return e->handler(Params(call.params), context);
     } catch (const std::exception& ex) {
-        return Value::error(ex.what());
+        return errorReply(ex.what());
     } catch (...) {
-        return Value::error("远程函数执行失败：" + call.function);
+        return errorReply("远程函数执行失败：" + call.function);
     }
 }
 

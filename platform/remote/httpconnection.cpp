@@ -22,6 +22,18 @@ constexpr std::size_t kWriteThrough = 64u << 10;
 // How often a waiting connection looks whether the server still listens.
 constexpr int kIdleSliceMs = 10;
 
+// While other connections wait for a thread, a head still arriving after this gives its thread up.
+constexpr auto kCrowdedHead = std::chrono::seconds(1);
+// How often a connection waiting for the rest of a head looks whether the server grew crowded.
+constexpr int kHeadSliceMs = 100;
+
+// How long the rest of a refused body is read and dropped before its connection closes.
+constexpr auto kLingerAfterRefusal = std::chrono::seconds(1);
+
+// The connection this thread serves, for CallerGone.
+thread_local socket_t servedSocket = INVALID_SOCKET;
+thread_local bool closeAfterReply = false;
+
 int milliseconds(time_t sec, time_t usec)
 {
     return static_cast<int>(sec * 1000 + usec / 1000);
@@ -85,16 +97,17 @@ ssize_t BufferedSocketStream::read(char* ptr, size_t size)
     if (inBegin_ == inEnd_) {
         if (!in_)
             in_ = std::make_unique<char[]>(kReadBuffer);
-        // Usually the bytes are there already; otherwise they are waited for up to the time-out.
+        // Usually the bytes are there already; otherwise they are waited for up to the time-out
+        // (and within a head, no longer than its deadline).
         ssize_t n;
         bool waited = false;
         while ((n = ::recv(sock_, in_.get(), kReadBuffer, MSG_DONTWAIT)) < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || waited)
                 return -1;
-            if (waited || !waitFor(sock_, POLLIN, readTimeoutMs_))
-                return -1;
+            if (!waitForBytes())
+                return inHead_ && headOverdue() ? expireHead() : -1;
             waited = true;
         }
         if (n == 0)
@@ -102,10 +115,68 @@ ssize_t BufferedSocketStream::read(char* ptr, size_t size)
         inBegin_ = 0;
         inEnd_ = static_cast<std::size_t>(n);
     }
+    if (inHead_ && headOverdue())
+        return expireHead();
     const std::size_t n = std::min(size, inEnd_ - inBegin_);
     std::memcpy(ptr, in_.get() + inBegin_, n);
     inBegin_ += n;
+    if (inHead_)
+        passed(ptr, n);
     return static_cast<ssize_t>(n);
+}
+
+ssize_t BufferedSocketStream::expireHead()
+{
+    headExpired_ = true;
+    return -1;
+}
+
+void BufferedSocketStream::startHead(std::chrono::milliseconds allowed, std::chrono::milliseconds whenCrowded,
+    const std::function<std::size_t()>* crowded)
+{
+    inHead_ = true;
+    atLineStart_ = false;
+    const auto now = std::chrono::steady_clock::now();
+    headDeadline_ = now + allowed;
+    crowdedDeadline_ = now + std::min(allowed, whenCrowded);
+    crowded_ = crowded && *crowded ? crowded : nullptr;
+}
+
+bool BufferedSocketStream::headOverdue() const
+{
+    const auto now = std::chrono::steady_clock::now();
+    return now >= headDeadline_ || (now >= crowdedDeadline_ && crowded_ && (*crowded_)() > 0);
+}
+
+bool BufferedSocketStream::waitForBytes()
+{
+    if (!inHead_)
+        return waitFor(sock_, POLLIN, readTimeoutMs_);
+    using std::chrono::ceil;
+    using Ms = std::chrono::milliseconds;
+    const auto until = std::chrono::steady_clock::now() + Ms(readTimeoutMs_);
+    while (!headOverdue()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until)
+            return false;
+        const Ms slice = std::min({Ms(kHeadSliceMs), ceil<Ms>(until - now), ceil<Ms>(headDeadline_ - now)});
+        if (waitFor(sock_, POLLIN, static_cast<int>(slice.count())))
+            return true;
+    }
+    return false;
+}
+
+// Watches for the empty line that ends the head (CR LF or a bare LF).
+void BufferedSocketStream::passed(const char* data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size && inHead_; ++i) {
+        if (data[i] == '\n') {
+            inHead_ = !atLineStart_;
+            atLineStart_ = true;
+        } else if (data[i] != '\r') {
+            atLineStart_ = false;
+        }
+    }
 }
 
 ssize_t BufferedSocketStream::write(const char* ptr, size_t size)
@@ -200,17 +271,51 @@ void BufferedSocketStream::endOnce(int (*ask)(int, sockaddr*, socklen_t*), std::
         addressOf(address, ip, port);
 }
 
+bool CallerGone()
+{
+    if (servedSocket == INVALID_SOCKET)
+        return false;
+    pollfd p {servedSocket, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+void CloseAfterReply()
+{
+    closeAfterReply = true;
+}
+
 bool HttpServer::process_and_close_socket(socket_t sock)
 {
+    servedSocket = sock;
+    struct Served {
+        ~Served() { servedSocket = INVALID_SOCKET; }
+    } served;
     BufferedSocketStream stream(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
     bool ok = false;
     for (std::size_t left = keep_alive_max_count_;
          left > 0 && svr_sock_ != INVALID_SOCKET && stream.waitForRequest(keep_alive_timeout_sec_, svr_sock_); --left) {
         bool closed = false;
+        closeAfterReply = false;
+        stream.startHead(headTimeout_, kCrowdedHead, &waiting_);
         ok = process_request(stream, left == 1, closed, nullptr);
         ok = stream.flush() && ok;
-        if (!ok || closed)
+        // A head that ran out of time is answered 400 by the library, which would then read on.
+        if (!ok || closed || closeAfterReply || stream.headExpired())
             break;
+    }
+    if (closeAfterReply) {
+        // What the peer still sends of a refused body is read and dropped for a moment: closing
+        // with it unread would reset the connection, and the peer might never see the reply.
+        ::shutdown(sock, SHUT_WR);
+        const auto until = std::chrono::steady_clock::now() + kLingerAfterRefusal;
+        char sink[16u << 10];
+        while (true) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !waitFor(sock, POLLIN, static_cast<int>(left.count()))
+                || ::recv(sock, sink, sizeof sink, 0) <= 0)
+                break;
+        }
     }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);

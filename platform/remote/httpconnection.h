@@ -10,6 +10,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,11 +35,24 @@ public:
     // Whether a request is there to read (or the peer closed), waiting up to the keep-alive time
     // in short slices while the server still listens.
     bool waitForRequest(time_t keepAliveSec, const std::atomic<socket_t>& listening);
+    // From now on until the blank line that ends a request's head, reads fail once the time is
+    // up, however steadily the bytes trickle in; while other connections wait for a thread
+    // (crowded() above 0), already once `whenCrowded` is up.
+    void startHead(std::chrono::milliseconds allowed, std::chrono::milliseconds whenCrowded,
+        const std::function<std::size_t()>* crowded);
+    // Whether a head ran out of its time on this connection.
+    bool headExpired() const { return headExpired_; }
 
 private:
     bool waitReadable(int timeoutMs) const;
     void endOnce(int (*ask)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const;
     bool sendAll(const char* data, size_t size);
+    void passed(const char* data, std::size_t size);
+    ssize_t expireHead();
+    bool headOverdue() const;
+    // Whether bytes came within the time-out; within a head, looked at in slices so that a server
+    // growing crowded cuts it short.
+    bool waitForBytes();
 
     socket_t sock_;
     int readTimeoutMs_;
@@ -46,13 +61,34 @@ private:
     size_t inBegin_ = 0, inEnd_ = 0;
     std::string out_;
     bool failed_ = false; // a send failed: the connection is of no further use
+    bool inHead_ = false;
+    bool headExpired_ = false;
+    bool atLineStart_ = false; // the last byte passed on ended a line of the head
+    std::chrono::steady_clock::time_point headDeadline_;
+    std::chrono::steady_clock::time_point crowdedDeadline_;
+    const std::function<std::size_t()>* crowded_ = nullptr;
     mutable std::string remoteIp_, localIp_;
     mutable int remotePort_ = -1, localPort_ = -1;
 };
 
+// Whether the peer of the server connection this thread serves has closed it (or it failed);
+// false on any other thread. A call's work can end early when nobody waits for its reply.
+bool CallerGone();
+// Ends the server connection this thread serves once the current reply is sent: its request was
+// left partly unread, so what follows on it is no request.
+void CloseAfterReply();
+
 // The server's HTTP side with buffered connections; otherwise the library's server.
 class HttpServer final : public httplib::Server {
+public:
+    // How long a request's head may take to arrive in all.
+    void setHeadTimeout(std::chrono::milliseconds allowed) { headTimeout_ = allowed; }
+    // How many accepted connections wait for a thread; set before listening, asked by the threads.
+    void setWaitingConnections(std::function<std::size_t()> waiting) { waiting_ = std::move(waiting); }
+
 private:
+    std::chrono::milliseconds headTimeout_ {10'000};
+    std::function<std::size_t()> waiting_;
     bool process_and_close_socket(socket_t sock) override;
 };
 

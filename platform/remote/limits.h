@@ -3,6 +3,7 @@
 // Bounds every decoder keeps, so a hostile body costs at most about its own size.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 namespace tarvix::remote {
@@ -14,6 +15,17 @@ struct DecodeLimits {
     std::size_t maxContainer = 16u << 20; // elements of one array, rows of one dataset
     std::size_t maxRecordFields = 4096; // names of one record, fields of one dataset
     std::size_t maxString = 64u << 20; // bytes of one text or byte stream
+    // Memory the decoded values of one body may take: this many bytes per byte of the body as it
+    // came (compressed), never less than the floor. A small compressed body of empty values would
+    // otherwise take hundreds of times its inflated size.
+    std::size_t decodedPerBodyByte = 64;
+    std::size_t decodedFloor = 64u << 20;
+
+    std::size_t decodedBudget(std::size_t bodyBytes) const
+    {
+        const std::size_t tied = bodyBytes > SIZE_MAX / decodedPerBodyByte ? SIZE_MAX : bodyBytes * decodedPerBodyByte;
+        return tied > decodedFloor ? tied : decodedFloor;
+    }
 };
 
 // A body that cannot be decoded; the server answers it with 400.

@@ -198,10 +198,12 @@ private:
 
 class Reader {
 public:
-    Reader(std::string_view data, const DecodeLimits& limits)
+    // budget: bytes of memory the decoded values may still take, shared with nested readers.
+    Reader(std::string_view data, const DecodeLimits& limits, std::size_t& budget)
         : p_(data.data())
         , end_(data.data() + data.size())
         , limits_(limits)
+        , budget_(budget)
     { }
 
     bool atEnd() const { return p_ == end_; }
@@ -211,6 +213,7 @@ public:
     {
         if (depth > limits_.maxDepth)
             fail("nested too deeply");
+        charge(sizeof(Value));
         const std::uint8_t t = byte();
         if (t <= 0x7f)
             return Value(std::int64_t {t});
@@ -255,6 +258,7 @@ public:
     // Cells hold scalars only.
     Value cell()
     {
+        charge(sizeof(Value));
         const std::uint8_t t = byte();
         if (t <= 0x7f)
             return Value(std::int64_t {t});
@@ -282,6 +286,7 @@ public:
         if (n > limits_.maxString)
             fail("text too long");
         const char* s = take(n);
+        charge(n);
         return std::string(s, n);
     }
 
@@ -339,6 +344,13 @@ public:
     [[noreturn]] static void fail(const char* why) { throw DecodeError(std::string("MessagePack: ") + why); }
 
 private:
+    void charge(std::size_t bytes)
+    {
+        if (bytes > budget_)
+            fail("decodes to more memory than its body allows");
+        budget_ -= bytes;
+    }
+
     std::uint8_t byte()
     {
         if (p_ == end_)
@@ -369,6 +381,7 @@ private:
         if (n > limits_.maxString)
             fail("byte stream too long");
         const char* s = take(n);
+        charge(n);
         return Bytes(reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<const std::uint8_t*>(s) + n);
     }
 
@@ -440,7 +453,7 @@ private:
         case ExtType::Error:
             return Value::error(text(n));
         case ExtType::Array: {
-            Reader inner(std::string_view(take(n), n), limits_);
+            Reader inner(std::string_view(take(n), n), limits_, budget_);
             const std::size_t count = inner.arrayHeader();
             if (count > limits_.maxContainer)
                 fail("array too long");
@@ -494,6 +507,7 @@ private:
         for (std::size_t r = 0; r < rowCount; ++r) {
             if (arrayHeader() != fieldCount)
                 fail("a row's cell count differs from the field count");
+            charge(sizeof(Row));
             Row row;
             row.reserve(fieldCount);
             for (std::size_t c = 0; c < fieldCount; ++c)
@@ -506,6 +520,7 @@ private:
     const char* p_;
     const char* end_;
     const DecodeLimits& limits_;
+    std::size_t& budget_;
 };
 
 } // namespace
@@ -542,7 +557,8 @@ std::string encodeMsgPackValue(Value&& value)
 Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits)
 {
     std::string storage;
-    Reader r(openFrame(body, storage, limits), limits);
+    std::size_t budget = limits.decodedBudget(body.size());
+    Reader r(openFrame(body, storage, limits), limits, budget);
     Value v = r.value(1);
     if (!r.atEnd())
         Reader::fail("bytes after the value");
@@ -568,7 +584,8 @@ std::string encodeMsgPackCall(const Call& call)
 Call decodeMsgPackCall(std::string_view body, const DecodeLimits& limits)
 {
     std::string storage;
-    Reader r(openFrame(body, storage, limits), limits);
+    std::size_t budget = limits.decodedBudget(body.size());
+    Reader r(openFrame(body, storage, limits), limits, budget);
     Call call;
     bool haveName = false;
     const std::size_t n = r.mapHeader();

@@ -38,7 +38,8 @@ struct ClientOptions {
     std::chrono::milliseconds wait {15'000}; // the whole call, re-posts included
     int reposts = 2; // after a connection lost mid-call
     Encoding encoding = Encoding::MsgPack;
-    DecodeLimits limits {.maxBody = std::size_t {1} << 30};
+    // Its own server's replies: large results compress well and are trusted to decode.
+    DecodeLimits limits {.maxBody = std::size_t {1} << 30, .decodedPerBodyByte = std::size_t {1} << 12};
 };
 
 enum class Outcome {

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/remote/httpconnection.h"
@@ -21,6 +22,19 @@ std::string upper(std::string s)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 32);
     return s;
+}
+
+// The media type of a Content-Type value, in lower case, without its parameters.
+std::string mediaType(std::string_view contentType)
+{
+    std::string type(contentType.substr(0, contentType.find(';')));
+    for (char& c : type)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    const auto first = type.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return type.substr(first, type.find_last_not_of(" \t") - first + 1);
 }
 
 // The value of the session cookie in a Cookie header ("a=1; TarvixSession=…"), "" when absent.
@@ -84,12 +98,17 @@ void RemoteServer::setListenerObserver(ListenerObserver observer)
 std::unique_ptr<httplib::Server> RemoteServer::makeServer()
 {
     auto server = std::make_unique<HttpServer>();
+    server->setHeadTimeout(options_.headTimeout);
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { route(req, res); };
+    // Bodies are read here, not by the library, which would take a chunked or compressed body
+    // whole whatever its size.
+    const auto withBody = [this](const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& reader) { readBodyThenRoute(req, res, reader); };
     server->Get(".*", handler);
-    server->Post(".*", handler);
-    server->Put(".*", handler);
-    server->Patch(".*", handler);
-    server->Delete(".*", handler);
+    server->Post(".*", withBody);
+    server->Put(".*", withBody);
+    server->Patch(".*", withBody);
+    server->Delete(".*", withBody);
     server->Options(".*", handler);
     server->set_payload_max_length(options_.limits.maxBody);
     // The library's default also sets SO_REUSEPORT, which lets a second server bind the same
@@ -104,8 +123,8 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer()
     // Replies are small and latency-bound; don't let Nagle wait for the peer's delayed ack.
     server->set_tcp_nodelay(true);
     const std::size_t connections = std::max(options_.maxConnections, options_.threads);
-    server->new_task_queue = [this, connections] {
-        return new WorkerPool(
+    server->new_task_queue = [this, connections, http = server.get()] {
+        auto* pool = new WorkerPool(
             connections,
             [this](int n) {
                 connections_ = n;
@@ -118,16 +137,20 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer()
                     observer(n);
             },
             std::max<std::size_t>(options_.threads, 1));
+        // Asked only by the pool's own threads, which end before it does.
+        http->setWaitingConnections([pool] { return pool->waiting(); });
+        return pool;
     };
     return server;
 }
 
 // The library listens with a backlog of 5: clients connecting at once beyond that wait for their
-// connection attempt to be repeated, a second or more. Listening again on the bound socket widens it.
+// connection attempt to be repeated, a second or more. Listening again on the bound socket widens it,
+// to the system's maximum (net.core.somaxconn), which the kernel puts in place of anything larger.
 void RemoteServer::widenBacklog()
 {
     if (boundSocket_ >= 0)
-        ::listen(boundSocket_, SOMAXCONN);
+        ::listen(boundSocket_, std::numeric_limits<int>::max());
     boundSocket_ = -1;
 }
 
@@ -248,6 +271,43 @@ bool RemoteServer::isListening() const
     return listener_.joinable() && !stopping_;
 }
 
+void RemoteServer::readBodyThenRoute(
+    const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
+{
+    const std::size_t limit = options_.limits.maxBody;
+    // Refused before a byte of it is read: the rest of the connection is that body.
+    if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > limit) {
+        res.status = 413;
+        CloseAfterReply();
+        return;
+    }
+    std::string body;
+    bool tooLarge = false;
+    // A request with neither a length nor chunks has no body (the library would read to the end of
+    // the connection).
+    const bool chunked = mediaType(req.get_header_value("Transfer-Encoding")).find("chunked") != std::string::npos;
+    const bool read
+        = !(chunked || req.has_header("Content-Length")) || reader([&](const char* data, std::size_t length) {
+              if (length > limit - body.size()) {
+                  tooLarge = true;
+                  return false;
+              }
+              body.append(data, length);
+              return true;
+          });
+    if (!read) {
+        // The library names a content encoding it does not know (415); anything else is a broken body.
+        res.status = tooLarge ? 413 : (res.status == 415 ? 415 : 400);
+        CloseAfterReply();
+        return;
+    }
+    httplib::Request whole = req;
+    whole.body = std::move(body);
+    if (whole.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
+        httplib::detail::parse_query_text(whole.body, whole.params);
+    route(whole, res);
+}
+
 void RemoteServer::route(const httplib::Request& req, httplib::Response& res)
 {
     calls_->acquire();
@@ -282,7 +342,16 @@ void RemoteServer::route(const httplib::Request& req, httplib::Response& res)
 void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& res)
 {
     const std::string contentType = req.get_header_value("Content-Type");
-    const bool xml = looksLikeXmlRpc(contentType, req.body);
+    // Only types a web page cannot send without asking first: a form or a text/plain post from
+    // any page a browser shows would otherwise run calls here.
+    const std::string type = mediaType(contentType);
+    const bool xml = type == "text/xml" || type == "application/xml";
+    if (!xml && type != kMsgPackContentType) {
+        res.status = 415;
+        res.set_content(
+            "Content-Type must be application/x-msgpack, text/xml or application/xml", "text/plain; charset=utf-8");
+        return;
+    }
     Call call;
     try {
         call = xml ? decodeXmlRpcCall(req.body, contentType, options_.limits)
@@ -321,17 +390,17 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
         res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Max-Age=0" + cookieTail);
     }
     res.status = 200;
-    const std::string type(xml ? kXmlContentType : kMsgPackContentType);
+    const std::string replyType(xml ? kXmlContentType : kMsgPackContentType);
     if (auto slot = replyMemory.slot()) {
         // A large reply keeps its slot until it is sent and freed with the response.
         auto sent = std::make_shared<const std::string>(std::move(body));
-        res.set_content_provider(sent->size(), type,
+        res.set_content_provider(sent->size(), replyType,
             [sent, slot = std::move(slot)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                 return sink.write(sent->data() + offset, length);
             });
         return;
     }
-    res.set_content(std::move(body), type);
+    res.set_content(std::move(body), replyType);
 }
 
 } // namespace tarvix::remote

@@ -37,6 +37,8 @@ struct ServerOptions {
     std::size_t largeReplies = 2; // large replies built and sent at once (LargeReplies)
     // How long an idle connection is kept; stop() waits at most this long for idle callers.
     int keepAliveSeconds = 5;
+    // How long a request's head may take in all: clients sending it slowly give up their thread.
+    std::chrono::milliseconds headTimeout {10'000};
     // A listening socket lost without stop() is bound again on the same port this often.
     std::chrono::milliseconds relistenInterval {10'000};
     DecodeLimits limits;
@@ -80,6 +82,7 @@ private:
     void widenBacklog();
     void listen();
     void tell(ListenerEvent event, const std::string& detail);
+    void readBodyThenRoute(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
     void route(const httplib::Request& req, httplib::Response& res);
     void remoteCall(const httplib::Request& req, httplib::Response& res);
 

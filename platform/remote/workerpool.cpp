@@ -46,6 +46,7 @@ void WorkerPool::enqueue(std::function<void()> fn)
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(fn));
+        waiting_ = queue_.size();
         if (!stopping_ && idle_ < queue_.size() && threads_.size() < maxThreads_) {
             threads_.emplace_back();
             const auto self = std::prev(threads_.end());
@@ -83,9 +84,16 @@ void WorkerPool::work(Threads::iterator self)
             const bool woken = ready_.wait_for(lock, idleEnd_, [this] { return stopping_ || !queue_.empty(); });
             --idle_;
             if (!woken && threads_.size() > keep_) {
-                // Idle beyond the threads kept: end, leaving the join to the next enqueue or shutdown.
+                // Idle beyond the threads kept: end. The threads that ended before are joined here,
+                // so after a burst at most one waits for its join (by the next one to end, the next
+                // enqueue or shutdown), not hundreds.
+                std::vector<std::thread> earlier;
+                earlier.swap(ended_);
                 ended_.push_back(std::move(*self));
                 threads_.erase(self);
+                lock.unlock();
+                for (std::thread& t : earlier)
+                    t.join();
                 return;
             }
             if (!woken)
@@ -94,6 +102,7 @@ void WorkerPool::work(Threads::iterator self)
                 return;
             fn = std::move(queue_.front());
             queue_.pop_front();
+            waiting_ = queue_.size();
         }
         fn();
         changed(-1);

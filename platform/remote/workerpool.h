@@ -33,6 +33,8 @@ public:
     void shutdown() override;
 
     int connections() const { return connections_.load(); }
+    // Connections accepted and still waiting for a thread.
+    std::size_t waiting() const { return waiting_.load(std::memory_order_relaxed); }
     std::size_t threads() const;
 
 private:
@@ -47,6 +49,7 @@ private:
     std::size_t idle_ = 0;
     std::function<void(int)> onCount_;
     std::atomic<int> connections_ {0};
+    std::atomic<std::size_t> waiting_ {0}; // queue_.size(), readable without the lock
     mutable std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> queue_;

@@ -2,10 +2,12 @@
 
 #include "plugins/base/pluginexports.h"
 #include "plugins/base/pluginfunctions.h"
+#include "plugins/customer/cust_centre.h"
 #include "plugins/customer/cust_customer.h"
 #include "plugins/customer/cust_record.h"
 #include "plugins/customer/cust_recordlist.h"
 #include "plugins/customer/cust_supplier.h"
+#include "plugins/customer/cust_suppliercentre.h"
 #include "zaru/core/interfaces/servicesinterface.h"
 
 TARVIX_PLUGIN_EXPORTS(TCRMClient);
@@ -14,12 +16,14 @@ namespace {
 
 // The functions of the plug-in, in registration order.
 const TPlugInFunction kFunctions[] = {
+    {"业务.客户中心", TPlugInFunction::MDI, &TCust_CentreFm::staticMetaObject, "CustomerCentre"},
     {"业务.客户", TPlugInFunction::Modal, &TFMCustomer::staticMetaObject, "Customer"},
     {"业务.*资料共享", TPlugInFunction::Modal, &TFMCustomer::staticMetaObject, "Customer"},
     {"业务.*资料分配", TPlugInFunction::Modal, &TFMCustomer::staticMetaObject, "Customer"},
     {"业务.*资料转移", TPlugInFunction::Modal, &TFMCustomer::staticMetaObject, "Customer"},
     {"跟进记录", TPlugInFunction::Modal, &TCust_RecordFm::staticMetaObject, "CustRecord"},
     {"业务.跟进记录列表", TPlugInFunction::MDI, &TCust_RecordListFm::staticMetaObject, "CustRecordList"},
+    {"业务.供应商中心", TPlugInFunction::MDI, &TCust_SupplierCentreFm::staticMetaObject, "SupplierCentre"},
     {"业务.供应商", TPlugInFunction::Modal, &TFMSupplier::staticMetaObject, "Supplier"},
 };
 

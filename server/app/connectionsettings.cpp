@@ -2,6 +2,8 @@
 
 #include "database/databasefile.h"
 
+#include <algorithm>
+
 namespace tarvix::server {
 
 ServerCoreSettings CoreSettingsOf(const ServerSettings& settings, const std::filesystem::path& programFolder)
@@ -10,6 +12,8 @@ ServerCoreSettings CoreSettingsOf(const ServerSettings& settings, const std::fil
     core.programFolder = programFolder;
     core.database = database::databaseSettings(programFolder, database::databaseTypeFromName(settings.dbType));
     core.port = settings.port;
+    core.host = settings.listenAddress;
+    core.statementTimeLimit = std::chrono::seconds(std::max(settings.sqlTimeout, 0));
     core.threads = settings.threads > 0 ? static_cast<std::size_t>(settings.threads) : 16;
     core.casher = settings.casher;
     core.queryPageRemote = settings.queryPageRemote;
@@ -21,6 +25,7 @@ db::ConnectionSettings ApplyConnectionSettings(
 {
     auto database = database::databaseSettings(programFolder, database::databaseTypeFromName(settings.dbType));
     core.applySettings(settings.port, settings.casher, database);
+    core.dm().setStatementTimeLimit(std::chrono::seconds(std::max(settings.sqlTimeout, 0)));
     return database;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/tsqltranslator.h"
+#include "platform/remote/httpconnection.h"
 #include "platform/text/datetime.h"
 #include "server/core/remotedataset.h"
 
@@ -17,6 +18,35 @@ TdmSrvr::TdmSrvr(
     , procedures_(procedures)
     , namedSql_(std::move(programFolder))
 { }
+
+StatementLimit::StatementLimit(db::Connection& connection, std::chrono::milliseconds limit)
+    : connection_(connection)
+{
+    using Clock = std::chrono::steady_clock;
+    // How often the caller's connection is looked at: a system call, so not at every check.
+    constexpr auto kCallerCheck = std::chrono::milliseconds(20);
+    const auto start = Clock::now();
+    const bool limited = limit.count() > 0;
+    const auto deadline = start + limit;
+    const std::string overTime = "语句运行超过" + std::to_string((limit.count() + 999) / 1000) + "秒，已被终止";
+    connection_.setInterrupt([=, lastLook = start, overTime = overTime,
+                                 gone = std::string("调用方已断开连接，语句已被终止")]() mutable -> const char* {
+        const auto now = Clock::now();
+        if (limited && now >= deadline)
+            return overTime.c_str();
+        if (now - lastLook >= kCallerCheck) {
+            lastLook = now;
+            if (remote::CallerGone())
+                return gone.c_str();
+        }
+        return nullptr;
+    });
+}
+
+StatementLimit::~StatementLimit()
+{
+    connection_.setInterrupt({});
+}
 
 void TdmSrvr::setLogSink(LogSink sink)
 {
@@ -48,26 +78,40 @@ db::Executor TdmSrvr::executor(db::Connection& connection)
     return db::Executor(connection, translations_, procedures_);
 }
 
-bool TdmSrvr::MayWrite(std::string_view statement)
-{
-    try {
-        const auto translation = translations_.translate(statement);
-        return std::any_of(translation->statements.begin(), translation->statements.end(),
-            [](const db::TranslatedStatement& s) { return s.isProcedure() || !s.returnsRows(); });
-    } catch (const std::exception&) {
-        return false; // it will not run either
-    }
-}
-
 template <class Result, class Body>
 std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions& options, bool alwaysGated, Body body)
 {
     const std::string text = options.clientText ? db::stripDoubleQuotes(statement) : std::string(statement);
+    const auto failed = [&](const std::exception& e) {
+        logFailure(e.what(), text);
+        return options.nothingOnFailure;
+    };
+    // Translated before the gate is taken, so a long text holds up no writer while it is read;
+    // the runner below finds it in the cache.
+    std::shared_ptr<const db::Translation> translated;
+    if (!options.native) {
+        try {
+            translated = translations_.translate(text);
+            // A query's text that can give no rows would change data and then fail: refused unrun.
+            if (!alwaysGated
+                && std::none_of(translated->statements.begin(), translated->statements.end(),
+                    [](const db::TranslatedStatement& s) { return s.isProcedure() || s.returnsRows(); }))
+                throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集，没有执行", text);
+        } catch (const std::exception& e) {
+            if (failed(e))
+                return std::nullopt;
+            throw;
+        }
+    }
+    const bool writes = translated
+        && std::any_of(translated->statements.begin(), translated->statements.end(),
+            [](const db::TranslatedStatement& s) { return s.isProcedure() || !s.returnsRows(); });
     std::unique_lock<std::mutex> gate;
-    if (alwaysGated || (options.writes == RunOptions::Writes::Gated && !options.native && MayWrite(text)))
+    if (alwaysGated || (options.writes == RunOptions::Writes::Gated && writes))
         gate = LockWrites();
     // A loan refused ("超出连接数量限制") is the caller's error whatever the options say.
     auto loan = pool_.LockConnection();
+    const StatementLimit limit = LimitStatements(*loan);
     struct QueryOnly {
         db::Connection* connection = nullptr;
         ~QueryOnly()
@@ -85,8 +129,7 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
     } catch (const CellError&) {
         throw; // not the database's: the call fails with it
     } catch (const std::exception& e) {
-        logFailure(e.what(), text);
-        if (options.nothingOnFailure)
+        if (failed(e))
             return std::nullopt;
         throw;
     }

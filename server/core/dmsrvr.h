@@ -9,6 +9,8 @@
 #include "server/core/onlineusers.h"
 #include "server/core/sqlmacro.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -38,6 +40,19 @@ struct RunOptions {
     std::optional<std::int64_t> numberAfter = {};
 };
 
+// While alive, the statements on a lent connection stop once the call has run for its time limit,
+// or as soon as its caller has closed the connection, and fail with a text saying so.
+class StatementLimit {
+public:
+    StatementLimit(db::Connection& connection, std::chrono::milliseconds limit);
+    ~StatementLimit();
+    StatementLimit(const StatementLimit&) = delete;
+    StatementLimit& operator=(const StatementLimit&) = delete;
+
+private:
+    db::Connection& connection_;
+};
+
 // The server's data module: the connection pool, the one statement runner every remote function
 // goes through, the named statements and the users seen. Safe from any thread: reads run in
 // parallel, anything that may write passes the write gate one at a time.
@@ -63,6 +78,12 @@ public:
 
     // Held by every call that may write, so writes reach the database one at a time.
     std::unique_lock<std::mutex> LockWrites() { return std::unique_lock(writeGate_); }
+
+    // How long the statements of one call may run (Setup.ini [CONN] SQLTIMEOUT); zero or less:
+    // no limit. Stopping them also ends their hold on the write gate.
+    void setStatementTimeLimit(std::chrono::milliseconds limit) { statementLimit_ = limit; }
+    std::chrono::milliseconds statementTimeLimit() const { return statementLimit_.load(); }
+    StatementLimit LimitStatements(db::Connection& connection) { return {connection, statementLimit_.load()}; }
 
     // The rows of a query (the last result set of a batch). A text without rows is a failure
     // ("语句没有返回数据集").
@@ -94,8 +115,6 @@ private:
     // QueryToRemote's work on the lent connection.
     remote::Value RowsToRemote(
         db::Connection& connection, const std::string& text, remote::Encoding encoding, const RunOptions& options);
-    // Whether the translated text changes data or calls a procedure.
-    bool MayWrite(std::string_view statement);
     db::Executor executor(db::Connection& connection);
 
     database::TDemoConnectionPool pool_;
@@ -104,6 +123,7 @@ private:
     NamedSqlCache namedSql_;
     OnlineUserList onlineUsers_;
     std::mutex writeGate_;
+    std::atomic<std::chrono::milliseconds> statementLimit_ {std::chrono::seconds(60)};
     mutable std::mutex logMutex_;
     LogSink log_;
 };

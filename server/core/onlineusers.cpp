@@ -1,6 +1,9 @@
 #include "server/core/onlineusers.h"
 
 #include "platform/text/textcompare.h"
+#include "server/core/servererror.h"
+
+#include <algorithm>
 
 namespace tarvix::server {
 
@@ -12,6 +15,10 @@ void OnlineUserList::SetOnlineUser(std::string_view userName, text::DateTime now
 {
     if (userName.empty())
         return;
+    const auto characters = static_cast<std::size_t>(std::count_if(
+        userName.begin(), userName.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    if (characters > kMaxUserName)
+        throw ServerError("用户名超过" + std::to_string(kMaxUserName) + "个字符，不能使用");
     std::lock_guard lock(mutex_);
     if (auto it = users_.find(userName); it != users_.end())
         it->second = now;

@@ -20,7 +20,11 @@ public:
         text::DateTime lastSeen;
     };
 
-    // Adds the user or renews the time; an empty name is nobody and is not kept.
+    // A user's name holds at most this many characters (Sys_SystemUser.vUserName).
+    static constexpr std::size_t kMaxUserName = 50;
+
+    // Adds the user or renews the time; an empty name is nobody and is not kept. A name longer
+    // than any user's is refused with ServerError and nothing is kept.
     void SetOnlineUser(std::string_view userName, text::DateTime now = text::now());
     // Drops every entry not seen in the last 300 s.
     void ClearOnlineUser(text::DateTime now = text::now());

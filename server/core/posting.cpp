@@ -150,11 +150,14 @@ std::int64_t postRow(PostingUnit& unit, const std::string& tableName, const remo
 
 } // namespace
 
-bool TdmPosting::DoPost(const remote::DataSet& data, std::size_t row, const std::string& table,
+bool TdmPosting::DoPost(const remote::DataSet& data, std::size_t rows, const std::string& table,
     const std::string& editor, const std::string& keyField)
 {
+    if (rows == 0)
+        return false;
     PostingUnit unit(dm_);
-    postRow(unit, table, data, row, editor, keyField);
+    for (std::size_t r = 0; r < rows; ++r)
+        postRow(unit, table, data, r, editor, keyField);
     unit.commit();
     return true;
 }
@@ -266,13 +269,7 @@ void RegisterPostingFunctions(remote::FunctionGroup& group, TdmPosting& posting,
             dm.onlineUsers().SetOnlineUser(editor);
             const remote::DataSet data = p.dataSet("Dataset");
             const std::size_t rows = p.boolean("Multi") ? data.rowCount() : std::min<std::size_t>(1, data.rowCount());
-            bool result = false;
-            for (std::size_t r = 0; r < rows; ++r) {
-                result = posting.DoPost(data, r, p.text("TableName"), editor, p.text("KeyField"));
-                if (!result)
-                    break;
-            }
-            return result;
+            return posting.DoPost(data, rows, p.text("TableName"), editor, p.text("KeyField"));
         });
     group.add("DoPostWithIdentity", {"Dataset", "TableName", "KeyField"},
         [&posting](const Params& p, CallContext&) -> remote::Value {

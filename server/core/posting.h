@@ -21,10 +21,11 @@ public:
         : dm_(dm)
     { }
 
-    // One row: an empty key inserts it; a key no row has inserts it without the key; otherwise
-    // the changed fields are written, audited when Sys_CheckInput watches them, dEditDate set to
-    // now when sent, blobs always replaced. True.
-    bool DoPost(const remote::DataSet& data, std::size_t row, const std::string& table, const std::string& editor,
+    // The first `rows` rows, all in one unit: a failing row takes the earlier ones back. Per row:
+    // an empty key inserts it; a key no row has inserts it without the key; otherwise the changed
+    // fields are written, audited when Sys_CheckInput watches them, dEditDate set to now when
+    // sent, blobs always replaced. True when at least one row was posted.
+    bool DoPost(const remote::DataSet& data, std::size_t rows, const std::string& table, const std::string& editor,
         const std::string& keyField);
     // Inserts the row (dCreateDate set to now when sent, the key left to the database) and
     // answers its new key.

@@ -10,6 +10,7 @@ PostingUnit::PostingUnit(TdmSrvr& dm)
     : dm_(dm)
     , gate_(dm.LockWrites())
     , loan_(dm.pool().LockConnection())
+    , limit_(*loan_, dm.statementTimeLimit())
     , tx_(*loan_, true)
     , exec_(*loan_, dm.translations())
 { }

@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/executor.h"
 #include "platform/db/resultset.h"
+#include "server/core/dmsrvr.h"
 #include "server/core/tablecolumns.h"
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include <string>
 
 namespace tarvix::server {
-
-class TdmSrvr;
 
 // One logical unit of posting: the write gate, one lent connection and one transaction, given up
 // in that order's reverse, so an unfinished unit rolls back before its connection goes back. Every
@@ -36,6 +35,7 @@ private:
     TdmSrvr& dm_;
     std::unique_lock<std::mutex> gate_;
     database::TDemoConnectionPool::Loan loan_;
+    StatementLimit limit_;
     db::Transaction tx_;
     db::Executor exec_;
 };

@@ -53,6 +53,7 @@ ServerCore::ServerCore(ServerCoreSettings settings, const db::ProcedureRegistry*
               }})
     , minuteTimer_(minuteTasks_)
 {
+    dm_.setStatementTimeLimit(settings_.statementTimeLimit);
     RegisterQueryFunctions(functions_, dm_);
     RegisterPostingFunctions(functions_, posting_, dm_);
     RegisterLoginFunction(functions_, dm_, sessions_);
@@ -168,6 +169,8 @@ int ServerCore::start()
         options.host = settings_.host;
         options.port = settings_.port;
         options.threads = settings_.threads;
+        options.maxConnections = settings_.maxConnections;
+        options.headTimeout = settings_.headTimeout;
         options.relistenInterval = settings_.relistenInterval;
         connectionObserver = connectionObserver_;
         casher = settings_.casher;

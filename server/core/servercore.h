@@ -30,6 +30,10 @@ struct ServerCoreSettings {
     std::string host = "0.0.0.0";
     int port = 20800; // 0: any free port
     std::size_t threads = 16;
+    // How long the statements of one call may run; zero: no limit.
+    std::chrono::milliseconds statementTimeLimit {60'000};
+    std::size_t maxConnections = 1024; // connections served at once
+    std::chrono::milliseconds headTimeout {10'000}; // a request's head arrives within this
     // A listening socket lost without a stop is bound again this often.
     std::chrono::milliseconds relistenInterval {10'000};
     std::string casher; // account-set name shown in the info lines

@@ -36,6 +36,8 @@ ServerSettings ServerSettings::load(const std::filesystem::path& file)
     s.casher = ini.readString("CONN", "CASHER", s.casher);
     s.dbType = ini.readString("CONN", "DBTYPE", s.dbType);
     s.threads = ini.readInteger("CONN", "THREADS", s.threads);
+    s.sqlTimeout = ini.readInteger("CONN", "SQLTIMEOUT", s.sqlTimeout);
+    s.listenAddress = ini.readString("CONN", "LISTEN", s.listenAddress);
     s.backupStart = ini.readBool("BACKUP", "START", s.backupStart);
     if (ini.valueExists("BACKUP", "TIME"))
         s.backupTimes = splitTimes(ini.readString("BACKUP", "TIME", ""));
@@ -54,6 +56,8 @@ void ServerSettings::save(const std::filesystem::path& file) const
     ini.writeString("CONN", "CASHER", casher);
     ini.writeString("CONN", "DBTYPE", dbType);
     ini.writeInteger("CONN", "THREADS", threads);
+    ini.writeInteger("CONN", "SQLTIMEOUT", sqlTimeout);
+    ini.writeString("CONN", "LISTEN", listenAddress);
     ini.writeBool("BACKUP", "START", backupStart);
     std::string times;
     for (const auto& t : backupTimes)

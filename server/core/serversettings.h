@@ -15,6 +15,8 @@ struct ServerSettings {
     std::string casher; // account-set display name
     std::string dbType = "SQLite"; // our addition: the database backend
     int threads = 16; // our addition: worker threads of the listener
+    int sqlTimeout = 60; // our addition, SQLTIMEOUT: seconds the statements of one call may run; 0: no limit
+    std::string listenAddress = "0.0.0.0"; // our addition, LISTEN: the address listened on (all by default)
     bool backupStart = false;
     std::vector<std::string> backupTimes {"01:00"};
     std::string backupPath;

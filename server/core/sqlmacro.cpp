@@ -4,6 +4,7 @@
 #include "server/core/namedsql.h"
 #include "server/core/servererror.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tarvix::server {
@@ -70,7 +71,20 @@ bool ExpandSQLMacro(NamedSqlCache& cache, std::string& statement)
         lines.valueFromIndex(4),
         lines.valueFromIndex(5),
     };
-    statement.replace(open, close + 2 - open, GetMacroSQL(cache, values));
+    std::string expansion = GetMacroSQL(cache, values);
+    // A block inside a string literal (a key list handed to a procedure) must not end the
+    // literal with the quotes of its statement.
+    if (std::count(statement.begin(), statement.begin() + static_cast<std::ptrdiff_t>(open), '\'') % 2 == 1) {
+        std::string doubled;
+        doubled.reserve(expansion.size());
+        for (const char c : expansion) {
+            doubled += c;
+            if (c == '\'')
+                doubled += c;
+        }
+        expansion = std::move(doubled);
+    }
+    statement.replace(open, close + 2 - open, expansion);
     return true;
 }
 

@@ -22,8 +22,9 @@ struct MacroValues {
 std::string GetMacroSQL(NamedSqlCache& cache, const MacroValues& values);
 
 // Replaces the first "[$ ... $]" block by GetMacroSQL of its six lines (the text after the first
-// '=' of lines 1 to 6, whatever their names). False, statement unchanged, when there is no
-// block. Throws ServerError for a block of fewer than six lines.
+// '=' of lines 1 to 6, whatever their names); a block standing inside a string literal gets its
+// quotes doubled. False, statement unchanged, when there is no block. Throws ServerError for a
+// block of fewer than six lines.
 bool ExpandSQLMacro(NamedSqlCache& cache, std::string& statement);
 
 } // namespace tarvix::server

@@ -276,6 +276,20 @@ TEST_P(GoldenTranslation, TranslatingTwiceChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Constructs, GoldenTranslation, testing::ValuesIn(kGolden));
 
+// Each prefix used to cost a move of the whole rest of the text: this one took minutes.
+TEST(Translation, HundredsOfThousandsOfDboPrefixesAreStrippedInOnePass)
+{
+    constexpr int kColumns = 200'000;
+    std::string tsql = "select dbo.T.a";
+    for (int i = 1; i < kColumns; ++i)
+        tsql += ", dbo.T.a";
+    tsql += " from dbo.T";
+    const std::string out = translateTsql(tsql).text();
+    EXPECT_EQ(out.find("dbo"), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), ','), kColumns - 1);
+    EXPECT_EQ(out.substr(out.size() - 7), " from T");
+}
+
 TEST(Translation, ZeroRowProbeCarriesItsOneRowTwin)
 {
     const auto t = translateTsql("select top 0 * from View_SQLCube_Sales");

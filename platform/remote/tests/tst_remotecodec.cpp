@@ -382,6 +382,32 @@ TEST(MsgPackHostile, RefusedWithoutCrashing)
     }
 }
 
+// Rows of one Null cell: two bytes each on the wire, some sixty in memory, and they compress to
+// almost nothing. The same payload sent plain is many times larger, and so is its budget.
+TEST(MsgPackHostile, DecodedMemoryIsBoundedByTheBodyAsSent)
+{
+    constexpr std::uint32_t kRows = 200'000;
+    std::string payload("\x92\x91\x94\xa1n\xa6String\x00\xc2\xdd", 15);
+    for (int i = 3; i >= 0; --i)
+        payload.push_back(static_cast<char>(kRows >> (8 * i)));
+    for (std::uint32_t r = 0; r < kRows; ++r)
+        payload += "\x91\xc0";
+    DecodeLimits limits;
+    limits.decodedFloor = 1u << 20;
+    const std::string small = deflated(payload, static_cast<std::uint32_t>(payload.size()));
+    ASSERT_LT(small.size(), 4096u);
+    try {
+        decodeMsgPackValue(small, limits);
+        ADD_FAILURE() << "accepted";
+    } catch (const DecodeError& e) {
+        EXPECT_NE(std::string(e.what()).find("more memory than its body allows"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(decodeMsgPackValue("\x10" + payload, limits).asDataSet().rowCount(), kRows);
+    // A compressed body may not even inflate past its budget.
+    const std::string wide = deflated(std::string(8u << 20, '\0'), 8u << 20);
+    EXPECT_THROW(decodeMsgPackValue(wide, limits), DecodeError);
+}
+
 TEST(MsgPackHostile, CallsNeedAName)
 {
     EXPECT_THROW(decodeMsgPackCall(std::string("\x10\x81\xa1p\x80", 5)), DecodeError);

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -15,9 +17,13 @@
 #include "platform/remote/remoteserver.h"
 #include "platform/remote/workerpool.h"
 #include "platform/remote/xmlrpccodec.h"
+#include "tests/support/rawhttp.h"
 
 using namespace tarvix::remote;
 using namespace std::chrono_literals;
+using tarvix::test::connectLoopback;
+using tarvix::test::statusLine;
+using tarvix::test::statusOf;
 
 namespace {
 
@@ -267,6 +273,121 @@ TEST(LoopbackLimits, OverSizeBodyIs413)
     auto res = http.Post("/REMOTEQUERY", std::string(5000, '\x10'), "application/x-msgpack");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 413);
+}
+
+// A web page can post a form or text/plain anywhere without asking first; calls come only in the
+// types that need the browser to ask.
+TEST_F(Loopback, CallsComeOnlyInTheirOwnContentTypes)
+{
+    httplib::Client http("127.0.0.1", port);
+    const std::string msgpack = encodeMsgPackCall(Call {"Echo", {{"Qry", Value("x")}}, {}, false});
+    const std::string xml = encodeXmlRpcCall(Call {"Echo", {{"Qry", Value("x")}}, {}, false});
+    const struct {
+        const char* type;
+        const std::string& body;
+        int status;
+    } cases[] = {
+        {"application/x-msgpack", msgpack, 200},
+        {"Application/X-MsgPack; charset=binary", msgpack, 200},
+        {"text/xml", xml, 200},
+        {"application/xml; charset=utf-8", xml, 200},
+        {"text/plain", xml, 415},
+        {"text/plain", msgpack, 415},
+        {"application/x-www-form-urlencoded", msgpack, 415},
+        {"", msgpack, 415},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto res = http.Post("/REMOTEQUERY", c.body, c.type);
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, c.status);
+    }
+}
+
+// Bodies without a length, or compressed by HTTP, count against the limit as they arrive: the
+// server holds no more than the limit of either.
+TEST(LoopbackLimits, ChunkedAndHttpCompressedBodiesPastTheLimitAre413)
+{
+    FunctionGroup group;
+    group.add("Echo", {"Qry"}, [](const Params& p, CallContext&) { return Value(p.text("Qry")); });
+    ServerOptions options;
+    options.limits.maxBody = 64u << 10;
+    RemoteServer server(group, options);
+    const int port = server.start();
+    const std::string head = "POST /REMOTEQUERY HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-msgpack\r\n";
+
+    std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string chunk(16u << 10, '\x10');
+    for (int i = 0; i < 64; ++i) // 1 MiB in all
+        chunked += "4000\r\n" + chunk + "\r\n";
+    chunked += "0\r\n\r\n";
+
+    const std::string zeros(8u << 20, '\0');
+    std::string deflated(compressBound(zeros.size()), '\0');
+    uLongf n = deflated.size();
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &n, reinterpret_cast<const Bytef*>(zeros.data()), zeros.size());
+    deflated.resize(n);
+    const std::string bomb = head + "Content-Encoding: deflate\r\nContent-Length: " + std::to_string(deflated.size())
+        + "\r\n\r\n" + deflated;
+    const std::string brokenChunks = head + "Transfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n";
+
+    const struct {
+        const char* name;
+        const std::string& request;
+        const char* status;
+    } cases[] = {
+        {"1 MiB in chunks", chunked, "HTTP/1.1 413"},
+        {"8 MiB deflated by HTTP", bomb, "HTTP/1.1 413"},
+        {"broken chunks", brokenChunks, "HTTP/1.1 400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(statusOf(port, c.request).substr(0, 12), c.status);
+    }
+    // Within the limit, chunks are one body.
+    const std::string body = encodeMsgPackCall(Call {"Echo", {{"Qry", Value("chunks")}}, {}, false});
+    std::string small = head + "Transfer-Encoding: chunked\r\n\r\n";
+    for (char c : body) {
+        small += "1\r\n";
+        small += c;
+        small += "\r\n";
+    }
+    small += "0\r\n\r\n";
+    EXPECT_EQ(statusOf(port, small), "HTTP/1.1 200 OK");
+}
+
+// Clients that send their heads slowly hold a connection thread each; past the head's time they
+// give it up, so a fresh client is served although they keep sending.
+TEST(LoopbackServer, SlowHeadsGiveUpTheirThreadsAtTheirDeadline)
+{
+    FunctionGroup group;
+    group.add("Echo", {"Qry"}, [](const Params& p, CallContext&) { return Value(p.text("Qry")); });
+    ServerOptions options;
+    options.threads = 2;
+    options.maxConnections = 2;
+    options.headTimeout = 200ms;
+    RemoteServer server(group, options);
+    const int port = server.start();
+    std::vector<int> slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(connectLoopback(port));
+        ASSERT_GE(slow.back(), 0);
+        const std::string start = "POST /REMOTEQUERY HTTP/1.1\r\nHost: x\r\n";
+        ::send(slow.back(), start.data(), start.size(), MSG_NOSIGNAL);
+    }
+    const int fresh = connectLoopback(port);
+    ASSERT_GE(fresh, 0);
+    const std::string body = encodeMsgPackCall(Call {"Echo", {{"Qry", Value("fresh")}}, {}, false});
+    const std::string request = "POST /REMOTEQUERY HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-msgpack\r\n"
+                                "Content-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+    ASSERT_EQ(::send(fresh, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    // The slow ones send a header line every 20 ms, well within the read time-out of each read.
+    EXPECT_TRUE(tarvix::test::answeredWhileOthersTrickle(slow, fresh, 20ms, kBound));
+    EXPECT_EQ(statusLine(fresh), "HTTP/1.1 200 OK");
+    for (int s : slow)
+        ::close(s);
+    ::close(fresh);
 }
 
 TEST_F(Loopback, XmlRpcClientsMayPassParametersByPosition)

@@ -1,10 +1,12 @@
 // The customer plug-in loaded as the client loads it: its client, its functions in the real
 // registry, and the follow-up list opened by its link on the demo database.
 
+#include "platform/text/encoding.h"
 #include "plugins/base/tests/plugintesting.h"
 #include "zaru/controls/inputs/controlhints.h"
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/forms/common/pagingbar.h"
+#include "zaru/forms/centre/wcentrefm.h"
 #include "zaru/forms/dialogs/editorsignfm.h"
 #include "zaru/forms/editor/weditorfm.h"
 #include "zaru/forms/editors/weditorcustfm.h"
@@ -240,6 +242,58 @@ TEST_F(CustomerPlugInTest, TheFollowUpGoesThroughItsApprovalRoute)
                   .asInteger(),
         2);
     EXPECT_EQ(scalar("select count(*) from Msg_Message where vMessage like '跟进记录：%'").asInteger(), 2);
+}
+
+} // namespace
+
+namespace {
+
+std::string stagedFile(const std::string& relative)
+{
+    return tarvix::text::readGb18030File(std::filesystem::path(TARVIX_SOURCE_DIR) / "stage/server" / relative).text;
+}
+
+// Both centres open by their links over what sales may see, with their staged tabs; the customer
+// centre's rights menu follows the function rights and the export list is for administrators.
+TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
+{
+    server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
+    server_.addSqlFile("业务.供应商中心", stagedFile("SQL/业务.供应商中心.sql"));
+    server_.addIniFile("ItemCustomer.ini", stagedFile("Ini/ItemCustomer.ini"));
+    server_.addIniFile("ItemSupplier.ini", stagedFile("Ini/ItemSupplier.ini"));
+    TCRMFunctions::SetCheckRightsFunc([](const std::string& name) {
+        return name == "业务.客户中心" || name == "业务.供应商中心" || name == "业务.*资料转移";
+    });
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    QObject plugIn;
+    client->RegisterToHost(registry, &plugIn);
+
+    registry->WGC_Navigate(nullptr, "app://CustomerCentre");
+    auto* customers = qobject_cast<TWCentreFm*>(shown.data());
+    ASSERT_NE(customers, nullptr);
+    EXPECT_STREQ(customers->metaObject()->className(), "TCust_CentreFm");
+    EXPECT_EQ(customers->PagingBar->LabelCount->text().toStdString(), "总数:3 / 页数:1");
+    EXPECT_TRUE(customers->MITransTo->isVisible());
+    EXPECT_FALSE(customers->MIAssignTo->isVisible());
+    EXPECT_FALSE(customers->MIShareState->isVisible());
+    EXPECT_FALSE(customers->NExportList->isVisible());
+    EXPECT_TRUE(customers->BtnRightsAction->isVisible());
+    std::vector<std::string> tabs;
+    for (int i = 0; i < customers->PageControl->count(); ++i)
+        tabs.push_back(customers->PageControl->tabText(i).toStdString());
+    EXPECT_EQ(tabs, (std::vector<std::string> {"联系人", "跟进记录"}));
+    delete shown.data();
+
+    registry->WGC_Navigate(nullptr, "app://SupplierCentre");
+    auto* suppliers = qobject_cast<TWCentreFm*>(shown.data());
+    ASSERT_NE(suppliers, nullptr);
+    EXPECT_STREQ(suppliers->metaObject()->className(), "TCust_SupplierCentreFm");
+    EXPECT_EQ(suppliers->KeyField, "iCustomerNo");
+    EXPECT_EQ(suppliers->ListDataset->fieldByName("vCustomerName").asString(), "杭州西湖包装材料有限公司");
+    EXPECT_EQ(suppliers->PageControl->count(), 2);
+
+    client->UnregisterFromHost(registry);
+    TCRMFunctions::SetCheckRightsFunc({});
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include <QLabel>
+
 namespace {
 
 std::string TextOf(void (IZelvoClientInterface::*operation)(char*, std::int32_t&), IZelvoClientInterface& client)

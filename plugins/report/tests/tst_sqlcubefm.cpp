@@ -11,6 +11,7 @@
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/controls/recordview/kvbdatawebbrowser.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>

@@ -37,6 +37,8 @@ TEST(ServerSettings, MissingFileGivesTheDefaults)
     EXPECT_EQ(s.backupTimes, std::vector<std::string> {"01:00"});
     EXPECT_EQ(s.backupPath, "");
     EXPECT_EQ(s.dbType, "SQLite");
+    EXPECT_EQ(s.sqlTimeout, 60);
+    EXPECT_EQ(s.listenAddress, "0.0.0.0");
 }
 
 TEST(ServerSettings, SavedSettingsReadBackAndStayPrivate)
@@ -51,6 +53,8 @@ TEST(ServerSettings, SavedSettingsReadBackAndStayPrivate)
     s.backupStart = true;
     s.backupTimes = {"01:00", "02:00"};
     s.backupPath = "/var/backups/tarvix";
+    s.sqlTimeout = 5;
+    s.listenAddress = "127.0.0.1";
     s.save(file.path);
 
     const auto text = tarvix::text::readGb18030File(file.path).text;
@@ -67,4 +71,6 @@ TEST(ServerSettings, SavedSettingsReadBackAndStayPrivate)
     EXPECT_TRUE(back.backupStart);
     EXPECT_EQ(back.backupTimes, (std::vector<std::string> {"01:00", "02:00"}));
     EXPECT_EQ(back.backupPath, "/var/backups/tarvix");
+    EXPECT_EQ(back.sqlTimeout, 5);
+    EXPECT_EQ(back.listenAddress, "127.0.0.1");
 }

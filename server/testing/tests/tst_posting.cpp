@@ -287,6 +287,20 @@ TEST_F(PostingTest, RefusedPostsLeaveNothingBehind)
     EXPECT_EQ(dump({"Cust_Customer", "Sys_RecordEdit"}), before);
 }
 
+// The rows of one call are one unit: a failing third row takes the first two back, audits included.
+TEST_F(PostingTest, AMultiRowPostFailingAtItsThirdRowWritesNothing)
+{
+    const std::string before = dump({"Cust_Customer", "Sys_RecordEdit"});
+    DataSet data({{"iCustomerNo", FieldType::AutoInc}, {"vCustomerName", FieldType::String, 200},
+        {"bShare", FieldType::Integer}});
+    data.appendRow({1, "改名一", 0});
+    data.appendRow({Value(), "新客户", 0});
+    data.appendRow({2, "改名二", 7}); // bShare breaks its check
+    const Value reply = post(data, true);
+    ASSERT_TRUE(reply.isError());
+    EXPECT_EQ(dump({"Cust_Customer", "Sys_RecordEdit"}), before);
+}
+
 TEST_F(PostingTest, FunctionSettingsViewWritesTheTable)
 {
     server_.exec("insert into Sys_Functions (vFunctionName, vAlias) values ('客户.客户资料', '客户')");

@@ -402,6 +402,48 @@ TEST_F(QueryFunctionsTest, FailuresTellTheDatabaseMessageAndTheLogKeepsTheStatem
     }
 }
 
+// A text is translated before its call waits for the write gate: one the translator refuses is
+// answered while a writer still holds the gate, and a long one keeps no writer waiting meanwhile.
+TEST_F(QueryFunctionsTest, TextsAreTranslatedBeforeTheWriteGate)
+{
+    answer("GetServerDate", {}); // the test's own client logs in before the gate is taken
+    auto gate = server_.dm().LockWrites();
+    const Value refused = answer("GetRemoteExec", {{"Qry", "select @@version"}});
+    ASSERT_TRUE(refused.isError());
+    EXPECT_NE(refused.errorMessage().find("@@version"), std::string::npos);
+}
+
+// A query's text that can give no rows is refused before it runs, so the failure the caller hears
+// changed nothing; a batch that writes and then reads (the identity of an insert) still runs.
+TEST_F(QueryFunctionsTest, QueryFunctionsRunNoTextThatGivesNoRows)
+{
+    addLogRows();
+    for (const char* function : {"GetRemoteQuery", "GetText"}) {
+        SCOPED_TRACE(function);
+        EXPECT_TRUE(answer(function, {{"Qry", "delete from Sys_Log"}}).isNull());
+        EXPECT_TRUE(answer(function, {{"Qry", "update Sys_Log set vOperation = 'x'; delete from Sys_Log"}}).isNull());
+    }
+    EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Sys_Log where vOperation <> 'x'"}}), Value("60"));
+    const Value identity = answer(
+        "GetRemoteQuery", {{"Qry", "insert into Sys_Log (vLogUserName) values ('新') select SCOPE_IDENTITY()"}});
+    ASSERT_EQ(identity.kind(), Kind::DataSet);
+    EXPECT_EQ(identity.asDataSet().cell(0, 0).asInteger(), 61);
+}
+
+// An Error reply quotes at most a short start of a hostile text, cut between characters.
+TEST_F(QueryFunctionsTest, ErrorRepliesQuoteOnlyAShortStartOfTheText)
+{
+    std::string name = "不存在的表";
+    while (name.size() < (1u << 20))
+        name += "表";
+    const Value reply = answer("GetRemoteExec", {{"Qry", "select * from " + name}});
+    ASSERT_TRUE(reply.isError());
+    const std::string& message = reply.errorMessage();
+    EXPECT_LE(message.size(), 1100u);
+    EXPECT_NE(message.find("不存在的表"), std::string::npos);
+    EXPECT_EQ(message.substr(message.size() - 6), "表…");
+}
+
 TEST_F(QueryFunctionsTest, UnregisteredFunctionsAnswerAnError)
 {
     EXPECT_TRUE(answer("SendSMS", {}).isError());
@@ -426,6 +468,42 @@ TEST_F(QueryFunctionsTest, ReadersRunWhileAWriterHoldsTheGate)
     }
     EXPECT_EQ(write.get().value, Value(true));
     EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Sys_Log"}}), Value("0"));
+}
+
+} // namespace
+
+namespace {
+
+// A user name the calls record as online is at most what a user's name can be, in characters.
+TEST_F(QueryFunctionsTest, UserNamesLongerThanAnyUsersAreRefused)
+{
+    std::string longest;
+    for (int i = 0; i < 50; ++i)
+        longest += "名";
+    const std::string tooLong = longest + "x";
+    const auto calls = [](const std::string& user) {
+        remote::DataSet none({{"iCustomerNo", remote::FieldType::AutoInc}});
+        return std::vector<std::pair<const char*, Record>> {
+            {"GetPageQueryEx",
+                {{"FunctionName", "系统.操作日志"}, {"TableName", "Sys_Log"}, {"UserName", user}, {"OrderField", "iNo"},
+                    {"OrderType", "ASC"}, {"Params", "1=1"}, {"RecordCount", 1}}},
+            {"DoPost",
+                {{"Dataset", none}, {"TableName", "Cust_Customer"}, {"KeyField", "iCustomerNo"}, {"Editor", user}}},
+            {"GetUserMsg", {{"UserName", user}, {"iNo", 0}}},
+        };
+    };
+    for (const auto& [function, params] : calls(tooLong)) {
+        SCOPED_TRACE(function);
+        const Value reply = answer(function, params);
+        ASSERT_TRUE(reply.isError());
+        EXPECT_EQ(reply.errorMessage(), "用户名超过50个字符，不能使用");
+    }
+    EXPECT_TRUE(server_.dm().onlineUsers().empty());
+    for (const auto& [function, params] : calls(longest))
+        EXPECT_FALSE(answer(function, params).isError()) << function;
+    const auto users = server_.dm().onlineUsers().entries();
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].userName, longest);
 }
 
 } // namespace

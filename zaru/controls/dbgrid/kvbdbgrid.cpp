@@ -10,7 +10,9 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 
+#include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>

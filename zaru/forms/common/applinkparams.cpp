@@ -2,10 +2,10 @@
 
 #include "platform/text/textcompare.h"
 
-TAppLinkParams::TAppLinkParams(std::string_view Params)
+TAppLinkParams::TAppLinkParams(std::string_view Params, char Separator)
 {
     while (!Params.empty()) {
-        const std::size_t end = Params.find('&');
+        const std::size_t end = Params.find(Separator);
         const std::string_view piece = Params.substr(0, end);
         if (!piece.empty()) {
             const std::size_t eq = piece.find('=');

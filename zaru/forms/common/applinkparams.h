@@ -14,7 +14,8 @@
 class ZARU_EXPORT TAppLinkParams {
 public:
     TAppLinkParams() = default;
-    explicit TAppLinkParams(std::string_view Params);
+    // Separator: "&" in links, ";" in the parameter texts of the related items.
+    explicit TAppLinkParams(std::string_view Params, char Separator = '&');
 
     bool Has(std::string_view Name) const;
     // Empty for a name the link does not carry.

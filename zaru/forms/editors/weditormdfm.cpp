@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 

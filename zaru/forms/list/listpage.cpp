@@ -6,6 +6,7 @@
 #include "zaru/core/interfaces/databaseinterface.h"
 #include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/common/standardicons.h"
+#include "zaru/forms/list/listlinks.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -32,6 +33,33 @@ std::optional<std::int32_t> TListPage::Fetch(IConnection* Connection, TClientDat
         return std::nullopt;
     const tarvix::dataset::Field* key = List->findField(KeyField);
     return key && !List->isEmpty() ? key->asInteger() : 0;
+}
+
+void TListPage::ForEachSelected(TClientDataSet* List, TKVBDBGrid* Grid, const std::function<void()>& Visit)
+{
+    if (!List || !List->active() || List->isEmpty())
+        return;
+    const tarvix::dataset::Bookmark current = List->bookmark();
+    auto handler = std::exchange(List->afterScroll, nullptr);
+    TBookmarkList& selected = Grid->SelectedRows();
+    for (int i = 0; i < selected.Count(); ++i) {
+        if (!List->bookmarkValid(selected.Items(i)))
+            continue;
+        List->gotoBookmark(selected.Items(i));
+        Visit();
+    }
+    List->gotoBookmark(current);
+    List->afterScroll = std::move(handler);
+}
+
+std::string TListPage::SelectedKeys(TClientDataSet* List, TKVBDBGrid* Grid, const std::string& KeyField)
+{
+    std::vector<std::string> keys;
+    ForEachSelected(List, Grid, [&] {
+        if (const tarvix::dataset::Field* key = List->findField(KeyField))
+            keys.push_back(key->asString());
+    });
+    return TListLinks::JoinKeys(keys);
 }
 
 QAction* TListPage::ToolAction(

@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,12 @@ public:
     static std::optional<std::int32_t> Fetch(IConnection* Connection, TClientDataSet* List, TKVBDBGrid* Grid,
         TPagingState& Paging, TPagingBar* Bar, const std::string& FunctionName, const std::string& TableName,
         const std::string& KeyField, std::string& OrderField, std::string& OrderType, const std::string& Where);
+
+    // Visits the grid's selected rows in the list's order, skipping rows that are gone, without
+    // scroll events; the current row is the same afterwards.
+    static void ForEachSelected(TClientDataSet* List, TKVBDBGrid* Grid, const std::function<void()>& Visit);
+    // The KeyField texts of the selected rows joined by ","; empty keys are skipped.
+    static std::string SelectedKeys(TClientDataSet* List, TKVBDBGrid* Grid, const std::string& KeyField);
 
     // A toolbar action; Hint is the action word the button rights test (controlhints.h).
     static QAction* ToolAction(

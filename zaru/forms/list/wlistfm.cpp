@@ -459,20 +459,5 @@ void TWListFm::NSearchAllData_oldClick()
 
 std::string TWListFm::GetNoList()
 {
-    if (!ListHasRecords())
-        return {};
-    const tarvix::dataset::Bookmark current = ListDataset->bookmark();
-    auto handler = std::exchange(ListDataset->afterScroll, nullptr);
-    std::vector<std::string> keys;
-    TBookmarkList& selected = KVBDBGridList->SelectedRows();
-    for (int i = 0; i < selected.Count(); ++i) {
-        if (!ListDataset->bookmarkValid(selected.Items(i)))
-            continue;
-        ListDataset->gotoBookmark(selected.Items(i));
-        if (const tarvix::dataset::Field* key = ListDataset->findField(KeyField))
-            keys.push_back(key->asString());
-    }
-    ListDataset->gotoBookmark(current);
-    ListDataset->afterScroll = std::move(handler);
-    return TListLinks::JoinKeys(keys);
+    return TListPage::SelectedKeys(ListDataset, KVBDBGridList, KeyField);
 }

@@ -8,6 +8,8 @@
 #include "zaru/forms/tests/formsfixture.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

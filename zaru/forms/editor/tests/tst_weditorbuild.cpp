@@ -4,6 +4,7 @@
 #include "zaru/forms/editor/tests/editortesting.h"
 
 #include <QMenu>
+#include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
 namespace {

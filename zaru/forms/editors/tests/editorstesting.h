@@ -9,6 +9,8 @@
 
 #include <set>
 
+#include <QToolButton>
+
 // A test editor of the family on the test's connection and the registry: its function and receipt
 // type, opened as the registry opens it.
 template <class Base> class TFamilyTestEditor : public Base {

@@ -7,8 +7,10 @@
 #include "zaru/forms/editors/weditorflowfm.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <set>
 
