@@ -76,6 +76,18 @@ function(tarvix_brellin_test name)
   tarvix_qt_pch(${name})
 endfunction()
 
+# tarvix_plugin_test(<name> PLUGIN <target> MACRO <define> [SOURCES <files...>])
+# A test of a real plug-in loaded as the client loads it (plugins/base/tests/plugintesting.h):
+# <name>.cpp and the extra files, the library's path in the macro <define>.
+function(tarvix_plugin_test name)
+  cmake_parse_arguments(ARG "" "PLUGIN;MACRO" "SOURCES" ${ARGN})
+  tarvix_brellin_test(${name} SOURCES ${name}.cpp ${ARG_SOURCES}
+    ${CMAKE_SOURCE_DIR}/zaru/forms/tests/formsfixture.h
+    ${CMAKE_SOURCE_DIR}/plugins/base/tests/plugintesting.h LIBS Zaru)
+  target_compile_definitions(${name} PRIVATE ${ARG_MACRO}="$<TARGET_FILE:${ARG_PLUGIN}>")
+  add_dependencies(${name} ${ARG_PLUGIN})
+endfunction()
+
 # tarvix_qt_pch(<target>): precompiled Qt headers for widget-heavy targets.
 function(tarvix_qt_pch target)
   target_precompile_headers(${target} PRIVATE <QtWidgets> <QtCore> <QtGui>)

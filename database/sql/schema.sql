@@ -469,6 +469,15 @@ CREATE TABLE Dic_PositionRole (
   vPositionRole  VARCHAR(1000) COLLATE GBKNOCASE
 );
 
+-- The cards' province/city tree: provinces have two-character codes, their cities longer ones
+-- beginning with the province's.
+CREATE TABLE Dic_City (
+  iNo            INTEGER PRIMARY KEY AUTOINCREMENT,
+  vCode          VARCHAR(20) COLLATE GBKNOCASE NOT NULL,
+  vCity          VARCHAR(50) COLLATE GBKNOCASE NOT NULL
+);
+CREATE UNIQUE INDEX UX_Dic_City_Code ON Dic_City (vCode);
+
 -- Parties ---------------------------------------------------------------------------------
 
 CREATE TABLE Cust_Channel (

@@ -618,6 +618,74 @@ INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDispla
   ('Cust_Contacts', 'vMobile', '手机', 1, '文本');
 -- End of the centres' rows.
 
+-- Customers, contacts and follow-ups of the customer plug-in ------------------------------------
+-- Sales people may own two customers, as many as the demo salesperson owns: the card refuses him
+-- a third, and so does a transfer to him. The phone kinds the contact card shows a line each for,
+-- a landline for each demo contact, reminders to the sales manager on three follow-ups, the
+-- province/city tree of the cards, and the function rows of the customer card (with the three
+-- rights names the centre asks for), the follow-up record and the contact card.
+UPDATE Sys_Group SET iCustCount = 2 WHERE vGroupID = 'B1';
+
+DELETE FROM Dic_PhoneKind;
+INSERT INTO Dic_PhoneKind (vPhoneKind) VALUES ('座机'), ('手机'), ('传真');
+
+INSERT INTO Cust_PhoneBook (iContactNo, vContact, iCustomerNo, iRowNo, vPhoneKind, vPhoneNumber)
+VALUES
+  (1, '王明', 1, 2, '座机', '010-62000011'),
+  (2, '陈丽', 2, 2, '座机', '021-58000012');
+
+UPDATE Cust_Record SET vUserName = 'manager',
+  dRemindDate = strftime('%Y-%m-%d 09:30:00', 'now', 'localtime', '+1 days')
+  WHERE iNo IN (SELECT iNo FROM Cust_Record WHERE vSeller = 'sales' AND vType = '客户'
+                ORDER BY dDate DESC LIMIT 3);
+
+INSERT INTO Dic_City (vCode, vCity) VALUES
+  ('11', '北京'), ('1101', '北京'),
+  ('31', '上海'), ('3101', '上海'),
+  ('33', '浙江'), ('3301', '杭州'), ('3302', '宁波'),
+  ('44', '广东'), ('4401', '广州'), ('4403', '深圳');
+UPDATE Cust_Customer SET vCityCode = '1101|北京' WHERE iCustomerNo = 1;
+UPDATE Cust_Customer SET vCityCode = '3101|上海' WHERE iCustomerNo = 2;
+UPDATE Cust_Customer SET vCityCode = '4401|广州' WHERE iCustomerNo = 3;
+UPDATE Cust_Customer SET vCityCode = '4403|深圳' WHERE iCustomerNo = 4;
+UPDATE Cust_Supplier SET vCityCode = '3301|杭州', vProvince = '浙江' WHERE iCustomerNo = 1;
+
+-- Rows another part of the seed may hold already are added only where missing.
+INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
+                           vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType)
+SELECT * FROM (VALUES
+  ('业务.客户', '业务.客户', '10.02', 0, 'A0B0B1', 'Cust_Customer', 'iCustomerNo', 'vCustomerName',
+   'Customer', 'iCustomerNo', ' DESC'),
+  ('业务.*资料共享', '业务.*资料共享', '10.91', 0, 'A0B0', '', '', '', '', '', ''),
+  ('业务.*资料分配', '业务.*资料分配', '10.92', 0, 'A0B0', '', '', '', '', '', ''),
+  ('业务.*资料转移', '业务.*资料转移', '10.93', 0, 'A0B0', '', '', '', '', '', ''),
+  ('跟进记录', '跟进记录', '10.94', 0, 'A0B0B1', 'Cust_Record', 'iNo', 'vTopic', 'CustRecord', 'iNo',
+   ' DESC'),
+  ('业务.*联系人', '业务.*联系人', '10.95', 0, 'A0B0B1', 'Cust_Contacts', 'iContactNo', 'vContact',
+   'CustContacts', 'iContactNo', ' DESC')) f
+WHERE NOT EXISTS (SELECT 1 FROM Sys_Functions s WHERE s.vFunctionName = f.column1);
+
+INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vControlName, vCheckField, vCaption,
+                            vFieldType, vMatchDictionary, vFieldChoices, bCheckInput, bCheckSame,
+                            vAllowedUsers)
+SELECT * FROM (VALUES
+  ('客户', 'Cust_Customer', 'ComboCustomerKind', 'vCustomerKind', '级别', '枚举', '',
+   '重要客户;普通客户;潜在客户', 0, 0, ''),
+  ('客户', 'Cust_Customer', 'ComboIndustry', 'vIndustry', '行业', '枚举', '',
+   '软件;贸易;制造;电子;服务', 0, 0, ''),
+  ('客户', 'Cust_Customer', 'ComboSource', 'vSource', '来源', '枚举', '', '展会;网络;电话;介绍', 0,
+   0, ''),
+  ('客户', 'Cust_Customer', 'TreeComboCity', '城市', '城市', '字典',
+   'SELECT vCode, vCity FROM Dic_City ORDER BY vCode', '', 0, 0, ''),
+  ('供应商', 'Cust_Supplier', 'TreeComboCity', '城市', '城市', '字典',
+   'SELECT vCode, vCity FROM Dic_City ORDER BY vCode', '', 0, 0, '')) f
+WHERE NOT EXISTS (SELECT 1 FROM Sys_CheckInput c WHERE c.vReceiptType = f.column1
+                  AND c.vControlName = f.column3);
+
+-- The follow-up record's party box is the button edit the party is picked with.
+UPDATE Sys_CheckInput SET vControlName = 'BtnEditCustomer'
+  WHERE vReceiptType = '跟进记录' AND vControlName = 'EditCustomerName';
+
 -- Start page ------------------------------------------------------------------------------
 -- Two follow-ups remind their users from the day after the database is made, so the start
 -- page's reminder list of sales and manager has something to open.

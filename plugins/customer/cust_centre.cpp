@@ -1,13 +1,28 @@
 #include "plugins/customer/cust_centre.h"
 
+#include "platform/text/stringlist.h"
 #include "plugins/customer/custmain.h"
+#include "plugins/customer/rules/customerquota.h"
+#include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
+#include "zaru/forms/pickers/searchdlg.h"
+#include "zaru/forms/search/quicksearchbar.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
 
 TCust_CentreFm::TCust_CentreFm(QWidget* Parent)
     : TWCentreFm(Parent)
-{ }
+{
+    QToolButton* who = Panel3->SpeedButtonWho;
+    who->setText("查询客户的拥有者");
+    who->setToolTip("查询客户的拥有者");
+    connect(who, &QToolButton::clicked, this, &TCust_CentreFm::SpeedButtonWhoClick);
+    Panel3->WhoShown = true;
+    who->show();
+}
 
 IConnection* TCust_CentreFm::GetFormConnection()
 {
@@ -32,4 +47,24 @@ void TCust_CentreFm::InitData()
     MIAssignTo->setVisible(services->CheckFunctionName("业务.*资料分配"));
     MITransTo->setVisible(services->CheckFunctionName("业务.*资料转移"));
     TWCentreFm::InitData();
+}
+
+bool TCust_CentreFm::CheckCanTrans(const std::string& NewOwner, const std::string& KeyList)
+{
+    if (TCustomerQuota::CheckCanTrans(GetFormConnection(), NewOwner, TableName, KeyField, KeyList))
+        return true;
+    ShowMessage(TCustomerQuota::Refusal);
+    return false;
+}
+
+void TCust_CentreFm::SpeedButtonWhoClick()
+{
+    const std::string text = Panel3->EditValueString->text().trimmed().toStdString();
+    if (text.empty()) {
+        ShowMessage(TCustomerQuota::OwnerLookupEmpty);
+        return;
+    }
+    // Only to be read: the choice is not used.
+    TStringList chosen;
+    TUtils_SearchDlg::CommShowDlg(GetFormConnection(), TCustomerQuota::OwnerLookupSQL(text), "编号", "名称", chosen);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The customer centre: every customer the user may see, with contacts and follow-ups below, and
-// the rights menu as far as the user's function rights go.
+// the rights menu as far as the user's function rights go. A transfer stays within the new
+// owner's quota, and anyone may ask who owns a customer of a given name.
 
 #include "zaru/forms/centre/wcentrefm.h"
 
@@ -14,4 +15,9 @@ public:
     IConnection* GetFormConnection() override;
     IServicesInterface* GetFormServices() override;
     void InitData() override;
+    bool CheckCanTrans(const std::string& NewOwner, const std::string& KeyList) override;
+
+    // "查询客户的拥有者": the customers whose name or short name holds the search text, with
+    // their owners.
+    void SpeedButtonWhoClick();
 };

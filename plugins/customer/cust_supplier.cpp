@@ -1,9 +1,12 @@
 #include "plugins/customer/cust_supplier.h"
 
+#include "platform/dataset/clientdataset.h"
+#include "plugins/customer/cardcity.h"
 #include "plugins/customer/custmain.h"
 #include "zaru/controls/inputs/choiceinputs.h"
 #include "zaru/controls/inputs/pagelayout.h"
 #include "zaru/controls/inputs/textinputs.h"
+#include "zaru/controls/inputs/treeinputs.h"
 
 
 namespace {
@@ -39,6 +42,8 @@ TFMSupplier::TFMSupplier(QWidget* Parent)
     EditAddress = base.Input<TFieldEdit>("地  址", "EditAddress", "vAddress", kLeft, 5, wide, "地址");
     EditProductType
         = base.Input<TFieldEdit>("产品类别", "EditProductType", "vProductType", kLeft, 6, wide, "产品类别");
+    TreeComboCity = base.Input<TTreeComboBox>("城  市", "TreeComboCity", "", kLeft, 7, kWidth, "城市");
+    CardCity::TidyWebAddressOnLeaving(EditWeb);
 
     TabSheetMemo = AddSheet("备注信息", "TabSheetMemo");
     const TPageLayout memo(TabSheetMemo, 20, 32, 70);
@@ -61,4 +66,26 @@ void TFMSupplier::InitTBField()
     FunctionName = "业务.供应商";
     ReceiptType = "供应商";
     TWEditorFm::InitTBField();
+}
+
+void TFMSupplier::SelectCityNode(const QString& Text)
+{
+    CardCity::SelectCityNode(TreeComboCity, Text);
+}
+
+bool TFMSupplier::ReadMasterData()
+{
+    if (!TWEditorFm::ReadMasterData())
+        return false;
+    if (EditState == esBrowse)
+        CardCity::ReadCity(TreeComboCity, MasterDataset);
+    return true;
+}
+
+bool TFMSupplier::SaveMasterData()
+{
+    if (!TWEditorFm::SaveMasterData())
+        return false;
+    CardCity::SaveCity(TreeComboCity, MasterDataset);
+    return true;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 // The supplier card: a plain record editor over the suppliers' table, its function "业务.供应商"
-// and receipt type "供应商". Everything but its page design comes from the metadata.
+// and receipt type "供应商". Everything but its page design, the city tree and the web-address
+// rule comes from the metadata.
 
 #include "zaru/forms/editor/weditorfm.h"
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class TTreeComboBox;
 
 class TFMSupplier : public TWEditorFm {
     Q_OBJECT
@@ -18,10 +20,15 @@ public:
     IConnection* GetFormConnection() override;
     IServicesInterface* GetFormServices() override;
     void InitTBField() override;
+    bool ReadMasterData() override;
+    bool SaveMasterData() override;
+
+    void SelectCityNode(const QString& Text);
 
     QLineEdit *EditCustomerName, *EditShortName, *EditTel, *EditFax, *EditMail, *EditWeb, *EditAddress,
         *EditProductType;
     QComboBox *ComboCustomerKind, *ComboIndustry, *ComboSource;
+    TTreeComboBox* TreeComboCity;
     QWidget* TabSheetMemo;
     QPlainTextEdit* MemoMemo;
 };

@@ -3,33 +3,163 @@
 
 #include "platform/text/encoding.h"
 #include "plugins/base/tests/plugintesting.h"
+#include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/controls/inputs/controlhints.h"
 #include "zaru/controls/inputs/textinputs.h"
-#include "zaru/forms/common/pagingbar.h"
+#include "zaru/controls/inputs/treeinputs.h"
+#include "zaru/forms/centre/centredialogs.h"
 #include "zaru/forms/centre/wcentrefm.h"
+#include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/dialogs/editorsignfm.h"
 #include "zaru/forms/editor/weditorfm.h"
 #include "zaru/forms/editors/weditorcustfm.h"
 #include "zaru/forms/editors/weditorflowfm.h"
 #include "zaru/forms/pickers/getusersfm.h"
+#include "zaru/forms/pickers/searchdlgfm.h"
+#include "zaru/forms/search/quicksearchbar.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QTabWidget>
 #include <QToolButton>
 
 namespace {
 
+const char* const kFunctions[] = {"业务.客户中心", "业务.客户", "业务.*资料共享", "业务.*资料分配", "业务.*资料转移",
+    "业务.供应商中心", "业务.供应商", "跟进记录", "业务.跟进记录列表", "业务.*联系人"};
+
 class CustomerPlugInTest : public PlugInTest {
 protected:
-    CustomerPlugInTest()
-        : PlugInTest(TARVIX_QUENDRA, "sales")
+    explicit CustomerPlugInTest(const std::string& user = "sales")
+        : PlugInTest(TARVIX_QUENDRA, user)
     { }
 };
+
+class CustomerCardTest : public CustomerPlugInTest {
+protected:
+    CustomerCardTest()
+        : CustomerPlugInTest("manager")
+    {
+        client->RegisterToHost(TCRMFunctions::GetInstance(), &plugIn);
+    }
+    ~CustomerCardTest() override { client->UnregisterFromHost(TCRMFunctions::GetInstance()); }
+
+    // A new customer through the card's link: Step fills the card before it is saved and closed.
+    void addCustomer(const std::function<void(TWEditorFm&)>& step)
+    {
+        onModal = [&](QWidget* form) {
+            auto* card = qobject_cast<TWEditorFm*>(form);
+            ASSERT_NE(card, nullptr);
+            EXPECT_STREQ(card->metaObject()->className(), "TFMCustomer");
+            ASSERT_EQ(card->EditState, TWEditorFm::esInsert);
+            step(*card);
+            card->BtnSave->click();
+            EXPECT_EQ(card->EditState, TWEditorFm::esBrowse);
+            card->close();
+        };
+        TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://Customer?Action=INSERT");
+        onModal = nullptr;
+    }
+
+    QObject plugIn;
+};
+
+TEST_F(CustomerCardTest, ANewCustomerStartsInTheCityOfTheCardClosedLast)
+{
+    const struct {
+        const char *name, *city, *province, *cityName;
+    } cases[] = {
+        {"广州新客户", "4401|广州", "广东", "广州"},
+        {"浙江新客户", "33|浙江", "浙江", ""},
+    };
+    QString startedIn;
+    for (const auto& c : cases) {
+        addCustomer([&](TWEditorFm& card) {
+            auto* tree = card.findChild<TTreeComboBox*>("TreeComboCity");
+            startedIn = tree->Text();
+            ASSERT_TRUE(tree->SelectNode(c.city));
+            card.findChild<QLineEdit*>("EditCustomerName")->setText(c.name);
+        });
+        const auto stored
+            = rows(std::string("select vCityCode, vProvince, vCity from Cust_Customer where vCustomerName = '") + c.name
+                + "'");
+        ASSERT_EQ(stored.rows.size(), 1u) << c.name;
+        EXPECT_EQ(stored.rows[0][0].asText(), c.city);
+        EXPECT_EQ(stored.rows[0][1].asText(), c.province);
+        EXPECT_EQ(stored.rows[0][2].asText(), c.cityName);
+    }
+    EXPECT_EQ(startedIn, "4401|广州"); // the second card began where the first was closed
+}
+
+TEST_F(CustomerCardTest, TheWebAddressLosesItsPlainSchemeAndTrailingSlash)
+{
+    addCustomer([&](TWEditorFm& card) {
+        card.findChild<QLineEdit*>("EditCustomerName")->setText("网址客户");
+        auto* web = card.findChild<QLineEdit*>("EditWeb");
+        web->setText("http://www.example.com/");
+        emit web->editingFinished();
+        EXPECT_EQ(web->text(), "www.example.com");
+        web->setText("HTTPS://www.example.com/");
+        emit web->editingFinished();
+        EXPECT_EQ(web->text(), "HTTPS://www.example.com");
+    });
+    EXPECT_EQ(
+        scalar("select vWeb from Cust_Customer where vCustomerName = '网址客户'").asText(), "HTTPS://www.example.com");
+
+    // The supplier card shows its stored city and applies the same rule.
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFm*>(form);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->findChild<TTreeComboBox*>("TreeComboCity")->Text(), "3301|杭州");
+        auto* web = card->findChild<QLineEdit*>("EditWeb");
+        web->setText("http://xh.example.com/");
+        emit web->editingFinished();
+        EXPECT_EQ(web->text(), "xh.example.com");
+        card->close();
+    };
+    TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://Supplier?KeyField=1");
+}
+
+// Sales people may own two customers, as many as sales owns: a third is refused, a change that
+// keeps the owner is not.
+TEST_F(CustomerPlugInTest, TheCardKeepsANewOwnerWithinTheQuota)
+{
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    QObject plugIn;
+    client->RegisterToHost(registry, &plugIn);
+    const std::int64_t before = scalar("select count(*) from Cust_Customer").asInteger();
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFm*>(form);
+        ASSERT_NE(card, nullptr);
+        card->findChild<QLineEdit*>("EditCustomerName")->setText("第三个客户");
+        card->BtnSave->click();
+        EXPECT_EQ(card->EditState, TWEditorFm::esInsert);
+        card->EditState = TWEditorFm::esBrowse;
+        card->close();
+    };
+    registry->WGC_Navigate(nullptr, "app://Customer?Action=INSERT");
+    EXPECT_EQ(messages_, std::vector<std::string>({"超过允许拥有客户数！"}));
+    EXPECT_EQ(scalar("select count(*) from Cust_Customer").asInteger(), before);
+
+    messages_.clear();
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFm*>(form);
+        ASSERT_NE(card, nullptr);
+        card->findChild<QLineEdit*>("EditTel")->setText("010-62009999");
+        card->BtnSave->click();
+        EXPECT_EQ(card->EditState, TWEditorFm::esBrowse);
+        card->close();
+    };
+    registry->WGC_Navigate(nullptr, "app://Customer?Action=EDIT&KeyField=1");
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(scalar("select vTel from Cust_Customer where iCustomerNo = 1").asText(), "010-62009999");
+    client->UnregisterFromHost(registry);
+}
 
 TEST_F(CustomerPlugInTest, TheFollowUpListOpensByItsLinkAndOpensItsRecords)
 {
@@ -40,7 +170,8 @@ TEST_F(CustomerPlugInTest, TheFollowUpListOpensByItsLinkAndOpensItsRecords)
     TCRMFunctions* registry = TCRMFunctions::GetInstance();
     QObject plugIn;
     client->RegisterToHost(registry, &plugIn);
-    ASSERT_TRUE(registry->QueryFunction("业务.跟进记录列表"));
+    for (const char* name : kFunctions)
+        EXPECT_TRUE(registry->QueryFunction(name)) << name;
 
     registry->WGC_Navigate(nullptr, "app://CustRecordList");
     auto* list = qobject_cast<TWListFm*>(shown.data());
@@ -64,7 +195,8 @@ TEST_F(CustomerPlugInTest, TheFollowUpListOpensByItsLinkAndOpensItsRecords)
             detail, detail, "app://CustRecord?Action=INSERT&ListDataset=" + list->ListDatasetName.toStdString()}));
 
     client->UnregisterFromHost(registry);
-    EXPECT_FALSE(registry->QueryFunction("业务.跟进记录列表"));
+    for (const char* name : kFunctions)
+        EXPECT_FALSE(registry->QueryFunction(name)) << name;
 }
 
 // The supplier card as sales people meet it: opened by its link, with the field rules, rights and
@@ -194,18 +326,18 @@ TEST_F(CustomerPlugInTest, TheFollowUpGoesThroughItsApprovalRoute)
         auto* card = qobject_cast<TWEditorFlowFm*>(form);
         ASSERT_NE(card, nullptr);
         EXPECT_STREQ(card->metaObject()->className(), "TCust_RecordFm");
-        card->findChild<QLineEdit*>("EditCustomerName")->setText("北京华天科技有限公司");
         card->findChild<QComboBox*>("ComboTopic")->setCurrentText("电话沟通");
+        card->findChild<QPlainTextEdit*>("MemoText")->setPlainText("电话回访。");
         card->BtnSave->click();
         EXPECT_EQ(card->EditState, TWEditorFm::esBrowse);
         key = card->KeyNo;
         card->close();
     };
-    registry->WGC_Navigate(nullptr, "app://CustRecord?Action=INSERT");
+    registry->WGC_Navigate(nullptr, "app://CustRecord?Action=INSERT&iCustomerNo=1&vCustomerName=北京华天科技有限公司");
     ASSERT_GT(key, 0);
     const std::string no = std::to_string(key);
-    EXPECT_EQ(scalar("select vSignUsers from Cust_Record where iNo = " + no).asText(),
-        "部门审批=manager\r\n部门审批=admin");
+    EXPECT_EQ(
+        scalar("select vSignUsers from Cust_Record where iNo = " + no).asText(), "部门审批=manager\r\n部门审批=admin");
     const auto alert = [&](const std::string& user) {
         const auto found = rows("select vApp from Msg_Message where vReceiver = '" + user
             + "' and vMessage = '跟进记录：部门审批' and vSender <> '" + user + "'");
@@ -294,6 +426,79 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
 
     client->UnregisterFromHost(registry);
     TCRMFunctions::SetCheckRightsFunc({});
+}
+
+// The transfer's answer as a test sets it; the other questions are not asked here.
+class TTransferDialogs : public TCentreDialogs {
+public:
+    std::optional<TTransOwnerAnswer> trans;
+    std::optional<TTransOwnerAnswer> AskTransOwner(IConnection*, int, int) override { return trans; }
+    std::optional<TAssignAnswer> AskAssign(IConnection*, int, int) override { return std::nullopt; }
+    std::optional<TShareAnswer> AskShare(IConnection*, int, int) override { return std::nullopt; }
+    std::optional<TSMSAnswer> AskSMS(
+        IServicesInterface*, const std::string&, const std::string&, bool, int, int) override
+    {
+        return std::nullopt;
+    }
+};
+
+// Sales people may own two customers and sales owns two: the manager's transfers to him are
+// refused and change nothing; to the administrator, who has no limit, they go through.
+TEST_F(CustomerPlugInTest, TheCentresTransferKeepsTheNewOwnerWithinTheQuota)
+{
+    server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
+    server_.addIniFile("ItemCustomer.ini", stagedFile("Ini/ItemCustomer.ini"));
+    login("manager", "manager");
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    QObject plugIn;
+    client->RegisterToHost(registry, &plugIn);
+    registry->WGC_Navigate(nullptr, "app://CustomerCentre");
+    auto* centre = qobject_cast<TWCentreFm*>(shown.data());
+    ASSERT_NE(centre, nullptr);
+    auto dialogs = std::make_shared<TTransferDialogs>();
+    centre->Dialogs = dialogs;
+    const auto owners = [&] {
+        return scalar("select group_concat(vOwner) from (select vOwner from Cust_Customer order by iCustomerNo)")
+            .asText();
+    };
+    const std::string before = owners();
+
+    ASSERT_TRUE(centre->ListDataset->locate("iCustomerNo", tarvix::dataset::Variant(3)));
+    centre->KVBDBGridMain->SelectedRows().Clear();
+    centre->KVBDBGridMain->SelectedRows().SetCurrentRowSelected(true);
+    for (bool all : {false, true}) {
+        messages_.clear();
+        dialogs->trans = TTransOwnerAnswer {"sales", all};
+        centre->MITransToClick();
+        EXPECT_EQ(messages_, std::vector<std::string>({"超过允许拥有客户数！"})) << all;
+        EXPECT_EQ(owners(), before) << all;
+    }
+
+    messages_.clear();
+    dialogs->trans = TTransOwnerAnswer {"admin", false};
+    centre->MITransToClick();
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(scalar("select vOwner from Cust_Customer where iCustomerNo = 3").asText(), "admin");
+
+    // Who owns a customer: a text is needed; the list is only shown.
+    auto* bar = centre->findChild<TQuickSearchBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->SpeedButtonWho->isHidden());
+    messages_.clear();
+    bar->EditValueString->setText("  ");
+    bar->SpeedButtonWho->click();
+    EXPECT_EQ(messages_, std::vector<std::string>({"请输入客户名称或简称！"}));
+    std::string shownOwner;
+    onModal = [&](QWidget* form) {
+        auto* dialog = qobject_cast<TPLAT_SearchDlgFm*>(form);
+        ASSERT_NE(dialog, nullptr);
+        shownOwner = dialog->MasterDataset()->fieldByName("拥有者").asString();
+        dialog->SpeedButtonOK->click();
+    };
+    bar->EditValueString->setText("海峡");
+    bar->SpeedButtonWho->click();
+    EXPECT_EQ(shownOwner, "admin");
+    client->UnregisterFromHost(registry);
 }
 
 } // namespace

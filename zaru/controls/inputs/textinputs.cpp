@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QKeySequence>
 #include <QRegularExpressionValidator>
 #include <QStyle>
@@ -82,7 +83,10 @@ TButtonEdit::TButtonEdit(QWidget* Parent)
 void TButtonEdit::keyPressEvent(QKeyEvent* Event)
 {
     const bool cutOrPaste = Event->matches(QKeySequence::Cut) || Event->matches(QKeySequence::Paste);
-    const bool typing = !Event->text().isEmpty() || Event->key() == Qt::Key_Backspace || Event->key() == Qt::Key_Delete;
+    // Copying and selecting change nothing, so they stay whatever is refused.
+    const bool reading = Event->matches(QKeySequence::Copy) || Event->matches(QKeySequence::SelectAll);
+    const bool typing = !reading
+        && (!Event->text().isEmpty() || Event->key() == Qt::Key_Backspace || Event->key() == Qt::Key_Delete);
     if ((cutOrPaste && !AllowCutPaste) || (!cutOrPaste && typing && !AllowKeys)) {
         Event->accept();
         return;
@@ -92,11 +96,21 @@ void TButtonEdit::keyPressEvent(QKeyEvent* Event)
 
 void TButtonEdit::contextMenuEvent(QContextMenuEvent* Event)
 {
-    if (!AllowCutPaste) {
-        Event->accept();
+    if (AllowCutPaste) {
+        QLineEdit::contextMenuEvent(Event);
         return;
     }
-    QLineEdit::contextMenuEvent(Event);
+    // The standard menu without the entries that change the text.
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name == "edit-cut" || name == "edit-paste" || name == "edit-delete" || name == "edit-undo"
+            || name == "edit-redo")
+            action->setEnabled(false);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(Event->globalPos());
+    Event->accept();
 }
 
 void TButtonEdit::resizeEvent(QResizeEvent* Event)

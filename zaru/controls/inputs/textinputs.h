@@ -42,7 +42,8 @@ public:
 };
 
 // An edit (bound as one) with a button at its right end. Typing and cutting or pasting may each be refused, so
-// the value comes only from the button (a picker) or from code.
+// the value comes only from the button (a picker) or from code; copying stays possible, by key and
+// from the context menu.
 class ZARU_EXPORT TButtonEdit : public TFieldEdit {
     Q_OBJECT
 

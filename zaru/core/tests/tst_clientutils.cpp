@@ -253,7 +253,7 @@ TEST_F(ClientUtilsTest, ListsFromSql) {
   EXPECT_EQ(items.strings(), (std::vector<std::string>{"软件", "贸易", "制造"}));
   TClientUtils::SetItemsBySQL("客户", "来源", "select vPhoneKind from Dic_PhoneKind union all select '  ' order by 1",
                               items, false);
-  EXPECT_EQ(items.count(), 4u);
+  EXPECT_EQ(items.count(), 3u);
   // Cached per key: the same key answers the first rows whatever the text.
   TClientUtils::SetItemsBySQL("客户", "行业", "select 'x' as v", items, true);
   EXPECT_EQ(items.count(), 3u);
@@ -261,7 +261,7 @@ TEST_F(ClientUtilsTest, ListsFromSql) {
   EXPECT_EQ(items.count(), 3u);
 
   TClientUtils::SetComboboxItemsBySQL(connection_, "Dic_PhoneKind", items);
-  EXPECT_EQ(items.strings(), (std::vector<std::string>{"手机", "办公电话", "住宅电话", "传真"}));
+  EXPECT_EQ(items.strings(), (std::vector<std::string>{"座机", "手机", "传真"}));
   TClientUtils::SetComboboxItemsBySQL(connection_, "select vGroupID from Sys_Group order by vGroupID", items);
   EXPECT_EQ(items.strings(), (std::vector<std::string>{"A0", "B0", "B1"}));
   TClientUtils::SetComboboxItemsBySQLEx(connection_, "select vPositionRole from Dic_PositionRole order by iNo", items);
@@ -280,7 +280,7 @@ TEST_F(ClientUtilsTest, ListsFromSql) {
   server_.exec("insert into Dic_PhoneKind (vPhoneKind) values ('卫星电话')");
   EXPECT_EQ(global_.RefreshDictDataset("Dic.客户.来源", "select vPhoneKind from Dic_PhoneKind"), cached);
   TClientUtils::SetItemsBySQL("客户", "来源", "x", items, false);
-  EXPECT_EQ(items.count(), 5u);
+  EXPECT_EQ(items.count(), 4u);
 }
 
 TEST(TreeParents, RowsHangBelowTheNearestContainingCode) {

@@ -197,7 +197,7 @@ TEST_F(ServerTest, UtilsReadTheContextAndTheDatabase) {
   TUtils::GetAllUsers(items);
   EXPECT_EQ(items.strings(), (std::vector<std::string>{"admin", "manager", "sales"}));
   TUtils::SetComboboxItemsSQL("select vPhoneKind from Dic_PhoneKind order by iNo", items);
-  EXPECT_EQ(items.strings(), (std::vector<std::string>{"手机", "办公电话", "住宅电话", "传真"}));
+  EXPECT_EQ(items.strings(), (std::vector<std::string>{"座机", "手机", "传真"}));
   EXPECT_EQ(TUtils::GetConnectionInterface(), connection_);
   EXPECT_EQ(TUtils::GetCurrentUserCode(), "admin");
   EXPECT_EQ(TUtils::GetCurrentUser(), "系统管理员");

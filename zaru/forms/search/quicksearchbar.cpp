@@ -125,7 +125,7 @@ void TQuickSearchBar::ComboBoxOpTypeChange()
 {
     FModel.SelectOperator(ComboBoxOpType->currentIndex());
     FValues.ShowKind(FModel.ValueKind());
-    SpeedButtonWho->setVisible(false);
+    SpeedButtonWho->setVisible(WhoShown);
     if (FModel.ValueKind() == svkPickList)
         FValues.FillPickList(FModel.PickList());
 }

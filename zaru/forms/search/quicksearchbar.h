@@ -60,8 +60,9 @@ public:
     QLabel* LabelDate;
     QDateTimeEdit* DatePickerEnd;
     QToolButton* SpeedButtonSearch;
-    // Hidden; the centre places it after the search button for its derived windows.
+    // Hidden unless WhoShown; the centre places it after the search button for its derived windows.
     QToolButton* SpeedButtonWho;
+    bool WhoShown = false;
     // The picture at the end of the bar (list window).
     QLabel* ImgSmart;
 

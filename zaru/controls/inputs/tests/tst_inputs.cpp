@@ -48,6 +48,12 @@ TEST(Inputs, ButtonEditRefusesWhatItIsTold)
         EXPECT_EQ(edit.text(), c.afterTyping);
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(edit.text(), c.afterPaste);
+        // Copying works whatever is refused.
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), c.afterPaste);
+        QApplication::clipboard()->setText("粘贴");
         int pressed = 0;
         edit.OnButtonClick = [&](TButtonEdit*) { ++pressed; };
         edit.Button()->click();
