@@ -711,3 +711,13 @@ INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDispla
   ('Dic_ProductType', 'iNo', '编号', 1, '数值', '', 1),
   ('Dic_ProductType', 'vReceiptType', '单据类型', 1, '严格枚举', '客户;供应商', 1),
   ('Dic_ProductType', 'vProductType', '产品类别', 1, '描述', '', 1);
+
+-- Start page ------------------------------------------------------------------------------
+-- Two follow-ups remind their users from the day after the database is made, so the start
+-- page's reminder list of sales and manager has something to open.
+UPDATE Cust_Record SET dRemindDate = strftime('%Y-%m-%d 10:00:00', 'now', 'localtime', '+1 day')
+  WHERE iNo = (SELECT min(iNo) FROM Cust_Record
+               WHERE vUserName = 'sales' AND dDate = '2026-01-08 10:13:00');
+UPDATE Cust_Record SET dRemindDate = strftime('%Y-%m-%d 15:30:00', 'now', 'localtime', '+2 days')
+  WHERE iNo = (SELECT min(iNo) FROM Cust_Record
+               WHERE vUserName = 'manager' AND dDate = '2026-01-15 11:26:00');

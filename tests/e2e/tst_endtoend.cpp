@@ -130,6 +130,11 @@ protected:
             classes.insert(child.substr(0, child.find('|')));
         for (const auto& l : kLinks)
             EXPECT_TRUE(classes.count(l.windowClass)) << l.link << "\n" << all;
+        // The start page comes from the server's default link, none of the links opened here.
+        std::set<std::string> shown = classes;
+        for (const std::string& window : valuesOf(run, "default"))
+            shown.insert(window.substr(0, window.find('|')));
+        EXPECT_TRUE(shown.count("TGuideTabFm")) << all;
     }
 
     void expectPicture(const ClientRun& run)
