@@ -88,9 +88,23 @@ function(tarvix_plugin_test name)
   add_dependencies(${name} ${ARG_PLUGIN})
 endfunction()
 
-# tarvix_qt_pch(<target>): precompiled Qt headers for widget-heavy targets.
+# tarvix_qt_pch(<target>): precompiled Qt headers for widget-heavy targets. One header is built
+# for programs and one for position-independent libraries and every target reuses its kind's:
+# each target compiling its own cost about 300 MB of disk and half a minute apiece.
+foreach(kind program library)
+  add_library(tarvix_qt_pch_${kind} OBJECT ${CMAKE_CURRENT_LIST_DIR}/qtpch.cpp)
+  target_link_libraries(tarvix_qt_pch_${kind} PRIVATE Qt6::Widgets)
+  target_precompile_headers(tarvix_qt_pch_${kind} PRIVATE <QtWidgets> <QtCore> <QtGui>)
+endforeach()
+set_target_properties(tarvix_qt_pch_library PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
 function(tarvix_qt_pch target)
-  target_precompile_headers(${target} PRIVATE <QtWidgets> <QtCore> <QtGui>)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_precompile_headers(${target} REUSE_FROM tarvix_qt_pch_program)
+  else()
+    target_precompile_headers(${target} REUSE_FROM tarvix_qt_pch_library)
+  endif()
 endfunction()
 
 # tarvix_bench(<name> SOURCES <files...> LIBS <targets...>)

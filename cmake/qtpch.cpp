@@ -1,0 +1,1 @@
+// Compiles the shared precompiled Qt header; it holds nothing of its own.
