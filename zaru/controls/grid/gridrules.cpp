@@ -108,8 +108,8 @@ QChar TypeCheckKey(const TGridCol& Col, QChar Key, const QString& Text) {
   return Key;
 }
 
-QString FormatUnitQuantity(const QString& Spec, double Quantity) {
-  const QStringList entries = Spec.split(QLatin1Char(';'));
+QString FormatUnitQuantity(const QString& Units, double Quantity) {
+  const QStringList entries = Units.split(QLatin1Char(';'));
   QString result;
   for (int i = int(entries.size()) - 1; i >= 0; --i) {
     const QString& entry = entries[i];

@@ -42,10 +42,10 @@ ZARU_EXPORT QChar FullWidthToAscii(QChar Key);
 // comes back as a null character.
 ZARU_EXPORT QChar TypeCheckKey(const TGridCol& Col, QChar Key, const QString& Text);
 
-// A quantity in mixed units: Spec lists the base unit, then "name/factor" entries in base units,
+// A quantity in mixed units: Units lists the base unit, then "name/factor" entries in base units,
 // separated by ";" ("个;十/10;百/100" with 235 gives "2百3十5个"). Entries whose factor is 0 or
 // not a number are skipped.
-ZARU_EXPORT QString FormatUnitQuantity(const QString& Spec, double Quantity);
+ZARU_EXPORT QString FormatUnitQuantity(const QString& Units, double Quantity);
 
 // The ten characters of a ledger cell, from ten-millions of yuan down to fen; ten blanks for 0.
 // Nothing when the amount does not fit the ten places (it is then drawn as plain text).

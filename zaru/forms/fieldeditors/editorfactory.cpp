@@ -19,13 +19,13 @@ std::unique_ptr<TEditInterface> TEditorFactory::CreateFieldEditor(
         return CreateEditorByType(text("vFieldName"), word, canBeNull.isNull() || canBeNull.asBoolean(), Parent,
             text("vDefaultValue"), choices);
     }
-    return CreateEditor(EditorSpecForColumn(Field.fieldName(), Field.dataType()), std::string(), Parent);
+    return CreateEditor(EditorPlanForColumn(Field.fieldName(), Field.dataType()), std::string(), Parent);
 }
 
 std::unique_ptr<TEditInterface> TEditorFactory::CreateEditorByType(const std::string& Name, const std::string& Word,
     bool CanBeNull, QWidget* Parent, const std::string& Default, const std::string& Choices)
 {
-    std::unique_ptr<TEditInterface> editor = CreateEditor(EditorSpecForWord(Word, Choices), Name, Parent);
+    std::unique_ptr<TEditInterface> editor = CreateEditor(EditorPlanForWord(Word, Choices), Name, Parent);
     editor->SetDefaultValue(Default);
     editor->SetDataType(Word);
     editor->SetCanBeNull(CanBeNull);
@@ -33,10 +33,10 @@ std::unique_ptr<TEditInterface> TEditorFactory::CreateEditorByType(const std::st
 }
 
 std::unique_ptr<TEditInterface> TEditorFactory::CreateEditor(
-    const TEditorSpec& Spec, const std::string& Hint, QWidget* Parent)
+    const TEditorPlan& Plan, const std::string& Hint, QWidget* Parent)
 {
     std::unique_ptr<TEditInterface> editor;
-    switch (Spec.Kind) {
+    switch (Plan.Kind) {
     case TEditorKind::Editor:
         editor = std::make_unique<TInterfacedEditor>(Hint, Parent);
         break;
@@ -45,28 +45,28 @@ std::unique_ptr<TEditInterface> TEditorFactory::CreateEditor(
         break;
     case TEditorKind::Combobox: {
         auto combo = std::make_unique<TInterfacedCombobox>(Hint, Parent);
-        combo->SetDropDownList(Spec.DropDownList);
-        combo->SetItems(Spec.Items);
+        combo->SetDropDownList(Plan.DropDownList);
+        combo->SetItems(Plan.Items);
         editor = std::move(combo);
         break;
     }
     case TEditorKind::ButtonEdit: {
         auto lookup = std::make_unique<TInterfacedButtonEdit>(Hint, Parent);
-        lookup->SetSpecification(Spec.Dictionary);
-        lookup->SetReadOnly(Spec.ReadOnly);
+        lookup->SetChoices(Plan.Dictionary);
+        lookup->SetReadOnly(Plan.ReadOnly);
         editor = std::move(lookup);
         break;
     }
     case TEditorKind::ComboDict: {
         auto dict = std::make_unique<TInterfacedComboDict>(Hint, Parent);
-        dict->SetSpecification(Spec.Dictionary);
+        dict->SetChoices(Plan.Dictionary);
         editor = std::move(dict);
         break;
     }
     case TEditorKind::DateTime: {
         auto date = std::make_unique<TInterfacedDateTimeEdit>(Hint, Parent);
-        date->SetTimeKind(Spec.TimeKind);
-        date->SetEditorFormat(Spec.Format);
+        date->SetTimeKind(Plan.TimeKind);
+        date->SetEditorFormat(Plan.Format);
         editor = std::move(date);
         break;
     }
@@ -75,12 +75,12 @@ std::unique_ptr<TEditInterface> TEditorFactory::CreateEditor(
         break;
     case TEditorKind::Memo: {
         auto memo = std::make_unique<TInterfacedMemo>(Hint, Parent);
-        if (!Spec.UnknownWord.empty())
-            memo->SetGreyText("控件类型：'" + Spec.UnknownWord + "'");
+        if (!Plan.UnknownWord.empty())
+            memo->SetGreyText("控件类型：'" + Plan.UnknownWord + "'");
         editor = std::move(memo);
         break;
     }
     }
-    editor->SetControlType(Spec.ControlType);
+    editor->SetControlType(Plan.ControlType);
     return editor;
 }

@@ -5,7 +5,7 @@
 
 #include "zaru/core/zaru_global.h"
 #include "zaru/forms/fieldeditors/editinterface.h"
-#include "zaru/forms/fieldeditors/editorspec.h"
+#include "zaru/forms/fieldeditors/editorplan.h"
 
 #include <memory>
 #include <string>
@@ -27,5 +27,5 @@ public:
         bool CanBeNull, QWidget* Parent, const std::string& Default, const std::string& Choices);
     // The editor a decision asks for, configured but without default, data type or flag.
     static std::unique_ptr<TEditInterface> CreateEditor(
-        const TEditorSpec& Spec, const std::string& Hint, QWidget* Parent);
+        const TEditorPlan& Plan, const std::string& Hint, QWidget* Parent);
 };

@@ -3,7 +3,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/textcompare.h"
 #include "zaru/core/interfaces/databaseinterface.h"
-#include "zaru/forms/fieldeditors/editorspec.h"
+#include "zaru/forms/fieldeditors/editorplan.h"
 
 #include <QComboBox>
 
@@ -16,13 +16,13 @@ TInterfacedComboDict::TInterfacedComboDict(const std::string& HintText, QWidget*
     SetDropDownList(true);
 }
 
-void TInterfacedComboDict::SetSpecification(const std::string& Specification)
+void TInterfacedComboDict::SetChoices(const std::string& Choices)
 {
-    FSpecification = Specification;
-    const TDictionarySpec spec = ParseDictionarySpec(Specification);
-    FDictionary = spec.Dictionary;
-    FCodeField = spec.FirstField;
-    FValueField = spec.SecondField;
+    FChoices = Choices;
+    const TDictionaryChoices parsed = ParseDictionaryChoices(Choices);
+    FDictionary = parsed.Dictionary;
+    FCodeField = parsed.FirstField;
+    FValueField = parsed.SecondField;
 }
 
 void TInterfacedComboDict::SetConnection(IConnection* Connection)

@@ -18,7 +18,7 @@ public:
     // "CODE" and "VALUE" (any letter case); another name raises "不存在的属性" + Name.
     std::string GetProperty(const std::string& Name) override;
     void SetProperty(const std::string& Name, const std::string& Value) override;
-    std::string GetValueChoices() override { return FSpecification; }
+    std::string GetValueChoices() override { return FChoices; }
     std::string GetVMatchDictionary() override { return FDictionary; }
     std::string GetIDField() override { return FCodeField; }
     std::string GetDescribeField() override { return FValueField; }
@@ -29,8 +29,8 @@ public:
     std::string GetFieldMapField(std::int32_t Index) override;
     void AddFieldMap(const std::string& Property, const std::string& Field) override;
 
-    // The dictionary specification: the dictionary, its code field and its value field.
-    void SetSpecification(const std::string& Specification);
+    // Its dictionary choices text: the dictionary, its code field and its value field.
+    void SetChoices(const std::string& Choices);
     const std::string& Dictionary() const { return FDictionary; }
     const std::string& CodeField() const { return FCodeField; }
     const std::string& ValueField() const { return FValueField; }
@@ -39,7 +39,7 @@ public:
 private:
     const std::string& FieldMap(std::int32_t Index) const;
 
-    std::string FSpecification;
+    std::string FChoices;
     std::string FDictionary;
     std::string FCodeField;
     std::string FValueField;

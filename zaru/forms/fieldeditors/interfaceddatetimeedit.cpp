@@ -1,7 +1,7 @@
 #include "zaru/forms/fieldeditors/interfaceddatetimeedit.h"
 
 #include "zaru/controls/controlhooks.h"
-#include "zaru/forms/fieldeditors/editorspec.h"
+#include "zaru/forms/fieldeditors/editorplan.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>

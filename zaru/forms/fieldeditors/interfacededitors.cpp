@@ -1,7 +1,7 @@
 #include "zaru/forms/fieldeditors/interfacededitors.h"
 
 #include "platform/text/stringlist.h"
-#include "zaru/forms/fieldeditors/editorspec.h"
+#include "zaru/forms/fieldeditors/editorplan.h"
 #include "zaru/forms/pickers/searchdlg.h"
 
 #include <QAction>
@@ -278,12 +278,12 @@ void TInterfacedButtonEdit::SetEditorName(const std::string& Name)
     FEdit->setObjectName(qs("ButtonEdit_" + Name));
 }
 
-void TInterfacedButtonEdit::SetSpecification(const std::string& Specification)
+void TInterfacedButtonEdit::SetChoices(const std::string& Choices)
 {
-    FSpecification = Specification;
-    const TDictionarySpec spec = ParseDictionarySpec(Specification);
-    FLookupTable = spec.Dictionary;
-    FLookupField = spec.FirstField;
+    FChoices = Choices;
+    const TDictionaryChoices parsed = ParseDictionaryChoices(Choices);
+    FLookupTable = parsed.Dictionary;
+    FLookupField = parsed.FirstField;
 }
 
 void TInterfacedButtonEdit::SetReadOnly(bool ReadOnly)

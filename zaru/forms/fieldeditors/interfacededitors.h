@@ -98,12 +98,12 @@ public:
 
     void SetEditorName(const std::string& Name) override;
     std::string GetControlType() override { return TEditInterface::GetControlType(); }
-    std::string GetValueChoices() override { return FSpecification; }
+    std::string GetValueChoices() override { return FChoices; }
     std::string GetVMatchDictionary() override { return FLookupTable; }
     std::string GetIDField() override { return FLookupField; }
 
-    // The dictionary specification: the table and the lookup field.
-    void SetSpecification(const std::string& Specification);
+    // Its dictionary choices text: the table and the lookup field.
+    void SetChoices(const std::string& Choices);
     void SetReadOnly(bool ReadOnly);
     const std::string& LookupTable() const { return FLookupTable; }
     const std::string& LookupField() const { return FLookupField; }
@@ -111,7 +111,7 @@ public:
     void ButtonClick();
 
 private:
-    std::string FSpecification;
+    std::string FChoices;
     std::string FLookupTable;
     std::string FLookupField;
 };

@@ -77,19 +77,19 @@ TEST_F(EditorFactoryTest, ADictionaryRowOrElseTheColumnsTypeDecides)
 TEST_F(EditorFactoryTest, TheDropDownDictionaryLoadsFromATableOrASelect)
 {
     TInterfacedComboDict table("", &parent);
-    table.SetSpecification("Dic_PhoneKind;iNo;vPhoneKind");
+    table.SetChoices("Dic_PhoneKind;iNo;vPhoneKind");
     table.SetConnection(connection_);
     EXPECT_EQ(table.Items(), (std::vector<std::string> {"5|座机", "6|手机", "7|传真"}));
     table.SetProperty("VALUE", "传真");
     EXPECT_EQ(table.GetProperty("CODE"), "7");
 
     TInterfacedComboDict select("", &parent);
-    select.SetSpecification("select vGroupID, vGroupName from Sys_Group where vGroupID like 'B%' order by vGroupID");
+    select.SetChoices("select vGroupID, vGroupName from Sys_Group where vGroupID like 'B%' order by vGroupID");
     // One part names the code and the value field alike, which a select has no column of.
     EXPECT_EQ(select.CodeField(), select.Dictionary());
     EXPECT_ANY_THROW(select.SetConnection(connection_));
     TInterfacedComboDict both("", &parent);
-    both.SetSpecification("select vGroupID, vGroupName from Sys_Group where vGroupID like 'B%' order by vGroupID;"
+    both.SetChoices("select vGroupID, vGroupName from Sys_Group where vGroupID like 'B%' order by vGroupID;"
                           "vGroupID;vGroupName");
     both.SetConnection(connection_);
     EXPECT_EQ(both.Items(), (std::vector<std::string> {"B0|销售经理", "B1|销售人员"}));
@@ -98,7 +98,7 @@ TEST_F(EditorFactoryTest, TheDropDownDictionaryLoadsFromATableOrASelect)
 TEST_F(EditorFactoryTest, TheLookupShowsTheChosenRowsValue)
 {
     TInterfacedButtonEdit lookup("", &parent);
-    lookup.SetSpecification("Dic_PhoneKind;vPhoneKind");
+    lookup.SetChoices("Dic_PhoneKind;vPhoneKind");
     lookup.ButtonClick(); // no connection yet: nothing opens
     lookup.SetConnection(connection_);
     std::string sql;

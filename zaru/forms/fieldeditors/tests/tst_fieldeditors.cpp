@@ -193,7 +193,7 @@ TEST_F(FieldEditorsTest, TheNumberEditorTakesDigitsOnly)
 TEST_F(FieldEditorsTest, TheDropDownDictionaryReadsAndChoosesByCodeOrValue)
 {
     TInterfacedComboDict dict("", &parent);
-    dict.SetSpecification("Dic_City;vCode;vCity");
+    dict.SetChoices("Dic_City;vCode;vCity");
     EXPECT_EQ(dict.GetVMatchDictionary(), "Dic_City");
     EXPECT_EQ(dict.GetIDField(), "vCode");
     EXPECT_EQ(dict.GetDescribeField(), "vCity");

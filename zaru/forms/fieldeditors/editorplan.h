@@ -2,7 +2,7 @@
 
 // What the field editor factory and its editors decide without widgets: the editor a control-type
 // word of the field dictionary (or a column's type) asks for, the parts of a dictionary
-// specification, how a date editor reads a value, which keys a number editor takes and how a
+// choices text, how a date editor reads a value, which keys a number editor takes and how a
 // drop-down dictionary's "code|value" items are read.
 
 #include "platform/datatypes/fieldtype.h"
@@ -17,7 +17,7 @@
 
 enum class TEditorKind { Editor, Numeric, Combobox, ButtonEdit, ComboDict, DateTime, CheckBox, Memo };
 
-struct ZARU_EXPORT TEditorSpec {
+struct ZARU_EXPORT TEditorPlan {
     TEditorKind Kind = TEditorKind::Editor;
     // The control type the editor reports: the word ("描述" for an empty one); empty for a column
     // without a dictionary row, whose editor reports its class name.
@@ -28,7 +28,7 @@ struct ZARU_EXPORT TEditorSpec {
     bool ReadOnly = false;
     // 枚举 and 严格枚举.
     std::vector<std::string> Items;
-    // 字典, 严格字典, 下拉字典: the dictionary specification.
+    // 字典, 严格字典, 下拉字典: the dictionary choices text.
     std::string Dictionary;
     // 时间 (else a date editor edits a date).
     bool TimeKind = false;
@@ -39,9 +39,9 @@ struct ZARU_EXPORT TEditorSpec {
 };
 
 // The editor for a control-type word of the field dictionary and its choices.
-ZARU_EXPORT TEditorSpec EditorSpecForWord(const std::string& Word, const std::string& Choices);
+ZARU_EXPORT TEditorPlan EditorPlanForWord(const std::string& Word, const std::string& Choices);
 // The editor for a column the field dictionary has no row for.
-ZARU_EXPORT TEditorSpec EditorSpecForColumn(const std::string& ColumnName, tarvix::FieldType Type);
+ZARU_EXPORT TEditorPlan EditorPlanForColumn(const std::string& ColumnName, tarvix::FieldType Type);
 // The choices of a dictionary row: a word holding "字典" looks up the dictionary, the id field
 // and the description; any other word has its own choices.
 ZARU_EXPORT std::string DictionaryRowChoices(const std::string& FieldType, const std::string& MatchDictionary,
@@ -51,12 +51,12 @@ ZARU_EXPORT std::vector<std::string> SplitChoices(const std::string& Choices);
 
 // Up to three parts separated by ";": the dictionary, a first and a second field. A missing or
 // empty field part stands for the part before it, so "A" gives A, A, A and "A;B" gives A, B, B.
-struct ZARU_EXPORT TDictionarySpec {
+struct ZARU_EXPORT TDictionaryChoices {
     std::string Dictionary;
     std::string FirstField;
     std::string SecondField;
 };
-ZARU_EXPORT TDictionarySpec ParseDictionarySpec(const std::string& Text);
+ZARU_EXPORT TDictionaryChoices ParseDictionaryChoices(const std::string& Text);
 // The statement a drop-down dictionary loads: a select statement as it is, else the whole table.
 ZARU_EXPORT std::string DictionaryQuery(const std::string& Dictionary);
 

@@ -1,8 +1,8 @@
-// What the field editors decide without widgets: dictionary specifications, the values a date
+// What the field editors decide without widgets: dictionary choices texts, the values a date
 // editor reads, the keys and texts of the number editor, drop-down dictionary items, lookup
 // results and display formats.
 
-#include "zaru/forms/fieldeditors/editorspec.h"
+#include "zaru/forms/fieldeditors/editorplan.h"
 #include "zaru/forms/fieldeditors/interfaceddatetimeedit.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 namespace text = tarvix::text;
 
-TEST(EditorSpec, DictionarySpecificationsOfOneTwoAndThreeParts)
+TEST(EditorPlan, DictionaryChoicesOfOneTwoAndThreeParts)
 {
     struct Case {
         const char* text;
@@ -27,10 +27,10 @@ TEST(EditorSpec, DictionarySpecificationsOfOneTwoAndThreeParts)
             // A row without its id field or description: the parts before stand in.
             {"Dic_City;;", "Dic_City", "Dic_City", "Dic_City"}, {"Dic_City;vCity;", "Dic_City", "vCity", "vCity"},
             {"select vCode, vCity from Dic_City;vCode;vCity", "select vCode, vCity from Dic_City", "vCode", "vCity"}}) {
-        const TDictionarySpec spec = ParseDictionarySpec(c.text);
-        EXPECT_EQ(spec.Dictionary, c.dictionary) << c.text;
-        EXPECT_EQ(spec.FirstField, c.first) << c.text;
-        EXPECT_EQ(spec.SecondField, c.second) << c.text;
+        const TDictionaryChoices parsed = ParseDictionaryChoices(c.text);
+        EXPECT_EQ(parsed.Dictionary, c.dictionary) << c.text;
+        EXPECT_EQ(parsed.FirstField, c.first) << c.text;
+        EXPECT_EQ(parsed.SecondField, c.second) << c.text;
     }
     EXPECT_EQ(DictionaryQuery("Dic_City"), "select * from Dic_City");
     EXPECT_EQ(DictionaryQuery("SELECT vCode FROM Dic_City"), "SELECT vCode FROM Dic_City");
@@ -41,7 +41,7 @@ TEST(EditorSpec, DictionarySpecificationsOfOneTwoAndThreeParts)
     EXPECT_TRUE(SplitChoices("").empty());
 }
 
-TEST(EditorSpec, ADateEditorReadsDatesMonthsAndTimesOfToday)
+TEST(EditorPlan, ADateEditorReadsDatesMonthsAndTimesOfToday)
 {
     const text::DateTime today = text::encodeDate(2026, 3, 5);
     struct Case {
@@ -77,7 +77,7 @@ TEST(EditorSpec, ADateEditorReadsDatesMonthsAndTimesOfToday)
     EXPECT_EQ(DateValueText(morning, "hh:nn", true), "08:30");
 }
 
-TEST(EditorSpec, DisplayFormatsInTheEditsLetters)
+TEST(EditorPlan, DisplayFormatsInTheEditsLetters)
 {
     EXPECT_EQ(QtDateTimeFormat("yyyy-mm-dd"), "yyyy-MM-dd");
     EXPECT_EQ(QtDateTimeFormat("YYYY-MM"), "yyyy-MM");
@@ -86,7 +86,7 @@ TEST(EditorSpec, DisplayFormatsInTheEditsLetters)
     EXPECT_EQ(QtDateTimeFormat("yyyy'年'mm'月'"), "yyyy'年'MM'月'");
 }
 
-TEST(EditorSpec, NumbersTakeDigitsPointAndBackspace)
+TEST(EditorPlan, NumbersTakeDigitsPointAndBackspace)
 {
     for (char32_t key : {U'0', U'9', U'.', U'\b'})
         EXPECT_TRUE(NumberKeyAccepted(key)) << static_cast<int>(key);
@@ -97,7 +97,7 @@ TEST(EditorSpec, NumbersTakeDigitsPointAndBackspace)
     EXPECT_EQ(NumberTextShown("12.5"), "12.5");
 }
 
-TEST(EditorSpec, DictionaryItemsAndLookupResults)
+TEST(EditorPlan, DictionaryItemsAndLookupResults)
 {
     EXPECT_EQ(DictItemCode("01|北京"), "01");
     EXPECT_EQ(DictItemValue("01|北京"), "北京");

@@ -1,4 +1,4 @@
-#include "zaru/forms/fieldeditors/editorspec.h"
+#include "zaru/forms/fieldeditors/editorplan.h"
 
 #include "platform/text/numbertext.h"
 #include "platform/text/splitat.h"
@@ -24,61 +24,61 @@ bool hasTimeOfDay(text::DateTime value)
 
 } // namespace
 
-TEditorSpec EditorSpecForWord(const std::string& Word, const std::string& Choices)
+TEditorPlan EditorPlanForWord(const std::string& Word, const std::string& Choices)
 {
-    TEditorSpec spec;
-    spec.ControlType = Word.empty() ? std::string("描述") : Word;
+    TEditorPlan plan;
+    plan.ControlType = Word.empty() ? std::string("描述") : Word;
     if (Word.empty() || Word == "描述") {
-        spec.Kind = TEditorKind::Editor;
+        plan.Kind = TEditorKind::Editor;
     } else if (Word == "数值") {
-        spec.Kind = TEditorKind::Numeric;
+        plan.Kind = TEditorKind::Numeric;
     } else if (Word == "枚举" || Word == "严格枚举") {
-        spec.Kind = TEditorKind::Combobox;
-        spec.DropDownList = Word == "严格枚举";
-        spec.Items = SplitChoices(Choices);
+        plan.Kind = TEditorKind::Combobox;
+        plan.DropDownList = Word == "严格枚举";
+        plan.Items = SplitChoices(Choices);
     } else if (Word == "字典" || Word == "严格字典") {
-        spec.Kind = TEditorKind::ButtonEdit;
-        spec.ReadOnly = Word == "严格字典";
-        spec.Dictionary = Choices;
+        plan.Kind = TEditorKind::ButtonEdit;
+        plan.ReadOnly = Word == "严格字典";
+        plan.Dictionary = Choices;
     } else if (Word == "下拉字典") {
-        spec.Kind = TEditorKind::ComboDict;
-        spec.DropDownList = true;
-        spec.Dictionary = Choices;
+        plan.Kind = TEditorKind::ComboDict;
+        plan.DropDownList = true;
+        plan.Dictionary = Choices;
     } else if (Word == "日期" || Word == "时间") {
-        spec.Kind = TEditorKind::DateTime;
-        spec.TimeKind = Word == "时间";
-        spec.Format = Choices;
+        plan.Kind = TEditorKind::DateTime;
+        plan.TimeKind = Word == "时间";
+        plan.Format = Choices;
     } else if (Word == "真假") {
-        spec.Kind = TEditorKind::CheckBox;
+        plan.Kind = TEditorKind::CheckBox;
     } else if (Word == "备注") {
-        spec.Kind = TEditorKind::Memo;
+        plan.Kind = TEditorKind::Memo;
     } else {
-        spec.Kind = TEditorKind::Memo;
-        spec.UnknownWord = Word;
+        plan.Kind = TEditorKind::Memo;
+        plan.UnknownWord = Word;
     }
-    return spec;
+    return plan;
 }
 
-TEditorSpec EditorSpecForColumn(const std::string& ColumnName, tarvix::FieldType Type)
+TEditorPlan EditorPlanForColumn(const std::string& ColumnName, tarvix::FieldType Type)
 {
-    TEditorSpec spec;
+    TEditorPlan plan;
     switch (Type) {
     case tarvix::FieldType::Boolean:
-        spec.Kind = TEditorKind::CheckBox;
+        plan.Kind = TEditorKind::CheckBox;
         break;
     case tarvix::FieldType::Date:
     case tarvix::FieldType::DateTime:
-        spec.Kind = TEditorKind::DateTime;
+        plan.Kind = TEditorKind::DateTime;
         break;
     case tarvix::FieldType::Time:
-        spec.Kind = TEditorKind::DateTime;
-        spec.TimeKind = true;
+        plan.Kind = TEditorKind::DateTime;
+        plan.TimeKind = true;
         break;
     default:
-        spec.Kind = text::sameText(ColumnName, "vMemo") ? TEditorKind::Memo : TEditorKind::Editor;
+        plan.Kind = text::sameText(ColumnName, "vMemo") ? TEditorKind::Memo : TEditorKind::Editor;
         break;
     }
-    return spec;
+    return plan;
 }
 
 std::string DictionaryRowChoices(const std::string& FieldType, const std::string& MatchDictionary,
@@ -99,14 +99,14 @@ std::vector<std::string> SplitChoices(const std::string& Choices)
     return items;
 }
 
-TDictionarySpec ParseDictionarySpec(const std::string& Text)
+TDictionaryChoices ParseDictionaryChoices(const std::string& Text)
 {
     const std::vector<std::string> parts = text::splitAt(Text, ';');
-    TDictionarySpec spec;
-    spec.Dictionary = parts[0];
-    spec.FirstField = parts.size() > 1 && !parts[1].empty() ? parts[1] : spec.Dictionary;
-    spec.SecondField = parts.size() > 2 && !parts[2].empty() ? parts[2] : spec.FirstField;
-    return spec;
+    TDictionaryChoices parsed;
+    parsed.Dictionary = parts[0];
+    parsed.FirstField = parts.size() > 1 && !parts[1].empty() ? parts[1] : parsed.Dictionary;
+    parsed.SecondField = parts.size() > 2 && !parts[2].empty() ? parts[2] : parsed.FirstField;
+    return parsed;
 }
 
 std::string DictionaryQuery(const std::string& Dictionary)
