@@ -20,6 +20,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -123,8 +124,15 @@ protected:
         QSignalSpy loaded(window.EmbeddedWB1, &QWebEngineView::loadFinished);
         bool handled = true;
         window.ApplinkInit(nullptr, params.c_str(), handled);
-        ASSERT_TRUE(loaded.wait(20000)) << params;
-        ASSERT_TRUE(loaded.first().first().toBool()) << params;
+        // A navigation the window took out of the page (an app link) may report its abandoned
+        // load late, after this one started; what counts is that this one finishes well.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::any_of(loaded.begin(), loaded.end(),
+                    [](const QList<QVariant>& args) { return args.first().toBool(); });
+            },
+            20000))
+            << params;
     }
 
     static QString plainText(QWebEngineView* view)
