@@ -46,17 +46,38 @@ function(tarvix_stage target where)
     INSTALL_RPATH "${rpath}")
 endfunction()
 
+# Tests and benchmarks reach the source tree, the build and the programs built for them through
+# tests/support/testpaths.h. Only this library holds the absolute folders, so every other test
+# source compiles alike in any clone and the compiler cache shares it between folders.
+add_library(tarvix_testpaths STATIC ${CMAKE_SOURCE_DIR}/tests/support/testpaths.cpp)
+target_include_directories(tarvix_testpaths PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(tarvix_testpaths PRIVATE
+  TARVIX_SOURCE_ROOT="${CMAKE_SOURCE_DIR}" TARVIX_BUILD_ROOT="${CMAKE_BINARY_DIR}")
+set_target_properties(tarvix_testpaths PROPERTIES AUTOMOC OFF AUTORCC OFF)
+
+# Qt's test library hands every user its absolute folders as definitions (for QFINDTESTDATA,
+# which nothing here uses); they would make each clone's test sources compile apart.
+get_target_property(defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER defs EXCLUDE REGEX "^QT_TESTCASE_")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${defs}")
+
+# tarvix_test_built_file(<test> <macro> <target>): <macro> names the file <target> builds, as a
+# path below the build folder that testpaths.h completes at run time.
+function(tarvix_test_built_file test macro target)
+  target_compile_definitions(${test} PRIVATE
+    "${macro}=::tarvix::test::BuildPath(\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:${target}>,${CMAKE_BINARY_DIR}>\")")
+  add_dependencies(${test} ${target})
+endfunction()
+
 # tarvix_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program; every test case becomes its own CTest test so ctest -j spreads them.
 function(tarvix_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvix_testpaths GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    TARVIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TARVIX_STAGE_DIR="${TARVIX_STAGE_DIR}"
-    TARVIX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  file(RELATIVE_PATH data ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/testdata)
+  target_compile_definitions(${name} PRIVATE TARVIX_TEST_DATA_SUBDIR="${data}")
   # One variable only: this CMake hands a list-valued property on as separate arguments, so a
   # second one would become a property of its own and never reach the test. Tests of the web
   # engine switch its sandbox off themselves when they run as root (PrepareWebEngine).
@@ -71,7 +92,6 @@ endfunction()
 function(tarvix_brellin_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   tarvix_test(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} tarvix_server_testing Qt6::Test)
-  target_compile_definitions(${name} PRIVATE TARVIX_CLIENT_BIN_DIR="${TARVIX_CLIENT_BIN}")
   add_dependencies(${name} Brellin)
   tarvix_qt_pch(${name})
 endfunction()
@@ -84,8 +104,7 @@ function(tarvix_plugin_test name)
   tarvix_brellin_test(${name} SOURCES ${name}.cpp ${ARG_SOURCES}
     ${CMAKE_SOURCE_DIR}/zaru/forms/tests/formsfixture.h
     ${CMAKE_SOURCE_DIR}/plugins/base/tests/plugintesting.h LIBS Zaru)
-  target_compile_definitions(${name} PRIVATE ${ARG_MACRO}="$<TARGET_FILE:${ARG_PLUGIN}>")
-  add_dependencies(${name} ${ARG_PLUGIN})
+  tarvix_test_built_file(${name} ${ARG_MACRO} ${ARG_PLUGIN})
 endfunction()
 
 # tarvix_qt_pch(<target>): precompiled Qt headers for widget-heavy targets. One header is built
@@ -112,7 +131,7 @@ function(tarvix_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvix_testpaths benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

@@ -161,3 +161,4 @@ BENCHMARK(BM_ListWindowFirstPage)->Unit(benchmark::kMillisecond)->Iterations(20)
 } // namespace
 
 #include "bench_listwindow.moc"
+#include "tests/support/testpaths.h"

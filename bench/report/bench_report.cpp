@@ -12,6 +12,7 @@
 #include "server/testing/testserver.h"
 #include "tests/support/brellinsession.h"
 #include "tests/support/testapplication.h"
+#include "tests/support/testpaths.h"
 
 #include <fstream>
 #include <iostream>

@@ -13,6 +13,7 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "zaru/core/dataenvironment.h"
 #include "zaru/core/mainmenumanage.h"
 #include "zaru/core/systemoptions.h"
+#include "tests/support/testpaths.h"
 
 #include <QLabel>
 #include <QMdiArea>

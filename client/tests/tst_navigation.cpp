@@ -12,6 +12,7 @@
 #include "zaru/core/dataenvironment.h"
 #include "zaru/core/systemoptions.h"
 #include "zaru/core/utils.h"
+#include "tests/support/testpaths.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -3,6 +3,7 @@
 
 #include "client/startarguments.h"
 #include "platform/text/inifile.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 

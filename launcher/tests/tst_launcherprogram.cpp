@@ -6,6 +6,7 @@
 #include "launcher/update/tests/updatesite.h"
 #include "platform/text/encoding.h"
 #include "tests/support/scratchfolder.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 

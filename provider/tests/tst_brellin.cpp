@@ -13,6 +13,7 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
 #include "zaru/core/operationlog.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 

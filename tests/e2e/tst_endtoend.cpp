@@ -10,6 +10,7 @@
 #include "platform/text/inifile.h"
 #include "server/testing/testserver.h"
 #include "tests/support/scratchfolder.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "launcher/update/tests/startedprograms.h"
 #include "launcher/update/tests/updatesite.h"
 #include "tests/support/scratchfolder.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/executor.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 

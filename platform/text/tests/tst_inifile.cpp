@@ -1,6 +1,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text/inifile.h"
 #include "platform/text/pathresolver.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "plugins/base/tests/plugintesting.h"
 #include "zaru/forms/listedit/wlisteditfm.h"
+#include "tests/support/testpaths.h"
 
 #include <string>
 

@@ -24,10 +24,10 @@ inline std::string ClientText(void (IClientInterface::*Operation)(char*, std::in
 
 class PlugInTest : public FormsTest {
 protected:
-    PlugInTest(const char* Library, const std::string& User)
+    PlugInTest(const std::string& Library, const std::string& User)
         : FormsTest(User)
     {
-        void* library = ::dlopen(Library, RTLD_NOW | RTLD_LOCAL);
+        void* library = ::dlopen(Library.c_str(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(library, nullptr) << ::dlerror();
         auto create = reinterpret_cast<TCreateClientFunc>(::dlsym(library, "CreateClient"));
         EXPECT_NE(create, nullptr);

@@ -160,7 +160,7 @@ TEST(InterfacedClient, ClientFormsAreApplicationForms) {
 
 // The exports of a real plug-in library, loaded as the shell loads one.
 TEST(PlugInExports, OneClientKeptAliveThroughBothExports) {
-  void* library = ::dlopen(TARVIX_TEST_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  void* library = ::dlopen(std::string(TARVIX_TEST_PLUGIN).c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << ::dlerror();
   auto createZelvo = reinterpret_cast<TCreateZelvoClientFunc>(::dlsym(library, "CreateZelvoClient"));
   auto create = reinterpret_cast<TCreateClientFunc>(::dlsym(library, "CreateClient"));
@@ -186,3 +186,4 @@ TEST(PlugInExports, OneClientKeptAliveThroughBothExports) {
 }
 
 #include "tst_interfacedclient.moc"
+#include "tests/support/testpaths.h"

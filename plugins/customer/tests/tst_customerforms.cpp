@@ -6,6 +6,7 @@
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/forms/editor/weditorfm.h"
 #include "zaru/forms/pickers/searchdlgfm.h"
+#include "tests/support/testpaths.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -17,6 +17,7 @@
 #include "zaru/forms/pickers/getusersfm.h"
 #include "zaru/forms/pickers/searchdlgfm.h"
 #include "zaru/forms/search/quicksearchbar.h"
+#include "tests/support/testpaths.h"
 
 #include <QAction>
 #include <QCheckBox>

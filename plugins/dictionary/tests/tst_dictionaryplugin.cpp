@@ -5,6 +5,7 @@
 #include "plugins/base/tests/plugintesting.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/core/functionkinds.h"
+#include "tests/support/testpaths.h"
 
 #include <QAction>
 #include <QComboBox>

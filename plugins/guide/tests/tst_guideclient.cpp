@@ -4,6 +4,7 @@
 
 #include "plugins/base/tests/plugintesting.h"
 #include "zaru/core/formhost.h"
+#include "tests/support/testpaths.h"
 
 #include <QListWidget>
 #include <QTest>

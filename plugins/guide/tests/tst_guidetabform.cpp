@@ -8,6 +8,7 @@
 #include "plugins/guide/myselector.h"
 #include "plugins/guide/mytaskitem.h"
 #include "zaru/forms/tests/formsfixture.h"
+#include "tests/support/testpaths.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -4,6 +4,7 @@
 #include "plugins/report/cubewizardform.h"
 #include "plugins/report/sqlcubefm.h"
 #include "plugins/report/tests/reportwindowtest.h"
+#include "tests/support/testpaths.h"
 
 #include <dlfcn.h>
 
@@ -25,7 +26,7 @@ class ReportClientTest : public ReportWindowTest { };
 
 TEST_F(ReportClientTest, TheLibraryRegistersTheThreeFunctionsAndRemovesThem)
 {
-    void* library = dlopen(TARVIX_CLIENT_BIN_DIR "/../Package/libReport.so", RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen((TARVIX_CLIENT_ROOT_DIR + "/Package/libReport.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto create = reinterpret_cast<TCreateZelvoClientFunc>(dlsym(library, "CreateZelvoClient"));
     ASSERT_NE(create, nullptr);

@@ -3,6 +3,7 @@
 #include "platform/remote/remoteclient.h"
 #include "platform/text/encoding.h"
 #include "tests/support/scratchfolder.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "zaru/core/global.h"
 #include "zaru/core/systemoptions.h"
 #include "zaru/core/tests/testapp.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 

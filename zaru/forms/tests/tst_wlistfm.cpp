@@ -8,6 +8,7 @@
 #include "zaru/forms/search/quicksearchbar.h"
 #include "zaru/forms/search/searchframe.h"
 #include "zaru/forms/tests/formsfixture.h"
+#include "tests/support/testpaths.h"
 
 #include <QAction>
 #include <QComboBox>

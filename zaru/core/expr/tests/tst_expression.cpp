@@ -3,6 +3,7 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/expr/calexpression.h"
 #include "zaru/core/expr/exprdate.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -241,7 +242,7 @@ TEST(ExpressionStatics, Classifiers) {
 }
 
 TEST(FunctionRemarks, ReadFromGbkAndUtf8Files) {
-  TExpression registry(TARVIX_TEST_DATA_DIR "/FuncRem.xml");
+  TExpression registry(TARVIX_TEST_DATA_DIR + "/FuncRem.xml");
   TFunctionObject* max = registry.GetFunctionObject("MAX(最大值)");
   EXPECT_EQ(max->FuncGnsm, "取两个数中较大的一个");
   ASSERT_EQ(max->Params.size(), 2u);
@@ -255,10 +256,10 @@ TEST(FunctionRemarks, ReadFromGbkAndUtf8Files) {
   EXPECT_TRUE(today->Params.empty());
   EXPECT_EQ(registry.GetFunctionObject("MIN(最小值)")->FuncGnsm, "");
 
-  TExpression utf8(TARVIX_TEST_DATA_DIR "/FuncRemUtf8.xml");
+  TExpression utf8(TARVIX_TEST_DATA_DIR + "/FuncRemUtf8.xml");
   EXPECT_EQ(utf8.GetFunctionObject("MIN(最小值)")->FuncGnsm, "取两个数中较小的一个");
 
-  TExpression missing(TARVIX_TEST_DATA_DIR "/none.xml");
+  TExpression missing(TARVIX_TEST_DATA_DIR + "/none.xml");
   EXPECT_EQ(missing.GetFunctionObject("MAX(最大值)")->FuncGnsm, "");
 }
 
@@ -345,7 +346,7 @@ TEST_F(ExpressInterfaceTest, PluginRegistersAndWithdrawsAFunction) {
 
 // The descriptions shipped beside the program cover every built-in and its parameters.
 TEST(FunctionRemarks, ShippedFileDescribesEveryBuiltin) {
-  TExpression registry(TARVIX_SOURCE_DIR "/stage/tarvix/bin/FuncRem.xml");
+  TExpression registry(TARVIX_SOURCE_DIR + "/stage/tarvix/bin/FuncRem.xml");
   std::vector<std::string> entries;
   registry.GetFunctionList(entries);
   for (const std::string& entry : entries) {

@@ -17,6 +17,7 @@
 #include "zaru/forms/dialogs/fmcustsms.h"
 #include "zaru/forms/search/quicksearchbar.h"
 #include "zaru/forms/tests/formsfixture.h"
+#include "tests/support/testpaths.h"
 
 #include <QAction>
 #include <QComboBox>
