@@ -15,7 +15,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -111,9 +113,36 @@ DataSet logRow(const std::string& user)
     return row;
 }
 
-const char kEndless[] = "with r(n) as (select 1 union all select n + 1 from r) select count(*) from r";
+const char kEndlessRead[] = "with r(n) as (select 1 union all select n + 1 from r) select count(*) from r";
+// Counts for ever, then would write the count.
+const char kEndlessWrite[] = "insert into Sys_Log (vLogUserName) select count(*) from (with r(n) as (select 1 union "
+                             "all select n + 1 from r) select n from r) a";
 
-// The endless statement holds the write gate until its limit stops it; the posts waiting behind
+// A session's call of GetRemoteExec on a connection of its own, left waiting for its reply.
+int startExec(int port, const std::string& session, const std::string& statement)
+{
+    const std::string body = remote::encodeMsgPackCall(Call {"GetRemoteExec", {{"Qry", statement}}, {}, false});
+    const int sock = test::connectLoopback(port);
+    if (sock >= 0 && !test::sendAll(sock, post(session, "application/x-msgpack", body))) {
+        ::close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+// Whether the condition came true within 10 s.
+bool within10s(const std::function<bool()>& condition)
+{
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!condition())
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        else
+            std::this_thread::yield();
+    return true;
+}
+
+// The endless writer holds the write gate until its limit stops it; the posts waiting behind
 // it then go through, and the caller hears why its statement ended.
 TEST(Reliability, EndlessStatementsStopAtTheirLimitWhilePostsGoOn)
 {
@@ -124,7 +153,7 @@ TEST(Reliability, EndlessStatementsStopAtTheirLimitWhilePostsGoOn)
         running.push_back(std::async(std::launch::async, [&] {
             remote::RemoteClient client("127.0.0.1", server.port());
             EXPECT_TRUE(TestServer::logIn(client));
-            return answerOf(client, "GetRemoteExec", {{"Qry", kEndless}});
+            return answerOf(client, "GetRemoteExec", {{"Qry", kEndlessWrite}});
         }));
     std::vector<std::future<Value>> posted;
     for (std::size_t i = 0; i < posts; ++i)
@@ -146,23 +175,51 @@ TEST(Reliability, EndlessStatementsStopAtTheirLimitWhilePostsGoOn)
         Value(std::to_string(posts)));
 }
 
-// A caller that gives up takes its statement with it, long before the statement's own limit.
+// A caller that gives up takes its statement, and its hold on the write gate, with it, long
+// before the statement's own limit.
 TEST(Reliability, ACallerThatGoesAwayStopsItsStatement)
 {
     TestServer server;
-    const std::string session = server.client().session();
-    const std::string body = remote::encodeMsgPackCall(Call {"GetRemoteExec", {{"Qry", kEndless}}, {}, false});
-    const int sock = test::connectLoopback(server.port());
+    const int sock = startExec(server.port(), server.client().session(), kEndlessWrite);
     ASSERT_GE(sock, 0);
-    ASSERT_TRUE(test::sendAll(sock, post(session, "application/x-msgpack", body)));
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (server.dm().pool().lentCount() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
+    ASSERT_TRUE(within10s([&] { return server.dm().pool().lentCount() > 0; }));
     ::close(sock);
     remote::RemoteClient writer("127.0.0.1", server.port(), {.wait = 10s});
     ASSERT_TRUE(TestServer::logIn(writer));
     EXPECT_EQ(answerOf(writer, "GetRemoteExec", {{"Qry", "insert into Sys_Log (vLogUserName) values ('之后')"}}),
         Value(true));
+}
+
+// Statements that only read hold no save up, however long they run: one endless query, or a
+// batch of queries, sent where writes go. Their own limit (a minute) still ends them.
+TEST(Reliability, EndlessReadsHoldNoSaveUp)
+{
+    TestServer server;
+    const std::string session = server.client().session();
+    const std::size_t readers = scaled(1, 4);
+    remote::RemoteClient writer("127.0.0.1", server.port(), {.wait = 10s});
+    ASSERT_TRUE(TestServer::logIn(writer));
+    for (const std::string& read : {std::string(kEndlessRead), "select 1; " + std::string(kEndlessRead)}) {
+        SCOPED_TRACE(read);
+        std::vector<int> running;
+        for (std::size_t i = 0; i < readers; ++i) {
+            running.push_back(startExec(server.port(), session, read));
+            ASSERT_GE(running.back(), 0);
+        }
+        ASSERT_TRUE(within10s([&] { return server.dm().pool().lentCount() > 0; }));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(answerOf(writer, "DoPost",
+                      {{"Dataset", logRow("读时写入")}, {"TableName", "Sys_Log"}, {"KeyField", "iNo"},
+                          {"Editor", "admin"}}),
+            Value(true));
+        const auto waited
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        RecordProperty("save_wait_ms", static_cast<int>(waited.count()));
+        EXPECT_GT(server.dm().pool().lentCount(), 0) << "the reads still run";
+        for (int s : running)
+            ::close(s);
+        ASSERT_TRUE(within10s([&] { return server.dm().pool().lentCount() == 0; }));
+    }
 }
 
 // A compressed dataset of empty rows, a body deflated by HTTP and an endless chunked body: each
@@ -208,6 +265,45 @@ TEST(Reliability, BombsAndEndlessBodiesAreRefusedWithinBoundedMemory)
     EXPECT_LT(grown, kBound) << "peak grew by " << (grown >> 20) << " MiB";
     RecordProperty("peak_growth_mib", static_cast<int>(grown >> 20));
     EXPECT_EQ(server.call("GetServerDate").outcome, Outcome::Answered);
+}
+
+// A caller without a session may call only the login, the account set and the date, whose
+// parameters fit in a few KiB. Sixteen compressed bombs at once, each a DoPost a logged-in caller
+// could send, are refused before they are read, a small one before it is inflated, and the
+// server's memory hardly moves.
+TEST(Reliability, CallersWithoutASessionCannotMakeTheServerDecodeMuch)
+{
+    constexpr std::size_t kBound = 64u << 20;
+    TestServer server;
+    const std::string bomb = datasetBomb(16'000'000);
+    const std::string small = datasetBomb(3'000'000);
+    ASSERT_GT(bomb.size(), 16u << 10);
+    ASSERT_LT(small.size(), 8u << 10);
+    const std::string chunked = "POST /REMOTEQUERY HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-msgpack\r\n"
+                                "Transfer-Encoding: chunked\r\n\r\n10000\r\n"
+        + std::string(1u << 16, '\x10') + "\r\n10000\r\n" + std::string(1u << 16, '\x10') + "\r\n0\r\n\r\n";
+    resetPeakMemory();
+    const std::size_t before = peakMemory();
+
+    std::vector<std::future<std::string>> answers;
+    for (int i = 0; i < 16; ++i)
+        answers.push_back(std::async(std::launch::async,
+            [&] { return test::statusOf(server.port(), post("", "application/x-msgpack", bomb)).substr(0, 12); }));
+    for (auto& a : answers)
+        EXPECT_EQ(a.get(), "HTTP/1.1 413");
+    EXPECT_EQ(test::statusOf(server.port(), chunked).substr(0, 12), "HTTP/1.1 413");
+    EXPECT_EQ(test::statusOf(server.port(), post("", "application/x-msgpack", small)).substr(0, 12), "HTTP/1.1 400");
+    // A session that ended counts as none.
+    EXPECT_EQ(test::statusOf(server.port(), post(std::string(64, 'a'), "application/x-msgpack", bomb)).substr(0, 12),
+        "HTTP/1.1 413");
+
+    const std::size_t grown = peakMemory() - std::min(before, peakMemory());
+    EXPECT_LT(grown, kBound) << "peak grew by " << (grown >> 20) << " MiB";
+    RecordProperty("peak_growth_mib", static_cast<int>(grown >> 20));
+    // The same bomb from a caller with a session is read and decoded (and refused on its budget).
+    EXPECT_EQ(test::statusOf(server.port(), post(server.client().session(), "application/x-msgpack", bomb))
+                  .substr(0, 12),
+        "HTTP/1.1 400");
 }
 
 // An XML body as large as XML bodies may be, all tiny elements: its tree alone would take some
@@ -340,18 +436,49 @@ TEST(Reliability, SlowHeadClientsDoNotLockOutAFreshOne)
     ::close(fresh);
 }
 
-// A page in a browser can post text/plain anywhere without asking first: such calls do not run.
-TEST(Reliability, TextPlainCallsAreRefused)
+// A page in a browser can post text/plain, forms and form files anywhere without asking first:
+// such calls do not run.
+TEST(Reliability, CallsAWebPageCouldPostAreRefused)
 {
     TestServer server;
     const std::string session = server.client().session();
     const std::string exec
         = remote::encodeXmlRpcCall(Call {"GetRemoteExec", {{"Qry", "delete from Sys_SystemUser"}}, {}, false});
-    EXPECT_EQ(test::statusOf(server.port(), post(session, "text/plain", exec)).substr(0, 12), "HTTP/1.1 415");
+    const std::string multipart = "--b0undary\r\nContent-Disposition: form-data; name=\"call\"\r\n\r\n" + exec
+        + "\r\n--b0undary--\r\n";
+    const struct {
+        const char* path;
+        const char* type;
+        std::string body;
+    } posts[] = {
+        {"/REMOTEQUERY", "text/plain", exec},
+        {"/REMOTEQUERY", "application/x-www-form-urlencoded", "call=" + exec},
+        {"/REMOTEQUERY", "multipart/form-data; boundary=b0undary", multipart},
+        // Nothing here reads form files: the query page takes its statement from the address or a form.
+        {"/QUERY", "multipart/form-data; boundary=b0undary", multipart},
+    };
+    for (const auto& p : posts) {
+        std::string request = post(session, p.type, p.body);
+        request.replace(request.find("/REMOTEQUERY"), std::strlen("/REMOTEQUERY"), p.path);
+        EXPECT_EQ(test::statusOf(server.port(), request).substr(0, 12), "HTTP/1.1 415") << p.path << " " << p.type;
+    }
     EXPECT_NE(server.call("GetText", {{"Qry", "select count(*) from Sys_SystemUser"}}).value, Value("0"));
 }
 
-// Names as long as a body may be are refused before anything keeps them.
+// A number no integer holds, as a procedure's argument: the caller hears which argument and where.
+TEST(Reliability, ProcedureArgumentsBeyondAnyIntegerAreNamed)
+{
+    TestServer server;
+    const remote::Reply reply
+        = server.call("GetRemoteExec", {{"Qry", "exec CheckCanDelete '客户', 123456789012345678901"}});
+    ASSERT_TRUE(reply.value.isError());
+    const std::string message = reply.value.errorMessage();
+    EXPECT_NE(message.find("argument 2"), std::string::npos) << message;
+    EXPECT_NE(message.find("offset 30"), std::string::npos) << message;
+}
+
+// Names as long as a body may be are refused before anything keeps them; the login refuses them
+// at once, as long as any user's name may be.
 TEST(Reliability, HugeUserNamesAreRefused)
 {
     TestServer server;
@@ -365,6 +492,27 @@ TEST(Reliability, HugeUserNamesAreRefused)
         EXPECT_EQ(reply.value.errorMessage(), "用户名超过50个字符，不能使用");
     }
     EXPECT_TRUE(server.dm().onlineUsers().empty());
+
+    std::string longest;
+    for (int i = 0; i < 50; ++i)
+        longest += "名";
+    const std::size_t translations = server.dm().translations().size();
+    const auto login = [&](const std::string& user) {
+        const remote::Reply reply = server.call("RemoteLogin", {{"UserName", user}, {"Password", "x"}});
+        EXPECT_EQ(reply.outcome, Outcome::Answered) << reply.detail;
+        return reply.value.kind() == remote::Kind::Record ? reply.value.asRecord() : Record();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const Record huge = login(name);
+    RecordProperty("login_ms",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+    for (const Record& refused : {huge, login(longest + "x")}) {
+        EXPECT_EQ(refused["1"], Value(false));
+        EXPECT_EQ(refused["2"], Value("用户名超过50个字符，不能使用"));
+    }
+    EXPECT_EQ(server.dm().translations().size(), translations) << "refused before any statement was made";
+    EXPECT_EQ(login(longest)["2"], Value("用户 " + longest + " 不存在！"));
 }
 
 } // namespace
