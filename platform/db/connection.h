@@ -58,6 +58,10 @@ public:
     virtual bool step() = 0;
     virtual void reset() = 0;
 
+    // Whether running it leaves the database's contents as they are, as the database itself
+    // judges the statement (queries do; inserts, updates, deletes and definitions do not).
+    virtual bool readOnly() const = 0;
+
     virtual int columnCount() const = 0;
     // Metadata from the schema only; ResultSet adds the fallbacks for untyped columns.
     virtual ColumnInfo column(int index) const = 0;

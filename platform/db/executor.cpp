@@ -27,6 +27,21 @@ void bindAll(Statement& s, const NamedValues& parameters)
 
 } // namespace
 
+bool mayWrite(Connection& connection, std::string_view nativeSql)
+{
+    try {
+        return !connection.prepare(nativeSql)->readOnly();
+    } catch (const DbError&) {
+        return true;
+    }
+}
+
+bool mayWrite(Connection& connection, const Translation& translation)
+{
+    return std::any_of(translation.statements.begin(), translation.statements.end(),
+        [&](const TranslatedStatement& s) { return s.isProcedure() || mayWrite(connection, s.sql); });
+}
+
 Executor::Executor(Connection& connection, TranslationCache& cache, const ProcedureRegistry* procedures)
     : connection_(connection)
     , cache_(cache)
@@ -82,11 +97,13 @@ std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues&
     if (statements.empty())
         throw DbError(DbError::Kind::Usage, "empty statement");
 
-    // One plain SELECT needs no transaction; anything else runs all-or-nothing.
+    // One plain SELECT needs no transaction; anything else runs all-or-nothing. Only a text that
+    // may write takes the database's write lock at once: a batch of long reads must not hold
+    // every writer up.
     const bool single = statements.size() == 1 && !statements[0].isProcedure() && statements[0].returnsRows();
     std::optional<Transaction> tx;
     if (!single)
-        tx.emplace(connection_, true);
+        tx.emplace(connection_, mayWrite(connection_, *translation));
 
     std::optional<ResultSet> last;
     for (const auto& s : statements) {

@@ -14,6 +14,12 @@ namespace tarvix::db {
 
 using NamedValues = std::vector<std::pair<std::string, Value>>; // ":x" parameters by name
 
+// Whether running the text may change the database: a procedure call may, and so may every
+// statement the database does not report as read-only or cannot compile yet (it may name a table
+// an earlier statement of the text makes).
+bool mayWrite(Connection& connection, const Translation& translation);
+bool mayWrite(Connection& connection, std::string_view nativeSql);
+
 // Runs the system's T-SQL texts on a connection: translates (through the cache), runs every
 // statement of a batch in one transaction (all or nothing), dispatches procedure calls and keeps
 // the view catalogue of the connection's settings in step with the views made and dropped.

@@ -163,6 +163,7 @@ public:
         sqlite3_reset(s_);
     }
 
+    bool readOnly() const override { return sqlite3_stmt_readonly(s_) != 0; }
     int columnCount() const override { return sqlite3_column_count(s_); }
     ColumnInfo column(int index) const override { return c_.describe(s_, own_).at(static_cast<std::size_t>(index)); }
     Value value(int index) const override { return fromSqlite(sqlite3_column_value(s_, index)); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace tarvix::db {
 
@@ -250,12 +251,13 @@ private:
         }
     }
 
-    // In one pass: a text may hold hundreds of thousands of prefixes.
+    // In one pass: a text may hold hundreds of thousands of prefixes. "dbo.dbo.x" loses both, so
+    // the result holds no prefix a second translation would strip.
     void stripDbo()
     {
         std::size_t kept = 0;
         for (std::size_t k = 0; k < t_.size(); ++k) {
-            if (k + 2 < t_.size() && t_[k].is("dbo") && t_[k + 1].isSymbol(".") && nameLike(t_[k + 2])
+            while (k + 2 < t_.size() && t_[k].is("dbo") && t_[k + 1].isSymbol(".") && nameLike(t_[k + 2])
                 && (kept == 0 || !t_[kept - 1].isSymbol("."))) {
                 t_[k + 2].lead = std::move(t_[k].lead);
                 k += 2;
@@ -344,7 +346,10 @@ private:
             std::size_t o = openOf(t_, e);
             if (o == t_.size())
                 return std::string::npos;
-            if (o > 0 && t_[o - 1].kind == Kind::Word && !structuralBeforeParen(t_[o - 1]))
+            // A call, its name quoted too (dbo."GroupDate"(...)).
+            if (o > 0
+                && ((t_[o - 1].kind == Kind::Word && !structuralBeforeParen(t_[o - 1]))
+                    || t_[o - 1].kind == Kind::QuotedName))
                 return o - 1;
             return o;
         }
@@ -402,7 +407,7 @@ private:
             return std::string::npos;
         }
         if (nameLike(x)) {
-            if (x.kind == Kind::Word && s + 1 < t_.size() && t_[s + 1].isSymbol("(")) {
+            if (s + 1 < t_.size() && t_[s + 1].isSymbol("(")) { // a call, its name quoted or not
                 std::size_t c = closeOf(t_, s + 1);
                 return c == t_.size() ? std::string::npos : c;
             }
@@ -861,6 +866,31 @@ private:
     // ---- EXEC name literal, ... ---------------------------------------------------------------
 
 public:
+    // The value of a number literal: an integer (decimal, or hexadecimal after "0x") or, with a
+    // point or an exponent, a float. Nothing for one that is no number at all ("1.2.3", "0x"); a
+    // number no integer or float holds sets outOfRange.
+    static std::optional<Value> number(const std::string& literal, bool negative, bool& outOfRange)
+    {
+        const bool hex = literal.size() > 1 && (literal[1] == 'x' || literal[1] == 'X');
+        const std::string n = (negative ? "-" : "") + (hex ? literal.substr(2) : literal);
+        const char* end = n.data() + n.size();
+        std::optional<Value> value;
+        std::from_chars_result r {};
+        if (!hex && literal.find_first_of(".eE") != std::string::npos) {
+            double d = 0;
+            r = std::from_chars(n.data(), end, d);
+            value = Value(d);
+        } else {
+            std::int64_t i = 0;
+            r = std::from_chars(n.data(), end, i, hex ? 16 : 10);
+            value = Value(i);
+        }
+        outOfRange = r.ec == std::errc::result_out_of_range;
+        if (r.ec != std::errc() || r.ptr != end)
+            return std::nullopt;
+        return value;
+    }
+
     // Parses literal arguments from k to the end of the statement.
     static std::vector<ProcedureArgument> parseArguments(const Toks& t, std::size_t k, const std::string& what)
     {
@@ -890,12 +920,15 @@ public:
             if (t[v].kind == Kind::String && v == k) {
                 a.value = Value(t[v].name);
             } else if (t[v].kind == Kind::Number) {
-                const std::string n = (negative ? "-" : "") + t[v].text;
-                if (n.find_first_of(".eE") != std::string::npos)
-                    a.value = Value(std::stod(n));
-                else
-                    a.value = Value(static_cast<std::int64_t>(
-                        std::stoll(n, nullptr, n.find_first_of("xX") != std::string::npos ? 16 : 10)));
+                bool outOfRange = false;
+                std::optional<Value> n = number(t[v].text, negative, outOfRange);
+                if (outOfRange)
+                    throw TranslationError(
+                        what + " argument " + std::to_string(args.size() + 1) + " is a number out of range",
+                        t[k].offset);
+                if (!n)
+                    throw bad(k, args.size() + 1);
+                a.value = std::move(*n);
             } else if (t[v].is("null") && v == k) {
                 a.value = Value();
             } else {

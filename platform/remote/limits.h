@@ -28,6 +28,19 @@ struct DecodeLimits {
     std::size_t xmlPerBodyByte = 16;
     std::size_t maxXmlBody = 16u << 20;
 
+    // What a caller without a session may send: the only functions it may call (the login, the
+    // account set, the date) take a few KiB of parameters, so nothing larger of its is read,
+    // inflated or decoded.
+    static DecodeLimits withoutSession()
+    {
+        DecodeLimits limits;
+        limits.maxBody = 16u << 10;
+        limits.maxXmlBody = 16u << 10;
+        limits.maxInflated = 64u << 10;
+        limits.decodedFloor = 1u << 20;
+        return limits;
+    }
+
     std::size_t decodedBudget(std::size_t bodyBytes) const { return tiedBudget(bodyBytes, decodedPerBodyByte); }
     std::size_t xmlBudget(std::size_t bodyBytes) const { return tiedBudget(bodyBytes, xmlPerBodyByte); }
 

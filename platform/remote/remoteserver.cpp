@@ -63,6 +63,13 @@ std::string sessionCookie(std::string_view header)
     }
     return {};
 }
+
+// The caller's session token: the header, else the cookie; "" when it sent neither.
+std::string sessionOf(const httplib::Request& req)
+{
+    std::string session = req.get_header_value(kSessionHeader);
+    return session.empty() ? sessionCookie(req.get_header_value("Cookie")) : session;
+}
 } // namespace
 
 RemoteServer::RemoteServer(const FunctionGroup& group, ServerOptions options)
@@ -104,7 +111,8 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer()
 {
     auto server = std::make_unique<HttpServer>();
     server->setHeadTimeout(options_.headTimeout);
-    const auto handler = [this](const httplib::Request& req, httplib::Response& res) { route(req, res); };
+    const auto handler
+        = [this](const httplib::Request& req, httplib::Response& res) { route(req, res, options_.limits); };
     // Bodies are read here, not by the library, which would take a chunked or compressed body
     // whole whatever its size.
     const auto withBody = [this](const httplib::Request& req, httplib::Response& res,
@@ -279,10 +287,25 @@ bool RemoteServer::isListening() const
 void RemoteServer::readBodyThenRoute(
     const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
 {
-    const bool xml = isXmlType(mediaType(req.get_header_value("Content-Type")));
-    const std::size_t limit
-        = xml ? std::min(options_.limits.maxBody, options_.limits.maxXmlBody) : options_.limits.maxBody;
-    // Refused before a byte of it is read: the rest of the connection is that body.
+    const std::string type = mediaType(req.get_header_value("Content-Type"));
+    const bool call = req.method == "POST" && upper(req.path) == kRemotePath;
+    const bool xml = isXmlType(type);
+    // Refused before a byte of the body is read: the rest of the connection is that body. Only
+    // types a web page cannot send without asking first make calls: a form or a text/plain post
+    // from any page a browser shows would otherwise run them here. Nothing here reads form files
+    // (the library cannot read one as a plain body).
+    if ((call && !xml && type != kMsgPackContentType) || req.is_multipart_form_data()) {
+        res.status = 415;
+        if (call)
+            res.set_content("Content-Type must be application/x-msgpack, text/xml or application/xml",
+                "text/plain; charset=utf-8");
+        CloseAfterReply();
+        return;
+    }
+    const DecodeLimits& limits
+        = call && options_.liveSession && !options_.liveSession(sessionOf(req)) ? options_.sessionlessLimits
+                                                                                 : options_.limits;
+    const std::size_t limit = xml ? std::min(limits.maxBody, limits.maxXmlBody) : limits.maxBody;
     if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > limit) {
         res.status = 413;
         CloseAfterReply();
@@ -310,12 +333,12 @@ void RemoteServer::readBodyThenRoute(
     }
     httplib::Request whole = req;
     whole.body = std::move(body);
-    if (whole.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
+    if (type == "application/x-www-form-urlencoded")
         httplib::detail::parse_query_text(whole.body, whole.params);
-    route(whole, res);
+    route(whole, res, limits);
 }
 
-void RemoteServer::route(const httplib::Request& req, httplib::Response& res)
+void RemoteServer::route(const httplib::Request& req, httplib::Response& res, const DecodeLimits& limits)
 {
     calls_->acquire();
     struct Release {
@@ -329,7 +352,7 @@ void RemoteServer::route(const httplib::Request& req, httplib::Response& res)
             res.set_header("Allow", "POST");
             return;
         }
-        remoteCall(req, res);
+        remoteCall(req, res, limits);
         return;
     }
     if (req.path == "/" || path == "/QUERY") {
@@ -346,23 +369,14 @@ void RemoteServer::route(const httplib::Request& req, httplib::Response& res)
     res.status = 404;
 }
 
-void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& res)
+void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& res, const DecodeLimits& limits)
 {
+    // The body's type was checked before it was read.
     const std::string contentType = req.get_header_value("Content-Type");
-    // Only types a web page cannot send without asking first: a form or a text/plain post from
-    // any page a browser shows would otherwise run calls here.
-    const std::string type = mediaType(contentType);
-    const bool xml = isXmlType(type);
-    if (!xml && type != kMsgPackContentType) {
-        res.status = 415;
-        res.set_content(
-            "Content-Type must be application/x-msgpack, text/xml or application/xml", "text/plain; charset=utf-8");
-        return;
-    }
+    const bool xml = isXmlType(mediaType(contentType));
     Call call;
     try {
-        call = xml ? decodeXmlRpcCall(req.body, contentType, options_.limits)
-                   : decodeMsgPackCall(req.body, options_.limits);
+        call = xml ? decodeXmlRpcCall(req.body, contentType, limits) : decodeMsgPackCall(req.body, limits);
     } catch (const DecodeError& e) {
         res.status = 400;
         res.set_content(e.what(), "text/plain; charset=utf-8");
@@ -371,9 +385,7 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
     CallContext context;
     context.encoding = xml ? Encoding::XmlRpc : Encoding::MsgPack;
     context.remoteAddress = req.remote_addr;
-    context.session = req.get_header_value(kSessionHeader);
-    if (context.session.empty())
-        context.session = sessionCookie(req.get_header_value("Cookie"));
+    context.session = sessionOf(req);
     LargeReplies::Call replyMemory(largeReplies_);
     std::string body;
     {

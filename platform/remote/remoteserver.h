@@ -42,6 +42,11 @@ struct ServerOptions {
     // A listening socket lost without stop() is bound again on the same port this often.
     std::chrono::milliseconds relistenInterval {10'000};
     DecodeLimits limits;
+    // Whether a session token (header or cookie, "" when the caller sent none) names a live
+    // session. Unset: every caller counts as having one. The calls of a caller without one are
+    // read and decoded within sessionlessLimits.
+    std::function<bool(const std::string& token)> liveSession;
+    DecodeLimits sessionlessLimits = DecodeLimits::withoutSession();
 };
 
 using PageHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
@@ -83,8 +88,8 @@ private:
     void listen();
     void tell(ListenerEvent event, const std::string& detail);
     void readBodyThenRoute(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
-    void route(const httplib::Request& req, httplib::Response& res);
-    void remoteCall(const httplib::Request& req, httplib::Response& res);
+    void route(const httplib::Request& req, httplib::Response& res, const DecodeLimits& limits);
+    void remoteCall(const httplib::Request& req, httplib::Response& res, const DecodeLimits& limits);
 
     const FunctionGroup& group_;
     ServerOptions options_;

@@ -79,7 +79,7 @@ db::Executor TdmSrvr::executor(db::Connection& connection)
 }
 
 template <class Result, class Body>
-std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions& options, bool alwaysGated, Body body)
+std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions& options, bool query, Body body)
 {
     const std::string text = options.clientText ? db::stripDoubleQuotes(statement) : std::string(statement);
     const auto failed = [&](const std::exception& e) {
@@ -93,7 +93,7 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
         try {
             translated = translations_.translate(text);
             // A query's text that can give no rows would change data and then fail: refused unrun.
-            if (!alwaysGated
+            if (query
                 && std::none_of(translated->statements.begin(), translated->statements.end(),
                     [](const db::TranslatedStatement& s) { return s.isProcedure() || s.returnsRows(); }))
                 throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集，没有执行", text);
@@ -103,14 +103,14 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
             throw;
         }
     }
-    const bool writes = translated
-        && std::any_of(translated->statements.begin(), translated->statements.end(),
-            [](const db::TranslatedStatement& s) { return s.isProcedure() || !s.returnsRows(); });
-    std::unique_lock<std::mutex> gate;
-    if (alwaysGated || (options.writes == RunOptions::Writes::Gated && writes))
-        gate = LockWrites();
     // A loan refused ("超出连接数量限制") is the caller's error whatever the options say.
     auto loan = pool_.LockConnection();
+    // Only what may write waits for the gate, as the database judges the statements: a read holds
+    // no save up however long it runs, whichever function sent it.
+    std::unique_lock<std::mutex> gate;
+    if (options.writes == RunOptions::Writes::Gated
+        && (translated ? db::mayWrite(*loan, *translated) : db::mayWrite(*loan, text)))
+        gate = LockWrites();
     const StatementLimit limit = LimitStatements(*loan);
     struct QueryOnly {
         db::Connection* connection = nullptr;
@@ -149,7 +149,7 @@ constexpr std::size_t kManyRows = 10'000;
 
 std::optional<db::ResultSet> TdmSrvr::Query(std::string_view statement, const RunOptions& options)
 {
-    return Run<db::ResultSet>(statement, options, false, [&](db::Connection& connection, const std::string& text) {
+    return Run<db::ResultSet>(statement, options, true, [&](db::Connection& connection, const std::string& text) {
         if (options.native) {
             auto st = connection.prepare(text);
             return db::readResult(*st, db::sourceColumnProbe(connection, text));
@@ -164,7 +164,7 @@ std::optional<db::ResultSet> TdmSrvr::Query(std::string_view statement, const Ru
 std::optional<remote::Value> TdmSrvr::QueryToRemote(
     std::string_view statement, remote::Encoding encoding, const RunOptions& options)
 {
-    return Run<remote::Value>(statement, options, false, [&](db::Connection& connection, const std::string& text) {
+    return Run<remote::Value>(statement, options, true, [&](db::Connection& connection, const std::string& text) {
         remote::Value rows = RowsToRemote(connection, text, encoding, options);
         // The pages a large read brought in would stay with this connection, one cache per
         // connection of the pool.
@@ -203,7 +203,7 @@ remote::Value TdmSrvr::RowsToRemote(
 
 std::optional<std::int64_t> TdmSrvr::Execute(std::string_view statement, const RunOptions& options)
 {
-    return Run<std::int64_t>(statement, options, true, [&](db::Connection& connection, const std::string& text) {
+    return Run<std::int64_t>(statement, options, false, [&](db::Connection& connection, const std::string& text) {
         if (options.native) {
             auto st = connection.prepare(text);
             while (st->step()) { }

@@ -31,8 +31,9 @@ struct RunOptions {
     // A failure is logged with the database's message and gives nothing, as the client expects
     // Null for a query that cannot be opened; otherwise it is logged and raised as DbError.
     bool nothingOnFailure = false;
-    // Query: a text that may write waits for the write gate (Gated), or runs on a connection that
-    // refuses every change (Refused, for the browsers' query page). Execute always passes the gate.
+    // A text that may write, as the database judges its statements, waits for the write gate
+    // (Gated), or runs on a connection that refuses every change (Refused, for the browsers'
+    // query page).
     enum class Writes { Gated, Refused } writes = Writes::Gated;
     db::NamedValues parameters = {};
     // QueryToRemote: the rows also carry their number, from this + 1 on, in the last column
@@ -93,7 +94,8 @@ public:
     // ToRemoteDataSet makes would be encoded to.
     std::optional<remote::Value> QueryToRemote(
         std::string_view statement, remote::Encoding encoding, const RunOptions& options = {});
-    // A text that changes data, behind the write gate; the rows the last statement changed.
+    // A text that changes data, behind the write gate unless it only reads; the rows the last
+    // statement changed.
     std::optional<std::int64_t> Execute(std::string_view statement, const RunOptions& options = {});
 
     // The client statement as one query in the backend's dialect, double quotes removed, for the
@@ -108,10 +110,10 @@ public:
     db::TranslationCache& translations() { return translations_; }
 
 private:
-    // The one runner: text as the options say, the gate, a lent connection, failures logged and
-    // raised or swallowed. body(connection, text) does the work.
+    // The one runner: text as the options say, a lent connection, the gate, failures logged and
+    // raised or swallowed. body(connection, text) does the work; a query's text must give rows.
     template <class Result, class Body>
-    std::optional<Result> Run(std::string_view statement, const RunOptions& options, bool alwaysGated, Body body);
+    std::optional<Result> Run(std::string_view statement, const RunOptions& options, bool query, Body body);
     // QueryToRemote's work on the lent connection.
     remote::Value RowsToRemote(
         db::Connection& connection, const std::string& text, remote::Encoding encoding, const RunOptions& options);

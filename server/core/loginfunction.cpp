@@ -1,8 +1,10 @@
 #include "server/core/loginfunction.h"
 
+#include "database/procedurecommon.h"
 #include "platform/db/tsqltranslator.h"
 #include "platform/text/sqlquote.h"
 #include "server/core/dmsrvr.h"
+#include "server/core/onlineusers.h"
 #include "server/core/remotedataset.h"
 #include "server/core/sessions.h"
 
@@ -12,6 +14,19 @@ void RegisterLoginFunction(remote::FunctionGroup& group, TdmSrvr& dm, SessionTab
 {
     group.add("RemoteLogin", {"ServerAddr", "UserName", "Password", "ComputerName", "MacAddress", "ClientDate"},
         [&dm, &sessions](const remote::Params& p, remote::CallContext& context) -> remote::Value {
+            // No user's name is that long: refused before any statement is made of it, however
+            // long it is, and without quoting it.
+            if (const std::string refusal = OnlineUserList::NameRefusal(p.text("UserName")); !refusal.empty()) {
+                db::ResultSet refused;
+                refused.columns = {database::resultColumn("Result", db::FieldType::Boolean),
+                    database::resultColumn("Msg", db::FieldType::Text, 200)};
+                refused.rows.push_back({db::Value(0), db::Value(refusal)});
+                remote::Record reply;
+                reply.set("1", false);
+                reply.set("2", refusal);
+                reply.set("3", ToRemoteDataSet(refused));
+                return reply;
+            }
             const std::string statement = "Exec SP_Sys_UserLogin " + text::quoted(p.text("UserName")) + ","
                 + text::quoted(p.text("Password")) + "," + text::quoted(p.text("ComputerName")) + ","
                 + text::quoted(p.text("MacAddress"));

@@ -11,14 +11,22 @@ namespace {
 constexpr double kKeepDays = 300.0 / 86400.0;
 }
 
+std::string OnlineUserList::NameRefusal(std::string_view userName)
+{
+    // Counted no further than the limit: a hostile name may be as long as a body.
+    std::size_t characters = 0;
+    for (const char c : userName)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++characters > kMaxUserName)
+            return "用户名超过" + std::to_string(kMaxUserName) + "个字符，不能使用";
+    return {};
+}
+
 void OnlineUserList::SetOnlineUser(std::string_view userName, text::DateTime now)
 {
     if (userName.empty())
         return;
-    const auto characters = static_cast<std::size_t>(std::count_if(
-        userName.begin(), userName.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-    if (characters > kMaxUserName)
-        throw ServerError("用户名超过" + std::to_string(kMaxUserName) + "个字符，不能使用");
+    if (std::string refusal = NameRefusal(userName); !refusal.empty())
+        throw ServerError(refusal);
     std::lock_guard lock(mutex_);
     if (auto it = users_.find(userName); it != users_.end())
         it->second = now;

@@ -23,6 +23,9 @@ public:
     // A user's name holds at most this many characters (Sys_SystemUser.vUserName).
     static constexpr std::size_t kMaxUserName = 50;
 
+    // "用户名超过50个字符，不能使用" for a name longer than any user's, "" for any other.
+    static std::string NameRefusal(std::string_view userName);
+
     // Adds the user or renews the time; an empty name is nobody and is not kept. A name longer
     // than any user's is refused with ServerError and nothing is kept.
     void SetOnlineUser(std::string_view userName, text::DateTime now = text::now());

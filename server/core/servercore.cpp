@@ -172,6 +172,9 @@ int ServerCore::start()
         options.maxConnections = settings_.maxConnections;
         options.headTimeout = settings_.headTimeout;
         options.relistenInterval = settings_.relistenInterval;
+        // Checked before a body is read: a caller without a session sends only a small one.
+        options.liveSession
+            = [this](const std::string& token) { return !token.empty() && sessions_.find(token).has_value(); };
         connectionObserver = connectionObserver_;
         casher = settings_.casher;
     }

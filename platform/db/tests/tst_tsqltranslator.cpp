@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <limits>
 #include <thread>
 
 using namespace tarvix::db;
@@ -130,6 +131,12 @@ const Golden kGolden[] = {
     {"dbo.GroupDate",
         "select distinct dbo.GroupDate(日期,'按月') as f1 from (select * from View_SQLCube_Sales) v order by f1",
         "select distinct GroupDate(日期,'按月') as f1 from (select * from View_SQLCube_Sales) v order by f1"},
+    {"dbo.dbo. prefixes at once", "select dbo.dbo.GroupDate(dDate,'按月'), dbo.dbo.T.vName from dbo.dbo.T",
+        "select GroupDate(dDate,'按月'), T.vName from T"},
+    {"quoted function names joined to a text",
+        "select vName + dbo.\"GroupDate\"(dDate,'按月'), dbo.\"GroupDate\"(dDate,'按年') + vName from T",
+        "select (vName || \"GroupDate\"(dDate,'按月')) COLLATE GBKNOCASE, (\"GroupDate\"(dDate,'按年') || vName) "
+        "COLLATE GBKNOCASE from T"},
     {"round with one argument", "select round(nAmount), round(nAmount, 2) from T",
         "select round(nAmount), round(nAmount, 2) from T"},
     {"substring", "select substring(vName, 1, 2) from T", "select substr(vName, 1, 2) from T"},
@@ -389,6 +396,10 @@ TEST(Translation, ExecBecomesAProcedureCallWithLiteralArguments)
             {{"", Value("客户")}, {"", Value("Cust_Customer")}, {"", Value("你好")}, {"", Value(-1)}, {"", Value(0)},
                 {"", Value("1,2")}, {"", Value("li")}}},
         {"Exec CheckUserData 'wang';", "CheckUserData", {{"", Value("wang")}}},
+        {"exec Numbers 9223372036854775807, -9223372036854775808, 0x1F, -0x10, 1.5, -2e3, .5", "Numbers",
+            {{"", Value(std::numeric_limits<std::int64_t>::max())},
+                {"", Value(std::numeric_limits<std::int64_t>::min())}, {"", Value(31)}, {"", Value(-16)},
+                {"", Value(1.5)}, {"", Value(-2000.0)}, {"", Value(0.5)}}},
         {"exec RefreshCounts;", "RefreshCounts", {}},
         {"execute dbo.Report @from = '2024-01-01', @n = NULL", "Report",
             {{"from", Value("2024-01-01")}, {"n", Value()}}},
@@ -448,6 +459,12 @@ const Refusal kRefusals[] = {
     {"EXEC SP_TransDataObjects '客户',1 or 1=1,'供应商',2", "argument 2 is not a literal"},
     {"EXEC SP_TransDataObjects '客户',(select 1),'供应商',2", "argument 2 is not a literal"},
     {"EXEC CheckUserData 'a',", "argument 2 is not a literal"},
+    {"EXEC CheckCanDelete '客户',12345678901234567890", "EXEC CheckCanDelete argument 2 is a number out of range"},
+    {"EXEC CheckCanDelete -99999999999999999999", "argument 1 is a number out of range"},
+    {"EXEC CheckCanDelete 0x1ffffffffffffffff", "argument 1 is a number out of range"},
+    {"EXEC CheckCanDelete 1e999", "argument 1 is a number out of range"},
+    {"EXEC CheckCanDelete 'a', 0x", "argument 2 is not a literal"},
+    {"EXEC CheckCanDelete 1.2.3", "argument 1 is not a literal"},
     {"exec @p @user='a'", "EXEC @variable"},
     {"select * from ([$FunctionName=客户\nTable=T$]) a", "unexpanded rights macro"},
     {"select * from T where vOwner='[x]' and vName=[%UserName%]", "unexpanded placeholder"},
