@@ -10,8 +10,6 @@
 using tarvix::FieldType;
 using tarvix::ValueClass;
 using tarvix::dataset::Field;
-using tarvix::dataset::FieldDef;
-using tarvix::dataset::RecordStore;
 using tarvix::dataset::Variant;
 namespace remote = tarvix::remote;
 
@@ -150,58 +148,17 @@ private:
     std::vector<bool> flags_;
 };
 
-// The client fields a remote field list makes: the page's row number left out.
-std::vector<FieldDef> clientFields(const remote::DataSet& source)
-{
-    std::vector<FieldDef> defs;
-    defs.reserve(source.fieldCount());
-    for (const remote::FieldDef& f : source.fields())
-        if (f.name != kPageRowNumberField)
-            defs.push_back({f.name, clientFieldType(f.type), f.size, f.required});
-    return defs;
-}
-
-// The remote rows as records of those fields, each value converted as a field of the client
-// dataset converts it when it is set. A row holding a value its field cannot take is skipped
-// and logged, as its append would fail.
-RecordStore arrivedRecords(const remote::DataSet& source, const std::vector<FieldDef>& defs)
-{
-    std::vector<tarvix::FieldType> types;
-    std::vector<std::size_t> remoteColumn;
-    for (std::size_t i = 0; i < source.fieldCount(); ++i)
-        if (source.fields()[i].name != kPageRowNumberField)
-            remoteColumn.push_back(i);
-    for (const FieldDef& d : defs)
-        types.push_back(d.type);
-    RecordStore store(std::move(types));
-    store.reserve(source.rowCount());
-    std::vector<Variant> values(defs.size());
-    for (std::size_t row = 0; row < source.rowCount(); ++row) {
-        try {
-            for (std::size_t c = 0; c < defs.size(); ++c) {
-                const std::size_t r = remoteColumn[c];
-                values[c] = tarvix::dataset::toFieldValue(
-                    defs[c], incoming(source.cell(row, r), source.fields()[r].type));
-            }
-        } catch (const std::exception& e) {
-            qWarning("skipped remote row %zu: %s", row + 1, e.what());
-            continue;
-        }
-        const std::uint32_t slot = store.addSlot();
-        for (std::size_t c = 0; c < defs.size(); ++c)
-            if (!values[c].isNull())
-                store.set(slot, c, values[c]);
-    }
-    return store;
-}
-
 } // namespace
 
 void RtcDataSetToClientDataSet(const remote::DataSet& source, TClientDataSet& target, bool rebuild)
 {
     if (rebuild) {
         target.close();
-        target.fieldDefs() = clientFields(source);
+        auto& defs = target.fieldDefs();
+        defs.clear();
+        for (const remote::FieldDef& f : source.fields())
+            if (f.name != kPageRowNumberField)
+                defs.push_back({f.name, clientFieldType(f.type), f.size, f.required});
         target.createDataSet();
     }
     target.open();
@@ -276,9 +233,9 @@ remote::DataSet ClientDataSetToRtcDataSet(TDataSet& source)
 
 void FillClientDataSet(TClientDataSet& target, const remote::DataSet& source)
 {
-    std::vector<FieldDef> defs = clientFields(source);
-    RecordStore records = arrivedRecords(source, defs);
+    TClientDataSet arrived;
+    RtcDataSetToClientDataSet(source, arrived, true);
     if (!target.indexName().empty())
         target.deleteIndex(target.indexName());
-    target.loadData(std::move(defs), std::move(records));
+    target.copyDataFrom(arrived);
 }

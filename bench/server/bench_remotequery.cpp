@@ -237,8 +237,8 @@ void BM_LargeResultAgainstShell(benchmark::State& state)
             const auto reply = server.call("GetRemoteQuery", {{"Qry", "select * from BenchRows"}});
             if (reply.value.kind() != Kind::DataSet || reply.value.asDataSet().rowCount() != kLargeRows)
                 return state.SkipWithError("large GetRemoteQuery failed");
-            TClientDataSet data; // filled as a query of the connection fills its target
-            FillClientDataSet(data, reply.value.asDataSet());
+            TClientDataSet data;
+            RtcDataSetToClientDataSet(reply.value.asDataSet(), data, true);
             benchmark::DoNotOptimize(data.recordCount());
         },
         [&] {

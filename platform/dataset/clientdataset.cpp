@@ -235,16 +235,6 @@ void ClientDataSet::copyDataFrom(const ClientDataSet& source)
     adopt(source.currentDefs(), source.store_.copySlots(source.natural_));
 }
 
-void ClientDataSet::loadData(std::vector<FieldDef> defs, RecordStore store)
-{
-    bool fits = store.columnCount() == defs.size();
-    for (std::size_t i = 0; fits && i < defs.size(); ++i)
-        fits = store.type(i) == defs[i].type;
-    if (!fits)
-        throw DataSetError("数据的列与字段定义不符");
-    adopt(std::move(defs), std::move(store));
-}
-
 void ClientDataSet::saveToFile(const std::filesystem::path& file) const
 {
     checkActive();

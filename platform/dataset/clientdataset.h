@@ -220,10 +220,6 @@ public:
     // this dataset's own; nothing is shared afterwards. This dataset keeps its index and filter
     // settings, which must fit the new fields.
     void copyDataFrom(const ClientDataSet& source);
-    // Records made elsewhere (a reply read straight into columns) become this dataset's data with
-    // these fields, as copyDataFrom makes them its own; every value must be of the kind its
-    // field's type keeps (fieldvalue.h). A store whose columns do not fit the fields is refused.
-    void loadData(std::vector<FieldDef> defs, RecordStore store);
     // The file format is described in datasetfile.h. A file that cannot be read changes nothing.
     void saveToFile(const std::filesystem::path& file) const;
     void loadFromFile(const std::filesystem::path& file);
