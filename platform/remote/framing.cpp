@@ -14,7 +14,10 @@ namespace {
 // streams any zlib inflater reads (and that inflate several times faster than zlib's own).
 constexpr int kLevel = 1;
 constexpr std::size_t kMaxDeclared = 256u << 20;
-constexpr std::size_t kStageSize = 64u << 10;
+constexpr std::size_t kStageSize = 256u << 10;
+// ISA-L slows down many times over when the room for its output is less than its input.
+constexpr std::size_t kLeastRoom = 16u << 10;
+constexpr std::size_t kMostRoom = 1u << 20;
 constexpr std::size_t kKeepAfter = 1u << 20; // payloads from which the compressor is not kept
 constexpr char kTooLarge[] = "数据超过256 MiB，无法传送";
 // deflate cannot expand more than about 1032:1, so a declared length beyond that is a lie
@@ -71,10 +74,8 @@ thread_local StateCache<inflate_state> inflaters;
 
 } // namespace
 
-FrameWriter::FrameWriter()
-{
-    stage_.reserve(kStageSize + 256);
-}
+// The stage grows with what is written: a small body takes no more than it needs.
+FrameWriter::FrameWriter() = default;
 
 FrameWriter::~FrameWriter()
 {
@@ -117,14 +118,19 @@ void FrameWriter::deflateInput(const char* data, std::size_t size, bool last)
     z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data));
     z.avail_in = static_cast<std::uint32_t>(size);
     z.end_of_stream = last ? 1 : 0;
-    // Through a small buffer, so the body holds only what was produced (no spare room made ahead).
-    std::uint8_t chunk[16384];
+    // Through a buffer of its own, so the body holds only what was produced (no spare room made
+    // ahead), with room for more than the input.
+    const std::size_t room = std::clamp(2 * size + 1024, kLeastRoom, kMostRoom);
+    if (room > roomSize_) {
+        room_ = std::make_unique<std::uint8_t[]>(room);
+        roomSize_ = room;
+    }
     while (true) {
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
+        z.next_out = room_.get();
+        z.avail_out = static_cast<std::uint32_t>(roomSize_);
         if (isal_deflate(&z) != COMP_OK)
             throw std::runtime_error("deflate: compression failed");
-        out_.append(reinterpret_cast<const char*>(chunk), sizeof chunk - z.avail_out);
+        out_.append(reinterpret_cast<const char*>(room_.get()), roomSize_ - z.avail_out);
         if (last ? z.internal_state.state == ZSTATE_END : z.avail_in == 0)
             break;
     }

@@ -40,6 +40,8 @@ private:
     std::string out_;
     std::size_t total_ = 0;
     std::unique_ptr<Deflater> deflater_; // once compressing
+    std::unique_ptr<std::uint8_t[]> room_; // where the compressed bytes come out
+    std::size_t roomSize_ = 0;
 };
 
 // The payload of a body; a compressed one is inflated into storage. Throws DecodeError.
