@@ -6,6 +6,7 @@
 #include "bench/server/benchfloor.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/remote/framing.h"
+#include "platform/remote/httpconnection.h"
 #include "platform/remote/msgpackcodec.h"
 #include "provider/datasetconversion.h"
 #include "server/testing/testserver.h"
@@ -105,7 +106,8 @@ double cpuSeconds(clockid_t clock)
 }
 
 // The server's CPU per call: the process's CPU less the calling thread's, the calls sent from
-// this thread on one keep-alive connection, so no other thread of the process works for them.
+// this thread on one keep-alive connection (each in one write, as the client sends them), so no
+// other thread of the process works for them.
 class ServerCpu {
 public:
     ServerCpu()
@@ -132,7 +134,7 @@ public:
     }
 
 private:
-    httplib::Client http_;
+    remote::HttpClient http_;
     httplib::Headers headers_;
 };
 

@@ -105,8 +105,8 @@ std::optional<LiteralParameters> parameterizeLiterals(std::string_view tsql)
             else if (x.is("set") && update)
                 clauses.back() = Clause::Set;
             else if (isAny(x,
-                         {"from", "join", "group", "order", "values", "union", "except", "intersect", "limit",
-                             "offset", "into", "insert", "delete", "update", "with"}))
+                         {"from", "join", "group", "order", "values", "union", "except", "intersect", "limit", "offset",
+                             "into", "insert", "delete", "update", "with"}))
                 clauses.back() = Clause::Other;
             continue;
         }

@@ -94,9 +94,9 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
             translated = translations_.translateBound(text);
             const auto& statements = translated.translation->statements;
             // A query's text that can give no rows would change data and then fail: refused unrun.
-            if (!alwaysGated && std::none_of(statements.begin(), statements.end(), [](const db::TranslatedStatement& s) {
-                    return s.isProcedure() || s.returnsRows();
-                }))
+            if (!alwaysGated
+                && std::none_of(statements.begin(), statements.end(),
+                    [](const db::TranslatedStatement& s) { return s.isProcedure() || s.returnsRows(); }))
                 throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集，没有执行", text);
         } catch (const std::exception& e) {
             if (failed(e))

@@ -366,11 +366,12 @@ TEST(MsgPackHostile, RefusedWithoutCrashing)
         {"declared over 256 MiB", deflated("\xc0", (256u << 20) + 1), "over the limit"},
         {"inflates short of its length", deflated("\xc0", 2), "another length"},
         {"bytes after the stream", deflated(std::string(2000, '\xc0'), 2000) + "x", "bytes after the zlib stream"},
-        {"wrong checksum", [&] {
-             std::string body = deflated(std::string(2000, '\xc0'), 2000);
-             body.back() = static_cast<char>(body.back() ^ 1);
-             return body;
-         }(),
+        {"wrong checksum",
+            [&] {
+                std::string body = deflated(std::string(2000, '\xc0'), 2000);
+                body.back() = static_cast<char>(body.back() ^ 1);
+                return body;
+            }(),
             "zlib"},
         {"bytes after the value", std::string("\x10\xc0\xc0", 3), "bytes after"},
         {"1000-deep records", deep, "nested too deeply"},

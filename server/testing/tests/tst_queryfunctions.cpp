@@ -411,14 +411,16 @@ TEST_F(QueryFunctionsTest, TextsDifferingInTheirKeysShareOneTranslation)
     const std::size_t before = server_.dm().translations().size();
     for (int key = 2; key <= 30; ++key) {
         const Value row = answer("GetRemoteQuery",
-            {{"Qry", "select vLogUserName from Sys_Log where iNo = " + std::to_string(key) + " and vOperation = '"
+            {{"Qry",
+                "select vLogUserName from Sys_Log where iNo = " + std::to_string(key) + " and vOperation = '"
                     + (key % 2 ? "修改" : "查询") + "'"}});
         ASSERT_EQ(row.kind(), Kind::DataSet);
         ASSERT_EQ(row.asDataSet().rowCount(), 1u) << key;
         EXPECT_EQ(row.asDataSet().cell(0, 0), Value("用户" + std::to_string(key)));
     }
     EXPECT_EQ(server_.dm().translations().size(), before + 1);
-    const Value none = answer("GetRemoteQuery", {{"Qry", "select vLogUserName from Sys_Log where iNo = 2 and vOperation = '修改'"}});
+    const Value none
+        = answer("GetRemoteQuery", {{"Qry", "select vLogUserName from Sys_Log where iNo = 2 and vOperation = '修改'"}});
     ASSERT_EQ(none.kind(), Kind::DataSet);
     EXPECT_EQ(none.asDataSet().rowCount(), 0u);
 }
