@@ -11,8 +11,8 @@ using namespace tarvix::remote;
 namespace {
 
 constexpr int kRows = 100'000;
-// XML-RPC writes some 700 bytes a row of these: the body stays within the server's cap.
-constexpr int kXmlRows = 20'000;
+// XML-RPC writes some 860 bytes a row of these: the body stays within the server's cap.
+constexpr int kXmlRows = 15'000;
 
 Value makeResult(int rows) {
     const FieldType types[] = {FieldType::AutoInc, FieldType::String,   FieldType::WideString, FieldType::Integer,
