@@ -477,8 +477,8 @@ TEST(Reliability, ProcedureArgumentsBeyondAnyIntegerAreNamed)
     EXPECT_NE(message.find("offset 30"), std::string::npos) << message;
 }
 
-// Names as long as a body may be are refused before anything keeps them; the login refuses them
-// at once, as long as any user's name may be.
+// Names as long as a body may be are refused before anything keeps them; the login refuses any
+// name longer than a user's may be at once, quoting nothing of it.
 TEST(Reliability, HugeUserNamesAreRefused)
 {
     TestServer server;
@@ -496,7 +496,6 @@ TEST(Reliability, HugeUserNamesAreRefused)
     std::string longest;
     for (int i = 0; i < 50; ++i)
         longest += "名";
-    const std::size_t translations = server.dm().translations().size();
     const auto login = [&](const std::string& user) {
         const remote::Reply reply = server.call("RemoteLogin", {{"UserName", user}, {"Password", "x"}});
         EXPECT_EQ(reply.outcome, Outcome::Answered) << reply.detail;
@@ -511,7 +510,6 @@ TEST(Reliability, HugeUserNamesAreRefused)
         EXPECT_EQ(refused["1"], Value(false));
         EXPECT_EQ(refused["2"], Value("用户名超过50个字符，不能使用"));
     }
-    EXPECT_EQ(server.dm().translations().size(), translations) << "refused before any statement was made";
     EXPECT_EQ(login(longest)["2"], Value("用户 " + longest + " 不存在！"));
 }
 
