@@ -24,6 +24,7 @@
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
 #include "zaru/core/mainmenumanage.h"
+#include "zaru/core/remotewait.h"
 #include "zaru/core/systemoptions.h"
 #include "zaru/core/utils.h"
 
@@ -474,8 +475,9 @@ void TfmMainForm::ReceiveMessage() {
 }
 
 void TfmMainForm::TimerGetMsgTimer() {
-  // Polling is off unless the option asked for it when the window was shown.
-  if (!FMessagePoller) return;
+  // Polling is off unless the option asked for it when the window was shown; a tick that comes
+  // while another call waits is let pass.
+  if (!FMessagePoller || TRemoteWait::Waiting()) return;
   FTimerGetMsg->stop();
   for (TAlertMessage& message : FMessagePoller->Poll()) FAlertMsg->Add(std::move(message));
   if (FAlertMsg->Count() > 0) FAlertMsg->Popup();

@@ -7,8 +7,8 @@
 #include "provider/datasetconversion.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
+#include "zaru/core/remotewait.h"
 
-#include <QCoreApplication>
 #include <QObject>
 
 #include <algorithm>
@@ -99,10 +99,7 @@ std::pair<std::string, std::string> splitFileName(const std::string& FileName)
 TZelvoConnection::TZelvoConnection(std::string Server, const std::string& Port, remote::ClientOptions Options)
     : FClient(std::make_unique<remote::RemoteClient>(std::move(Server), portNumber(Port), std::move(Options)))
 {
-    FClient->setWaitHook([] {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-    });
+    FClient->setWaitHook([] { TRemoteWait::ProcessEvents(); });
 }
 
 TZelvoConnection::~TZelvoConnection() = default;
@@ -118,6 +115,7 @@ Value TZelvoConnection::Call(const std::string& Function, const Record& Params, 
 {
     // Everything of the call lives in this frame and the client's own record of it, so a call
     // started while this one waits cannot touch its reply.
+    const TRemoteWait waiting;
     return FClient->call(Function, Params, Expected);
 }
 

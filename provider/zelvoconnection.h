@@ -5,9 +5,10 @@
 // TGlobal at each call; the session token the server handed out with the login travels with
 // every call.
 //
-// A call waits for its reply while the Qt event loop keeps running, so timers and input are
-// handled meanwhile and may start another call on the same connection; every call keeps its
-// own state, and a reply that arrives after its call gave up is dropped.
+// A call waits for its reply while the Qt event loop keeps running (TRemoteWait): the windows
+// repaint, the user's input is dropped, and periodic work lets its tick pass. Should another call
+// start meanwhile all the same, every call keeps its own state, and a reply that arrives after its
+// call gave up is dropped.
 
 #include "platform/remote/remoteclient.h"
 #include "zaru/core/interfaces/databaseinterface.h"

@@ -1,12 +1,16 @@
 // The main window over the real server with the test plug-in laid into the root as the first
 // file setting.ini lists (Package/libGuide.so): loading, menus by the user's rights, the default
-// link after the show, the host callbacks, the exit question and re-login.
+// link after the show, the host callbacks, the exit question and re-login; with the customer
+// plug-in beside it, the right test on every road to one of its functions.
 
 #include "client/aboutform.h"
+#include "client/alertwindow.h"
 #include "client/mainform.h"
+#include "client/navigationform.h"
 #include "client/tests/clientroot.h"
 #include "platform/dataset/clientdataset.h"
 #include "zaru/controls/edits/kvbsuperedit.h"
+#include "zaru/controls/recordview/kvbdatawebbrowser.h"
 #include "zaru/core/dataenvironment.h"
 #include "zaru/core/mainmenumanage.h"
 #include "zaru/core/systemoptions.h"
@@ -253,4 +257,77 @@ TEST_F(MainFormTest, F2AsksForTheDemoOfTheActiveWindowWhenItHasAHelpButton) {
   help->setEnabled(false);
   QTest::keyClick(&form, Qt::Key_F2);
   EXPECT_EQ(asked.size(), 1u);
+}
+
+// A role that may open the customer centre but not the follow-up record ("跟进记录", a function
+// whose name holds no group, granted in Sys_Functions like any other) is refused it on every road
+// that leads there: the menu, the toolbar, the centre's related tab, a page's link and a message.
+// A role granted it passes the same roads.
+TEST_F(MainFormTest, EveryRoadToAFunctionAsksForItsRight) {
+  fs::copy_file(TARVIX_QUENDRA, root() / "Package" / "libQuendra.so");
+  const fs::path stage = fs::path(TARVIX_SOURCE_DIR) / "stage" / "server";
+  fs::create_directories(server_.folder() / "Ini");
+  fs::copy_file(stage / "SQL" / "业务.客户中心.sql", server_.folder() / "SQL" / "业务.客户中心.sql");
+  fs::copy_file(stage / "Ini" / "ItemCustomer.ini", server_.folder() / "Ini" / "ItemCustomer.ini");
+  server_.exec("UPDATE Sys_Functions SET vAllowedGroups = 'A0B0' WHERE vFunctionName = '跟进记录'");
+  server_.exec("UPDATE Sys_Options SET vKeyValue = '是' WHERE vKeyName = 'CustomMenu'");
+  server_.exec("DELETE FROM Sys_MenuManage");
+  server_.exec(
+      "INSERT INTO Sys_MenuManage (vCode, vAlias, vFunctionName, vApplink, bShare, vAllowedGroups, vAllowedUsers) VALUES "
+      "('01', '日常', '', '', 1, '', ''), ('0101', '跟进', '跟进记录', '', 1, '', '')");
+  const std::string link = "app://CustRecord?Action=INSERT&Type=客户&iCustomerNo=1";
+  const ShownMessage refusal{"", "“跟进记录”权限未分配，请咨询系统管理员！"};
+
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"菜单", [&] { barItem("日常")->menu()->actions().at(0)->trigger(); }},
+      {"工具栏", [&] { form_->PanelToolBar()->findChild<QToolButton*>("ToolButton_跟进")->click(); }},
+      {"页签",
+       [&] {
+         TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://CustomerCentre");
+         QWidget* tab = form_->MdiArea()->findChild<QWidget*>("跟进记录");
+         ASSERT_NE(tab, nullptr);
+         tab->findChild<QToolButton*>("BUTTON_INSERT")->click();
+       }},
+      {"页面",
+       [&] {
+         TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://Navigate?about:blank");
+         form_->MdiArea()->findChild<TFmNav*>()->WebBrowser->Navigate(QString::fromStdString(link));
+       }},
+      {"提醒",
+       [&] {
+         TAlertMsg& alert = *form_->AlertMsg();
+         QTest::mouseClick(&alert, Qt::LeftButton, {}, alert.TextLabel()->geometry().center());
+       }},
+  };
+  const auto registered = [] {
+    std::vector<std::string> names;
+    for (const auto& function : TCRMFunctions::GetInstance()->GetList()) names.push_back(function->GetFunctionName());
+    return names;
+  };
+  const std::vector<std::string> before = registered();
+  for (const auto& [user, granted] : {std::pair{"sales", false}, std::pair{"manager", true}}) {
+    server_.exec(std::string("insert into Msg_Message (vSender, vReceiver, vMessage, vApp) values ('admin', '") + user +
+                 "', '请跟进', '" + link + "')");
+    server_.core().messages().RefreshUserMsg();
+    logIn(user);
+    TGlobal::GetInstance()->GetMemini("setting.ini")->writeString("Buttons", "跟进", "Applink=" + link);
+    form_ = std::make_unique<TfmMainForm>();
+    form_->show();
+    QCoreApplication::processEvents();
+    for (const auto& [road, take] : roads) {
+      messages_.clear();
+      modals_.clear();
+      take();
+      const bool refused = std::find(messages_.begin(), messages_.end(), refusal) != messages_.end();
+      EXPECT_EQ(refused, !granted) << user << " " << road;
+      // Granted, the record opens; from the menu, without a customer to go with, it says so itself.
+      const bool opened = !modals_.empty() || (!messages_.empty() && messages_[0].Msg == "未指定客户！");
+      EXPECT_EQ(opened, granted) << user << " " << road;
+    }
+    form_.reset();
+    // The plug-ins stay loaded; the next window registers their functions anew.
+    for (const std::string& name : registered())
+      if (std::find(before.begin(), before.end(), name) == before.end())
+        TCRMFunctions::GetInstance()->UnRegisterFunction(name.c_str());
+  }
 }

@@ -1,11 +1,13 @@
 // Message polling in the main window over the real server: new messages pop up once, a click
-// opens their link, delete removes them on the server, and a failed poll changes nothing.
+// opens their link, delete removes them on the server, a failed poll changes nothing, and neither
+// clicks nor poll ticks that come while a call waits start anything.
 
 #include "client/alertwindow.h"
 #include "client/mainform.h"
 #include "client/messagepoller.h"
 #include "client/systemforms.h"
 #include "client/tests/clientroot.h"
+#include "tests/support/heldcall.h"
 #include "zaru/controls/images/formimages.h"
 #include "zaru/core/clientutils.h"
 #include "zaru/core/dataenvironment.h"
@@ -156,4 +158,70 @@ TEST_F(MessageAlertsTest, WithoutTheOptionNothingPollsNotEvenOnADoubleClick) {
     EXPECT_FALSE(form.AlertMsg()->isVisible());
     form_.reset();
   }
+}
+
+// A second "删除消息" while the first deletion waits is dropped: the first message is deleted once
+// and the second stays, in the window and on the server.
+TEST_F(MessageAlertsTest, ADeleteClickWhileTheDeletionWaitsIsDropped) {
+  logIn();
+  const int first = message("第一条", "");
+  const int second = message("第二条", "");
+  TfmMainForm& form = open();
+  TAlertMsg& alert = *form.AlertMsg();
+  ASSERT_EQ(alert.Count(), 2);
+
+  server_.holdCalls("DelUserMsg");
+  tarvix::test::queueClick(alert.DeleteButton());
+  tarvix::test::queueRelease(server_);
+  alert.DeleteButton()->click();
+  EXPECT_EQ(server_.callsOf("DelUserMsg"), 1);
+  ASSERT_EQ(alert.Count(), 1);
+  EXPECT_EQ(alert.Messages()[0].Tag, second);
+  const auto left = rows("select iNo from Msg_Message where iNo in (" + std::to_string(first) + ", " +
+                         std::to_string(second) + ")");
+  ASSERT_EQ(left.rows.size(), 1u);
+  EXPECT_EQ(left.rows[0][0].asInteger(), second);
+}
+
+// A double click on the toolbar while a poll waits is dropped: a new message shows once.
+TEST_F(MessageAlertsTest, ADoubleClickOnTheToolbarWhileAPollWaitsIsDropped) {
+  logIn();
+  TfmMainForm& form = open();
+  const int added = message("新消息", "");
+  const int polls = server_.callsOf("GetUserMsg");
+  server_.holdCalls("GetUserMsg");
+  tarvix::test::queueClick(form.PanelToolBar(), true);
+  tarvix::test::queueRelease(server_);
+  form.TimerGetMsgTimer();
+  EXPECT_EQ(server_.callsOf("GetUserMsg"), polls + 1);
+  ASSERT_EQ(form.AlertMsg()->Count(), 1);
+  EXPECT_EQ(form.AlertMsg()->Messages()[0].Tag, added);
+}
+
+// The poll timer firing while another call waits lets its tick pass and keeps running; the next
+// tick polls.
+TEST_F(MessageAlertsTest, APollTickWhileAnotherCallWaitsStartsNothing) {
+  logIn();
+  TfmMainForm& form = open();
+  message("等待时到达", "");
+  const int polls = server_.callsOf("GetUserMsg");
+  QTimer& timer = *form.TimerGetMsg();
+  bool ticked = false;
+  // Connected after the window's own handler, so the call goes on once the window had its tick.
+  const QMetaObject::Connection release = QObject::connect(&timer, &QTimer::timeout, [&] {
+    ticked = true;
+    server_.releaseHeldCalls();
+  });
+  timer.setInterval(0);
+  server_.holdCalls("GetServerDate");
+  connection_->GetServerDate();
+  QObject::disconnect(release);
+  EXPECT_TRUE(ticked);
+  EXPECT_TRUE(timer.isActive());
+  timer.stop();
+  EXPECT_EQ(server_.callsOf("GetUserMsg"), polls);
+  EXPECT_EQ(form.AlertMsg()->Count(), 0);
+
+  form.TimerGetMsgTimer();
+  EXPECT_EQ(form.AlertMsg()->Count(), 1);
 }

@@ -55,6 +55,7 @@ public:
     bool contains(std::string_view name) const { return find(name) != nullptr; }
     // Set before the group serves calls.
     void setGate(Gate gate) { gate_ = std::move(gate); }
+    const Gate& gate() const { return gate_; }
 
     // Never throws: a refusal of the gate, an unknown name, bad parameters or a handler's exception
     // become an Error value.

@@ -8,6 +8,7 @@
 #include "zaru/controls/images/formimages.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
+#include "zaru/core/remotewait.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -356,7 +357,8 @@ void TGuideTabFm::ShowGuidePage()
 
 void TGuideTabFm::TimerNoticeTimer()
 {
-    if (!IsActiveChild())
+    // A tick that comes while another call waits is let pass.
+    if (!IsActiveChild() || TRemoteWait::Waiting())
         return;
     try {
         RefreshNotices();

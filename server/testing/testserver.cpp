@@ -55,6 +55,16 @@ TestServer::TestServer(const db::ProcedureRegistry* procedures, const std::funct
         };
         core_->dm().setLogSink(keep);
         core_->setInfoObserver(keep);
+        // Counts and holds calls ahead of the server's own gate.
+        core_->functions().setGate(
+            [this, gate = core_->functions().gate()](std::string_view function, remote::CallContext& context) {
+                {
+                    std::unique_lock lock(holdMutex_);
+                    calls_.emplace_back(function);
+                    released_.wait_for(lock, std::chrono::seconds(10), [&] { return held_ != function; });
+                }
+                return gate ? gate(function, context) : std::nullopt;
+            });
         port_ = core_->start();
     } catch (...) {
         core_.reset();
@@ -66,6 +76,7 @@ TestServer::TestServer(const db::ProcedureRegistry* procedures, const std::funct
 
 TestServer::~TestServer()
 {
+    releaseHeldCalls();
     client_.reset();
     core_.reset();
     std::error_code ec;
@@ -104,6 +115,27 @@ bool TestServer::waitForLog(std::string_view prefix) const
     return logged_.wait_for(lock, std::chrono::seconds(10), [&] {
         return std::any_of(log_.begin(), log_.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     });
+}
+
+void TestServer::holdCalls(std::string function)
+{
+    std::lock_guard lock(holdMutex_);
+    held_ = std::move(function);
+}
+
+void TestServer::releaseHeldCalls()
+{
+    {
+        std::lock_guard lock(holdMutex_);
+        held_.clear();
+    }
+    released_.notify_all();
+}
+
+int TestServer::callsOf(std::string_view function) const
+{
+    std::lock_guard lock(holdMutex_);
+    return static_cast<int>(std::count(calls_.begin(), calls_.end(), function));
 }
 
 remote::RemoteClient& TestServer::client()

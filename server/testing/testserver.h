@@ -47,6 +47,14 @@ public:
     // Waits until a line starting with the prefix is logged; false when none comes in 10 s.
     bool waitForLog(std::string_view prefix) const;
 
+    // From now on the calls of the function wait in the server, before they run, until
+    // releaseHeldCalls() (at most 10 s), so a test can act while a client waits for one.
+    void holdCalls(std::string function);
+    // Lets the held calls run, and every later one.
+    void releaseHeldCalls();
+    // How many calls of the function arrived (counted before the session is checked).
+    int callsOf(std::string_view function) const;
+
     // A client of this server, made and logged in as admin on first use.
     remote::RemoteClient& client();
     // One call through the client; the raw reply, whatever its kind.
@@ -64,6 +72,10 @@ private:
     mutable std::mutex logMutex_;
     mutable std::condition_variable logged_;
     std::vector<std::string> log_;
+    mutable std::mutex holdMutex_;
+    std::condition_variable released_;
+    std::string held_; // "" holds nothing
+    std::vector<std::string> calls_;
 };
 
 } // namespace tarvix::server::test

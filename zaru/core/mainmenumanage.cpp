@@ -93,8 +93,10 @@ void TMainMenuManage::UpdateDefaultFuncList() {
 
 void TMainMenuManage::InitFunctionsOutSide() {
   std::unique_ptr<TClientDataSet> rows = Connection()->OpenQuery("select * from Sys_Functions");
+  FTableNames.clear();
   for (rows->first(); !rows->eof(); rows->next()) {
     const std::string name = rows->fieldByName("vFunctionName").asString();
+    FTableNames.add(name);
     FRegistry->RegisterFunctionAttribute(name, "Order", rows->fieldByName("vOrder").asString());
     if (!rows->fieldByName("bVisible").asBoolean()) FRegistry->RegisterFunctionAttribute(name, "Visible", "False");
     FRegistry->RegisterFunctionAttribute(name, "Alias", rows->fieldByName("vAlias").asString());
@@ -126,10 +128,9 @@ void TMainMenuManage::CheckDBFuncsValue() {
 
 void TMainMenuManage::InitFuncState() {
   UpdateFunctionsList();
-  TStringList allowed;
-  GetUserFuncations(UserNoVar, "Sys_Functions", "vFunctionName", allowed);
+  GetUserFuncations(UserNoVar, "Sys_Functions", "vFunctionName", FGranted);
   for (const auto& entry : FList)
-    entry->Visible = entry->Visible && allowed.indexOf(entry->FunctionName) >= 0;
+    entry->Visible = entry->Visible && FGranted.indexOf(entry->FunctionName) >= 0;
 }
 
 bool TMainMenuManage::UpdateDataBase() {
@@ -218,7 +219,11 @@ void TMainMenuManage::GetGroupItem(std::string_view GroupName, TStringList& List
 }
 
 bool TMainMenuManage::CheckRights(const std::string& FunctionName) const {
-  return !Holds(FunctionName, ".") || CheckFunctionName(FunctionName);
+  if (Holds(FunctionName, ".")) return CheckFunctionName(FunctionName);
+  if (FTableNames.indexOf(FunctionName) < 0) return true;
+  const TCRMAbstractor* function = FRegistry->GetFunction(FunctionName);
+  const bool hidden = function && function->GetAttribValue("Visible") == "FALSE";
+  return !hidden && FGranted.indexOf(FunctionName) >= 0;
 }
 
 bool TMainMenuManage::CheckFunctionName(const std::string& FunctionName) const {

@@ -5,6 +5,7 @@
 // CheckRights is the right test the registry asks before it opens anything; the main window owns
 // one instance and builds its menus from it.
 
+#include "platform/text/stringlist.h"
 #include "zaru/core/interfaces/platformtypes.h"
 #include "zaru/core/zaru_global.h"
 
@@ -49,13 +50,15 @@ class ZARU_EXPORT TMainMenuManage {
   // The list anew from the registry: every function whose name holds "." and that was not
   // registered invisible, in registration order.
   void UpdateDefaultFuncList();
-  // Order, visibility and alias of each Sys_Functions row into the registry's attributes.
+  // Order, visibility and alias of each Sys_Functions row into the registry's attributes; the
+  // names the table holds are kept for the right test.
   void InitFunctionsOutSide();
   // The registry's current attributes into the list.
   void UpdateFunctionsList();
   // An empty Sys_Group gets the administrators' role A0.
   void CheckDBFuncsValue();
-  // Visible only for the functions the logged-in user may use.
+  // Visible only for the functions the logged-in user may use; that list is kept for the right
+  // test.
   void InitFuncState();
 
   // Writes every entry into Sys_Functions; a new function is granted to A0 only. The first error
@@ -70,8 +73,9 @@ class ZARU_EXPORT TMainMenuManage {
   // object.
   void GetGroupItem(std::string_view GroupName, TStringList& List, bool ShowHidden, bool UseDefault) const;
 
-  // The right test: a name without "." is always allowed, any other only when it is a visible
-  // entry.
+  // The right test: a name with "." only when it is a visible entry. A name without "." has no
+  // entry and is allowed, unless Sys_Functions holds a row for it: then, as the administrators
+  // set it there, it is allowed when the row grants it to the user and does not hide it.
   bool CheckRights(const std::string& FunctionName) const;
   bool CheckFunctionName(const std::string& FunctionName) const;
   TMenuAttrib* GetFunctionNameData(const std::string& FunctionName) const;
@@ -103,6 +107,8 @@ class ZARU_EXPORT TMainMenuManage {
 
   TCRMFunctions* FRegistry;
   std::vector<std::unique_ptr<TMenuAttrib>> FList;
+  TStringList FTableNames;  // the functions Sys_Functions holds a row for
+  TStringList FGranted;     // the functions the logged-in user may use
 };
 
 // A LIKE pattern that matches Text literally between Before and After ("%" wildcards put by the

@@ -213,7 +213,7 @@ TEST_F(GuideWindowTest, OpeningAgainRefreshesTheNoticesWithoutRebuildingThePages
     EXPECT_EQ(Texts(form->PolyList1), std::vector<std::string>({"我的提醒", "回访北京华天", "寄送合同"}));
 }
 
-TEST_F(GuideWindowTest, TheMinutesTickQueriesOnlyWhileTheWindowIsTheActiveChild)
+TEST_F(GuideWindowTest, TheMinutesTickQueriesOnlyWhileTheWindowIsTheActiveChildAndNoCallWaits)
 {
     server_.addIniFile("Guide.ini", TestGuide);
     QMdiArea area;
@@ -242,6 +242,19 @@ TEST_F(GuideWindowTest, TheMinutesTickQueriesOnlyWhileTheWindowIsTheActiveChild)
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].rfind("错误提示:GetRemoteQuery", 0), 0u) << messages_[0];
     EXPECT_EQ(Texts(form->PolyList1), std::vector<std::string>({"我的提醒"}));
+
+    // A tick that comes while another call waits lets its turn pass.
+    server_.holdCalls("GetServerDate");
+    QMetaObject::invokeMethod(
+        form,
+        [&] {
+            form->TimerNoticeTimer();
+            server_.releaseHeldCalls();
+        },
+        Qt::QueuedConnection);
+    connection_->GetServerDate();
+    EXPECT_EQ(LoggedLines("Guide_Notice"), before + 1);
+    EXPECT_EQ(messages_.size(), 1u);
 }
 
 TEST_F(GuideWindowTest, WithoutGuideIniTheWindowOpensEmptyAndTicksRaiseNothing)

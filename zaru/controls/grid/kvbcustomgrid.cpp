@@ -5,6 +5,7 @@
 #include "zaru/controls/grid/inplaceedit.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
+#include "zaru/core/remotewait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -846,6 +847,8 @@ void TKVBCustomGrid::AutoScrollTick() {
     FScrollTimer->stop();
     return;
   }
+  // Moving the cursor may make a call (a data-aware grid moves its dataset); not while one waits.
+  if (TRemoteWait::Waiting()) return;
   try {
     const QRect area = viewport()->rect();
     if (FLastMouse.x() >= area.right()) SetLeftCol(LeftCol() + 1);

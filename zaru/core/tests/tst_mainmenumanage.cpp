@@ -37,9 +37,10 @@ TEST_F(MainMenuManageTest, RightsOfTheLoggedInUser) {
       "INSERT INTO Sys_Functions (vFunctionName, bShare, vAllowedGroups, vAllowedUsers, bVisible) VALUES "
       "('丁.无权', 0, '', '', 1), ('甲.共享', 1, '', '', 1), ('甲.本人', 0, '', ',sales,admin,', 1),"
       "('甲.别人', 0, '', ',administrator,', 1), ('乙.角色', 0, 'B1A0', '', 1), ('乙.错位', 0, 'BA0C', '', 1),"
-      "('乙.库中隐藏', 1, '', '', 0), ('丙.登记隐藏', 1, '', '', 1)");
+      "('乙.库中隐藏', 1, '', '', 0), ('丙.登记隐藏', 1, '', '', 1),"
+      "('无组授予', 0, 'B1A0', '', 1), ('无组无权', 0, 'B1', '', 1), ('无组隐藏', 1, '', '', 0)");
   for (const char* name : {"丁.无权", "甲.共享", "甲.本人", "甲.别人", "乙.角色", "乙.错位", "乙.库中隐藏",
-                           "丙.登记隐藏", "丙.库中没有", "修改密码"})
+                           "丙.登记隐藏", "丙.库中没有", "修改密码", "无组授予", "无组无权", "无组隐藏"})
     registerFunction(name);
   registry_.RegisterFunctionAttribute("丙.登记隐藏", "Visible", "False");
   prepare();
@@ -58,7 +59,11 @@ TEST_F(MainMenuManageTest, RightsOfTheLoggedInUser) {
       {"乙.库中隐藏", true, false},       // hidden in Sys_Functions
       {"丙.登记隐藏", false, false},      // registered invisible: never listed
       {"丙.库中没有", true, false},
-      {"修改密码", false, true},          // no group: always allowed, never listed
+      {"修改密码", false, true},          // no group and no row: always allowed, never listed
+      // No group, but a row: the row's rights hold as for any other function.
+      {"无组授予", false, true},
+      {"无组无权", false, false},
+      {"无组隐藏", false, false},
   };
   for (const auto& c : cases) {
     const bool listed = std::any_of(manage_.GetList().begin(), manage_.GetList().end(),

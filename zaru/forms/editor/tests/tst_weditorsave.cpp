@@ -2,6 +2,7 @@
 // creator, editor and per-field rights, deleting under the server's veto, closing, and stepping
 // through the list that opened it.
 
+#include "tests/support/heldcall.h"
 #include "zaru/forms/editor/tests/editortesting.h"
 
 #include <QApplication>
@@ -376,3 +377,23 @@ TEST_F(EditorSaveTest, SteppingThroughTheOpeningList)
 }
 
 } // namespace
+
+// "保存" clicked again while the first save waits for the server runs no second save: one row is
+// stored and nothing went wrong.
+TEST_F(EditorSaveTest, ASaveClickWhileTheSaveWaitsIsDropped)
+{
+    auto e = editor();
+    e->Open("");
+    e->show();
+    e->BtnNew->click();
+    e->EditName->setText("丁");
+    ASSERT_FALSE(e->BtnSave->rect().isEmpty());
+    server_.holdCalls("DoPostWithIdentity");
+    tarvix::test::queueClick(e->BtnSave);
+    tarvix::test::queueRelease(server_);
+    e->BtnSave->click();
+    EXPECT_EQ(server_.callsOf("DoPostWithIdentity"), 1);
+    EXPECT_EQ(count("select count(*) from T_Card where vName = '丁'"), 1);
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+    EXPECT_EQ(e->EditState, TWEditorFm::esBrowse);
+}
