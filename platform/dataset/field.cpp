@@ -31,6 +31,33 @@ void Field::setDisplayWidth(int width)
     dataSet_->fieldLayoutChanged();
 }
 
+FieldAlignment Field::alignment() const
+{
+    if (alignmentSet_)
+        return alignment_;
+    switch (def_.type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return FieldAlignment::Right;
+    default:
+        return FieldAlignment::Left;
+    }
+}
+
+void Field::setAlignment(FieldAlignment alignment)
+{
+    if (alignmentSet_ && alignment_ == alignment)
+        return;
+    alignmentSet_ = true;
+    alignment_ = alignment;
+    dataSet_->fieldLayoutChanged();
+}
+
 void Field::write(const Variant& value)
 {
     dataSet_->setFieldValue(*this, toFieldValue(def_, value));
