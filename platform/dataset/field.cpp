@@ -35,18 +35,7 @@ FieldAlignment Field::alignment() const
 {
     if (alignmentSet_)
         return alignment_;
-    switch (def_.type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-        return FieldAlignment::Right;
-    default:
-        return FieldAlignment::Left;
-    }
+    return isNumericType(def_.type) ? FieldAlignment::Right : FieldAlignment::Left;
 }
 
 void Field::setAlignment(FieldAlignment alignment)
