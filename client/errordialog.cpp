@@ -16,15 +16,14 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Messages of these libraries say nothing the user can act on.
-constexpr const char* IgnoredLibraries[] = {"gdiplus.dll"};
 
 std::string LowerAscii(std::string Text) {
   for (char& c : Text)
@@ -48,10 +47,20 @@ QString Notice() {
 
 }  // namespace
 
+std::string RuntimePackageName() {
+  static const std::string name = [] {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&qVersion), &info) || !info.dli_fname) return std::string();
+    return LowerAscii(fs::path(info.dli_fname).filename().string());
+  }();
+  return name;
+}
+
 TAppExceptionKind ClassifyAppException(const std::string& Message) {
   const std::string lower = LowerAscii(Message);
-  for (const char* library : IgnoredLibraries)
-    if (lower.find(library) != std::string::npos) return TAppExceptionKind::Ignored;
+  // Messages of these libraries say nothing the user can act on.
+  for (const std::string& library : {RuntimePackageName(), std::string("gdiplus.dll")})
+    if (!library.empty() && lower.find(library) != std::string::npos) return TAppExceptionKind::Ignored;
   const std::string bytes = tarvix::text::toGb18030(Message);
   if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) > 0xB0) return TAppExceptionKind::DataError;
   return TAppExceptionKind::Dialog;
@@ -84,7 +93,7 @@ void HandleAppException(const std::string& Message) {
       case TAppExceptionKind::Ignored:
         return;
       case TAppExceptionKind::DataError:
-        MessageBoxDlg(DataErrorText(Message), "错误提示", TMsgDlgType::mtError, mbOK);
+        ShowMessage(DataErrorText(Message));
         return;
       case TAppExceptionKind::Dialog:
         break;

@@ -21,6 +21,10 @@ enum class TAppExceptionKind {
   Dialog,     // anything else, the empty message too
 };
 
+// The file name of the platform's runtime library (Qt's core library) in small letters, as the
+// process loaded it; empty when it cannot be told.
+std::string RuntimePackageName();
+
 // Which way a message goes: its GB18030 first byte against "啊" (B0 A1), whose row and everything
 // before it (Latin letters, digits, symbols) count as not Chinese.
 TAppExceptionKind ClassifyAppException(const std::string& Message);

@@ -3,7 +3,11 @@
 #include "platform/crypto/des.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -66,6 +70,7 @@ void TZelvoTcpClient::SendText(const std::string& Text) {
 TSuperClient::TSuperClient(QObject* Owner) : QObject(Owner), FTcpClient(new TZelvoTcpClient(Owner)) {}
 
 TSuperClient::~TSuperClient() {
+  StopReceive();
   if (FTcpClient) {
     FTcpClient->Disconnect();
     delete FTcpClient.data();
@@ -90,4 +95,29 @@ bool TSuperClient::QuitServer() {
   } catch (const ESocketError&) {
     return false;
   }
+}
+
+void TSuperClient::SetReceiveThread(QThread* Thread) {
+  if (Thread == FReceiveThread) return;
+  StopReceive();
+  FReceiveThread = Thread;
+}
+
+void TSuperClient::StopReceive() {
+  if (!FReceiveThread) return;
+  QThread* thread = std::exchange(FReceiveThread, nullptr);
+  thread->requestInterruption();
+  thread->quit();
+  if (Connected()) {
+    try {
+      FTcpClient->SendText("CONN|QUITWAIT|");
+    } catch (const ESocketError&) {
+      // The server learns of the leave when the connection drops.
+    }
+  }
+  if (!thread->wait(QDeadlineTimer(StopWait))) {
+    thread->terminate();
+    thread->wait();
+  }
+  delete thread;
 }

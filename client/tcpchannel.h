@@ -4,7 +4,7 @@
 // carrying short text commands, each DES-encrypted under a fixed key and sent as a line of
 // hexadecimal digits. The shell makes the channel before the login and says goodbye through it
 // when the program ends; nothing opens the connection, so that goodbye is only sent by a
-// connected channel. Nothing listens on it either: the channel has no receive thread.
+// connected channel. Nothing listens on it either: the shell starts no receive thread.
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +14,7 @@
 #include <string>
 
 class QTcpSocket;
+class QThread;
 
 // The key every command is encrypted under.
 inline constexpr const char* ChannelKey = "#QK&VTL!";
@@ -67,6 +68,13 @@ class TSuperClient : public QObject {
   // "CONN|QUIT|" when connected: true once sent, false when the socket fails. False, sending
   // nothing, when not connected.
   bool QuitServer();
+  // The thread that reads what arrives, taken over by the channel; the shell starts none.
+  void SetReceiveThread(QThread* Thread);
+  QThread* ReceiveThread() const { return FReceiveThread; }
+  // With a receive thread: tells it to stop, sends "CONN|QUITWAIT|" when connected, and ends a
+  // thread still running after StopWait ms by force. Also run when the channel is freed.
+  void StopReceive();
+  static constexpr int StopWait = 200;  // ms
   std::string Host;
   int Port = 0;
   // What arrives on the channel; the main window fills it with a handler that does nothing.
@@ -76,4 +84,5 @@ class TSuperClient : public QObject {
   explicit TSuperClient(QObject* Owner);
 
   QPointer<TZelvoTcpClient> FTcpClient;
+  QThread* FReceiveThread = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,29 @@ TEST_F(ErrorDialogTest, MessagesGoWhereTheirFirstCharacterSays) {
   text << saved.rdbuf();
   EXPECT_NE(text.str().find("【x】"), std::string::npos);
   EXPECT_EQ(text.str().find("GDIPLUS"), std::string::npos);
+}
+
+TEST_F(ErrorDialogTest, TheRuntimeLibraryIsDroppedAndDataErrorsShowInAPlainBox) {
+  const std::string runtime = RuntimePackageName();
+  EXPECT_NE(runtime.find("qt6core"), std::string::npos) << runtime;
+  std::string shouted = runtime;
+  for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  HandleAppException("Access violation at address 0040 in module " + shouted);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(details_.empty());
+
+  std::vector<TMessageDialogRequest> requests;
+  const TMessageDialogHook previous = SetMessageDialogHook([&](const TMessageDialogRequest& r) {
+    requests.push_back(r);
+    return mrOk;
+  });
+  HandleAppException("数据库连接已断开");
+  SetMessageDialogHook(previous);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Msg, "发生了和数据相关的错误，具体提示信息为：数据库连接已断开");
+  EXPECT_EQ(requests[0].DlgType, TMsgDlgType::mtCustom) << "no icon";
+  EXPECT_EQ(requests[0].Caption, "") << "the application's title";
+  EXPECT_EQ(requests[0].Buttons, TMsgDlgButtons(mbOK));
 }
 
 TEST_F(ErrorDialogTest, ExceptionsOfTimersAndButtonsReachTheDialog) {

@@ -31,6 +31,22 @@ void Field::setDisplayWidth(int width)
     dataSet_->fieldLayoutChanged();
 }
 
+FieldAlignment Field::alignment() const
+{
+    if (alignmentSet_)
+        return alignment_;
+    return isNumericType(def_.type) ? FieldAlignment::Right : FieldAlignment::Left;
+}
+
+void Field::setAlignment(FieldAlignment alignment)
+{
+    if (alignmentSet_ && alignment_ == alignment)
+        return;
+    alignmentSet_ = true;
+    alignment_ = alignment;
+    dataSet_->fieldLayoutChanged();
+}
+
 void Field::write(const Variant& value)
 {
     dataSet_->setFieldValue(*this, toFieldValue(def_, value));

@@ -10,6 +10,8 @@ namespace tarvix::dataset {
 
 class ClientDataSet;
 
+enum class FieldAlignment { Left, Right, Center };
+
 // One column of a client dataset as code and controls see it: its definition, its display
 // settings and typed access to its value in the current record (the edit buffer while editing).
 // Fields belong to their dataset; a field survives a refill that brings a field of the same
@@ -39,6 +41,9 @@ public:
     void setDisplayLabel(std::string label);
     int displayWidth() const { return displayWidth_ > 0 ? displayWidth_ : defaultDisplayWidth(def_); }
     void setDisplayWidth(int width);
+    // How controls align the value: numbers right and the rest left, until one is set.
+    FieldAlignment alignment() const;
+    void setAlignment(FieldAlignment alignment);
 
     bool isNull() const;
     void clear();
@@ -84,6 +89,8 @@ private:
     bool visible_ = true;
     std::string displayLabel_;
     int displayWidth_ = 0;
+    bool alignmentSet_ = false;
+    FieldAlignment alignment_ = FieldAlignment::Left;
 };
 
 } // namespace tarvix::dataset

@@ -50,4 +50,20 @@ bool isBlobType(FieldType type)
     return type == FieldType::Blob || type == FieldType::Graphic || type == FieldType::Bytes;
 }
 
+bool isNumericType(FieldType type)
+{
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace tarvix

@@ -40,5 +40,7 @@ std::optional<FieldType> fieldTypeFromName(std::string_view name);
 enum class ValueClass : std::uint8_t { Text, Currency, DateTime, Other };
 ValueClass valueClassOf(FieldType type);
 bool isBlobType(FieldType type);
+// The integer, float, currency and BCD types.
+bool isNumericType(FieldType type);
 
 } // namespace tarvix

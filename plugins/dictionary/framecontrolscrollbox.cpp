@@ -139,9 +139,8 @@ void TFrameControlScrollBox::SaveEditorsToDataSet(TClientDataSet* DataSet)
 
 void TFrameControlScrollBox::ClearEditors(bool Focus)
 {
-    // A new record starts from the defaults the field dictionary gives.
     for (const auto& [name, pair] : FPairs)
-        pair->SetValue(pair->GetDefaultValue());
+        pair->SetValue("");
     EnablePairs(Focus);
 }
 

@@ -39,7 +39,7 @@ public:
     void LoadEditorsFromDataSet(TClientDataSet* DataSet, bool Focus);
     // Every column with a pair takes the pair's value; vOwner, when the data set has it, the user.
     void SaveEditorsToDataSet(TClientDataSet* DataSet);
-    // Every pair shows its default (most have none); the pairs the user may fill are enabled.
+    // Every pair is emptied; the pairs the user may fill are enabled.
     void ClearEditors(bool Focus);
     void EnableEditors();
     // Every pair bound to that field (letter case aside) shows the value.

@@ -77,20 +77,13 @@ void TListFrame::ItemChanged(QListWidgetItem* Item)
 {
     if (FSyncing)
         return;
-    FSyncing = true;
-    const bool ticked = Item->checkState() == Qt::Checked;
+    // "(合计)" ticks or unticks every value; a value's tick leaves "(合计)" as it is.
     if (ListBox->row(Item) == 0) {
+        FSyncing = true;
         for (int i = 1; i < ListBox->count(); ++i)
             ListBox->item(i)->setCheckState(Item->checkState());
-    } else {
-        // "(合计)" stays true to the values: ticked exactly while every value is.
-        bool all = ticked;
-        for (int i = 1; i < ListBox->count() && all; ++i)
-            all = ListBox->item(i)->checkState() == Qt::Checked;
-        if (ListBox->count() > 0)
-            ListBox->item(0)->setCheckState(all ? Qt::Checked : Qt::Unchecked);
+        FSyncing = false;
     }
-    FSyncing = false;
     if (OnChange)
         OnChange();
 }

@@ -27,7 +27,8 @@ public:
 
     // "(合计)" followed by the values in the system's text order, all ticked.
     void Fill(const std::vector<std::string>& Values);
-    // Ticks or unticks an item by its text; "(合计)" does so for every item. Fires OnChange.
+    // Ticks or unticks an item by its text; "(合计)" does so for every item, while a value leaves
+    // "(合计)" alone. Fires OnChange.
     void SetTicked(const QString& Text, bool Ticked);
     bool Ticked(const QString& Text) const;
     // The where fragment of the ticks: none while "(合计)" is ticked.

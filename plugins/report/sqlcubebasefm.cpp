@@ -466,7 +466,7 @@ void TSQLCube_BaseFm::SummaryCellClick()
         const double value = FSummary->fieldByName(column).asFloat();
         const std::string where = GetWhereClause(condition);
         for (const auto& frame : FGroupFrames) {
-            if (!frame)
+            if (!frame || FilterFocusedPastFirst(frame->Key))
                 continue;
             frame->SavedWhere = where;
             frame->Open(FModel.PercentageSQL(frame->Key, measure, value, where));
@@ -480,6 +480,16 @@ void TSQLCube_BaseFm::SummaryCellClick()
                 CheckListBoxMeasure->item(i)->text() == item ? Qt::Checked : Qt::Unchecked);
     }
     DrawCharts();
+}
+
+bool TSQLCube_BaseFm::FilterFocusedPastFirst(const std::string& FieldName) const
+{
+    // A filter list is titled with a blank before its field.
+    const QString title = " " + QString::fromStdString(FieldName);
+    for (const auto& list : FFilterFrames)
+        if (list && list->Title() == title && list->ListBox->currentRow() > 0)
+            return true;
+    return false;
 }
 
 void TSQLCube_BaseFm::SummaryCellDblClick()

@@ -124,6 +124,9 @@ protected:
     void AddGroupFrame(const std::string& FieldName, const std::string& Caption);
     void AddControlFrame(const std::string& FieldName, bool IsDate, const std::string& Caption);
     void RemoveAllFrames();
+    // Whether the filter list of that field has its focus on a value (past "(合计)"): the user
+    // is choosing there, and the field's decomposition keeps what it shows.
+    bool FilterFocusedPastFirst(const std::string& FieldName) const;
 
     CubeSource& Source();
     CubeViewModel& Model() { return FModel; }

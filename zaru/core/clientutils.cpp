@@ -6,6 +6,7 @@
 #include "platform/text/stringlist.h"
 #include "platform/text/textcompare.h"
 #include "platform/text/trim.h"
+#include "zaru/controls/grid/kvbstringgrid.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/expr/exprtext.h"
 #include "zaru/core/global.h"
@@ -346,6 +347,12 @@ std::unique_ptr<TStringList> TClientUtils::GetAppLinkListValue(const std::string
   std::replace(lines.begin(), lines.end(), '&', '\n');
   list->setText(lines);
   return list;
+}
+
+void TClientUtils::ClearKVBStringGrid(TKVBStringGrid* Grid) {
+  for (int r = 1; r < Grid->RowCount(); ++r)
+    for (int c = 1; c < Grid->ColCount(); ++c) Grid->SetCellValS(r, Grid->GridCols()[c]->ColName(), QString());
+  Grid->SetRowCount(2);
 }
 
 bool TClientUtils::SavePanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key) {

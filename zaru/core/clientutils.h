@@ -20,6 +20,7 @@
 class IConnection;
 class IServicesInterface;
 class QTreeWidget;
+class TKVBStringGrid;
 
 class ZARU_EXPORT TClientUtils {
  public:
@@ -93,6 +94,9 @@ class ZARU_EXPORT TClientUtils {
   static void SetCheckTree(QTreeWidget* Tree, const std::string& Keys);
   // The name=value lines of app-link parameters (owned by the caller).
   static std::unique_ptr<TStringList> GetAppLinkListValue(const std::string& Params);
+  // Empties every cell of every data row (row 1 on, column 1 on) through its column's name, then
+  // leaves one data row.
+  static void ClearKVBStringGrid(TKVBStringGrid* Grid);
 
   // ---- panels of input controls and the current record (panelbinding.h)
   static bool SavePanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);

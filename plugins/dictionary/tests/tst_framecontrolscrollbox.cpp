@@ -30,11 +30,11 @@ protected:
         exec("insert into Test_Phone (iContactNo, vPhoneKind, vPhone, bFirst, vOwner, bShare) values "
              "(1, '手机', '13700000001', 1, 'sales', 0)");
         exec("insert into Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType, "
-             "vFieldChoices, bCanBeNull, iLabelLeft, iLabelTop, iEditLeft, iEditWidth) values "
-             "('Test_Phone', 'iContactNo', '联系人编号', 1, '数值', '', 1, 0, 0, 0, 0), "
-             "('Test_Phone', 'vPhoneKind', '', 1, '严格枚举', '手机;传真', 1, 0, 0, 0, 0), "
-             "('Test_Phone', 'vPhone', '号码', 1, '描述', '', 0, 12, 200, 300, 180), "
-             "('Test_Phone', 'v''Note', '备注', 1, '描述', '', 1, 0, 0, 0, 0)");
+             "vFieldChoices, bCanBeNull, iLabelLeft, iLabelTop, iEditLeft, iEditWidth, vDefaultValue) values "
+             "('Test_Phone', 'iContactNo', '联系人编号', 1, '数值', '', 1, 0, 0, 0, 0, ''), "
+             "('Test_Phone', 'vPhoneKind', '', 1, '严格枚举', '手机;传真', 1, 0, 0, 0, 0, '手机'), "
+             "('Test_Phone', 'vPhone', '号码', 1, '描述', '', 0, 12, 200, 300, 180, ''), "
+             "('Test_Phone', 'v''Note', '备注', 1, '描述', '', 1, 0, 0, 0, 0, '无')");
         data.reset(connection_->OpenQuery("select * from Test_Phone").release());
         frame.resize(500, 400);
     }
@@ -103,9 +103,14 @@ TEST_F(FrameTest, ValuesBetweenThePairsAndTheRecord)
     EXPECT_EQ(data->fieldByName("vOwner").asString(), "admin"); // the user saving
     data->cancel();
 
+    // Clearing empties every pair; the dictionary's defaults are not filled in.
+    frame.PairOf("v'Note")->SetValue("旧备注");
     frame.ClearEditors(false);
     EXPECT_EQ(frame.PairOf("vPhone")->GetValue(), "");
     EXPECT_EQ(frame.PairOf("iContactNo")->GetValue(), "0");
+    EXPECT_EQ(frame.PairOf("vPhoneKind")->GetValue(), "");
+    EXPECT_EQ(frame.PairOf("v'Note")->GetValue(), "");
+    EXPECT_EQ(frame.PairOf("bFirst")->GetValue(), "False");
 }
 
 TEST_F(FrameTest, TheFieldTheDialogFillsStaysDisabledAndTheFocusGoesToTheNext)

@@ -103,7 +103,15 @@ TEST_F(SqlCubeFmTest, FilterTicksAndThePeriodButtonsNarrowTheSummary)
     EXPECT_EQ(cities->ListBox->item(0)->text(), "(合计)");
     EXPECT_EQ(cities->ListBox->count(), 5);
 
+    // A value leaves "(合计)" ticked, and while it is ticked the list narrows nothing.
     cities->SetTicked("北'京", false);
+    EXPECT_TRUE(cities->Ticked("(合计)"));
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "3"}, {"张三", "2"}, {"李四", "1"}}));
+    // "(合计)" unticks every value; the values ticked again are the ones summed.
+    cities->SetTicked("(合计)", false);
+    EXPECT_FALSE(cities->Ticked("北京"));
+    for (const char* city : {"北京", "上海", "a]b"})
+        cities->SetTicked(city, true);
     EXPECT_FALSE(cities->Ticked("(合计)"));
     EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "2"}, {"张三", "1"}, {"李四", "1"}}));
 
@@ -234,6 +242,30 @@ TEST_F(SqlCubeFmTest, DecompositionsShowTheCellsSharesAndOpenTheirRows)
     // Once the summary changes, the shares of the old cell are gone.
     form->findChildren<TListFrame*>()[0]->SetTicked("上海", false);
     EXPECT_FALSE(shares->active());
+}
+
+TEST_F(SqlCubeFmTest, ADecompositionStaysWhileItsFilterListIsFocusedOnAValue)
+{
+    auto form = Open("拜访统计");
+    TListFrame* cities = form->FilterFrames()[0];
+    TDBGridFrame* frame = form->GroupFrames()[0];
+    ASSERT_EQ(frame->Key, "城市");
+    ChooseCell(*form, "张三", "次数.合计#次数");
+    cities->ListBox->setCurrentRow(2);
+    form->SummaryCellClick();
+    EXPECT_FALSE(frame->DataSet()->active()) << "left alone";
+
+    cities->ListBox->setCurrentRow(0);
+    form->SummaryCellClick();
+    ASSERT_TRUE(frame->DataSet()->active());
+    const std::string shares = frame->SavedWhere;
+    EXPECT_NE(shares.find("张三"), std::string::npos);
+
+    cities->ListBox->setCurrentRow(1);
+    ChooseCell(*form, "李四", "次数.合计#次数");
+    form->SummaryCellClick();
+    EXPECT_EQ(frame->SavedWhere, shares) << "still the shares of the cell chosen before";
+    EXPECT_TRUE(frame->DataSet()->active());
 }
 
 TEST_F(SqlCubeFmTest, ChartsFollowTheChosenMeasure)

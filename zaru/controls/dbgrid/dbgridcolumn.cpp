@@ -1,6 +1,11 @@
 #include "zaru/controls/dbgrid/dbgridcolumn.h"
 
 #include "platform/dataset/field.h"
+#include "platform/text/streamstrings.h"
+#include "zaru/controls/dbgrid/columnswrapper.h"
+#include "zaru/controls/dbgrid/formatfile.h"
+
+#include <QFontMetrics>
 
 #include <algorithm>
 
@@ -19,9 +24,13 @@ QString TColumnTitle::Caption() const {
 }
 
 void TColumnTitle::SetCaption(const QString& Value) {
+  StoreCaption(Value);
+  if (FColumn->Collection()) FColumn->Collection()->ColumnChanged(false);
+}
+
+void TColumnTitle::StoreCaption(const QString& Value) {
   FCaption = Value;
   FCaptionAssigned = true;
-  if (FColumn->Collection()) FColumn->Collection()->ColumnChanged(false);
 }
 
 void TColumnTitle::RestoreDefaultCaption() {
@@ -30,20 +39,70 @@ void TColumnTitle::RestoreDefaultCaption() {
 }
 
 void TColumnTitle::Assign(const TColumnTitle& Source) {
-  FCaption = Source.FCaption;
-  FCaptionAssigned = Source.FCaptionAssigned;
+  if (Source.FCaptionAssigned)
+    StoreCaption(Source.FCaption);
+  else
+    RestoreDefaultCaption();
   Alignment = Source.Alignment;
   Color = Source.Color;
   Font = Source.Font;
 }
 
+void TPassthroughColumnTitle::StoreCaption(const QString& Value) {
+  // The column keeps its caption too: a closed dataset takes the field away, and the format file
+  // is written just then.
+  TColumnTitle::StoreCaption(Value);
+  if (tarvix::dataset::Field* field = FColumn->Field()) field->setDisplayLabel(StripSortMarks(Value.toStdString()));
+}
+
 // ---- TColumn
 
-TColumn::TColumn(TKVBDBGridColumns* Collection) : FCollection(Collection), FTitle(this) {
+TColumn::TColumn(TKVBDBGridColumns* Collection)
+    : FTitle(std::make_unique<TColumnTitle>(this)), FCollection(Collection) {
   if (TDBGridColumnsHost* grid = Grid()) {
     Font = grid->GridFont();
-    FTitle.Font = grid->GridFont();
+    FTitle->Font = grid->GridFont();
   }
+}
+
+void TColumn::Assign(const TColumn& Source) {
+  FFieldName = Source.FFieldName;
+  FTitle->Assign(*Source.FTitle);
+  FAlignmentAssigned = Source.FAlignmentAssigned;
+  FAlignment = Source.FAlignment;
+  ButtonStyle = Source.ButtonStyle;
+  Color = Source.Color;
+  DropDownRows = Source.DropDownRows;
+  Font = Source.Font;
+  ImeMode = Source.ImeMode;
+  ImeName = Source.ImeName;
+  PickList = Source.PickList;
+  PopupMenu = Source.PopupMenu;
+  FReadOnly = Source.FReadOnly;
+  FWidthAssigned = Source.FWidthAssigned;
+  FWidthApplied = Source.FWidthApplied;
+  FWidth = FWidthAssigned || FWidthApplied ? Source.Width() : Source.FWidth;
+  if (InGridColumns()) Grid()->SetGridColumnWidth(Index() + Grid()->IndicatorOffset(), LayoutWidth());
+  DataTypePro = Source.DataTypePro;
+  TailCaption = Source.TailCaption;
+  DataTypeApp = Source.DataTypeApp;
+  FMaxColWidth = Source.FMaxColWidth;
+  FDataWidth = Source.FDataWidth;
+  FDataDec = Source.FDataDec;
+  LoadButton = Source.LoadButton;
+  Sortable = Source.Sortable;
+  ShowZero = Source.ShowZero;
+  CalendarShowCheckBox = Source.CalendarShowCheckBox;
+  ColColor = Source.ColColor;
+  CheckBox = Source.CheckBox;
+  ValueTrue = Source.ValueTrue;
+  ValueFalse = Source.ValueFalse;
+  PopDateAllowed = Source.PopDateAllowed;
+  PopDate = Source.PopDate;
+  PopComboBoxAllowed = Source.PopComboBoxAllowed;
+  PopListStrings = Source.PopListStrings;
+  PopListValues = Source.PopListValues;
+  CalcMode = Source.CalcMode;
 }
 
 int TColumn::Index() const { return FCollection ? FCollection->IndexOf(this) : -1; }
@@ -62,7 +121,7 @@ void TColumn::SetFieldName(const QString& Value) {
 }
 
 void TColumn::SetTitle(const TColumnTitle& Value) {
-  FTitle.Assign(Value);
+  FTitle->Assign(Value);
   if (OnTitleChanged) OnTitleChanged();
   if (FCollection) FCollection->ColumnChanged(false);
 }
@@ -72,20 +131,29 @@ bool TColumn::IsNumberKind() const {
          DataTypePro == TKVBDataTypePro::dpCurrency;
 }
 
+namespace {
+
+TAlignment AlignmentOf(tarvix::dataset::FieldAlignment Value) {
+  switch (Value) {
+    case tarvix::dataset::FieldAlignment::Right: return TAlignment::taRightJustify;
+    case tarvix::dataset::FieldAlignment::Center: return TAlignment::taCenter;
+    default: return TAlignment::taLeftJustify;
+  }
+}
+
+tarvix::dataset::FieldAlignment FieldAlignmentOf(TAlignment Value) {
+  switch (Value) {
+    case TAlignment::taRightJustify: return tarvix::dataset::FieldAlignment::Right;
+    case TAlignment::taCenter: return tarvix::dataset::FieldAlignment::Center;
+    default: return tarvix::dataset::FieldAlignment::Left;
+  }
+}
+
+}  // namespace
+
 TAlignment TColumn::Alignment() const {
   if (FAlignmentAssigned) return FAlignment;
-  if (const auto* field = Field()) {
-    switch (field->dataType()) {
-      case tarvix::FieldType::SmallInt:
-      case tarvix::FieldType::Integer:
-      case tarvix::FieldType::LargeInt:
-      case tarvix::FieldType::AutoInc:
-      case tarvix::FieldType::Float:
-      case tarvix::FieldType::Currency:
-      case tarvix::FieldType::BCD: return TAlignment::taRightJustify;
-      default: break;
-    }
-  }
+  if (const auto* field = Field()) return AlignmentOf(field->alignment());
   return TAlignment::taLeftJustify;
 }
 
@@ -94,17 +162,13 @@ void TColumn::SetAlignment(TAlignment Value) {
   FAlignmentAssigned = true;
 }
 
-namespace {
-
-bool InGrid(const TColumn& Column) {
-  const TDBGridColumnsHost* grid = Column.Grid();
-  return grid && Column.Index() >= 0 && Column.Index() < grid->PlacedColumnCount();
+bool TColumn::InGridColumns() const {
+  const TDBGridColumnsHost* grid = Grid();
+  return grid && Index() >= 0 && Index() < grid->PlacedColumnCount();
 }
 
-}  // namespace
-
 int TColumn::Width() const {
-  if (InGrid(*this)) return Grid()->GridColumnWidth(Index() + Grid()->IndicatorOffset());
+  if (InGridColumns()) return Grid()->GridColumnWidth(Index() + Grid()->IndicatorOffset());
   return LayoutWidth();
 }
 
@@ -113,17 +177,17 @@ int TColumn::LayoutWidth() const { return FWidthAssigned || FWidthApplied ? FWid
 void TColumn::SetWidth(int Value) {
   FWidth = Value;
   FWidthAssigned = true;
-  if (InGrid(*this)) Grid()->SetGridColumnWidth(Index() + Grid()->IndicatorOffset(), Value);
+  if (InGridColumns()) Grid()->SetGridColumnWidth(Index() + Grid()->IndicatorOffset(), Value);
 }
 
 void TColumn::ApplyWidth(int Value) {
   FWidth = Value;
   FWidthApplied = true;
-  if (InGrid(*this)) Grid()->SetGridColumnWidth(Index() + Grid()->IndicatorOffset(), Value);
+  if (InGridColumns()) Grid()->SetGridColumnWidth(Index() + Grid()->IndicatorOffset(), Value);
 }
 
 void TColumn::TakeGridWidth() {
-  if (!InGrid(*this)) return;
+  if (!InGridColumns()) return;
   const int width = Grid()->GridColumnWidth(Index() + Grid()->IndicatorOffset());
   if (width != LayoutWidth()) {
     FWidth = width;
@@ -134,6 +198,33 @@ void TColumn::TakeGridWidth() {
 int TColumn::DefaultWidth() const {
   const TDBGridColumnsHost* grid = Grid();
   return grid ? grid->DefaultWidthOf(*this) : 64;
+}
+
+// ---- TPassthroughColumn
+
+TPassthroughColumn::TPassthroughColumn(TKVBDBGridColumns* Collection) : TColumn(Collection) {
+  auto title = std::make_unique<TPassthroughColumnTitle>(this);
+  title->Font = FTitle->Font;
+  FTitle = std::move(title);
+}
+
+void TPassthroughColumn::SetAlignment(TAlignment Value) {
+  TColumn::SetAlignment(Value);
+  if (tarvix::dataset::Field* field = Field()) field->setAlignment(FieldAlignmentOf(Value));
+}
+
+void TPassthroughColumn::SetReadOnly(bool Value) {
+  TColumn::SetReadOnly(Value);
+  if (tarvix::dataset::Field* field = Field()) field->setReadOnly(Value);
+}
+
+void TPassthroughColumn::SetWidth(int Value) {
+  TColumn::SetWidth(Value);
+  tarvix::dataset::Field* field = Field();
+  // A hidden column leaves the field's width as it was.
+  if (!field || Value <= 0) return;
+  const int zero = std::max(1, QFontMetrics(Font).horizontalAdvance(QLatin1Char('0')));
+  field->setDisplayWidth(std::max(1, (Value - 4) / zero));
 }
 
 void TColumn::SetMaxColWidth(int Value) {
@@ -213,7 +304,10 @@ void TKVBDBGridColumns::Clear() {
 void TKVBDBGridColumns::RebuildColumns(const QStringList& FieldNames) {
   FRebuilding = true;
   FItems.clear();
-  for (const QString& name : FieldNames) Add()->SetFieldName(name);
+  for (const QString& name : FieldNames) {
+    FItems.push_back(std::make_unique<TPassthroughColumn>(this));
+    FItems.back()->SetFieldName(name);
+  }
   FState = TDBGridColumnsState::csDefault;
   FRebuilding = false;
 }
@@ -227,7 +321,7 @@ void TKVBDBGridColumns::SyncDefaultColumns(const QStringList& FieldNames) {
     if (same != old.end()) {
       FItems.push_back(std::move(*same));
     } else {
-      FItems.push_back(std::make_unique<TColumn>(this));
+      FItems.push_back(std::make_unique<TPassthroughColumn>(this));
       FItems.back()->SetFieldName(name);
     }
   }
@@ -238,4 +332,40 @@ void TKVBDBGridColumns::SyncDefaultColumns(const QStringList& FieldNames) {
 void TKVBDBGridColumns::RestoreDefaults() {
   FState = TDBGridColumnsState::csDefault;
   Changed();
+}
+
+void TKVBDBGridColumns::Assign(const TKVBDBGridColumns& Source) {
+  if (&Source == this) return;
+  FRebuilding = true;
+  FItems.clear();
+  for (int i = 0; i < Source.Count(); ++i) {
+    FItems.push_back(std::make_unique<TColumn>(this));
+    FItems.back()->Assign(*Source.Items(i));
+  }
+  FRebuilding = false;
+  FState = TDBGridColumnsState::csCustomized;
+  Changed();
+}
+
+void TKVBDBGridColumns::SaveToStream(TStream& Stream) const {
+  TColumnsWrapper wrapper;
+  wrapper.Columns().Assign(*this);
+  wrapper.WriteTo(Stream);
+}
+
+void TKVBDBGridColumns::LoadFromStream(TStream& Stream) {
+  TColumnsWrapper wrapper;
+  wrapper.ReadFrom(Stream);
+  Assign(wrapper.Columns());
+}
+
+void TKVBDBGridColumns::SaveToFile(const std::filesystem::path& File) const {
+  tarvix::text::ByteStream stream;
+  SaveToStream(stream);
+  WriteFileBytes(File, stream.bytes());
+}
+
+void TKVBDBGridColumns::LoadFromFile(const std::filesystem::path& File) {
+  tarvix::text::ByteStream stream(ReadFileBytes(File));
+  LoadFromStream(stream);
 }

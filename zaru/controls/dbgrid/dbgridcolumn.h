@@ -5,6 +5,7 @@
 // grid: its width is the grid's width of its grid column.
 
 #include "zaru/controls/dbgrid/dbgridtypes.h"
+#include "zaru/core/interfaces/platformtypes.h"
 #include "zaru/core/zaru_global.h"
 
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -49,6 +51,9 @@ ZARU_EXPORT int DefaultColumnWidth(int ZeroWidth, int Overhang, int DisplayWidth
 class ZARU_EXPORT TColumnTitle {
  public:
   explicit TColumnTitle(TColumn* Column) : FColumn(Column) {}
+  virtual ~TColumnTitle() = default;
+  TColumnTitle(const TColumnTitle&) = delete;
+  TColumnTitle& operator=(const TColumnTitle&) = delete;
   // The assigned caption, else the field's display label, else the field name.
   QString Caption() const;
   void SetCaption(const QString& Value);
@@ -60,17 +65,36 @@ class ZARU_EXPORT TColumnTitle {
   // A whole title from another; the column's OnTitleChanged follows.
   void Assign(const TColumnTitle& Source);
 
- private:
+ protected:
+  // Where a caption set on the title goes.
+  virtual void StoreCaption(const QString& Value);
   TColumn* FColumn;
+
+ private:
+  friend class TColumnsWrapper;
   QString FCaption;
   bool FCaptionAssigned = false;
+};
+
+// The title of a default column: with a field, a caption set on it also becomes the field's
+// display label (without sort marks), which default columns made later for the field show.
+class ZARU_EXPORT TPassthroughColumnTitle : public TColumnTitle {
+ public:
+  using TColumnTitle::TColumnTitle;
+
+ protected:
+  void StoreCaption(const QString& Value) override;
 };
 
 class ZARU_EXPORT TColumn {
  public:
   explicit TColumn(TKVBDBGridColumns* Collection);
+  virtual ~TColumn() = default;
   TColumn(const TColumn&) = delete;
   TColumn& operator=(const TColumn&) = delete;
+  // Every property of another column, its field name and title included; the width when it was
+  // the other column's own.
+  void Assign(const TColumn& Source);
 
   TKVBDBGridColumns* Collection() const { return FCollection; }
   int Index() const;
@@ -80,14 +104,14 @@ class ZARU_EXPORT TColumn {
 
   const QString& FieldName() const { return FFieldName; }
   void SetFieldName(const QString& Value);
-  TColumnTitle& Title() { return FTitle; }
-  const TColumnTitle& Title() const { return FTitle; }
+  TColumnTitle& Title() { return *FTitle; }
+  const TColumnTitle& Title() const { return *FTitle; }
   // The title as a whole: the title's own OnTitleChanged is called with no sender.
   void SetTitle(const TColumnTitle& Value);
 
   // Assigned, else right for number fields and left otherwise.
   TAlignment Alignment() const;
-  void SetAlignment(TAlignment Value);
+  virtual void SetAlignment(TAlignment Value);
   TColumnButtonStyle ButtonStyle = TColumnButtonStyle::cbsAuto;
   TColor Color = clWindow;
   int DropDownRows = 7;
@@ -97,13 +121,13 @@ class ZARU_EXPORT TColumn {
   QStringList PickList;
   QPointer<QMenu> PopupMenu;
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  virtual void SetReadOnly(bool Value) { FReadOnly = Value; }
 
   // The grid's width of the column's grid column; negative while the base grid hides it, 0 when
   // a format file hid it.
   int Width() const;
   // Sets the grid's width and marks the width as the column's own.
-  void SetWidth(int Value);
+  virtual void SetWidth(int Value);
   // Sets the grid's width without making it the column's own (the column stays a default one).
   void ApplyWidth(int Value);
   bool WidthAssigned() const { return FWidthAssigned; }
@@ -112,6 +136,8 @@ class ZARU_EXPORT TColumn {
   int LayoutWidth() const;
   // Copies the grid's width into the column.
   void TakeGridWidth();
+  // Whether the grid's layout placed the column, so its width is the grid's.
+  bool InGridColumns() const;
 
   // Typing vocabulary. DataWidth is taken only by the number kinds, above DataDec + 1 and at most
   // 20; DataDec only by the number kinds and above 0; MaxColWidth above 0.
@@ -147,10 +173,13 @@ class ZARU_EXPORT TColumn {
 
   bool IsNumberKind() const;
 
+ protected:
+  std::unique_ptr<TColumnTitle> FTitle;
+
  private:
+  friend class TColumnsWrapper;
   TKVBDBGridColumns* FCollection;
   QString FFieldName;
-  TColumnTitle FTitle;
   bool FAlignmentAssigned = false;
   TAlignment FAlignment = TAlignment::taLeftJustify;
   bool FReadOnly = false;
@@ -160,6 +189,18 @@ class ZARU_EXPORT TColumn {
   int FMaxColWidth = 0;
   int FDataWidth = 0;
   int FDataDec = 0;
+};
+
+// A column the grid made for a field while its columns are the default ones: alignment, width,
+// read-only and caption set on it also go to the field (while the grid's dataset is open), so
+// they last as long as the field and show in default columns made for it later.
+class ZARU_EXPORT TPassthroughColumn : public TColumn {
+ public:
+  explicit TPassthroughColumn(TKVBDBGridColumns* Collection);
+  void SetAlignment(TAlignment Value) override;
+  void SetReadOnly(bool Value) override;
+  // The grid keeps the pixels; the field takes the width in characters.
+  void SetWidth(int Value) override;
 };
 
 enum class TDBGridColumnsState { csDefault, csCustomized };
@@ -190,6 +231,17 @@ class ZARU_EXPORT TKVBDBGridColumns {
   void SyncDefaultColumns(const QStringList& FieldNames);
   // Back to default columns; the grid rebuilds them at its next layout.
   void RestoreDefaults();
+  // Copies of the columns of another collection; the columns become customised.
+  void Assign(const TKVBDBGridColumns& Source);
+
+  // The columns in the grid's own stream form (TColumnsWrapper). Loading reads the whole
+  // stream before it changes anything, and refuses a damaged one with EColumnsStreamError.
+  void SaveToStream(TStream& Stream) const;
+  void LoadFromStream(TStream& Stream);
+  // A file written through a temporary one renamed over it, so a failed write leaves the old file
+  // whole; a file that cannot be written or read raises std::runtime_error naming it.
+  void SaveToFile(const std::filesystem::path& File) const;
+  void LoadFromFile(const std::filesystem::path& File);
 
   // A column's field name (Layout) or title changed.
   void ColumnChanged(bool Layout);

@@ -141,14 +141,8 @@ bool IsTextLikeField(tarvix::FieldType Type) {
 std::optional<TFilterType> FilterTypeOfField(tarvix::FieldType Type) {
   using tarvix::FieldType;
   if (IsTextLikeField(Type)) return TFilterType::ftFilterText;
+  if (tarvix::isNumericType(Type)) return TFilterType::ftFilterNumber;
   switch (Type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
     case FieldType::Bytes: return TFilterType::ftFilterNumber;
     case FieldType::Date:
     case FieldType::Time:

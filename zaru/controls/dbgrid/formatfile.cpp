@@ -50,21 +50,35 @@ bool DecodeFormatRecords(std::string_view Bytes, std::vector<TFormatRecord>& Rec
   return true;
 }
 
-void WriteFormatFile(const std::filesystem::path& File, const std::vector<TFormatRecord>& Records) {
-  const std::string bytes = EncodeFormatRecords(Records);
+void WriteFileBytes(const std::filesystem::path& File, const std::string& Bytes) {
   QSaveFile file(QString::fromStdString(File.string()));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
+  if (!file.open(QIODevice::WriteOnly) || file.write(Bytes.data(), qint64(Bytes.size())) != qint64(Bytes.size()) ||
       !file.commit())
     throw std::runtime_error("无法写入文件：" + File.string() + "（" + file.errorString().toStdString() + "）");
 }
 
+void WriteFormatFile(const std::filesystem::path& File, const std::vector<TFormatRecord>& Records) {
+  WriteFileBytes(File, EncodeFormatRecords(Records));
+}
+
+std::string ReadFileBytes(const std::filesystem::path& File) {
+  QFile file(QString::fromStdString(File.string()));
+  QByteArray bytes;
+  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  if (!file.isOpen() || file.error() != QFileDevice::NoError)
+    throw std::runtime_error("无法读取文件：" + File.string() + "（" + file.errorString().toStdString() + "）");
+  return bytes.toStdString();
+}
+
 bool ReadFormatFile(const std::filesystem::path& File, std::vector<TFormatRecord>& Records) {
   Records.clear();
-  QFile file(QString::fromStdString(File.string()));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
-  return DecodeFormatRecords(std::string_view(bytes.constData(), std::size_t(bytes.size())), Records);
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(File);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  return DecodeFormatRecords(bytes, Records);
 }
 
 std::string StripSortMarks(std::string_view Caption) {

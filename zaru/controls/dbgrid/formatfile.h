@@ -34,7 +34,10 @@ ZARU_EXPORT std::string EncodeFormatRecords(const std::vector<TFormatRecord>& Re
 ZARU_EXPORT bool DecodeFormatRecords(std::string_view Bytes, std::vector<TFormatRecord>& Records);
 // Written through a temporary file renamed over the old one, so a failed write leaves the old
 // file whole. Throws std::runtime_error naming the file.
+ZARU_EXPORT void WriteFileBytes(const std::filesystem::path& File, const std::string& Bytes);
 ZARU_EXPORT void WriteFormatFile(const std::filesystem::path& File, const std::vector<TFormatRecord>& Records);
+// The whole file; throws std::runtime_error naming the file when it cannot be read.
+ZARU_EXPORT std::string ReadFileBytes(const std::filesystem::path& File);
 // False when the file cannot be read or decoded; Records holds what was read.
 ZARU_EXPORT bool ReadFormatFile(const std::filesystem::path& File, std::vector<TFormatRecord>& Records);
 

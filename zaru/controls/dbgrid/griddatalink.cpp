@@ -46,6 +46,12 @@ void TGridDataLink::Follow(bool Centre) {
   FFirst = std::clamp(FFirst, 0, std::max(0, count - FBufferCount));
 }
 
+tarvix::dataset::Field* TGridDataLink::Fields(int Index) const {
+  ClientDataSet* ds = active() ? dataSet() : nullptr;
+  if (!ds || Index < 0 || Index >= FieldCount()) return nullptr;
+  return ds->findField(FFieldMap[Index].toStdString());
+}
+
 void TGridDataLink::activeChanged() {
   FFirst = 0;
   Follow(true);

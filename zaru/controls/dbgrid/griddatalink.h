@@ -10,6 +10,8 @@
 #include "platform/dataset/datalink.h"
 #include "zaru/core/zaru_global.h"
 
+#include <QStringList>
+
 #include <vector>
 
 class TKVBCustomDBGrid;
@@ -30,6 +32,15 @@ class ZARU_EXPORT TGridDataLink : public tarvix::dataset::DataLink {
   // Brings the window after the dataset; Centre puts a current record out of sight in the middle.
   void Follow(bool Centre);
 
+  // The field map: the field name behind each data column of the grid, as the grid's
+  // DefineFieldMap and layout made it.
+  void ClearMapping() { FFieldMap.clear(); }
+  void AddMapping(const QString& FieldName) { FFieldMap << FieldName; }
+  int FieldCount() const { return int(FFieldMap.size()); }
+  const QStringList& FieldMap() const { return FFieldMap; }
+  // The mapped field of the open dataset; none when the dataset is closed or lacks it.
+  tarvix::dataset::Field* Fields(int Index) const;
+
  protected:
   void activeChanged() override;
   void editingChanged() override;
@@ -43,6 +54,7 @@ class ZARU_EXPORT TGridDataLink : public tarvix::dataset::DataLink {
   TKVBCustomDBGrid* FGrid;
   int FBufferCount = 1;
   int FFirst = 0;
+  QStringList FFieldMap;
 };
 
 // The selected rows of a multi-select grid, kept in the dataset's order.

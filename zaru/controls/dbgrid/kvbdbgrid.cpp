@@ -120,12 +120,9 @@ void TKVBCustomDBGrid::SetDataSource(tarvix::dataset::DataSource* Value) {
   LayoutChanged();
 }
 
-int TKVBCustomDBGrid::GetFieldCount() const { return FColumns.Count(); }
+int TKVBCustomDBGrid::GetFieldCount() const { return FDataLink.FieldCount(); }
 
-Field* TKVBCustomDBGrid::GetFields(int Index) const {
-  const TColumn* column = FColumns.Items(Index);
-  return column ? column->Field() : nullptr;
-}
+Field* TKVBCustomDBGrid::GetFields(int Index) const { return FDataLink.Fields(Index); }
 
 int TKVBCustomDBGrid::GetSelectedIndex() const { return Col() - IndicatorOffset(); }
 
@@ -253,12 +250,9 @@ void TKVBCustomDBGrid::InternalLayout() {
     bool& Flag;
     ~TReset() { Flag = false; }
   } reset{FInLayout};
-  ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
+  DefineFieldMap();
   if (FColumns.State() == TDBGridColumnsState::csDefault) {
-    QStringList names;
-    if (ds)
-      for (std::size_t i = 0; i < ds->fieldCount(); ++i)
-        if (ds->field(i).visible()) names << QString::fromStdString(ds->field(i).fieldName());
+    const QStringList names = FDataLink.FieldMap();
     // The file, or the dictionary, shapes default columns when they are built for a field list;
     // what was done to them since (marks, widths, captions) stays through later layouts.
     if (!FDefaultsBuilt || names != FDefaultFieldNames) {
@@ -269,6 +263,14 @@ void TKVBCustomDBGrid::InternalLayout() {
     }
   }
   if (FColumns.State() != TDBGridColumnsState::csDefault) FDefaultsBuilt = false;
+  // The map follows the columns the layout settled on: a file's columns, or the default ones less
+  // those the dictionary hides.
+  QStringList columnNames;
+  for (int i = 0; i < FColumns.Count(); ++i) columnNames << FColumns[i]->FieldName();
+  if (columnNames != FDataLink.FieldMap()) {
+    FDataLink.ClearMapping();
+    for (const QString& name : columnNames) FDataLink.AddMapping(name);
+  }
   SyncDefinitions();
   SetColumnAttributes();
   UpdateBufferCount();
@@ -276,6 +278,17 @@ void TKVBCustomDBGrid::InternalLayout() {
   UpdateActive();
   UpdateScrollBars();
   Invalidate();
+}
+
+void TKVBCustomDBGrid::DefineFieldMap() {
+  FDataLink.ClearMapping();
+  if (FColumns.State() == TDBGridColumnsState::csCustomized) {
+    for (int i = 0; i < FColumns.Count(); ++i) FDataLink.AddMapping(FColumns[i]->FieldName());
+    return;
+  }
+  if (const ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr)
+    for (std::size_t i = 0; i < ds->fieldCount(); ++i)
+      if (ds->field(i).visible()) FDataLink.AddMapping(QString::fromStdString(ds->field(i).fieldName()));
 }
 
 void TKVBCustomDBGrid::SyncDefinitions() {

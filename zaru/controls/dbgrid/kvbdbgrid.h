@@ -109,6 +109,9 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   void GetColumnWidths();
   // Removes every column whose field name the dataset lacks.
   void InitDBGrid();
+  // The data link's field map: customised columns map their field names, default ones the
+  // dataset's visible fields, for which the layout then builds the columns.
+  virtual void DefineFieldMap();
 
   // ---- format files
   QString GetFileName() const;

@@ -23,19 +23,7 @@ ClassSettings& settings() {
   return s;
 }
 
-bool isNumericField(const tarvix::dataset::Field& field) {
-  using tarvix::FieldType;
-  switch (field.dataType()) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD: return true;
-    default: return false;
-  }
-}
+bool isNumericField(const tarvix::dataset::Field& field) { return tarvix::isNumericType(field.dataType()); }
 
 }  // namespace
 

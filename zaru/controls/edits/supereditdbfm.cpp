@@ -177,6 +177,7 @@ void TSuperEditDBFm::RefreshData() {
 }
 
 void TSuperEditDBFm::RefreshFilter(const QString& Text) {
+  FFilterText = Text;
   const std::string statement =
       LookupFilterSQL(FEdit->SQLs, {FEdit->NoField, FEdit->CodeField, FEdit->ValueField}, Text.toStdString());
   if (statement.empty() || !EnsureDataSet()) return;
@@ -295,4 +296,22 @@ void TSuperEditDBFm::RedrawImage() {
   FImage->resize(image.size());
   FImage->update();
   if (chosen >= 0) FScroll->verticalScrollBar()->setValue(chosen * RowHeight);
+}
+
+// ---- TRefreshDataThread
+
+TRefreshDataThread::TRefreshDataThread(TSuperEditDBFm* List, const QString& Text) : FList(List), FText(Text) {
+  connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TRefreshDataThread::Execute() { start(QThread::IdlePriority); }
+
+void TRefreshDataThread::run() {
+  // The list and its dataset belong to the user-interface thread; the work is queued there, to
+  // this object, which lives there until that work has run.
+  QMetaObject::invokeMethod(this, &TRefreshDataThread::Refilter, Qt::QueuedConnection);
+}
+
+void TRefreshDataThread::Refilter() {
+  if (FList && FList->FilterText() == FText) FList->RefreshFilter(FText);
 }

@@ -8,6 +8,8 @@
 #include "zaru/core/zaru_global.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 #include <stdexcept>
@@ -66,8 +68,11 @@ class ZARU_EXPORT TSuperEditDBFm : public QWidget {
   std::string BuildSQL(const std::string& SQL) const;
   // Whether BuildSQL adds the condition.
   bool AddsRightsCondition() const;
-  // Refills with the rows matching Text; one row found is chosen.
+  // Refills with the rows matching Text, which becomes the filter text; one row found is chosen.
   void RefreshFilter(const QString& Text);
+  // The text the list was last asked to filter by.
+  const QString& FilterText() const { return FFilterText; }
+  void SetFilterText(const QString& Text) { FFilterText = Text; }
   // The current row into No, Code and Value. Answers whether OnItemChange fired.
   bool SelectData(std::string& No, std::string& Code, std::string& Value);
   void CancelSelect();
@@ -102,4 +107,27 @@ class ZARU_EXPORT TSuperEditDBFm : public QWidget {
   QPushButton* FRefresh;
   QPushButton* FSearch;
   int FRowsDrawn = 0;
+  QString FFilterText;
+};
+
+// A deferred refilter of a lookup list: made with the list and a filter text, it runs at idle
+// priority and hands its work to the user-interface thread, which refilters the list with that
+// text only while it is still the list's filter text. It frees itself when done. Nothing starts
+// one: the list filters at once on every keystroke.
+class ZARU_EXPORT TRefreshDataThread : public QThread {
+  Q_OBJECT
+
+ public:
+  TRefreshDataThread(TSuperEditDBFm* List, const QString& Text);
+  // Starts the thread at idle priority.
+  void Execute();
+
+ protected:
+  void run() override;
+
+ private:
+  void Refilter();
+
+  QPointer<TSuperEditDBFm> FList;
+  QString FText;
 };

@@ -587,6 +587,9 @@ void TGridEngine::DeleteCol(const QString& Name) {
 void TGridEngine::HideCol(const QString& Name) {
   const int index = ColByName(Name);
   if (index < 0) return;
+  // A grid with a fixed column keeps one: the column after a hidden fixed one takes its place, as
+  // painting would make it anyway, and column 0 never joins the scrollable or locked columns.
+  const int leastFixed = std::min(FFixedCols, 1);
   if (GetColumnWidth(index) < 0) {
     HostMoveColumn(index, FColCount - 1);
   } else {
@@ -597,14 +600,14 @@ void TGridEngine::HideCol(const QString& Name) {
     def->WidthPushed = GetColumnWidth(index);
     SetColumnWidth(index, -1);
     HostMoveColumn(index, FColCount - 1);
-    if (fixed) SetFixedCols(oldFixed - 1);
+    if (fixed) SetFixedCols(std::max(leastFixed, oldFixed - 1));
   }
   const int next = FFixedCols + FLockedCols;
   if (next < FColCount && GetColumnWidth(next) <= 0) {
-    if (FLockedCols < 2)
-      SetFixedCols(FFixedCols - 1);
-    else
+    if (FLockedCols >= 2)
       --FLockedCols;
+    else if (FFixedCols > leastFixed)
+      SetFixedCols(FFixedCols - 1);
   }
 }
 
@@ -627,19 +630,23 @@ void TGridEngine::MoveColumn(int From, int To) {
     if (inBlock(From) || inBlock(To)) return;
   }
   if (GetColumnWidth(From) > 0) {
-    int hidden = FColCount;
-    for (int c = 0; c < FColCount; ++c)
-      if (GetColumnWidth(c) <= 0) {
-        hidden = c;
-        break;
-      }
-    if (To >= hidden) To = To > From ? hidden - 1 : hidden;
+    // A visible column never lands among the hidden columns at the end: it stops in front of
+    // them. Hidden columns before visible ones (a hidden first column, one a lock moved in) do
+    // not bound the move. Places are counted without the moving column.
+    int trailing = FColCount - 1;
+    for (int c = FColCount - 1; c >= 0; --c) {
+      if (c == From) continue;
+      if (GetColumnWidth(c) > 0) break;
+      --trailing;
+    }
+    if (To > trailing) To = trailing;
     if (To == From) return;
   }
   AfterMoveColumn(From, To);
 }
 
 void TGridEngine::AfterMoveColumn(int From, int To) {
+  if (From < 0 || To < 0 || From >= FColCount || To >= FColCount) throw EGridIndexError();
   if (From == To) return;
   MoveItem(FColWidths, From, To);
   std::vector<char> stops(FTabStops.begin(), FTabStops.end());
@@ -708,7 +715,8 @@ void TGridEngine::FixCol(const QString& Name) {
   const int after = FFixedCols + FLockedCols + 1;
   if (after < FColCount && Hidden(after)) return;
   int index = ColByName(Name);
-  if (index < 0 || index < FFixedCols) return;
+  // A hidden column stays among the hidden ones at the end.
+  if (index < 0 || index < FFixedCols || Hidden(index)) return;
   if (index >= FLeftCol && index < FLeftCol + FLockedCols) {
     UnLockCol(Name);
     index = ColByName(Name);

@@ -659,6 +659,11 @@ void TKVBCustomGrid::PopEnter(QWidget* Sender) {
 void TKVBCustomGrid::PopExit(QWidget* Sender) {
   if (FPopExiting || !Sender->isVisible()) return;
   FPopExiting = true;
+  // A handler that raises while the choice is written must not leave the list deaf to the next.
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{FPopExiting};
   QString text;
   bool write = true;
   if (Sender == FPopComboBox) {
@@ -675,7 +680,6 @@ void TKVBCustomGrid::PopExit(QWidget* Sender) {
     if (FInplaceEdit) FInplaceEdit->SetText(text);
   }
   Sender->hide();
-  FPopExiting = false;
   Invalidate();
 }
 

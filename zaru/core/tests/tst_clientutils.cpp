@@ -5,9 +5,11 @@
 
 #include "platform/text/datetime.h"
 #include "platform/text/stringlist.h"
+#include "zaru/controls/grid/kvbstringgrid.h"
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/tests/registrytesting.h"
 #include "zaru/core/tests/serversession.h"
+#include "zaru/core/tests/testapp.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +321,28 @@ TEST_F(ClientUtilsTest, TreesFromRowsAndCheckBoxes) {
   // Others keep their state.
   TClientUtils::SetCheckTree(&tree, "02");
   EXPECT_EQ(TClientUtils::GetCheckTreeItems(&tree), "01;0102;02");
+}
+
+TEST(ClientGrids, ClearingADocumentGridEmptiesItsDataCellsAndLeavesOneRow) {
+  TestApp();
+  TKVBStringGrid grid;
+  while (grid.GridCols().Count() < 3) grid.GridCols().Add();
+  grid.GridCols()[1]->SetColName("vName");
+  grid.GridCols()[2]->SetColName("nQty");
+  grid.SetRowCount(4);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) grid.SetCells(c, r, QStringLiteral("%1,%2").arg(c).arg(r));
+  QStringList cleared;
+  grid.OnSetEditText = [&](QObject*, int, int, const QString&) { cleared << "edit"; };
+
+  TClientUtils::ClearKVBStringGrid(&grid);
+  EXPECT_EQ(grid.RowCount(), 2);
+  EXPECT_EQ(grid.Cells(1, 0), "1,0") << "the title row stays";
+  EXPECT_EQ(grid.Cells(0, 1), "0,1") << "the fixed column stays";
+  grid.SetRowCount(4);
+  for (int r = 1; r < 4; ++r)
+    for (int c = 1; c < 3; ++c) EXPECT_EQ(grid.Cells(c, r), "") << c << "," << r;
+  EXPECT_TRUE(cleared.isEmpty()) << "cells are written as data, not as typed text";
 }
 
 TEST_F(ClientUtilsTest, UserPropertiesFillTheirMacros) {

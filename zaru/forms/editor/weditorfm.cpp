@@ -355,6 +355,11 @@ void TWEditorFm::SaveControls()
     GetFormConnection()->RefreshQuery(CheckInputRows, TFunctionMeta::ChkSQL(ReceiptType, TableName));
 }
 
+void TWEditorFm::RzToolbar1DblClick()
+{
+    SaveControls();
+}
+
 void TWEditorFm::SavePanelControls(QWidget* Container)
 {
     for (QWidget* control : Container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {

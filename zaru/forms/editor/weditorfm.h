@@ -133,6 +133,12 @@ public:
     // has none yet; then the rows are read again.
     void SaveControls();
 
+public slots:
+    // Published for a double click on the toolbar; the editor's own form binds it to no control,
+    // so only a derived form that wires it (or a call by name) records the controls.
+    void RzToolbar1DblClick();
+
+public:
     // ---- the toolbar
     void BtnNewClick();
     void BtnEditClick();

@@ -8,6 +8,7 @@
 #include "zaru/core/tests/serversession.h"
 #include "zaru/core/tests/tracingconnection.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -113,6 +114,28 @@ TEST_F(LookupTest, TypingNarrowsTheListByTheValueAndChoosesASingleRow) {
   EXPECT_EQ(edit_->GetNo(), std::to_string(customerNo("O''Neil 公司")));
   EXPECT_EQ(edit_->GetCode(), "KH300004");
   EXPECT_EQ(changes_, 1);
+}
+
+// Nothing starts the deferred refresh; made by hand it refilters only while its text is still the
+// list's filter text, and frees itself.
+TEST_F(LookupTest, ADeferredRefreshFiltersOnlyWhileItsTextIsStillTheListsFilterText) {
+  QTest::keyClick(edit_, Qt::Key_F4);
+  ASSERT_EQ(rows().recordCount(), 4);
+  list().SetFilterText(QStringLiteral("李"));
+  tracing_.statements.clear();
+  QPointer<TRefreshDataThread> stale = new TRefreshDataThread(&list(), QStringLiteral("张"));
+  stale->Execute();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stale.isNull(); }, 5000));
+  EXPECT_TRUE(tracing_.statements.empty()) << "the list has moved on to another text";
+  EXPECT_EQ(rows().recordCount(), 4);
+
+  list().SetFilterText(QStringLiteral("张"));
+  QPointer<TRefreshDataThread> current = new TRefreshDataThread(&list(), QStringLiteral("张"));
+  current->Execute();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return current.isNull(); }, 5000));
+  ASSERT_EQ(tracing_.statements.size(), 1u);
+  EXPECT_EQ(column("vCustomerName"), (std::vector<std::string>{"张家口机械", "张三贸易"}));
+  EXPECT_EQ(list().FilterText(), QStringLiteral("张"));
 }
 
 TEST_F(LookupTest, DigitsSearchTheCodeFromSixCharactersOnAndTheNumberBelow) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 namespace {
 
 // A grid of named columns: A0 (fixed), then the given names, each 50 wide.
@@ -77,7 +80,8 @@ TEST_F(GridEngineTest, HideAndShowRoundTrip) {
 TEST_F(GridEngineTest, HidingAdjustsFixedAndLockedColumns) {
   Build({"A", "B", "C", "D"});
   grid.HideCol("A0");
-  EXPECT_EQ(grid.FixedCols(), 0) << "a hidden fixed column is no longer fixed";
+  EXPECT_EQ(grid.FixedCols(), 1) << "a hidden fixed column is no longer fixed: the next one is";
+  EXPECT_EQ(Names().first(), "A");
   EXPECT_EQ(Names().last(), "A0");
 
   TGridEngine locked;
@@ -261,4 +265,93 @@ TEST_F(GridEngineTest, LockAndFixByName) {
   grid.PrepareForPaint();
   EXPECT_EQ(grid.FixedCols(), 1) << "the order stays, the fixed state lasts until the next paint";
   EXPECT_EQ(grid.LeftCol(), 1);
+}
+
+namespace {
+
+struct TColumnSequence {
+  const char* Name;
+  std::function<void(TGridEngine&)> Run;
+  QStringList Order;
+  std::map<QString, int> Widths;  // the columns whose width is not their own 10 × position
+  int FixedCols;
+};
+
+}  // namespace
+
+// Sequences that once moved a column before the first or onto the fixed column, or left hidden
+// columns fixed: each ends with every column in one piece and one fixed column.
+TEST_F(GridEngineTest, ColumnSequencesKeepEveryColumnWhole) {
+  const std::vector<TColumnSequence> cases = {
+      {"a hidden column moved in front, then locked, bounds no later move",
+       [](TGridEngine& g) {
+         g.HideCol("C");
+         g.MoveColumn(7, 1);
+         g.HideCol("D");
+         g.LockCol("C");
+         g.MoveColumn(1, 5);
+         g.MoveColumn(2, 7);
+       },
+       {"A0", "C", "B", "E", "F", "G", "A", "D"},
+       {{"C", -1}, {"D", -1}},
+       1},
+      {"a hidden first scrollable column: a move right stops at the last shown column",
+       [](TGridEngine& g) {
+         g.SetColumnWidth(1, 0);
+         g.MoveColumn(2, 7);
+         g.MoveColumn(7, 2);
+       },
+       {"A0", "A", "B", "C", "D", "E", "F", "G"},
+       {{"A", 0}},
+       1},
+      {"without a fixed column a hidden first column moves nothing before it",
+       [](TGridEngine& g) {
+         g.SetFixedCols(0);
+         g.SetColumnWidth(0, 0);
+         g.MoveColumn(1, 3);
+         g.HideCol("G");
+         g.MoveColumn(2, 7);
+       },
+       {"A0", "B", "A", "D", "E", "F", "C", "G"},
+       {{"A0", 0}, {"G", -1}},
+       0},
+      {"a hidden column is not fixed",
+       [](TGridEngine& g) {
+         g.HideCol("B");
+         g.FixCol("B");
+       },
+       {"A0", "A", "C", "D", "E", "F", "G", "B"},
+       {{"B", -1}},
+       1},
+      {"hiding every scrollable column keeps the fixed one, which stays before the hidden",
+       [](TGridEngine& g) {
+         for (const char* name : {"A", "B", "C", "D", "E", "F", "G"}) g.HideCol(name);
+         g.MoveColumn(0, 7);
+       },
+       {"A0", "A", "B", "C", "D", "E", "F", "G"},
+       {{"A", -1}, {"B", -1}, {"C", -1}, {"D", -1}, {"E", -1}, {"F", -1}, {"G", -1}},
+       1},
+  };
+  for (const TColumnSequence& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGridEngine g;
+    g.SetClientSize(1000, 400);
+    while (g.GridCols().Count() < 8) g.GridCols().Add();
+    const QStringList names = {"A0", "A", "B", "C", "D", "E", "F", "G"};
+    for (int i = 0; i < names.size(); ++i) {
+      g.GridCols()[i]->SetColName(names[i]);
+      g.SetColumnWidth(i, 10 * (i + 1));
+    }
+    c.Run(g);
+    QStringList order;
+    for (int i = 0; i < g.GridCols().Count(); ++i) {
+      const QString name = g.GridCols()[i]->ColName();
+      order << name;
+      const auto own = c.Widths.find(name);
+      EXPECT_EQ(g.GetColumnWidth(i), own != c.Widths.end() ? own->second : 10 * (int(names.indexOf(name)) + 1))
+          << name.toStdString();
+    }
+    EXPECT_EQ(order, c.Order);
+    EXPECT_EQ(g.FixedCols(), c.FixedCols);
+  }
 }

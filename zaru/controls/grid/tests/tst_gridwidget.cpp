@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <stdexcept>
+
 namespace {
 
 void Commit(QWidget* editor, const QString& text) {
@@ -82,6 +84,30 @@ TEST_F(GridWidgetTest, ListPopupOpensUnselectedAndWritesTheChoice) {
   EXPECT_EQ(grid->Cells(1, 1), "乙");
   EXPECT_FALSE(grid->PopComboBox()->isVisible());
   EXPECT_EQ(grid->Col(), 2) << "Enter moves on as the grid's Enter does";
+}
+
+// A handler refusing one choice leaves the list open, and the next choice is written.
+TEST_F(GridWidgetTest, ListPopupWritesAgainAfterAHandlerRefusedAChoice) {
+  Make({"vKind", "vNext"});
+  Col("vKind").SetPopComboBoxAllowed(true);
+  Col("vKind").PopListStrings() << "甲" << "乙";
+  QStringList written;
+  grid->OnSetEditText = [&](QObject*, int, int, const QString& value) {
+    written << value;
+    if (value == "乙") throw std::runtime_error("不允许选择乙");
+  };
+  Click(1, 1);
+  ASSERT_TRUE(grid->PopComboBox()->isVisible());
+  grid->PopComboBox()->setCurrentIndex(1);
+  QTest::keyClick(grid->PopComboBox(), Qt::Key_Return);
+  EXPECT_EQ(messages, std::vector<std::string>{"不允许选择乙"});
+  ASSERT_TRUE(grid->PopComboBox()->isVisible()) << "the list stays for another choice";
+
+  grid->PopComboBox()->setCurrentIndex(0);
+  QTest::keyClick(grid->PopComboBox(), Qt::Key_Return);
+  EXPECT_EQ(written, (QStringList{"乙", "甲"}));
+  EXPECT_EQ(grid->Cells(1, 1), "甲");
+  EXPECT_FALSE(grid->PopComboBox()->isVisible());
 }
 
 TEST_F(GridWidgetTest, DatePopupStartsTodayAndHonoursItsCheckBox) {

@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <random>
 
 namespace {
 
@@ -141,6 +143,92 @@ TEST_F(GridWidgetTest, DeleteColKeepsTextsWithTheirColumns) {
   EXPECT_EQ(grid->Cells(grid->ColByName("C"), 1), "t3");
   grid->AddCol("D", 3);
   EXPECT_EQ(grid->Cells(grid->ColByName("D"), 1), "") << "a new column shows nothing of the deleted one";
+}
+
+// A few thousand column operations drawn at random, as a user's clicks, drags and scrolls would
+// mix them: after each one every column still has its own cells, width and title.
+TEST_F(GridWidgetTest, RandomColumnOperationsKeepEveryColumnWhole) {
+  const QStringList names = {"A", "B", "C", "D", "E", "F", "G", "H"};
+  Make(names, 4, false);
+  TKVBStringGrid& g = *grid;
+  g.Engine().SetClientSize(260, 200);
+  struct TExpected {
+    int Width;
+    int Pushed;
+  };
+  std::map<QString, TExpected> expected;
+  QStringList all = QStringList{"A0"} + names;
+  for (int c = 0; c < all.size(); ++c) {
+    g.GridCols()[c]->SetCaption(all[c]);
+    g.SetColumnWidth(c, 20 + 7 * c);
+    expected[all[c]] = {20 + 7 * c, 0};
+    for (int r = 1; r < g.RowCount(); ++r) g.SetCells(c, r, QStringLiteral("%1:%2").arg(all[c]).arg(r));
+  }
+
+  std::mt19937 random(20260305);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  auto anyName = [&] { return all[pick(int(all.size()))]; };
+  for (int step = 0; step < 4000; ++step) {
+    std::string done;
+    const QString name = anyName();
+    switch (pick(11)) {
+      case 0: {
+        done = "HideCol " + name.toStdString();
+        TExpected& e = expected[name];
+        if (e.Width >= 0) e = {-1, e.Width};
+        g.HideCol(name);
+        break;
+      }
+      case 1: {
+        done = "ShowCol " + name.toStdString();
+        TExpected& e = expected[name];
+        if (e.Width <= 0) e.Width = e.Pushed;
+        g.ShowCol(name);
+        break;
+      }
+      case 2:
+      case 3: {
+        const int from = pick(g.ColCount());
+        const int to = pick(g.ColCount());
+        done = "MoveColumn " + std::to_string(from) + " " + std::to_string(to);
+        g.MoveColumn(from, to);
+        break;
+      }
+      case 4: done = "LockCol " + name.toStdString(); g.LockCol(name); break;
+      case 5: done = "UnLockCol " + name.toStdString(); g.UnLockCol(name); break;
+      case 6: done = "FixCol " + name.toStdString(); g.FixCol(name); break;
+      case 7: done = "UnFixCol " + name.toStdString(); g.UnFixCol(name); break;
+      case 8: {
+        const int count = pick(4);
+        done = "LockCols " + std::to_string(count);
+        g.LockCols(count);
+        break;
+      }
+      case 9: {
+        const int left = pick(g.ColCount());
+        done = "SetLeftCol " + std::to_string(left);
+        g.SetLeftCol(left);
+        break;
+      }
+      default: done = "paint"; g.Engine().PrepareForPaint(); break;
+    }
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + done);
+    ASSERT_EQ(g.ColCount(), all.size());
+    QStringList seen;
+    for (int c = 0; c < g.ColCount(); ++c) {
+      const TGridCol& col = *g.GridCols()[c];
+      const QString title = col.Caption();
+      seen << title;
+      ASSERT_EQ(col.ColName(), title);
+      ASSERT_EQ(g.ColWidths(c), expected[title].Width) << title.toStdString();
+      for (int r = 1; r < g.RowCount(); ++r)
+        ASSERT_EQ(g.Cells(c, r), QStringLiteral("%1:%2").arg(title).arg(r)) << title.toStdString();
+    }
+    seen.sort();
+    QStringList sorted = all;
+    sorted.sort();
+    ASSERT_EQ(seen, sorted);
+  }
 }
 
 TEST_F(GridWidgetTest, TextFileBytes) {

@@ -108,6 +108,26 @@ TEST_F(EditorTest, FirstUseRecordsTheControls)
         static_cast<std::int64_t>(expected.size()));
 }
 
+// The published toolbar handler, called by its name as a form wiring it would, records a
+// control added since the first use.
+TEST_F(EditorTest, TheToolbarHandlerRecordsControlsAddedLater)
+{
+    auto e = editor();
+    e->Open("");
+    const std::int64_t recorded = count("select count(*) from Sys_CheckInput where vReceiptType = '测试卡片'");
+    auto* added = new TFieldEdit(e->TabSheetBase);
+    added->setObjectName("EditAdded");
+    SetTextHint(added, "vAdded");
+    SetHint(added, "后加");
+    ASSERT_TRUE(QMetaObject::invokeMethod(e.get(), "RzToolbar1DblClick"));
+    EXPECT_EQ(count("select count(*) from Sys_CheckInput where vReceiptType = '测试卡片'"), recorded + 1);
+    const auto row = rows("select vCheckField, vCaption from Sys_CheckInput where vControlName = 'EditAdded'");
+    ASSERT_EQ(row.rows.size(), 1u);
+    EXPECT_EQ(row.rows[0][0].asText(), "vAdded");
+    EXPECT_EQ(row.rows[0][1].asText(), "后加");
+    EXPECT_TRUE(e->CheckInputRows->locate("vControlName", tarvix::dataset::Variant("EditAdded")));
+}
+
 TEST_F(EditorTest, AFunctionWithoutMetadataOpensEmpty)
 {
     auto e = editor("测试.无此功能", "无此单据");
