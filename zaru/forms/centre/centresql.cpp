@@ -56,9 +56,8 @@ std::vector<std::string> TCentreSQL::AssignSQL(const std::string& TableName, con
     const std::string& Keys, const std::string& PickedUsers, bool Append)
 {
     const std::vector<std::string> names = TUserList::Names(PickedUsers);
-    if (names.empty())
-        return {};
     const std::string where = " Where " + KeyField + " in (" + Keys + " )";
+    // Overwriting with nobody revokes every grant: the list becomes ''.
     if (!Append)
         return {" Update " + TableName + " Set vAllowedUsers = " + quoted(TUserList::CommaList(names)) + where};
     std::vector<std::string> statements;

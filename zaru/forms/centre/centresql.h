@@ -45,8 +45,8 @@ public:
     static std::string TransUpdateSQL(
         const std::string& TableName, const std::string& NewOwner, const std::string& Condition);
     // Grants the users of the picker ("a;b;") in the form the data-right filter reads (",a,b,"):
-    // overwriting writes that list; appending adds each name to the records that do not list it
-    // yet, one statement a name. No statement without a name.
+    // overwriting writes that list, '' without a name; appending adds each name to the records
+    // that do not list it yet, one statement a name, so none without a name.
     static std::vector<std::string> AssignSQL(const std::string& TableName, const std::string& KeyField,
         const std::string& Keys, const std::string& PickedUsers, bool Append);
     static std::string ShareSQL(

@@ -447,6 +447,24 @@ TEST_F(AdminCentreTest, GrantsAppendOrOverwriteInTheFormTheFilterReads)
     EXPECT_EQ(keys(), (std::vector<std::string> {"1", "2", "3", "4"}));
 }
 
+TEST_F(AdminCentreTest, GrantingNobodyRevokesOnOverwriteAndSaysSoOnAppend)
+{
+    exec("update Cust_Customer set vAllowedUsers = ',li,sales,' where iCustomerNo = 4");
+    open();
+    select({4});
+    dialogs->assign = TAssignAnswer {"", false, true};
+    window->MIAssignTo->trigger();
+    EXPECT_EQ(messages_, (std::vector<std::string> {"尚未选定授权用户，没有追加任何授权!"}));
+    EXPECT_EQ(column("select vAllowedUsers from Cust_Customer where iCustomerNo = 4"), ",li,sales,");
+
+    dialogs->assign = TAssignAnswer {"", false, false};
+    window->MIAssignTo->trigger();
+    EXPECT_EQ(column("select vAllowedUsers from Cust_Customer where iCustomerNo = 4"), "");
+    login("sales", "sales");
+    open();
+    EXPECT_EQ(keys(), (std::vector<std::string> {"1", "2", "3"}));
+}
+
 TEST_F(AdminCentreTest, SharingSelectedOrAllAndEmptyKeySetsDoNothing)
 {
     open();
