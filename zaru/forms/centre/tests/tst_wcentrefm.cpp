@@ -16,6 +16,7 @@
 #include "zaru/forms/dialogs/bulkdialogs.h"
 #include "zaru/forms/dialogs/fmcustsms.h"
 #include "zaru/forms/search/quicksearchbar.h"
+#include "zaru/forms/search/searcheditor.h"
 #include "zaru/forms/tests/formsfixture.h"
 #include "tests/support/testpaths.h"
 
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <fstream>
@@ -232,6 +234,36 @@ TEST_F(CentreTest, LinkKeysOnAFreshWindow)
     EXPECT_EQ(window->WhereCondition, " 1=1  AND vOwner='sales'");
     window->RefreshData();
     EXPECT_EQ(window->WhereCondition, " 1=1  AND vOwner='sales'");
+}
+
+TEST_F(AdminCentreTest, TheSearchFollowsTheConditionsLeftInTheEditor)
+{
+    open();
+    std::string statement;
+    onModal = [&](QWidget* form) {
+        auto* editor = qobject_cast<TSearchEditorFM*>(form);
+        ASSERT_NE(editor, nullptr);
+        const auto add = [&](const char* field, const char* value) {
+            editor->ListBoxFieldsClick(QString::fromUtf8(field));
+            editor->ComboboxOpType->setCurrentText("模糊查询");
+            editor->ComboboxOpTypeChange();
+            if (editor->ComboValueString->isHidden())
+                editor->EditValueString->setText(QString::fromUtf8(value));
+            else
+                editor->ComboValueString->setCurrentText(QString::fromUtf8(value));
+            editor->ButtonAdd->click();
+        };
+        add("级别", "重要客户");
+        add("行业", "电子");
+        ASSERT_EQ(editor->ListView->topLevelItemCount(), 2);
+        editor->ListView->topLevelItem(1)->setSelected(true);
+        editor->ButtonDelete->click();
+        statement = editor->SQLText();
+        editor->SpeedButtonOK->click();
+    };
+    window->BtnSearch->trigger();
+    EXPECT_EQ(statement, "vCustomerKind like '%重要客户%'");
+    EXPECT_EQ(keys(), (std::vector<std::string> {"1", "4"}));
 }
 
 TEST_F(CentreTest, PinyinSearchOverTheName)
