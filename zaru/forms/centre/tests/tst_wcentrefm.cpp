@@ -510,10 +510,12 @@ TEST_F(AdminCentreTest, SharingSelectedOrAllAndEmptyKeySetsDoNothing)
     EXPECT_EQ(
         column("select group_concat(bShare) from (select bShare from Cust_Customer order by iCustomerNo)"), "0,0,0,0");
 
-    // Nothing selected: none of the actions runs a statement.
+    // Nothing listed: none of the actions runs a statement.
     TracingConnection tracer(connection_);
     TestFormConnection() = &tracer;
-    window->KVBDBGridMain->SelectedRows().Clear();
+    window->SearchWhere = "1=0";
+    window->RefreshData();
+    ASSERT_TRUE(window->ListDataset->isEmpty());
     dialogs->share = TShareAnswer {true, false};
     dialogs->trans = TTransOwnerAnswer {"sales", false};
     dialogs->assign = TAssignAnswer {"sales;", false, true};
@@ -527,6 +529,27 @@ TEST_F(AdminCentreTest, SharingSelectedOrAllAndEmptyKeySetsDoNothing)
         return s.find("Update") != std::string::npos || s.find("Exec") != std::string::npos;
     }));
     EXPECT_TRUE(window->checked.empty());
+}
+
+TEST_F(AdminCentreTest, AfterASearchTheBulkActionsTakeTheCurrentRecord)
+{
+    exec("update Cust_Customer set bShare = 0");
+    window = std::make_unique<TTestCentreFm>();
+    bool handled = false;
+    window->ApplinkInit(nullptr, "SearchSQL=vProvince='广东'", handled);
+    ASSERT_EQ(keys(), (std::vector<std::string> {"3", "4"}));
+    ASSERT_EQ(window->KVBDBGridMain->SelectedRows().Count(), 0);
+    const std::int32_t current = window->CurrentKey;
+    QString selectedChoice;
+    onModal = [&](QWidget* form) {
+        auto* share = qobject_cast<TFmShareState*>(form);
+        ASSERT_NE(share, nullptr);
+        selectedChoice = share->RzRadioButton1->text();
+        share->BitBtn1->click(); // "共享" the selected records
+    };
+    window->MIShareState->trigger();
+    EXPECT_TRUE(selectedChoice.endsWith("(数量: 1)")) << selectedChoice.toStdString();
+    EXPECT_EQ(column("select group_concat(iCustomerNo) from Cust_Customer where bShare = 1"), std::to_string(current));
 }
 
 TEST_F(AdminCentreTest, ShortMessagesThroughTheDatabaseOrTheGateway)
