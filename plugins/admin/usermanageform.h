@@ -86,6 +86,8 @@ private:
         std::vector<TFunctionRow> Rows;
     };
 
+    // The module's visible function rows with their allowed lists, read afresh.
+    void LoadModuleData(TModule& Module);
     void BuildForm();
     void AddActionColumns();
     void RzPageControl1PageChange();

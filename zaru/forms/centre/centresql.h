@@ -68,5 +68,12 @@ public:
         const std::string& Webpage, const std::string& KeyField, std::int32_t Key, const std::string& UserName);
     // The whole list statement, its line breaks written as "##".
     static std::string ExportListLink(const std::string& RightsMacro, const std::string& Where);
+    // What the parameters of that link carry: the statement with its line breaks back, and the
+    // title of its sheet, the item name of the function the rights macro names ("客户中心").
+    struct TExportList {
+        std::string SQL;
+        std::string Title;
+    };
+    static TExportList ParseExportListLink(const std::string& Params);
     static std::string ExportDetailLink(const std::string& ReceiptType, std::int32_t Key);
 };
