@@ -269,16 +269,15 @@ void TFmSys_UserManage::FillFunctionTree()
 
 void TFmSys_UserManage::LoadModuleData(TModule& Module)
 {
-    const auto rows
-        = GetClientConnection()->OpenQuery("SELECT * FROM " + Module.Attrib.Table + " WHERE bVisible = 1 ");
+    const auto rows = GetClientConnection()->OpenQuery("SELECT * FROM " + Module.Attrib.Table + " WHERE bVisible = 1 ");
     Module.Rows.clear();
     for (rows->first(); !rows->eof(); rows->next()) {
         auto value = [&](const std::string& column) {
             return column.empty() || !rows->findField(column) ? std::string() : rows->fieldByName(column).asString();
         };
-        Module.Rows.push_back({value(Module.Attrib.NameField), value(Module.Attrib.CaptionField),
-            value(Module.Attrib.OrderField), value(Module.Attrib.AllowedGroupsField),
-            value(Module.Attrib.AllowedUsersField)});
+        Module.Rows.push_back(
+            {value(Module.Attrib.NameField), value(Module.Attrib.CaptionField), value(Module.Attrib.OrderField),
+                value(Module.Attrib.AllowedGroupsField), value(Module.Attrib.AllowedUsersField)});
     }
 }
 

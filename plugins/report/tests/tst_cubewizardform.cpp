@@ -163,10 +163,11 @@ TEST_F(CubeWizardTest, EditingKeepsTheNameAndTheRelation)
 TEST_F(CubeWizardTest, EditingAReportNamedWithItsExtensionWritesThatReport)
 {
     // "月报.rpt" as the user named it, beside a report "月报" with a relation.
-    server_.exec("insert into Sys_FileBase (vFileName, vExt, vOwner, vDescription, imgFileData) select '月报.rpt', vExt, "
-         "vOwner, '', imgFileData from Sys_FileBase where vFileName = '拜访统计'");
+    server_.exec(
+        "insert into Sys_FileBase (vFileName, vExt, vOwner, vDescription, imgFileData) select '月报.rpt', vExt, "
+        "vOwner, '', imgFileData from Sys_FileBase where vFileName = '拜访统计'");
     server_.exec("insert into Sys_FileBase (vFileName, vExt, vOwner, vDescription, imgFileData) select '月报', vExt, "
-         "vOwner, vDescription, imgFileData from Sys_FileBase where vFileName = '拜访统计'");
+                 "vOwner, vDescription, imgFileData from Sys_FileBase where vFileName = '拜访统计'");
     auto form = Start("Action=Edit&CubeName=月报.rpt.rpt");
     EXPECT_EQ(form->EditCubeName->text(), "月报.rpt");
     for (int page = 0; page < 4; ++page)

@@ -139,8 +139,8 @@ TCentreSQL::TExportList TCentreSQL::ParseExportListLink(const std::string& Param
     // The statement may hold "&" and "=", so everything after the key is its value.
     static const std::string key = "sqlexport=";
     std::string lower = Params;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::size_t at = lower.find(key);
     if (at == std::string::npos)
         return {};

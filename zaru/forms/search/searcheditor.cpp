@@ -353,7 +353,8 @@ void TSearchEditorFM::ButtonDeleteClick()
         MemoSQL->setPlainText(qs(text));
     // A condition edited by hand is the user's to take out of the text.
     for (const std::string& display : missing)
-        MessageBoxDlg("SQL脚本中找不到条件“" + display + "”，请在SQL脚本中修改。", "提示", TMsgDlgType::mtInformation, mbOK);
+        MessageBoxDlg(
+            "SQL脚本中找不到条件“" + display + "”，请在SQL脚本中修改。", "提示", TMsgDlgType::mtInformation, mbOK);
 }
 
 void TSearchEditorFM::SpeedButtonOKClick()
