@@ -1,6 +1,7 @@
 #include "client/exportlinks.h"
 
 #include "platform/dataset/clientdataset.h"
+#include "platform/text/stringlist.h"
 #include "platform/text/textcompare.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/core/clientutils.h"

@@ -267,6 +267,7 @@ TEST_F(MainFormTest, TheCentresExportLinksWriteTheListOrSayThereIsNoReportEngine
   server_.addSqlFile("业务.客户中心",
                      tarvix::text::readGb18030File(fs::path(TARVIX_SOURCE_DIR) / "stage/server/SQL/业务.客户中心.sql").text);
   open("sales");
+  messages_.clear();  // the fixture's default link, which sales may not open
   const std::string file = (root() / "客户.xlsx").string();
   const TFileDialogHook previousFiles = SetFileDialogHook([&](std::string& name, const std::string&, bool save) {
     EXPECT_TRUE(save);
@@ -288,7 +289,7 @@ TEST_F(MainFormTest, TheCentresExportLinksWriteTheListOrSayThereIsNoReportEngine
                                           TCentreSQL::Where("", "", "")));
   SetFileDialogHook(previousFiles);
   SetOpenAddressHook(previousOpen);
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(opened, std::vector<QString>{QUrl::fromLocalFile(QString::fromStdString(file)).toString()});
 
   // Title in row 2, captions in rows 3 and 4, records from row 5: sales's three customers only.

@@ -281,6 +281,12 @@ void TFmSys_UserManage::LoadModuleData(TModule& Module)
     }
 }
 
+void TFmSys_UserManage::ReloadModules()
+{
+    for (TModule& module : FModules)
+        LoadModuleData(module);
+}
+
 const TFmSys_UserManage::TModule* TFmSys_UserManage::SelectedGroupModule() const
 {
     const QTreeWidgetItem* node = TreeViewFunc->currentItem();
@@ -467,23 +473,19 @@ void TFmSys_UserManage::SaveRights()
             lines.push_back(TRightsModel::RightLine(
                 FMode, name.toStdString(), Cell(row, TRightsModel::CanRunColumn).toStdString()));
     }
-    const TModule* selected = SelectedGroupModule();
+    const TModule* module = SelectedGroupModule();
     const std::string who = SelectedWho();
-    if (!lines.empty() && selected && !who.empty()) {
-        TModule& module = FModules[static_cast<std::size_t>(selected - FModules.data())];
-        // The grid is drawn from the rows read with the function tree. They are read again after
-        // every save, also a failed one, so other roles and users (a new role's members too)
-        // show what is stored.
+    if (!lines.empty() && module && !who.empty()) {
         try {
             if (FMode == TRightsMode::Role)
-                UpdateAllowedList(module, who, "", lines, module.Attrib.AllowedGroupsField);
+                UpdateAllowedList(*module, who, "", lines, module->Attrib.AllowedGroupsField);
             else
-                UpdateAllowedList(module, who, ",", lines, module.Attrib.AllowedUsersField);
+                UpdateAllowedList(*module, who, ",", lines, module->Attrib.AllowedUsersField);
         } catch (...) {
-            LoadModuleData(module);
+            ReloadModules();
             throw;
         }
-        LoadModuleData(module);
+        ReloadModules();
     }
     ShowMessage("权限已经保存, 用户下次登录生效！");
 }
@@ -626,6 +628,7 @@ void TFmSys_UserManage::DeleteGroup()
     } catch (const std::exception&) {
         ShowMessage("出现异常, 删除失败");
     }
+    ReloadModules();
     FillGroupTree();
     FillUserTree();
     ShowSelectedRights();
@@ -672,6 +675,7 @@ void TFmSys_UserManage::DeleteUser()
     } catch (const std::exception&) {
         ShowMessage("出现异常, 删除失败");
     }
+    ReloadModules();
     FillUserTree();
     ShowSelectedRights();
 }
@@ -679,8 +683,7 @@ void TFmSys_UserManage::DeleteUser()
 void TFmSys_UserManage::RefreshUser()
 {
     FillUserTree();
-    for (TModule& module : FModules)
-        LoadModuleData(module);
+    ReloadModules();
     ShowSelectedRights();
 }
 
