@@ -4,6 +4,7 @@
 #include "client/alertwindow.h"
 #include "client/clientapplication.h"
 #include "client/errordialog.h"
+#include "client/exportlinks.h"
 #include "client/menumanageform.h"
 #include "client/menumodel.h"
 #include "client/messagepoller.h"
@@ -67,7 +68,8 @@ struct TBuiltIn {
   const char* Name;
   const char* AppLink;
 };
-constexpr TBuiltIn BuiltIns[] = {{"外部浏览器", "OpenBrowser"}, {"网页", "Browser"}, {"导航窗", "Navigate"}};
+constexpr TBuiltIn BuiltIns[] = {{"外部浏览器", "OpenBrowser"}, {"网页", "Browser"},         {"导航窗", "Navigate"},
+                                 {"导出列表", "XLSExport"},     {"输出报表", "ExecuteReport"}};
 
 // The MDI area; while no child is open it shows the desktop picture.
 class TDesktopArea : public QMdiArea {
@@ -241,6 +243,8 @@ void TfmMainForm::RegisterBuiltIns() {
   registry.RegisterDLLClass(BuiltIns[0].Name, &TOpenBrowserClass::staticMetaObject, nullptr);
   registry.RegisterDLLMDIForm(BuiltIns[1].Name, &TFmWebBrowser::staticMetaObject, nullptr);
   registry.RegisterDLLClass(BuiltIns[2].Name, &TNavigateClass::staticMetaObject, nullptr);
+  registry.RegisterDLLClass(BuiltIns[3].Name, &TXLSExportClass::staticMetaObject, nullptr);
+  registry.RegisterDLLClass(BuiltIns[4].Name, &TExecuteReportClass::staticMetaObject, nullptr);
   for (const TBuiltIn& builtIn : BuiltIns) registry.RegisterFunctionAttribute(builtIn.Name, "AppLink", builtIn.AppLink);
 }
 

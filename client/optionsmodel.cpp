@@ -60,6 +60,15 @@ int NumberOptionValue(const std::string& Text) {
   return tarvix::text::parseInteger(Text).value_or(DefaultSMSCharControl);
 }
 
+TOptionValues ChangedOptionValues(const TOptionValues& Shown, const TOptionValues& Edited) {
+  TOptionValues changed;
+  for (const auto& [name, value] : Edited) {
+    const auto shown = Shown.find(name);
+    if (shown == Shown.end() || shown->second != value) changed[name] = value;
+  }
+  return changed;
+}
+
 std::string OptionSaveStatement(const std::string& Name, const std::string& Value, bool RowExists) {
   if (RowExists) return " Update Sys_Options set vKeyValue=" + quoted(Value) + " where vKeyName=" + quoted(Name) + " ";
   return " insert into Sys_Options (vKeyName,vKeyValue) values (" + quoted(Name) + "," + quoted(Value) + ") ";

@@ -2,7 +2,8 @@
 
 // The general options of the options window: which rows of Sys_Options it shows, the value each
 // takes when its row is missing, and how the edited values are saved, one statement an option,
-// each value quoted.
+// each value quoted. Only what the user changed is saved: a stored value the window cannot show
+// as it is (a yes/no option holding neither "是" nor "否", a number that is none) stays stored.
 
 #include <map>
 #include <string>
@@ -37,6 +38,9 @@ using TOptionValues = std::map<std::string, std::string>;
 TOptionValues ReadOptionValues(tarvix::dataset::ClientDataSet& Rows);
 // The number box's value: the text as an integer, DefaultSMSCharControl when that fails.
 int NumberOptionValue(const std::string& Text);
+
+// The options whose edited value differs from the value the window showed when it opened.
+TOptionValues ChangedOptionValues(const TOptionValues& Shown, const TOptionValues& Edited);
 
 // The statement that stores one option: an update when its row exists, else an insert.
 std::string OptionSaveStatement(const std::string& Name, const std::string& Value, bool RowExists);

@@ -140,9 +140,14 @@ void TSys_OptionFm::LoadValues(const TOptionValues& Values) {
       text->setText(QString::fromStdString(value));
     else if (auto* number = qobject_cast<QSpinBox*>(control)) {
       if (!value.empty()) number->setValue(NumberOptionValue(value));
-    } else if (auto* list = qobject_cast<QComboBox*>(control))
-      list->setCurrentText(QString::fromStdString(value));
+    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+      // A stored value other than "是" and "否" is shown as it is, not as the first item.
+      const QString text = QString::fromStdString(value);
+      if (list->findText(text) < 0) list->addItem(text);
+      list->setCurrentIndex(list->findText(text));
+    }
   }
+  FShownValues = ControlValues();
 }
 
 QWidget* TSys_OptionFm::OptionControl(const std::string& Name) const {
@@ -188,7 +193,7 @@ void TSys_OptionFm::BitBtnOKClick() {
       return;
     }
   }
-  SaveOptionValues(TUtils::GetConnectionInterface(), ControlValues());
+  SaveOptionValues(TUtils::GetConnectionInterface(), ChangedOptionValues(FShownValues, ControlValues()));
   for (const TFramePage& page : FFrames)
     if (InterfacePtr<IOptionFrame> frame = ObjectSupports<IOptionFrame>(page.Frame)) frame->SaveOptions("默认");
   TSystemOptions::Refresh();

@@ -2,8 +2,8 @@
 
 // The system options window ("系统选项"): the general options of Sys_Options on the first tab
 // and one tab per option page a plug-in registered ("选项编辑." + page). Everything is read-only
-// until "修改"; "确 定" then lets every page check its values, saves the general options and
-// every page, and reloads the option cache. Ctrl+Z, behind the administrator password, opens
+// until "修改"; "确 定" then lets every page check its values, saves the general options the
+// user changed and every page, and reloads the option cache. Ctrl+Z, behind the administrator password, opens
 // menu management.
 
 #include "client/optionsmodel.h"
@@ -61,5 +61,7 @@ class TSys_OptionFm : public QDialog, public ICRMApplink {
   };
   std::vector<TFramePage> FFrames;
   std::map<std::string, QWidget*> FControls;
+  // The controls' values as the window opened: only options changed since then are saved.
+  TOptionValues FShownValues;
   bool FEditMode = false;
 };

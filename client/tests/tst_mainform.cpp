@@ -1,7 +1,8 @@
 // The main window over the real server with the test plug-in laid into the root as the first
 // file setting.ini lists (Package/libGuide.so): loading, menus by the user's rights, the default
-// link after the show, the host callbacks, the exit question and re-login; with the customer
-// plug-in beside it, the right test on every road to one of its functions.
+// link after the show, the host callbacks, the shell's export links, the exit question and
+// re-login; with the customer plug-in beside it, the right test on every road to one of its
+// functions.
 
 #include "client/aboutform.h"
 #include "client/alertwindow.h"
@@ -9,11 +10,15 @@
 #include "client/navigationform.h"
 #include "client/tests/clientroot.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/text/encoding.h"
+#include "zaru/controls/controlhooks.h"
+#include "zaru/controls/dbgrid/tests/xlsxreader.h"
 #include "zaru/controls/edits/kvbsuperedit.h"
 #include "zaru/controls/recordview/kvbdatawebbrowser.h"
 #include "zaru/core/dataenvironment.h"
 #include "zaru/core/mainmenumanage.h"
 #include "zaru/core/systemoptions.h"
+#include "zaru/forms/centre/centresql.h"
 #include "tests/support/testpaths.h"
 
 #include <QLabel>
@@ -23,6 +28,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -330,4 +338,57 @@ TEST_F(MainFormTest, EveryRoadToAFunctionAsksForItsRight) {
       if (std::find(before.begin(), before.end(), name) == before.end())
         TCRMFunctions::GetInstance()->UnRegisterFunction(name.c_str());
   }
+}
+
+TEST_F(MainFormTest, TheCentresExportLinksWriteTheListOrSayThereIsNoReportEngine) {
+  server_.addSqlFile("业务.客户中心",
+                     tarvix::text::readGb18030File(fs::path(TARVIX_SOURCE_DIR) / "stage/server/SQL/业务.客户中心.sql").text);
+  open("sales");
+  messages_.clear();  // the fixture's default link, which sales may not open
+  const std::string file = (root() / "客户.xlsx").string();
+  const TFileDialogHook previousFiles = SetFileDialogHook([&](std::string& name, const std::string&, bool save) {
+    EXPECT_TRUE(save);
+    EXPECT_EQ(name, "客户中心.xlsx");
+    name = file;
+    return true;
+  });
+  std::vector<QString> opened;
+  const TOpenAddressHook previousOpen = SetOpenAddressHook([&](const QString& address) {
+    opened.push_back(address);
+    return true;
+  });
+  // The link the customer centre sends for sales over every record of an empty search.
+  const TGlobal& global = *TGlobal::GetInstance();
+  TCRMFunctions::GetInstance()->WGC_Navigate(
+      nullptr, TCentreSQL::ExportListLink(TCentreSQL::RightsMacro("业务.客户中心", "Cust_Customer",
+                                                                   {global.UserName, global.Group, global.DepartCode,
+                                                                    global.ControlDepart}),
+                                          TCentreSQL::Where("", "", "")));
+  SetFileDialogHook(previousFiles);
+  SetOpenAddressHook(previousOpen);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(opened, std::vector<QString>{QUrl::fromLocalFile(QString::fromStdString(file)).toString()});
+
+  // Title in row 2, captions in rows 3 and 4, records from row 5: sales's three customers only.
+  const TXlsxSheet sheet = ReadXlsx(file);
+  EXPECT_EQ(sheet.Text("A2"), "客户中心");
+  std::string nameColumn;
+  bool hiddenShown = false;
+  for (char column = 'A'; column <= 'Z'; ++column)
+    for (const char* row : {"3", "4"}) {
+      const std::string caption = sheet.Text(std::string(1, column) + row);
+      if (caption == "单位名称") nameColumn = std::string(1, column);
+      hiddenShown = hiddenShown || caption == "vAllowedUsers" || caption == "NotVisible";
+    }
+  ASSERT_FALSE(nameColumn.empty());
+  EXPECT_FALSE(hiddenShown);
+  std::vector<std::string> names;
+  for (int row = 5; !sheet.Text(nameColumn + std::to_string(row)).empty(); ++row)
+    names.push_back(sheet.Text(nameColumn + std::to_string(row)));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"上海东方贸易有限公司", "北京华天科技有限公司", "广州南方制造厂"}));
+
+  TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, TCentreSQL::ExportDetailLink("客户", 4));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Msg, "系统没有报表引擎，报表“客户.明细”无法输出");
 }

@@ -127,9 +127,42 @@ TEST_F(SystemFormsTest, OptionsAreSavedOnlyAfterEditingQuotedAndAfterEveryPageAg
   EXPECT_EQ(option("City"), "O'Neil");  // the missing row was inserted
   EXPECT_EQ(option("CompanyName"), "x', vKeyName='CustomMenu");
   EXPECT_EQ(option("CustomMenu"), "否");
-  EXPECT_EQ(option("SMSCharControl"), "500");
+  EXPECT_EQ(option("SMSCharControl"), "abc");  // shown as 500 but not changed: kept
   EXPECT_EQ(TestOptionFrame::Calls(), (std::vector<std::string>{"Load 默认", "Load 默认", "Save 默认"}));
   EXPECT_EQ(TSystemOptions::GetOptionValue("City", ""), "O'Neil");
+}
+
+TEST_F(SystemFormsTest, OptionsTheWindowCannotShowAsTheyAreStayAsStoredUnlessChanged) {
+  server_.exec("update Sys_Options set vKeyValue = '' where vKeyName = 'TransRecord'");
+  server_.exec("update Sys_Options set vKeyValue = 'yes' where vKeyName = 'SMSControl'");
+  server_.exec("delete from Sys_Options where vKeyName = 'ShowAlartMsg'");
+  const auto yesNo = [](TSys_OptionFm& form, const char* name) {
+    return static_cast<QComboBox*>(form.OptionControl(name))->currentText().toStdString();
+  };
+  {
+    TSys_OptionFm form;
+    EXPECT_EQ(yesNo(form, "TransRecord"), "");
+    EXPECT_EQ(yesNo(form, "SMSControl"), "yes");
+    EXPECT_EQ(yesNo(form, "ShowAlartMsg"), "是");  // the value of a missing row
+    form.BitBtnEdit->click();
+    static_cast<QLineEdit*>(form.OptionControl("CompanyName"))->setText("华天");
+    form.BitBtnOK->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(option("CompanyName"), "华天");
+  EXPECT_EQ(option("TransRecord"), "");
+  EXPECT_EQ(option("SMSControl"), "yes");
+  EXPECT_EQ(option("ShowAlartMsg"), "(missing)");
+
+  // What the user chooses is stored.
+  TSys_OptionFm form;
+  form.BitBtnEdit->click();
+  static_cast<QComboBox*>(form.OptionControl("TransRecord"))->setCurrentText("否");
+  static_cast<QComboBox*>(form.OptionControl("ShowAlartMsg"))->setCurrentText("否");
+  form.BitBtnOK->click();
+  EXPECT_EQ(option("TransRecord"), "否");
+  EXPECT_EQ(option("ShowAlartMsg"), "否");
+  EXPECT_EQ(option("SMSControl"), "yes");
 }
 
 TEST_F(SystemFormsTest, MenuManagementOpensOnlyBehindTheExactPassword) {

@@ -255,19 +255,8 @@ void TFmSys_UserManage::FillFunctionTree()
 {
     const QSignalBlocker blocker(TreeViewFunc);
     TreeViewFunc->clear();
-    IConnection* connection = GetClientConnection();
     for (TModule& module : FModules) {
-        const auto rows = connection->OpenQuery("SELECT * FROM " + module.Attrib.Table + " WHERE bVisible = 1 ");
-        module.Rows.clear();
-        for (rows->first(); !rows->eof(); rows->next()) {
-            auto value = [&](const std::string& column) {
-                return column.empty() || !rows->findField(column) ? std::string()
-                                                                  : rows->fieldByName(column).asString();
-            };
-            module.Rows.push_back(
-                {value(module.Attrib.NameField), value(module.Attrib.CaptionField), value(module.Attrib.OrderField),
-                    value(module.Attrib.AllowedGroupsField), value(module.Attrib.AllowedUsersField)});
-        }
+        LoadModuleData(module);
         module.Node = new QTreeWidgetItem(TreeViewFunc, QStringList {text(module.Attrib.Caption)});
         SetNodeKind(module.Node, TAdminNodeKind::Group);
         for (const std::string& group : TRightsModel::GetModuleGroups(module.Attrib, module.Rows))
@@ -276,6 +265,26 @@ void TFmSys_UserManage::FillFunctionTree()
     }
     if (!FModules.empty())
         TreeViewFunc->setCurrentItem(FModules.front().Node);
+}
+
+void TFmSys_UserManage::LoadModuleData(TModule& Module)
+{
+    const auto rows = GetClientConnection()->OpenQuery("SELECT * FROM " + Module.Attrib.Table + " WHERE bVisible = 1 ");
+    Module.Rows.clear();
+    for (rows->first(); !rows->eof(); rows->next()) {
+        auto value = [&](const std::string& column) {
+            return column.empty() || !rows->findField(column) ? std::string() : rows->fieldByName(column).asString();
+        };
+        Module.Rows.push_back(
+            {value(Module.Attrib.NameField), value(Module.Attrib.CaptionField), value(Module.Attrib.OrderField),
+                value(Module.Attrib.AllowedGroupsField), value(Module.Attrib.AllowedUsersField)});
+    }
+}
+
+void TFmSys_UserManage::ReloadModules()
+{
+    for (TModule& module : FModules)
+        LoadModuleData(module);
 }
 
 const TFmSys_UserManage::TModule* TFmSys_UserManage::SelectedGroupModule() const
@@ -467,10 +476,16 @@ void TFmSys_UserManage::SaveRights()
     const TModule* module = SelectedGroupModule();
     const std::string who = SelectedWho();
     if (!lines.empty() && module && !who.empty()) {
-        if (FMode == TRightsMode::Role)
-            UpdateAllowedList(*module, who, "", lines, module->Attrib.AllowedGroupsField);
-        else
-            UpdateAllowedList(*module, who, ",", lines, module->Attrib.AllowedUsersField);
+        try {
+            if (FMode == TRightsMode::Role)
+                UpdateAllowedList(*module, who, "", lines, module->Attrib.AllowedGroupsField);
+            else
+                UpdateAllowedList(*module, who, ",", lines, module->Attrib.AllowedUsersField);
+        } catch (...) {
+            ReloadModules();
+            throw;
+        }
+        ReloadModules();
     }
     ShowMessage("权限已经保存, 用户下次登录生效！");
 }
@@ -613,6 +628,7 @@ void TFmSys_UserManage::DeleteGroup()
     } catch (const std::exception&) {
         ShowMessage("出现异常, 删除失败");
     }
+    ReloadModules();
     FillGroupTree();
     FillUserTree();
     ShowSelectedRights();
@@ -659,6 +675,7 @@ void TFmSys_UserManage::DeleteUser()
     } catch (const std::exception&) {
         ShowMessage("出现异常, 删除失败");
     }
+    ReloadModules();
     FillUserTree();
     ShowSelectedRights();
 }
@@ -666,6 +683,7 @@ void TFmSys_UserManage::DeleteUser()
 void TFmSys_UserManage::RefreshUser()
 {
     FillUserTree();
+    ReloadModules();
     ShowSelectedRights();
 }
 

@@ -86,6 +86,12 @@ private:
         std::vector<TFunctionRow> Rows;
     };
 
+    // The module's visible function rows with their allowed lists, read afresh. The grid is
+    // drawn from them, so they are read again whenever the console changes an allowed list
+    // (saving, deleting a role or a user) and on "刷新": every role and user, a new role's
+    // members too, then shows what is stored.
+    void LoadModuleData(TModule& Module);
+    void ReloadModules();
     void BuildForm();
     void AddActionColumns();
     void RzPageControl1PageChange();

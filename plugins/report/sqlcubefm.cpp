@@ -97,7 +97,8 @@ TSQLCubeFm::TSQLCubeFm(QWidget* Parent)
     TreeViewReports->setObjectName("TreeViewReports");
     TreeViewReports->setHeaderHidden(true);
     TreeViewReports->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeViewReports->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The tree offers the report menu to those who see it on the "操作" button.
+    TreeViewReports->setContextMenuPolicy(editor ? Qt::CustomContextMenu : Qt::PreventContextMenu);
     left->addWidget(TreeViewReports);
     connect(TreeViewReports, &QTreeWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { MenuReport->popup(TreeViewReports->viewport()->mapToGlobal(at)); });

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -61,15 +62,30 @@ TEST_F(AdminWalkthroughTest, ANewColleagueGetsWhatWasGranted)
     console.findChild<QTreeWidget*>("TreeViewGroup")->setCurrentItem(node(console, "TreeViewGroup", "客服"));
     console.findChild<QTreeWidget*>("TreeViewFunc")->setCurrentItem(node(console, "TreeViewFunc", "业务"));
     auto* grid = control<TKVBStringGrid>(console, "KVBStringGridFunc");
-    int row = 0;
-    for (int r = 1; r < grid->RowCount() && !row; ++r)
-        if (grid->Cells(grid->ColByName("FuncShortName"), r) == "供应商")
-            row = r;
+    const auto rowOf = [grid](const QString& function) {
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (grid->Cells(grid->ColByName("FuncShortName"), r) == function)
+                return r;
+        return 0;
+    };
+    const int row = rowOf("供应商");
     ASSERT_GT(row, 0);
     for (const char* column : {"CanRun", "Insert"})
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(grid->ColByName(column), row).center());
     control<QPushButton>(console, "SpeedButtonOK")->click();
     EXPECT_EQ(messages_, std::vector<std::string>({"权限已经保存, 用户下次登录生效！"}));
+
+    // The console shows the grant at once: on the colleague's grid as his role's, and on the
+    // role's own grid when it is chosen again.
+    console.findChild<QTabWidget*>("RzPageControl1")->setCurrentIndex(1);
+    console.findChild<QTreeWidget*>("TreeViewUser")->setCurrentItem(node(console, "TreeViewUser", "王客服"));
+    ASSERT_GT(rowOf("供应商"), 0);
+    EXPECT_EQ(grid->Cells(grid->ColByName("CanRun"), rowOf("供应商")), "●");
+    EXPECT_EQ(grid->Cells(grid->ColByName("TColor"), rowOf("供应商")), "$00E1E1E1");
+    console.findChild<QTabWidget*>("RzPageControl1")->setCurrentIndex(0);
+    console.findChild<QTreeWidget*>("TreeViewGroup")->setCurrentItem(node(console, "TreeViewGroup", "系统管理员"));
+    console.findChild<QTreeWidget*>("TreeViewGroup")->setCurrentItem(node(console, "TreeViewGroup", "客服"));
+    EXPECT_EQ(grid->Cells(grid->ColByName("CanRun"), rowOf("供应商")), "●");
 
     QWidget& menus = *open<QWidget>("SysMenuManage");
     menus.findChild<QTreeWidget*>("TreeviewMenu")->setCurrentItem(node(menus, "TreeviewMenu", "0102|客户跟进"));

@@ -8,8 +8,7 @@
 #include "plugins/report/cube/datacube.h"
 #include "zaru/core/interfaces/databaseinterface.h"
 
-#include <algorithm>
-#include <cctype>
+#include <string>
 
 using tarvix::text::quoted;
 using tarvix::text::quotesDoubled;
@@ -56,14 +55,21 @@ void ReportStore::CheckName(const std::string& Name)
     // Names travel in app links ("&" and "/" would cut them) and in key lists ("," separates keys).
     if (Name.find_first_of("/&,") != std::string::npos)
         throw EReportNameError("报表名称不能包含“/”、“&”或“,”");
+    // The tree skips blanks and points at the start of each part, so such a report could never be
+    // found again from it.
+    for (std::size_t i = 0; i < Name.size(); ++i)
+        if ((i == 0 || Name[i - 1] == '\\') && (Name[i] == ' ' || Name[i] == '.'))
+            throw EReportNameError("报表名称的各级名称不能以空格或“.”开头");
 }
 
 void ReportStore::Save(const TDataCube& Cube, const std::string& Name, bool IsNew, const std::string& UserName,
     const std::string& RelationText)
 {
     IConnection& connection = Required(FConnection);
-    const std::string name(tarvix::text::trimmed(Name));
-    CheckName(name);
+    // An edit writes the report it opened, under its stored name as it is.
+    const std::string name = IsNew ? std::string(tarvix::text::trimmed(Name)) : Name;
+    if (IsNew)
+        CheckName(name);
     const std::string key = Key(name);
     if (IsNew) {
         if (connection.FileBaseExists(key))
@@ -131,14 +137,8 @@ std::string ReportStore::Owner(const std::string& Name) const
 
 std::string ReportStore::WithoutExt(std::string Name)
 {
-    for (std::size_t at = 0; at + 4 <= Name.size();) {
-        const bool match = std::equal(Name.begin() + static_cast<std::ptrdiff_t>(at),
-            Name.begin() + static_cast<std::ptrdiff_t>(at + 4), kExt,
-            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-        if (match)
-            Name.erase(at, 4);
-        else
-            ++at;
-    }
+    const std::size_t length = std::char_traits<char>::length(kExt);
+    if (Name.size() >= length && tarvix::text::sameText(Name.substr(Name.size() - length), kExt))
+        Name.resize(Name.size() - length);
     return Name;
 }

@@ -35,9 +35,10 @@ public:
     std::vector<TReportRow> List(const std::string& UserName) const;
 
     bool Exists(const std::string& Name) const;
-    // Saves the cube under the trimmed name with the relation text as description. A new report
-    // gets its row first (owned by UserName) and is refused when the name is taken; should the
-    // definition or the rights then fail to be written, the new row is deleted again.
+    // Saves the cube with the relation text as description. A new report is saved under the
+    // trimmed name, which CheckName must accept; it gets its row first (owned by UserName) and is
+    // refused when the name is taken; should the definition or the rights then fail to be
+    // written, the new row is deleted again. An edit writes the stored report of that very name.
     void Save(const TDataCube& Cube, const std::string& Name, bool IsNew, const std::string& UserName,
         const std::string& RelationText);
     // Loads the definition stored under the name into the cube; the owner is answered.
@@ -47,9 +48,11 @@ public:
     void Delete(const std::string& Name);
     std::string Owner(const std::string& Name) const;
 
-    // The name a stored report name ends in ".rpt" of: every ".rpt" (any case) removed.
+    // The report name of a stored key: its final ".rpt" (any case) removed, so a name the user
+    // ended in ".rpt" himself keeps it.
     static std::string WithoutExt(std::string Name);
-    // Throws EReportNameError for an empty name or one holding "/", "&" or ",".
+    // Throws EReportNameError for an empty name, one holding "/", "&" or ",", and one with a part
+    // (between "\") that starts with a blank or a point.
     static void CheckName(const std::string& Name);
 
 private:

@@ -214,5 +214,5 @@ std::string WizardModel::RelationText(const std::string& Relation, const std::st
 void WizardModel::Save(
     ReportStore& Store, const std::string& Name, const std::string& UserName, const std::string& Relation)
 {
-    Store.Save(FCube, Name, !Editing, UserName, Relation);
+    Store.Save(FCube, Editing ? CubeName : Name, !Editing, UserName, Relation);
 }

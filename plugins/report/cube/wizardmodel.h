@@ -89,7 +89,8 @@ public:
     // ---- page 4: save
     // "name=link|target" of the relation list + "=" + the key field; empty unless both are chosen.
     static std::string RelationText(const std::string& Relation, const std::string& KeyField);
-    // Raises EReportNameError for a name the store refuses (the text is the message).
+    // A new report is saved under Name, raising EReportNameError for a name the store refuses
+    // (the text is the message); an edit saves the report it opened, whatever Name says.
     void Save(ReportStore& Store, const std::string& Name, const std::string& UserName, const std::string& Relation);
 
 private:

@@ -160,6 +160,30 @@ TEST_F(CubeWizardTest, EditingKeepsTheNameAndTheRelation)
     EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(CubeWizardTest, EditingAReportNamedWithItsExtensionWritesThatReport)
+{
+    // "月报.rpt" as the user named it, beside a report "月报" with a relation.
+    server_.exec(
+        "insert into Sys_FileBase (vFileName, vExt, vOwner, vDescription, imgFileData) select '月报.rpt', vExt, "
+        "vOwner, '', imgFileData from Sys_FileBase where vFileName = '拜访统计'");
+    server_.exec("insert into Sys_FileBase (vFileName, vExt, vOwner, vDescription, imgFileData) select '月报', vExt, "
+                 "vOwner, vDescription, imgFileData from Sys_FileBase where vFileName = '拜访统计'");
+    auto form = Start("Action=Edit&CubeName=月报.rpt.rpt");
+    EXPECT_EQ(form->EditCubeName->text(), "月报.rpt");
+    for (int page = 0; page < 4; ++page)
+        form->NextClick();
+    ASSERT_EQ(form->PageIndex(), 4);
+    form->ComboRelation->setCurrentText("客户=CustomerCentre|iCustomerNo");
+    form->ComboKeyField->setCurrentText("业务员");
+    form->NextClick();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("月报.rpt"),
+        (std::vector<std::vector<std::string>> {{"admin", "客户=CustomerCentre|iCustomerNo=业务员"}}));
+    EXPECT_EQ(Stored("月报"),
+        (std::vector<std::vector<std::string>> {{"admin", "客户=CustomerCentre|iCustomerNo=客户编号"}}));
+    EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(CubeWizardTest, OnlyCreateAndEditAreHandled)
 {
     for (const char* params : {"Action=Delete", "", "CubeName=拜访统计.rpt"}) {
@@ -184,7 +208,7 @@ TEST_F(CubeWizardTest, FinishRefusesNamesTheStoreCannotTake)
     Tick(form->CheckListBoxMainDemension, "业务员");
     form->NextClick();
     ASSERT_EQ(form->PageIndex(), 4);
-    for (const char* name : {"  ", "拜访统计", "a&b", "a/b"}) {
+    for (const char* name : {"  ", "拜访统计", "a&b", "a/b", ".net报表", "销售\\ 月报"}) {
         form->EditCubeName->setText(name);
         form->NextClick();
         EXPECT_NE(form->result(), QDialog::Accepted) << name;
@@ -192,7 +216,8 @@ TEST_F(CubeWizardTest, FinishRefusesNamesTheStoreCannotTake)
     EXPECT_EQ(messages_[0], "报表名称不能为空");
     EXPECT_EQ(messages_[1], "报表名称重复，请重新输入");
     EXPECT_EQ(messages_[2], "报表名称不能包含“/”、“&”或“,”");
-    EXPECT_EQ(messages_.size(), 4u);
+    EXPECT_EQ(messages_[4], "报表名称的各级名称不能以空格或“.”开头");
+    EXPECT_EQ(messages_.size(), 6u);
     EXPECT_EQ(Rows("select count(*) from Sys_FileBase where vExt='.rpt'")[0][0], "3");
 }
 

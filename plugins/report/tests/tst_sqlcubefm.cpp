@@ -11,7 +11,9 @@
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/controls/recordview/kvbdatawebbrowser.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -46,6 +48,17 @@ protected:
         TClientDataSet* summary = form.SummaryDataSet();
         ASSERT_TRUE(summary->locate(summary->field(0).fieldName(), tarvix::dataset::Variant(dimension)));
         form.DBGridMain->SetSelectedField(summary->findField(column));
+    }
+    // A right click on the current node of the report tree; answers whether the report menu opened.
+    static bool RightClickTree(TSQLCubeFm& form)
+    {
+        QTreeWidget& tree = *form.TreeViewReports;
+        const QPoint at = tree.visualItemRect(tree.currentItem()).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree.viewport(), &event);
+        const bool shown = form.MenuReport->isVisible();
+        form.MenuReport->hide();
+        return shown;
     }
     // A real double click on the current summary cell.
     void DoubleClickCurrentCell(TKVBDBGrid* grid)
@@ -319,12 +332,16 @@ TEST_F(SqlCubeFmTest, WhoMayChangeAReport)
             "你不具有该报表的删除权限!", "你不具有该报表的修改权限!", "你不具有该报表的修改权限!"}));
     EXPECT_EQ(Rows("select count(*) from Sys_FileBase where vFileName='分析\\按方式'")[0][0], "1");
 
+    // Nor does the tree offer the report menu, so a shared report of admin cannot be taken over.
+    EXPECT_FALSE(RightClickTree(*form));
+
     // Admin deletes any report.
     rights.insert("报表管理.报表编辑");
     login("admin", "admin");
     rights.insert("报表管理.*数据导出");
     auto admin = Open("分析\\按方式");
     EXPECT_FALSE(admin->BtnOperate->isHidden());
+    EXPECT_TRUE(RightClickTree(*admin));
     EXPECT_TRUE(admin->DBGridMain->ControlOptions() & coMenuExportToExcel);
     EXPECT_TRUE(admin->DBGridDetail->ControlOptions() & coMenuExportToExcel);
     messages_.clear();

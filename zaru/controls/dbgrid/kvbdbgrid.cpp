@@ -851,24 +851,34 @@ std::vector<TExportColumn> TKVBCustomDBGrid::ExportColumns() const {
 
 QString TKVBCustomDBGrid::BuidHtmlTableHead(int& Count) const { return ::BuidHtmlTableHead(ExportColumns(), Count); }
 
+bool AskExportWorkbook(const QString& Title, std::string& File) {
+  QString base = Title.trimmed().isEmpty() ? QStringLiteral("导出") : Title.trimmed();
+  for (QChar& c : base)
+    if (QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
+  File = (base + QStringLiteral(".xlsx")).toStdString();
+  return PromptForFileName(File, "Excel 工作簿 (*.xlsx)|*.xlsx", "xlsx", "导出到EXCEL", "", true);
+}
+
+void WriteAndOpenWorkbook(const std::string& File, const QString& Title, const std::vector<TExportColumn>& Columns,
+                          ClientDataSet& DataSet) {
+  try {
+    WriteExportWorkbook(File, Title, Columns, DataSet);
+  } catch (const std::exception& e) {
+    MessageDlg(std::string("导出失败，文件没有写成：") + File + "\n" + e.what(), TMsgDlgType::mtError, mbOK);
+    return;
+  }
+  if (!ControlOpenAddress(QUrl::fromLocalFile(QString::fromStdString(File)).toString()))
+    MessageDlg("系统中的Microsoft Excel软件没有安装或安装不正确！\n" + File, TMsgDlgType::mtError, mbOK);
+}
+
 void TKVBCustomDBGrid::ExportToExcel() {
   ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
   if (!ds) return;
   const QString title = ExportTitle();
-  QString base = title.trimmed().isEmpty() ? QStringLiteral("导出") : title.trimmed();
-  for (QChar& c : base)
-    if (QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
-  std::string file = (base + QStringLiteral(".xlsx")).toStdString();
-  if (!PromptForFileName(file, "Excel 工作簿 (*.xlsx)|*.xlsx", "xlsx", "导出到EXCEL", "", true)) return;
+  std::string file;
+  if (!AskExportWorkbook(title, file)) return;
   const std::unique_ptr<ClientDataSet> copy = ShownCopyOf(*ds);
-  try {
-    WriteExportWorkbook(file, title, ExportColumns(), *copy);
-  } catch (const std::exception& e) {
-    MessageDlg(std::string("导出失败，文件没有写成：") + file + "\n" + e.what(), TMsgDlgType::mtError, mbOK);
-    return;
-  }
-  if (!ControlOpenAddress(QUrl::fromLocalFile(QString::fromStdString(file)).toString()))
-    MessageDlg("系统中的Microsoft Excel软件没有安装或安装不正确！\n" + file, TMsgDlgType::mtError, mbOK);
+  WriteAndOpenWorkbook(file, title, ExportColumns(), *copy);
 }
 
 void TKVBCustomDBGrid::AddMasterData(const QString& Name, const QString& Value) {

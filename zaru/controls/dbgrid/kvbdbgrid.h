@@ -33,6 +33,13 @@ class TCtrl_GridSetupFm;
 ZARU_EXPORT TTitleCaptionFunc SetGridTitleCaptionHook(TTitleCaptionFunc Hook);
 ZARU_EXPORT std::string GridTitleCaption(const std::string& FieldName);
 
+// The spreadsheet export's two steps with the user: the .xlsx file, asked with a name made from
+// the title (false when the user cancels); then the sheet written there and opened with the
+// desktop's program, each failure said in a box.
+ZARU_EXPORT bool AskExportWorkbook(const QString& Title, std::string& File);
+ZARU_EXPORT void WriteAndOpenWorkbook(const std::string& File, const QString& Title,
+                                      const std::vector<TExportColumn>& Columns, tarvix::dataset::ClientDataSet& DataSet);
+
 // The form or frame a widget belongs to: the nearest ancestor that is a window, the form inside
 // an MDI child window, or a widget marked as a frame (property "TarvixFrame").
 ZARU_EXPORT QWidget* OwnerFormOf(const QWidget* Widget);

@@ -5,6 +5,7 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/interfaces/databaseinterface.h"
 #include "zaru/forms/centre/centresql.h"
+#include "zaru/forms/common/userlist.h"
 
 TCentreBulkActions::TCentreBulkActions(TContext Context, TCentreDialogs& Dialogs)
     : FContext(std::move(Context))
@@ -41,13 +42,15 @@ void TCentreBulkActions::AssignTo()
     const auto answer = FDialogs.AskAssign(FContext.Connection, FContext.SelectedCount, FContext.RecordTotal);
     if (!answer)
         return;
+    if (answer->Append && TUserList::Names(answer->Users).empty()) {
+        ShowMessage("尚未选定授权用户，没有追加任何授权!");
+        return;
+    }
     const std::string keys = Keys(answer->All);
     if (keys.empty())
         return;
     const std::vector<std::string> statements
         = TCentreSQL::AssignSQL(FContext.TableName, FContext.KeyField, keys, answer->Users, answer->Append);
-    if (statements.empty())
-        return;
     for (const std::string& sql : statements)
         FContext.Connection->ExecSQL(sql);
     if (FContext.RefreshPage)

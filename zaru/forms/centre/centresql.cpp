@@ -4,6 +4,9 @@
 #include "platform/text/trim.h"
 #include "zaru/forms/common/userlist.h"
 
+#include <algorithm>
+#include <cctype>
+
 using tarvix::text::quoted;
 using tarvix::text::quotesDoubled;
 
@@ -56,9 +59,8 @@ std::vector<std::string> TCentreSQL::AssignSQL(const std::string& TableName, con
     const std::string& Keys, const std::string& PickedUsers, bool Append)
 {
     const std::vector<std::string> names = TUserList::Names(PickedUsers);
-    if (names.empty())
-        return {};
     const std::string where = " Where " + KeyField + " in (" + Keys + " )";
+    // Overwriting with nobody revokes every grant: the list becomes ''.
     if (!Append)
         return {" Update " + TableName + " Set vAllowedUsers = " + quoted(TUserList::CommaList(names)) + where};
     std::vector<std::string> statements;
@@ -130,6 +132,36 @@ std::string TCentreSQL::ExportListLink(const std::string& RightsMacro, const std
         }
     }
     return "app://XLSExport?SQLExport=Select * from (" + macro + ") a where " + Where;
+}
+
+TCentreSQL::TExportList TCentreSQL::ParseExportListLink(const std::string& Params)
+{
+    // The statement may hold "&" and "=", so everything after the key is its value.
+    static const std::string key = "sqlexport=";
+    std::string lower = Params;
+    std::transform(
+        lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::size_t at = lower.find(key);
+    if (at == std::string::npos)
+        return {};
+    TExportList list;
+    const std::string text = Params.substr(at + key.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "##") == 0) {
+            list.SQL += "\r\n";
+            ++i;
+        } else {
+            list.SQL += text[i];
+        }
+    }
+    static const std::string macro = "[$FunctionName=";
+    const std::size_t name = list.SQL.find(macro);
+    if (name != std::string::npos) {
+        const std::size_t start = name + macro.size();
+        std::string function = list.SQL.substr(start, list.SQL.find_first_of("\r\n$", start) - start);
+        list.Title = function.substr(function.find('.') == std::string::npos ? 0 : function.rfind('.') + 1);
+    }
+    return list;
 }
 
 std::string TCentreSQL::ExportDetailLink(const std::string& ReceiptType, std::int32_t Key)

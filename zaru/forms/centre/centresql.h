@@ -45,8 +45,8 @@ public:
     static std::string TransUpdateSQL(
         const std::string& TableName, const std::string& NewOwner, const std::string& Condition);
     // Grants the users of the picker ("a;b;") in the form the data-right filter reads (",a,b,"):
-    // overwriting writes that list; appending adds each name to the records that do not list it
-    // yet, one statement a name. No statement without a name.
+    // overwriting writes that list, '' without a name; appending adds each name to the records
+    // that do not list it yet, one statement a name, so none without a name.
     static std::vector<std::string> AssignSQL(const std::string& TableName, const std::string& KeyField,
         const std::string& Keys, const std::string& PickedUsers, bool Append);
     static std::string ShareSQL(
@@ -68,5 +68,12 @@ public:
         const std::string& Webpage, const std::string& KeyField, std::int32_t Key, const std::string& UserName);
     // The whole list statement, its line breaks written as "##".
     static std::string ExportListLink(const std::string& RightsMacro, const std::string& Where);
+    // What the parameters of that link carry: the statement with its line breaks back, and the
+    // title of its sheet, the item name of the function the rights macro names ("客户中心").
+    struct TExportList {
+        std::string SQL;
+        std::string Title;
+    };
+    static TExportList ParseExportListLink(const std::string& Params);
     static std::string ExportDetailLink(const std::string& ReceiptType, std::int32_t Key);
 };

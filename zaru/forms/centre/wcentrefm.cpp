@@ -607,8 +607,12 @@ TCentreBulkActions::TContext TWCentreFm::BulkContext()
     context.RightsMacro = RightsMacro;
     context.Where = WhereCondition;
     context.Guide = Guide;
-    context.SelectedKeys = GetNoList();
-    context.SelectedCount = KVBDBGridMain->SelectedRows().Count();
+    std::vector<std::string> keys;
+    context.SelectedCount = TListPage::ForEachChosen(ListDataset, KVBDBGridMain, [&] {
+        if (const tarvix::dataset::Field* key = ListDataset->findField(KeyField))
+            keys.push_back(key->asString());
+    });
+    context.SelectedKeys = TListLinks::JoinKeys(keys);
     context.RecordTotal = Paging.RecordTotal();
     context.CheckCanTrans
         = [this](const std::string& NewOwner, const std::string& Keys) { return CheckCanTrans(NewOwner, Keys); };
@@ -634,12 +638,13 @@ void TWCentreFm::MIShareStateClick()
 void TWCentreFm::BtnSMSClick()
 {
     std::string greeting;
-    if (KVBDBGridMain->SelectedRows().Count() == 1)
-        TListPage::ForEachSelected(ListDataset, KVBDBGridMain, [&] {
-            const tarvix::dataset::Field* name = ListDataset->findField("vCustomerName");
-            const tarvix::dataset::Field* sex = ListDataset->findField("vSex");
-            greeting = TCentreSQL::SMSGreeting(name ? name->asString() : "", sex ? sex->asString() : "");
-        });
+    const int chosen = TListPage::ForEachChosen(ListDataset, KVBDBGridMain, [&] {
+        const tarvix::dataset::Field* name = ListDataset->findField("vCustomerName");
+        const tarvix::dataset::Field* sex = ListDataset->findField("vSex");
+        greeting = TCentreSQL::SMSGreeting(name ? name->asString() : "", sex ? sex->asString() : "");
+    });
+    if (chosen != 1)
+        greeting.clear();
     const bool hasMobile = ListDataset && ListDataset->findField("vMobile");
     TCentreBulkActions(BulkContext(), *Dialogs).SendSMS(greeting, hasMobile);
 }

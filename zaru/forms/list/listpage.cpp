@@ -62,6 +62,21 @@ std::string TListPage::SelectedKeys(TClientDataSet* List, TKVBDBGrid* Grid, cons
     return TListLinks::JoinKeys(keys);
 }
 
+int TListPage::ForEachChosen(TClientDataSet* List, TKVBDBGrid* Grid, const std::function<void()>& Visit)
+{
+    int visited = 0;
+    if (Grid->SelectedRows().Count() > 0) {
+        ForEachSelected(List, Grid, [&] {
+            ++visited;
+            Visit();
+        });
+    } else if (List && List->active() && !List->isEmpty()) {
+        ++visited;
+        Visit();
+    }
+    return visited;
+}
+
 QAction* TListPage::ToolAction(
     QToolBar* Bar, const char* Name, const char* Caption, QStyle::StandardPixmap Icon, const char* Hint)
 {

@@ -37,6 +37,10 @@ public:
     static void ForEachSelected(TClientDataSet* List, TKVBDBGrid* Grid, const std::function<void()>& Visit);
     // The KeyField texts of the selected rows joined by ","; empty keys are skipped.
     static std::string SelectedKeys(TClientDataSet* List, TKVBDBGrid* Grid, const std::string& KeyField);
+    // The rows an action on "the selected records" means: the selection, or the current row
+    // while none is selected (as after a search, whose new page starts with no selection).
+    // Answers how many rows were visited.
+    static int ForEachChosen(TClientDataSet* List, TKVBDBGrid* Grid, const std::function<void()>& Visit);
 
     // A toolbar action; Hint is the action word the button rights test (controlhints.h).
     static QAction* ToolAction(

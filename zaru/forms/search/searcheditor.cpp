@@ -335,9 +335,26 @@ void TSearchEditorFM::ButtonDeleteClick()
     for (int i = ListView->topLevelItemCount() - 1; i >= 0; --i)
         if (ListView->topLevelItem(i)->isSelected())
             rows.push_back(i);
+    std::string text = SQLText();
+    std::vector<std::string> missing;
+    for (int row : rows) {
+        if (row >= static_cast<int>(FModel.Conditions().size()))
+            continue;
+        const TBookmarkCondition& condition = FModel.Conditions()[static_cast<std::size_t>(row)];
+        if (const std::optional<std::string> without = TSearchEditorModel::WithoutCondition(text, condition.SQL))
+            text = *without;
+        else
+            missing.push_back(condition.Display);
+    }
     FModel.RemoveConditions(rows);
     for (int row : rows)
         delete ListView->takeTopLevelItem(row);
+    if (text != SQLText())
+        MemoSQL->setPlainText(qs(text));
+    // A condition edited by hand is the user's to take out of the text.
+    for (const std::string& display : missing)
+        MessageBoxDlg(
+            "SQL脚本中找不到条件“" + display + "”，请在SQL脚本中修改。", "提示", TMsgDlgType::mtInformation, mbOK);
 }
 
 void TSearchEditorFM::SpeedButtonOKClick()

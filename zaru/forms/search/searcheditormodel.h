@@ -2,7 +2,8 @@
 
 // The logic of the search editor: the fields of the list's dataset, the operators of the chosen
 // field, the value of the operator's kind, and the conditions added so far with the SQL text
-// they make. The SQL text belongs to the user: deleting a condition leaves it as it is.
+// they make. The user may edit the SQL text; deleting a condition takes it out of the text too,
+// so the statement never applies a condition the list no longer shows.
 
 #include "platform/text/stringlist.h"
 #include "zaru/core/zaru_global.h"
@@ -11,6 +12,7 @@
 #include "zaru/forms/search/quicksearchmodel.h"
 #include "zaru/forms/search/searchoperators.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,10 @@ public:
     std::string AddCondition(const TSearchInput& Input, bool JoinAnd, const std::string& SQLText);
     // Removes the conditions at the given positions.
     void RemoveConditions(std::vector<int> Indexes);
+    // The SQL text without one condition and the joiner that tied it to its neighbour (the one
+    // before it, or after it when it comes first); nothing when the text does not hold the
+    // condition as written, which only a hand edit can cause.
+    static std::optional<std::string> WithoutCondition(const std::string& SQLText, const std::string& ConditionSQL);
     const std::vector<TBookmarkCondition>& Conditions() const { return FConditions; }
     void SetConditions(std::vector<TBookmarkCondition> Conditions) { FConditions = std::move(Conditions); }
 

@@ -76,13 +76,27 @@ TEST_F(SearchEditorTest, ConditionsJoinedWithAndOrOrMakeRowsAndText)
         EXPECT_EQ(rowsOf(*editor), (std::vector<std::string> {"主题|主题 模糊查询 拜访", "编号|编号 大于 5"}));
         EXPECT_EQ(editor->SQLText(), std::string("vTopic like '%拜访%'\n") + (joinAnd ? " And " : " OR ") + "iNo> 5");
 
-        // Deleting a row leaves the text to the user.
+        // Deleting a row takes its condition out of the text.
         editor->ListView->topLevelItem(0)->setSelected(true);
         editor->ButtonDelete->click();
         EXPECT_EQ(rowsOf(*editor), std::vector<std::string> {"编号|编号 大于 5"});
         EXPECT_EQ(editor->Model().Conditions().size(), 1u);
-        EXPECT_TRUE(editor->SQLText().starts_with("vTopic like '%拜访%'\n"));
+        EXPECT_EQ(editor->SQLText(), "iNo> 5");
     }
+}
+
+TEST_F(SearchEditorTest, AConditionChangedByHandIsLeftToTheUserWhenItsRowGoes)
+{
+    auto editor = dialog();
+    add(*editor, "主题", "模糊查询", "拜访", true);
+    add(*editor, "编号", "大于", "5", true);
+    editor->MemoSQL->setPlainText("vTopic like '%拜访%'\n And iNo> 6");
+    editor->ListView->topLevelItem(1)->setSelected(true);
+    editor->ListView->topLevelItem(0)->setSelected(true);
+    editor->ButtonDelete->click();
+    EXPECT_TRUE(rowsOf(*editor).empty());
+    EXPECT_EQ(editor->SQLText(), "iNo> 6");
+    EXPECT_EQ(messages_, std::vector<std::string> {"提示:SQL脚本中找不到条件“编号 大于 5”，请在SQL脚本中修改。"});
 }
 
 TEST_F(SearchEditorTest, ValueBoxesByKindAndItsRefusals)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -242,7 +243,7 @@ TEST(QuickSearchModel, PickListsFromTheFieldChecks)
     EXPECT_EQ(listEdit.PickList().Part1, "Cust_Record");
 }
 
-TEST(SearchEditorModel, ConditionsJoinTheTextAndDeletingLeavesIt)
+TEST(SearchEditorModel, ConditionsJoinTheText)
 {
     auto checks = checkRows();
     TSearchEditorModel editor;
@@ -280,4 +281,28 @@ TEST(SearchEditorModel, ConditionsJoinTheTextAndDeletingLeavesIt)
 
     editor.ChooseField("");
     EXPECT_EQ(editor.AddCondition(in, true, text), ""); // nothing without a field
+}
+
+TEST(SearchEditorModel, ADeletedConditionLeavesTheTextWithTheJoinerThatTiedIt)
+{
+    struct Row {
+        const char* Text;
+        const char* Condition;
+        std::optional<std::string> Left;
+    };
+    const Row rows[] = {
+        {"a=1\n And b=2", "b=2", "a=1"},
+        {"a=1\n And b=2", "a=1", "b=2"},
+        {"a=1\n OR b=2\n And c=3", "b=2", "a=1\n And c=3"},
+        {"a=1  and b=2  or c=3", "a=1", "b=2  or c=3"}, // a stored bookmark's text, on one line
+        {"a=1", "a=1", ""},
+        {"(a=1 OR b=2) And c=3", "b=2", "(a=1) And c=3"},
+        {"(a=1 OR b=2) And c=3", "a=1", "(b=2) And c=3"},
+        {"iNo> 50\n And iNo> 5", "iNo> 5", "iNo> 50"}, // not the start of a longer condition
+        {"vBrand like '%x%'\n And vOr= 'y'", "vOr= 'y'", "vBrand like '%x%'"},
+        {"a=1\n And b = 2", "b=2", std::nullopt}, // changed by hand
+        {"", "a=1", std::nullopt},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(TSearchEditorModel::WithoutCondition(r.Text, r.Condition), r.Left) << r.Text << " / " << r.Condition;
 }

@@ -73,11 +73,20 @@ TEST(ReportRights, OwnersAndAdminMayChangeReports)
 
 TEST(ReportStoreNames, StoredNamesAndRefusedNames)
 {
-    EXPECT_EQ(ReportStore::WithoutExt("销售\\客户跟进统计.rpt"), "销售\\客户跟进统计");
-    EXPECT_EQ(ReportStore::WithoutExt("a.RPT"), "a");
-    EXPECT_EQ(ReportStore::WithoutExt("a.rptb.rpt"), "ab");
-    EXPECT_NO_THROW(ReportStore::CheckName("销售\\月报"));
-    for (const char* bad : {"", "  ", "a/b", "a&b", "a,b"})
+    // Only the final extension goes: a name the user ended in ".rpt" keeps it.
+    const std::pair<const char*, const char*> stored[] = {
+        {"销售\\客户跟进统计.rpt", "销售\\客户跟进统计"},
+        {"a.RPT", "a"},
+        {"月报.rpt.rpt", "月报.rpt"},
+        {"a.rptb.rpt", "a.rptb"},
+        {"月报", "月报"},
+    };
+    for (const auto& [key, name] : stored)
+        EXPECT_EQ(ReportStore::WithoutExt(key), name) << key;
+    for (const char* good : {"销售\\月报", "月报.rpt", "销售 月报\\v1.2"})
+        EXPECT_NO_THROW(ReportStore::CheckName(good)) << good;
+    // Parts that start with a blank or a point are skipped by the tree, so no node could reach them.
+    for (const char* bad : {"", "  ", "a/b", "a&b", "a,b", ".net报表", "销售\\ 月报", "销售\\.月报", "a\\b\\..c"})
         EXPECT_THROW(ReportStore::CheckName(bad), EReportNameError) << bad;
     try {
         ReportStore::CheckName(" ");

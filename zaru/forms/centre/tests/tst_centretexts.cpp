@@ -70,6 +70,8 @@ TEST(CentreSQL, GrantsWriteTheListTheRightsFilterReads)
         " Update Cust_Customer Set vAllowedUsers = case when isnull(vAllowedUsers,'')='' then ',' else vAllowedUsers "
         "end + 'o''k,' Where iCustomerNo in (3 ) and charindex(',o''k,', isnull(vAllowedUsers,''))=0");
     EXPECT_TRUE(TCentreSQL::AssignSQL("Cust_Customer", "iCustomerNo", "3", "", true).empty());
+    EXPECT_EQ(TCentreSQL::AssignSQL("Cust_Customer", "iCustomerNo", "3", "", false),
+        std::vector<std::string> {" Update Cust_Customer Set vAllowedUsers = '' Where iCustomerNo in (3 )"});
 }
 
 TEST(CentreSQL, ShareAndShortMessageStatements)

@@ -16,6 +16,7 @@
 #include "zaru/forms/dialogs/bulkdialogs.h"
 #include "zaru/forms/dialogs/fmcustsms.h"
 #include "zaru/forms/search/quicksearchbar.h"
+#include "zaru/forms/search/searcheditor.h"
 #include "zaru/forms/tests/formsfixture.h"
 #include "tests/support/testpaths.h"
 
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <fstream>
@@ -232,6 +234,36 @@ TEST_F(CentreTest, LinkKeysOnAFreshWindow)
     EXPECT_EQ(window->WhereCondition, " 1=1  AND vOwner='sales'");
     window->RefreshData();
     EXPECT_EQ(window->WhereCondition, " 1=1  AND vOwner='sales'");
+}
+
+TEST_F(AdminCentreTest, TheSearchFollowsTheConditionsLeftInTheEditor)
+{
+    open();
+    std::string statement;
+    onModal = [&](QWidget* form) {
+        auto* editor = qobject_cast<TSearchEditorFM*>(form);
+        ASSERT_NE(editor, nullptr);
+        const auto add = [&](const char* field, const char* value) {
+            editor->ListBoxFieldsClick(QString::fromUtf8(field));
+            editor->ComboboxOpType->setCurrentText("模糊查询");
+            editor->ComboboxOpTypeChange();
+            if (editor->ComboValueString->isHidden())
+                editor->EditValueString->setText(QString::fromUtf8(value));
+            else
+                editor->ComboValueString->setCurrentText(QString::fromUtf8(value));
+            editor->ButtonAdd->click();
+        };
+        add("级别", "重要客户");
+        add("行业", "电子");
+        ASSERT_EQ(editor->ListView->topLevelItemCount(), 2);
+        editor->ListView->topLevelItem(1)->setSelected(true);
+        editor->ButtonDelete->click();
+        statement = editor->SQLText();
+        editor->SpeedButtonOK->click();
+    };
+    window->BtnSearch->trigger();
+    EXPECT_EQ(statement, "vCustomerKind like '%重要客户%'");
+    EXPECT_EQ(keys(), (std::vector<std::string> {"1", "4"}));
 }
 
 TEST_F(CentreTest, PinyinSearchOverTheName)
@@ -447,6 +479,24 @@ TEST_F(AdminCentreTest, GrantsAppendOrOverwriteInTheFormTheFilterReads)
     EXPECT_EQ(keys(), (std::vector<std::string> {"1", "2", "3", "4"}));
 }
 
+TEST_F(AdminCentreTest, GrantingNobodyRevokesOnOverwriteAndSaysSoOnAppend)
+{
+    exec("update Cust_Customer set vAllowedUsers = ',li,sales,' where iCustomerNo = 4");
+    open();
+    select({4});
+    dialogs->assign = TAssignAnswer {"", false, true};
+    window->MIAssignTo->trigger();
+    EXPECT_EQ(messages_, (std::vector<std::string> {"尚未选定授权用户，没有追加任何授权!"}));
+    EXPECT_EQ(column("select vAllowedUsers from Cust_Customer where iCustomerNo = 4"), ",li,sales,");
+
+    dialogs->assign = TAssignAnswer {"", false, false};
+    window->MIAssignTo->trigger();
+    EXPECT_EQ(column("select vAllowedUsers from Cust_Customer where iCustomerNo = 4"), "");
+    login("sales", "sales");
+    open();
+    EXPECT_EQ(keys(), (std::vector<std::string> {"1", "2", "3"}));
+}
+
 TEST_F(AdminCentreTest, SharingSelectedOrAllAndEmptyKeySetsDoNothing)
 {
     open();
@@ -460,10 +510,12 @@ TEST_F(AdminCentreTest, SharingSelectedOrAllAndEmptyKeySetsDoNothing)
     EXPECT_EQ(
         column("select group_concat(bShare) from (select bShare from Cust_Customer order by iCustomerNo)"), "0,0,0,0");
 
-    // Nothing selected: none of the actions runs a statement.
+    // Nothing listed: none of the actions runs a statement.
     TracingConnection tracer(connection_);
     TestFormConnection() = &tracer;
-    window->KVBDBGridMain->SelectedRows().Clear();
+    window->SearchWhere = "1=0";
+    window->RefreshData();
+    ASSERT_TRUE(window->ListDataset->isEmpty());
     dialogs->share = TShareAnswer {true, false};
     dialogs->trans = TTransOwnerAnswer {"sales", false};
     dialogs->assign = TAssignAnswer {"sales;", false, true};
@@ -477,6 +529,27 @@ TEST_F(AdminCentreTest, SharingSelectedOrAllAndEmptyKeySetsDoNothing)
         return s.find("Update") != std::string::npos || s.find("Exec") != std::string::npos;
     }));
     EXPECT_TRUE(window->checked.empty());
+}
+
+TEST_F(AdminCentreTest, AfterASearchTheBulkActionsTakeTheCurrentRecord)
+{
+    exec("update Cust_Customer set bShare = 0");
+    window = std::make_unique<TTestCentreFm>();
+    bool handled = false;
+    window->ApplinkInit(nullptr, "SearchSQL=vProvince='广东'", handled);
+    ASSERT_EQ(keys(), (std::vector<std::string> {"3", "4"}));
+    ASSERT_EQ(window->KVBDBGridMain->SelectedRows().Count(), 0);
+    const std::int32_t current = window->CurrentKey;
+    QString selectedChoice;
+    onModal = [&](QWidget* form) {
+        auto* share = qobject_cast<TFmShareState*>(form);
+        ASSERT_NE(share, nullptr);
+        selectedChoice = share->RzRadioButton1->text();
+        share->BitBtn1->click(); // "共享" the selected records
+    };
+    window->MIShareState->trigger();
+    EXPECT_TRUE(selectedChoice.endsWith("(数量: 1)")) << selectedChoice.toStdString();
+    EXPECT_EQ(column("select group_concat(iCustomerNo) from Cust_Customer where bShare = 1"), std::to_string(current));
 }
 
 TEST_F(AdminCentreTest, ShortMessagesThroughTheDatabaseOrTheGateway)
