@@ -5,8 +5,6 @@
 #include "client/menumodel.h"
 #include "plugins/base/tests/plugintesting.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
-#include "plugins/dictionary/dicteditorframe.h"
-#include "plugins/dictionary/dictionaryeditorfm.h"
 #include "zaru/core/functionkinds.h"
 #include "zaru/core/mainmenumanage.h"
 #include "tests/support/testpaths.h"
@@ -16,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 
 namespace {
 
@@ -265,8 +264,9 @@ TEST_F(DictPlugInTest, TheListAndTheEditorPageFollowEachOther)
     open("app://DictionaryEditor?DictTable=基础资料\\电话类别");
     std::unique_ptr<QWidget> editor(shown.data());
     ASSERT_NE(editor, nullptr);
-    TDictEditorFrame* page = qobject_cast<TDictionaryEditorFm*>(editor.get())->PageOf("基础资料\\电话类别");
-    ASSERT_NE(page, nullptr);
+    auto* pages = editor->findChild<QTabWidget*>("PageControl");
+    ASSERT_EQ(pages->count(), 1);
+    TClientDataSet* page = pages->widget(0)->findChild<TKVBDBGrid*>()->DataSet();
     shown = nullptr;
     QWidget* w = list("app://MiniDictEditor?DictName=Dic_PhoneKind&Caption=电话类别");
     TColumn* key = grid(w)->Columns().Items(0);
@@ -287,9 +287,9 @@ TEST_F(DictPlugInTest, TheListAndTheEditorPageFollowEachOther)
         QEvent event(QEvent::WindowActivate);
         QCoreApplication::sendEvent(window, &event);
     };
-    EXPECT_FALSE(page->DataSet()->locate("vPhoneKind", "卫星电话"));
+    EXPECT_FALSE(page->locate("vPhoneKind", "卫星电话"));
     activate(editor.get());
-    EXPECT_TRUE(page->DataSet()->locate("vPhoneKind", "卫星电话"));
+    EXPECT_TRUE(page->locate("vPhoneKind", "卫星电话"));
 
     exec("insert into Dic_PhoneKind (vPhoneKind) values ('对讲机')");
     activate(w);
