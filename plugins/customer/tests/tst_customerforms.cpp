@@ -239,7 +239,13 @@ TEST_F(CustomerFormsTest, EverySaveWithARemindDateSendsOneReminder)
             EXPECT_EQ(control<QLineEdit>(record, "BtnEditCustomer")->text(), "北京华天科技有限公司");
             EXPECT_EQ(control<QLineEdit>(record, "BtnEditvUserName")->text(), "sales");
             EXPECT_EQ(control<QDateEdit>(record, "DateTimePicker")->date(), QDate(2026, 3, 5));
-            control<QComboBox>(record, "ComboTopic")->setCurrentText("回访");
+            // The demo's topics to pick from; a topic of one's own is typed.
+            auto* topic = control<QComboBox>(record, "ComboTopic");
+            const std::vector<std::string> topics = items(topic);
+            ASSERT_GE(topics.size(), 3u);
+            EXPECT_EQ(std::vector<std::string>(topics.begin(), topics.begin() + 3),
+                (std::vector<std::string> {"电话沟通", "上门拜访", "邮件联系"}));
+            topic->setCurrentText("回访");
             auto* memo = control<QPlainTextEdit>(record, "MemoText");
             memo->setPlainText(QString(2001, QChar(0x4E2D)));
             record.BtnSave->click();
