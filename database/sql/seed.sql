@@ -45,8 +45,9 @@ INSERT INTO Sys_Options (vKeyName, vKeyValue, vUserID) VALUES
 
 -- The action columns of the rights console, name=caption: the names are the toolbar hints the
 -- record windows test against a user's granted actions. Without them nothing could be granted.
+-- "Sign" is the approval editors' "审批".
 INSERT INTO Sys_Options (vKeyName, vKeyValue, vUserID) VALUES
-  ('ActionRights', 'Insert=新增;Edit=修改;Delete=删除;Print=打印', 'admin');
+  ('ActionRights', 'Insert=新增;Edit=修改;Delete=删除;Print=打印;Sign=审批', 'admin');
 
 INSERT INTO Sys_ReceiptNoSetting (vReceiptName, vTableName, vMark, vTime, vLink, iLength,
                                   vGenDate, iCurrentValue) VALUES
@@ -535,8 +536,8 @@ INSERT INTO Sys_MenuManage (vCode, vAlias, vFunctionName, vApplink, bShare, vAll
 -- only A0 and B0 see and whose three groups the three rights below unlock (A0 and B0 only; "*"
 -- keeps them out of the menu). The follow-up record, opened from 跟进记录列表, is approved along
 -- a route: the writer's department manager, then the managers above (for sales: manager, then
--- admin), each told by a message. Both cards require their name; the topic stays free text, as
--- the list's quick search offers it.
+-- admin), each told by a message. Both cards require their name; the record also its topic,
+-- picked from the demo's topics or typed, and the list's quick search offers the same topics.
 INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vTableName,
                            vCodeField, vValueField, vReceiptLink, vOrderField, vOrderType,
                            bActionRight, bIsWorkFlow, vGuide) VALUES
@@ -563,7 +564,9 @@ INSERT INTO Sys_CheckInput (vReceiptType, vTableName, vControlName, vCheckField,
   ('客户', 'Cust_Customer', 'ComboSource', 'vSource', '来源', '枚举', '', '展会;网络;介绍;电话', 0,
    0, ''),
   ('跟进记录', 'Cust_Record', 'EditCustomerName', 'vCustomerName', '客户', '', '', '', 1, 0, ''),
-  ('跟进记录', 'Cust_Record', 'ComboTopic', 'vTopic', '主题', '', '', '', 1, 0, '');
+  ('跟进记录', 'Cust_Record', 'ComboTopic', 'vTopic', '主题', '枚举', '',
+   '电话沟通;上门拜访;邮件联系;微信沟通;电话回访;首次拜访;需求调研;报价跟进;样品寄送;合同洽谈;交货确认;采购询价;投诉处理;节日问候',
+   1, 0, '');
 
 INSERT INTO Sys_PageControl (vReceiptType, vPageCaption, vFunctionName, bShare, vAllowedGroups,
                              vAllowedUsers) VALUES
@@ -721,3 +724,46 @@ UPDATE Cust_Record SET dRemindDate = strftime('%Y-%m-%d 10:00:00', 'now', 'local
 UPDATE Cust_Record SET dRemindDate = strftime('%Y-%m-%d 15:30:00', 'now', 'localtime', '+2 days')
   WHERE iNo = (SELECT min(iNo) FROM Cust_Record
                WHERE vUserName = 'manager' AND dDate = '2026-01-15 11:26:00');
+
+-- Button rights of the business windows -------------------------------------------------------
+-- The action columns of the rights console decide the new, change, delete, print and approval
+-- buttons of the customer and supplier centres, the customer card, the contacts, the follow-up
+-- record and its list, as they do the supplier card's: each row applies them and every demo role
+-- holds what the console shows it. Sales people add and change customers and suppliers but do
+-- not delete them. A grant or a withdrawal in the console shows at the next opening of a window.
+UPDATE Sys_Functions SET bActionRight = 1
+  WHERE vFunctionName IN ('业务.客户中心', '业务.客户', '业务.供应商中心', '业务.跟进记录列表', '跟进记录',
+                          '业务.*联系人');
+
+INSERT INTO Sys_ActionRight (vFunctionName, vGroupID, vUserName, vActions) VALUES
+  ('业务.客户中心', 'A0', NULL, '[CanRun][Insert][Edit][Delete][Print]'),
+  ('业务.客户中心', 'B0', NULL, '[CanRun][Insert][Edit][Delete][Print]'),
+  ('业务.客户中心', 'B1', NULL, '[CanRun][Insert][Edit][Print]'),
+  ('业务.客户', 'A0', NULL, '[CanRun][Insert][Edit][Delete][Print]'),
+  ('业务.客户', 'B0', NULL, '[CanRun][Insert][Edit][Delete][Print]'),
+  ('业务.客户', 'B1', NULL, '[CanRun][Insert][Edit][Print]'),
+  ('业务.供应商中心', 'A0', NULL, '[CanRun][Insert][Edit][Delete][Print]'),
+  ('业务.供应商中心', 'B0', NULL, '[CanRun][Insert][Edit][Delete][Print]'),
+  ('业务.供应商中心', 'B1', NULL, '[CanRun][Insert][Edit][Print]'),
+  ('业务.跟进记录列表', 'A0', NULL, '[CanRun][Insert][Edit][Delete]'),
+  ('业务.跟进记录列表', 'B0', NULL, '[CanRun][Insert][Edit][Delete]'),
+  ('业务.跟进记录列表', 'B1', NULL, '[CanRun][Insert][Edit][Delete]'),
+  ('跟进记录', 'A0', NULL, '[CanRun][Insert][Edit][Delete][Print][Sign]'),
+  ('跟进记录', 'B0', NULL, '[CanRun][Insert][Edit][Delete][Print][Sign]'),
+  ('跟进记录', 'B1', NULL, '[CanRun][Insert][Edit][Delete][Print][Sign]'),
+  ('业务.*联系人', 'A0', NULL, '[CanRun][Insert][Edit][Delete][Print]'),
+  ('业务.*联系人', 'B0', NULL, '[CanRun][Insert][Edit][Delete][Print]'),
+  ('业务.*联系人', 'B1', NULL, '[CanRun][Insert][Edit][Delete][Print]');
+
+-- The dictionaries' list window and record dialog open only by links that name a table (the
+-- toolbar's "电话类别"): opened from a menu they would have none, so "*" keeps them out of it.
+UPDATE Sys_Functions SET vAlias = '字典管理.*编辑字典' WHERE vFunctionName = '字典管理.编辑字典';
+UPDATE Sys_Functions SET vAlias = '字典管理.*字典编辑器' WHERE vFunctionName = '字典管理.字典编辑器';
+
+-- Captions of columns the lists and their search fields show that no row above names.
+INSERT INTO Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType) VALUES
+  ('Cust_Customer', 'vReceiptNo', '单据编号', 1, '文本'),
+  ('Cust_Supplier', 'vReceiptNo', '单据编号', 1, '文本'),
+  ('WF_FlowSetup', 'vName', '名称', 1, '文本'),
+  ('WF_FlowSetup', 'vOriginReceiptType', '来源单据', 1, '文本'),
+  ('Sys_Popupmenu', 'vCode', '编码', 1, '文本');

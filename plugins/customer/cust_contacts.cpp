@@ -115,7 +115,6 @@ void TCust_ContactsFm::InitPageData()
             kinds.push_back(rows->field(0).asString());
     }
     FLines = std::make_unique<TPhoneLines>(kinds);
-    KVBStringGridDetail->SetRowCount(static_cast<int>(kinds.size()) + 1);
     LinesToGrid();
 }
 
@@ -191,6 +190,7 @@ void TCust_ContactsFm::ReadDetailData()
 void TCust_ContactsFm::LinesToGrid()
 {
     const auto& lines = FLines->Lines();
+    KVBStringGridDetail->SetRowCount(static_cast<int>(lines.size()) + 1);
     for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {
         const TPhoneLines::TLine& line = lines[row - 1];
         KVBStringGridDetail->SetCellValS(row, "vPhoneKind", q(line.Kind));

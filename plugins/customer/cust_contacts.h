@@ -30,13 +30,13 @@ public:
     void ApplinkInit(TObject* Sender, const char* Params, bool& Handled) override;
     bool ReadMasterData() override;
     bool SaveMasterData() override;
-    // The phone lines keep their kinds; numbers and keys are emptied.
+    // The kinds' lines keep their kinds, emptied of numbers and keys; other lines go.
     void ClearDetailData() override;
-    // Each line the first stored row of its kind.
+    // Each kind's line the first stored row of its kind, then a line for every other stored row.
     void ReadDetailData() override;
     // Every stored number carries the contact's name and party.
     void SaveDetailDataOther(int Row) override;
-    // The lines are the phone kinds: none is added or removed.
+    // The lines follow the stored numbers and the kinds: the user adds or removes none.
     bool CheckCanDeleteDetail(int Row) override;
 
     std::string Type;

@@ -80,6 +80,18 @@ void TDictionaryEditorFm::showEvent(QShowEvent* Event)
     QWidget::showEvent(Event);
 }
 
+bool TDictionaryEditorFm::event(QEvent* Event)
+{
+    // The phone kinds' list, say, adds rows to a table a page shows; a page being edited keeps
+    // what is typed and reads again after its save.
+    if (Event->type() == QEvent::WindowActivate && FCreated)
+        for (int i = 0; i < PageControl->count(); ++i)
+            if (auto* page = qobject_cast<TDictEditorFrame*>(PageControl->widget(i)))
+                if (page->Mode() == TFrameMode::Browse)
+                    page->RefreshData();
+    return QWidget::event(Event);
+}
+
 void TDictionaryEditorFm::FormCreate()
 {
     if (FCreated)

@@ -49,6 +49,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    // Taken up again, the pages show the rows other windows changed meanwhile.
+    bool event(QEvent* Event) override;
 
 private:
     struct TDictRow {

@@ -118,12 +118,32 @@ void TMiniEditorFm::RefreshData()
     UpdateButtons();
 }
 
+bool TMiniEditorFm::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::WindowActivate)
+        RefreshData();
+    return QWidget::event(Event);
+}
+
+template <class Run> bool TMiniEditorFm::RunDialog(Run Dialog)
+{
+    // The dialog titles the grid's columns from the field dictionary and gives the key column no
+    // width; the list goes on showing its columns as the user has them, the key ("编号") too.
+    std::vector<int> widths;
+    for (int i = 0; i < DBGrid->Columns().Count(); ++i)
+        widths.push_back(DBGrid->Columns().Items(i)->Width());
+    TFormDictInput dialog(this);
+    const bool saved = Dialog(dialog);
+    for (int i = 0; i < DBGrid->Columns().Count() && i < static_cast<int>(widths.size()); ++i)
+        DBGrid->Columns().Items(i)->SetWidth(widths[static_cast<std::size_t>(i)]);
+    return saved;
+}
+
 void TMiniEditorFm::BtnNewClick()
 {
     if (!FData || !FData->active())
         return;
-    TFormDictInput dialog(this);
-    if (dialog.AddRecord(FTableName, FKeyField, DBGrid, FData.get()))
+    if (RunDialog([&](TFormDictInput& dialog) { return dialog.AddRecord(FTableName, FKeyField, DBGrid, FData.get()); }))
         RefreshData();
 }
 
@@ -131,8 +151,7 @@ void TMiniEditorFm::BtnEditClick()
 {
     if (!FData || !FData->active() || FData->isEmpty())
         return;
-    TFormDictInput dialog(this);
-    if (dialog.EditRecord(FTableName, FKeyField, DBGrid, FData.get()))
+    if (RunDialog([&](TFormDictInput& dialog) { return dialog.EditRecord(FTableName, FKeyField, DBGrid, FData.get()); }))
         RefreshData();
 }
 

@@ -60,8 +60,14 @@ public:
     QAction* BtnExit;
     TKVBDBGrid* DBGrid;
 
+protected:
+    // Taken up again, the list shows the rows other windows changed meanwhile.
+    bool event(QEvent* Event) override;
+
 private:
     void UpdateButtons();
+    // The record dialog over the list's grid; the grid keeps its column widths.
+    template <class Run> bool RunDialog(Run Dialog);
 
     std::unique_ptr<TClientDataSet> FData;
     tarvix::dataset::DataSource FSource;

@@ -1,5 +1,7 @@
 #include "plugins/report/cubechart.h"
 
+#include "plugins/report/cube/chartscale.h"
+
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -25,6 +27,19 @@ QBrush Shaded(const QColor& Color)
     gradient.setColorAt(0, Color.lighter(140));
     gradient.setColorAt(1, Color.darker(130));
     return gradient;
+}
+
+// Counts get whole-number ticks; anything else the library's scale.
+void ScaleValues(QValueAxis* Axis, const std::vector<TChartSeriesData>& Series)
+{
+    const std::optional<TChartScale> scale = WholeNumberScale(Series);
+    if (!scale)
+        return;
+    Axis->setRange(scale->Min, scale->Max);
+    Axis->setTickType(QValueAxis::TicksDynamic);
+    Axis->setTickAnchor(0);
+    Axis->setTickInterval(scale->Step);
+    Axis->setLabelFormat("%d");
 }
 
 QStringList Labels(const TChartSeriesData& Series)
@@ -92,6 +107,7 @@ void TCubeChart::Draw(const std::vector<TChartSeriesData>& Series, TChartKind Ki
         c->addAxis(categories, Qt::AlignBottom);
         c->addAxis(values, Qt::AlignLeft);
         axes(bars);
+        ScaleValues(values, Series);
         break;
     }
     case TChartKind::Line:
@@ -131,6 +147,7 @@ void TCubeChart::Draw(const std::vector<TChartSeriesData>& Series, TChartKind Ki
             axes(shown);
         }
         values->setRange(low, high > low ? high * 1.1 : low + 1);
+        ScaleValues(values, Series);
         break;
     }
     case TChartKind::Pie: {

@@ -360,6 +360,11 @@ void TSQLCubeFm::RenameReport()
         MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
         return;
     }
+    // The heading names the open report by its new name.
+    if (sameText(FOpened, old)) {
+        FOpened = name;
+        LblNodename->setText(QString::fromStdString(name));
+    }
     RefreshTree();
     SelectReport(name);
 }

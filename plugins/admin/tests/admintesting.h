@@ -29,8 +29,10 @@ protected:
         });
         SetPlugInServices(registry);
 
-        // The demo's own row of the customer centre gives way to the one these tests grant on.
+        // The demo's own row of the customer centre, and its action rights, give way to the one
+        // these tests grant on.
         server_.exec("DELETE FROM Sys_Functions WHERE vFunctionName = '业务.客户中心'");
+        server_.exec("DELETE FROM Sys_ActionRight WHERE vFunctionName = '业务.客户中心'");
         server_.exec("INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, vAllowedGroups, vAllowedUsers) VALUES "
                      "('业务.客户中心', '业务.客户中心', '20.10', 'A0C2', ''),"
                      "('业务.跟进记录', '业务.跟进记录', '20.20', 'A0B1', ',li,lily,'),"

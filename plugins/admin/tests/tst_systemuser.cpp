@@ -59,6 +59,10 @@ TEST_F(SystemUserTest, ANewUserPassesTheCardsOwnChecks)
         tick(w, "CheckTreeDepartCode", "0202|销售二部");
         w.BtnSave->click();
         EXPECT_EQ(w.EditState, TWEditorFm::esBrowse);
+        // Users have no creator or owner: the status names the number alone.
+        EXPECT_EQ(w.StatusText(0), "编号：" + QString::fromStdString(userNo("kefu")));
+        EXPECT_EQ(w.StatusText(1), "");
+        EXPECT_EQ(w.StatusText(2), "");
     });
     EXPECT_EQ(messages_, std::vector<std::string>({"错误提示:密码跟确认密码不符！", "错误提示:请选择部门！"}));
     const auto user

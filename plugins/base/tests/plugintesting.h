@@ -22,18 +22,26 @@ inline std::string ClientText(void (IClientInterface::*Operation)(char*, std::in
     return buffer;
 }
 
+// A plug-in's client as the shell makes it: its library loaded, the client created through the
+// export.
+inline InterfacePtr<IClientInterface> LoadPlugInClient(const std::string& Library)
+{
+    void* library = ::dlopen(Library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(library, nullptr) << ::dlerror();
+    auto create = library ? reinterpret_cast<TCreateClientFunc>(::dlsym(library, "CreateClient")) : nullptr;
+    EXPECT_NE(create, nullptr);
+    IClientInterface* made = nullptr;
+    if (create)
+        create(&made, nullptr, TCRMFunctions::GetInstance());
+    return InterfacePtr<IClientInterface>::Adopt(made);
+}
+
 class PlugInTest : public FormsTest {
 protected:
     PlugInTest(const std::string& Library, const std::string& User)
         : FormsTest(User)
+        , client(LoadPlugInClient(Library))
     {
-        void* library = ::dlopen(Library.c_str(), RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(library, nullptr) << ::dlerror();
-        auto create = reinterpret_cast<TCreateClientFunc>(::dlsym(library, "CreateClient"));
-        EXPECT_NE(create, nullptr);
-        IClientInterface* made = nullptr;
-        create(&made, nullptr, TCRMFunctions::GetInstance());
-        client = InterfacePtr<IClientInterface>::Adopt(made);
         SetMdiChildHook([this](TForm* form) { shown = form; });
         TCRMFunctions::SetCheckRightsFunc([](const std::string&) { return true; });
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 TPhoneLines::TPhoneLines(const std::vector<std::string>& Kinds)
+    : FKindCount(Kinds.size())
 {
     for (const std::string& kind : Kinds)
         FLines.push_back({kind, 0, {}});
@@ -12,6 +13,7 @@ TPhoneLines::TPhoneLines(const std::vector<std::string>& Kinds)
 
 void TPhoneLines::Clear()
 {
+    FLines.resize(FKindCount);
     for (TLine& line : FLines) {
         line.Key = 0;
         line.Number.clear();
@@ -20,6 +22,8 @@ void TPhoneLines::Clear()
 
 void TPhoneLines::Read(const std::vector<TLine>& Rows)
 {
+    Clear();
+    std::vector<bool> shown(Rows.size(), false);
     for (TLine& line : FLines) {
         if (line.Kind.empty())
             continue;
@@ -28,8 +32,12 @@ void TPhoneLines::Read(const std::vector<TLine>& Rows)
         if (found != Rows.end()) {
             line.Key = found->Key;
             line.Number = found->Number;
+            shown[static_cast<std::size_t>(found - Rows.begin())] = true;
         }
     }
+    for (std::size_t i = 0; i < Rows.size(); ++i)
+        if (!shown[i])
+            FLines.push_back(Rows[i]);
 }
 
 std::string TPhoneLines::RolesSQL(const std::string& Type)

@@ -1,9 +1,11 @@
 #pragma once
 
 // The contact card's phone lines, without widgets: one line per phone kind of Dic_PhoneKind, in
-// its order, never more or fewer. A line shows the first stored number of its kind; a line
-// without a number is blank: not saved when new, its row deleted when it had one (the
-// master-detail editor's save, with the number as the required column).
+// its order, each showing the first stored number of its kind; below them one line for every
+// other stored number (a second number of a kind, or one whose kind has left the dictionary), so
+// the card shows, and keeps, every number the contact has. A line without a number is blank: not
+// saved when new, its row deleted when it had one (the master-detail editor's save, with the
+// number as the required column).
 
 #include <cstdint>
 #include <string>
@@ -22,9 +24,10 @@ public:
     std::vector<TLine>& Lines() { return FLines; }
     const std::vector<TLine>& Lines() const { return FLines; }
 
-    // Keys and numbers emptied; the kinds stay.
+    // The kinds' lines emptied of keys and numbers; the lines of other numbers gone.
     void Clear();
-    // Each line takes the first of Rows with its kind.
+    // Each kind's line takes the first of Rows with its kind; every other row gets a line of its
+    // own after them, in the order of Rows.
     void Read(const std::vector<TLine>& Rows);
     static std::string KindsSQL() { return "SELECT vPhoneKind FROM Dic_PhoneKind "; }
     // The roles of a type: one row, its roles separated by ";".
@@ -32,4 +35,5 @@ public:
 
 private:
     std::vector<TLine> FLines;
+    std::size_t FKindCount = 0;
 };

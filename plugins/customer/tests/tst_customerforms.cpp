@@ -108,15 +108,24 @@ TEST_F(CustomerFormsTest, AContactKeepsOnePhoneLinePerKind)
         scalar("select vType || '/' || vSex from Cust_Contacts where iContactNo = " + std::to_string(key)).asText(),
         "客户/女");
 
-    // A second number of a kind is not the card's to show; emptying the shown one deletes its row
-    // and keeps the other.
+    // A second number of a kind, and one whose kind was deleted from the dictionary since, get
+    // lines of their own: the card shows every stored number and keeps those it does not change.
+    // Emptying a shown number deletes its row alone.
     exec("insert into Cust_PhoneBook (iContactNo, vContact, iCustomerNo, iRowNo, vPhoneKind, vPhoneNumber) values ("
-        + std::to_string(key) + ", 'O''Neil', 1, 9, '手机', '13799999999')");
+        + std::to_string(key) + ", 'O''Neil', 1, 9, '手机', '13799999999'), (" + std::to_string(key)
+        + ", 'O''Neil', 1, 10, '传真', '010-8888')");
+    exec("delete from Dic_PhoneKind where vPhoneKind = '传真'");
     EXPECT_TRUE(open("app://CustContacts?Action=EDIT&KeyField=" + std::to_string(key), [&](TWEditorFm& card) {
         auto* grid = control<TKVBStringGrid>(card, "KVBStringGridDetail");
-        QString number;
-        grid->GetCellValS(2, "vPhoneNumber", number);
-        EXPECT_EQ(number, "13711112222");
+        std::vector<std::string> shown;
+        for (int row = 1; row < grid->RowCount(); ++row) {
+            QString kind, number;
+            grid->GetCellValS(row, "vPhoneKind", kind);
+            grid->GetCellValS(row, "vPhoneNumber", number);
+            shown.push_back((kind + ":" + number).toStdString());
+        }
+        EXPECT_EQ(shown,
+            (std::vector<std::string> {"座机:", "手机:13711112222", "手机:13799999999", "传真:010-8888"}));
         EXPECT_TRUE(control<QRadioButton>(card, "RadioFemale")->isChecked());
         grid->SetCellValS(2, "vPhoneNumber", "");
         grid->SetCellValS(1, "vPhoneNumber", "010-5555");
@@ -125,10 +134,12 @@ TEST_F(CustomerFormsTest, AContactKeepsOnePhoneLinePerKind)
     }));
     const auto after = rows("select vPhoneKind, vPhoneNumber from Cust_PhoneBook where iContactNo = "
         + std::to_string(key) + " order by iNo");
-    ASSERT_EQ(after.rows.size(), 2u);
+    ASSERT_EQ(after.rows.size(), 3u);
     EXPECT_EQ(after.rows[0][1].asText(), "13799999999");
-    EXPECT_EQ(after.rows[1][0].asText(), "座机");
-    EXPECT_EQ(after.rows[1][1].asText(), "010-5555");
+    EXPECT_EQ(after.rows[1][0].asText(), "传真");
+    EXPECT_EQ(after.rows[1][1].asText(), "010-8888");
+    EXPECT_EQ(after.rows[2][0].asText(), "座机");
+    EXPECT_EQ(after.rows[2][1].asText(), "010-5555");
 
     // The follow-up record lists the contact's landline and mobile numbers, quote and all.
     EXPECT_TRUE(open("app://CustRecord?Action=INSERT&iCustomerNo=1", [&](TWEditorFm& record) {
@@ -228,7 +239,13 @@ TEST_F(CustomerFormsTest, EverySaveWithARemindDateSendsOneReminder)
             EXPECT_EQ(control<QLineEdit>(record, "BtnEditCustomer")->text(), "北京华天科技有限公司");
             EXPECT_EQ(control<QLineEdit>(record, "BtnEditvUserName")->text(), "sales");
             EXPECT_EQ(control<QDateEdit>(record, "DateTimePicker")->date(), QDate(2026, 3, 5));
-            control<QComboBox>(record, "ComboTopic")->setCurrentText("回访");
+            // The demo's topics to pick from; a topic of one's own is typed.
+            auto* topic = control<QComboBox>(record, "ComboTopic");
+            const std::vector<std::string> topics = items(topic);
+            ASSERT_GE(topics.size(), 3u);
+            EXPECT_EQ(std::vector<std::string>(topics.begin(), topics.begin() + 3),
+                (std::vector<std::string> {"电话沟通", "上门拜访", "邮件联系"}));
+            topic->setCurrentText("回访");
             auto* memo = control<QPlainTextEdit>(record, "MemoText");
             memo->setPlainText(QString(2001, QChar(0x4E2D)));
             record.BtnSave->click();

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -415,6 +416,17 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
     for (int i = 0; i < customers->PageControl->count(); ++i)
         tabs.push_back(customers->PageControl->tabText(i).toStdString());
     EXPECT_EQ(tabs, (std::vector<std::string> {"联系人", "跟进记录"}));
+    // The quick search names its fields by their captions, never by their columns.
+    const auto columnNames = [](TWCentreFm& centre) {
+        std::vector<std::string> names;
+        const QComboBox* fields = centre.Panel3->ComboBoxSearchField;
+        for (int i = 0; i < fields->count(); ++i)
+            if (QRegularExpression("^(v|i|b|d|img)[A-Z]").match(fields->itemText(i)).hasMatch())
+                names.push_back(fields->itemText(i).toStdString());
+        return names;
+    };
+    EXPECT_GT(customers->Panel3->ComboBoxSearchField->count(), 10);
+    EXPECT_EQ(columnNames(*customers), std::vector<std::string> {});
     delete shown.data();
 
     registry->WGC_Navigate(nullptr, "app://SupplierCentre");
@@ -424,6 +436,7 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
     EXPECT_EQ(suppliers->KeyField, "iCustomerNo");
     EXPECT_EQ(suppliers->ListDataset->fieldByName("vCustomerName").asString(), "杭州西湖包装材料有限公司");
     EXPECT_EQ(suppliers->PageControl->count(), 2);
+    EXPECT_EQ(columnNames(*suppliers), std::vector<std::string> {});
 
     client->UnregisterFromHost(registry);
     TCRMFunctions::SetCheckRightsFunc({});

@@ -2,15 +2,19 @@
 // window and the record input dialog opened by their links on the demo database, and the two
 // working together.
 
+#include "client/menumodel.h"
 #include "plugins/base/tests/plugintesting.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/core/functionkinds.h"
+#include "zaru/core/mainmenumanage.h"
 #include "tests/support/testpaths.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 
 namespace {
 
@@ -81,6 +85,30 @@ TEST_F(DictPlugInTest, TheClientRegistersThreeFunctionsAndTakesBackOne)
     for (const char* name : {"字典管理.编辑字典", "字典管理.字典编辑器"})
         registry->UnRegisterFunction(name);
     client->RegisterToHost(registry, &plugIn);
+}
+
+// The list window and the record dialog need a link that names their table: the demo's menus
+// show neither, so no menu entry opens an empty window. The toolbar's link to the phone kinds
+// still passes the right check.
+TEST_F(DictPlugInTest, TheMenusOfferOnlyTheEditor)
+{
+    const auto menu = [&](const char* user) {
+        login(user, user);
+        TMainMenuManage manage(TCRMFunctions::GetInstance());
+        manage.UpdateDefaultFuncList();
+        manage.InitFunctionsOutSide();
+        manage.UpdateFunctionsList();
+        manage.InitFuncState();
+        EXPECT_TRUE(manage.CheckRights("字典管理.编辑字典")) << user;
+        std::vector<std::string> entries;
+        for (const TGroupMenu& group : PlanGroupMenus(MenuGroupsOf(manage)))
+            for (const TGroupMenuNode& node : group.Nodes)
+                for (const TGroupMenuItem& item : node.Items)
+                    entries.push_back(group.Caption + "." + item.Caption);
+        return entries;
+    };
+    EXPECT_EQ(menu("sales"), std::vector<std::string> {});
+    EXPECT_EQ(menu("admin"), std::vector<std::string> {"字典管理.字典编辑"});
 }
 
 TEST_F(DictPlugInTest, TheEditorOpensByItsLink)
@@ -227,6 +255,45 @@ TEST_F(DictPlugInTest, TheListAddsRecordsOneAfterAnotherThroughTheDialog)
     };
     trigger(w, "BtnEdit");
     EXPECT_EQ(kinds(), "手机,传真,卫星电话,BP机,对讲机");
+}
+
+// The phone kinds' list and the editor's page of the same table follow each other when taken up
+// again, and adding through the list's dialog leaves the list its key column.
+TEST_F(DictPlugInTest, TheListAndTheEditorPageFollowEachOther)
+{
+    open("app://DictionaryEditor?DictTable=基础资料\\电话类别");
+    std::unique_ptr<QWidget> editor(shown.data());
+    ASSERT_NE(editor, nullptr);
+    auto* pages = editor->findChild<QTabWidget*>("PageControl");
+    ASSERT_EQ(pages->count(), 1);
+    TClientDataSet* page = pages->widget(0)->findChild<TKVBDBGrid*>()->DataSet();
+    shown = nullptr;
+    QWidget* w = list("app://MiniDictEditor?DictName=Dic_PhoneKind&Caption=电话类别");
+    TColumn* key = grid(w)->Columns().Items(0);
+    ASSERT_EQ(key->Title().Caption(), "编号");
+    const int keyWidth = key->Width();
+    ASSERT_GT(keyWidth, 0);
+
+    onModal = [&](QWidget* dialog) {
+        control<QLineEdit>(dialog, "EDT_Com1")->setText("卫星电话");
+        trigger(dialog, "BtnSave");
+        trigger(dialog, "BtnExit");
+    };
+    trigger(w, "BtnNew");
+    EXPECT_EQ(grid(w)->DataSet()->recordCount(), std::stoi(column("select count(*) from Dic_PhoneKind")));
+    EXPECT_EQ(grid(w)->Columns().Items(0)->Width(), keyWidth);
+
+    const auto activate = [](QWidget* window) {
+        QEvent event(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    EXPECT_FALSE(page->locate("vPhoneKind", "卫星电话"));
+    activate(editor.get());
+    EXPECT_TRUE(page->locate("vPhoneKind", "卫星电话"));
+
+    exec("insert into Dic_PhoneKind (vPhoneKind) values ('对讲机')");
+    activate(w);
+    EXPECT_TRUE(grid(w)->DataSet()->locate("vPhoneKind", "对讲机"));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QValueAxis>
 
 namespace {
 
@@ -290,6 +291,15 @@ TEST_F(SqlCubeFmTest, ChartsFollowTheChosenMeasure)
     ASSERT_EQ(form->CheckListBoxMeasure->item(0)->text(), "次数.合计");
     EXPECT_EQ(form->CheckListBoxMeasure->item(0)->checkState(), Qt::Checked);
     ASSERT_EQ(form->DBChart->DataSeries().size(), 1);
+    // The counts' axis steps by whole numbers, not by the library's halves.
+    const auto vertical = form->DBChart->chart()->axes(Qt::Vertical);
+    ASSERT_EQ(vertical.size(), 1);
+    auto* counts = qobject_cast<QValueAxis*>(vertical[0]);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_EQ(counts->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(counts->tickInterval(), 1);
+    EXPECT_EQ(counts->min(), 0);
+    EXPECT_EQ(counts->max(), 2);
 
     form->RadioButtonPie->setChecked(true);
     const auto series = form->DBChart->DataSeries();
@@ -371,6 +381,13 @@ TEST_F(SqlCubeFmTest, RenameRefusesATakenNameAndKeepsTheExtension)
         (std::vector<std::vector<std::string>> {{".rpt"}}));
     EXPECT_EQ(form->CurrentReport(), "月报\\拜访");
     EXPECT_EQ(form->TreeViewReports->topLevelItemCount(), 3);
+    EXPECT_EQ(form->LblNodename->text(), "月报\\拜访"); // the open report's heading follows
+
+    // Renaming a report that is not the open one leaves the heading alone.
+    ASSERT_TRUE(form->SelectReport("分析\\按方式"));
+    answer = "分析\\方式";
+    form->RenameReport();
+    EXPECT_EQ(form->LblNodename->text(), "月报\\拜访");
 }
 
 TEST_F(SqlCubeFmTest, ALinkOpensTheNamedReportAndTheRelationWaitsForDetailRows)

@@ -205,8 +205,7 @@ void TWCentreFm::FormCreate()
     FBottomHeight = settings.Bottom;
     RzSizePanelLeft->setSizes({FLeftWidth, std::max(width() - FLeftWidth, 1)});
     RzSizePanelBottom->setSizes({std::max(height() - FBottomHeight, 1), FBottomHeight});
-    const std::string sizes = TClientUtils::GetOptionValue(GetFormServices(), "PageSizeItems", "");
-    PagingBar->SetPageSizeItems(sizes.empty() ? TPagingState::DefaultPageSizes() : TPagingState::PageSizeItems(sizes));
+    PagingBar->SetPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices()));
     const int stored = PagingBar->ComboPageSize->findText(QString::number(settings.PageSize));
     PagingBar->ComboPageSize->setCurrentIndex(stored >= 0 ? stored : 0);
     Paging.SetPageSize(PagingBar->ComboPageSize->currentText().toInt());
@@ -255,6 +254,9 @@ void TWCentreFm::FormActivate()
 {
     Panel3->SetDatesToday();
     PrepareList();
+    // The option may have changed in 系统选项 since the window was made.
+    if (PagingBar->FollowPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices())) && ListDataset->active())
+        RefreshData();
 }
 
 void TWCentreFm::PrepareList()

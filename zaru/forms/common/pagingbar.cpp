@@ -1,6 +1,8 @@
 #include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/common/standardicons.h"
 
+#include "zaru/core/clientutils.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -72,6 +74,28 @@ void TPagingBar::SetPageSizeItems(const std::vector<std::int32_t>& Sizes)
     ComboPageSize->setCurrentIndex(0);
     if (!Sizes.empty())
         FState.SetPageSize(Sizes.front());
+}
+
+std::vector<std::int32_t> TPagingBar::OptionPageSizes(IServicesInterface* Services)
+{
+    return TPagingState::PageSizeItems(TClientUtils::GetOptionValue(Services, "PageSizeItems", ""));
+}
+
+bool TPagingBar::FollowPageSizeItems(const std::vector<std::int32_t>& Sizes)
+{
+    std::vector<std::int32_t> offered;
+    for (int i = 0; i < ComboPageSize->count(); ++i)
+        offered.push_back(ComboPageSize->itemText(i).toInt());
+    if (offered == Sizes || Sizes.empty())
+        return false;
+    const std::int32_t chosen = FState.PageSize();
+    SetPageSizeItems(Sizes);
+    const int kept = ComboPageSize->findText(QString::number(chosen));
+    if (kept >= 0) {
+        ComboPageSize->setCurrentIndex(kept);
+        FState.SetPageSize(chosen);
+    }
+    return FState.PageSize() != chosen;
 }
 
 void TPagingBar::ShowCount()

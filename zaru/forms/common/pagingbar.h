@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class IServicesInterface;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -31,6 +32,12 @@ public:
 
     // The page sizes offered; the first is selected and becomes the state's page size.
     void SetPageSizeItems(const std::vector<std::int32_t>& Sizes);
+    // The sizes the option "PageSizeItems" offers, read through Services (20 to 50 without it).
+    static std::vector<std::int32_t> OptionPageSizes(IServicesInterface* Services);
+    // An open window follows a changed option: the sizes offered become Sizes when they differ,
+    // the chosen size staying while it is still offered, else the first chosen. Answers whether
+    // the page size changed, so the window reads its first page again.
+    bool FollowPageSizeItems(const std::vector<std::int32_t>& Sizes);
     // After a request that counted: the count label, and the page edit back at 1.
     void ShowCount();
     // Navigation follows the state's page.

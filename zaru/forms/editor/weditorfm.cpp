@@ -559,8 +559,12 @@ void TWEditorFm::ReadData()
 void TWEditorFm::ShowStatus()
 {
     StatusPanels[0]->setText(q("编号：" + std::to_string(KeyNo)));
-    StatusPanels[1]->setText(q("录入：" + TClientUtils::GetUserName(textOf(MasterDataset, "vCreator"))));
-    StatusPanels[2]->setText(q("拥有者：" + TClientUtils::GetUserName(textOf(MasterDataset, "vOwner"))));
+    // A table without a creator or an owner (the users, say) has nobody to name there, and a
+    // panel it leaves keeps what a derived editor wrote into it.
+    if (MasterDataset && MasterDataset->findField("vCreator"))
+        StatusPanels[1]->setText(q("录入：" + TClientUtils::GetUserName(textOf(MasterDataset, "vCreator"))));
+    if (MasterDataset && MasterDataset->findField("vOwner"))
+        StatusPanels[2]->setText(q("拥有者：" + TClientUtils::GetUserName(textOf(MasterDataset, "vOwner"))));
     if (!ValueField.empty())
         setWindowTitle(q(ReceiptType + "_" + textOf(MasterDataset, ValueField.c_str())));
 }

@@ -155,8 +155,7 @@ void TWListFm::FormCreate()
     FCreated = true;
     InitData();
     InitActionRight();
-    const std::string sizes = TClientUtils::GetOptionValue(GetFormServices(), "PageSizeItems", "");
-    Panel6->SetPageSizeItems(sizes.empty() ? TPagingState::DefaultPageSizes() : TPagingState::PageSizeItems(sizes));
+    Panel6->SetPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices()));
     Paging.Restart();
     PageControl1->setVisible(!DetailTable.empty());
 }
@@ -201,6 +200,10 @@ void TWListFm::FormActivate()
         }
     }
     Panel2->SetDatesToday();
+    // The option may have changed in 系统选项 since the window was made.
+    if (Panel6->FollowPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices())) && ListDataset
+        && ListDataset->active())
+        RefreshData();
 }
 
 void TWListFm::showEvent(QShowEvent* Event)

@@ -130,8 +130,7 @@ void TWListEditFm::FormCreate()
         return;
     FCreated = true;
     UserName = TGlobal::GetInstance()->UserName;
-    const std::string sizes = TClientUtils::GetOptionValue(GetFormServices(), "PageSizeItems", "");
-    Panel6->SetPageSizeItems(sizes.empty() ? TPagingState::DefaultPageSizes() : TPagingState::PageSizeItems(sizes));
+    Panel6->SetPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices()));
     Paging.Restart();
     InitTBField();
     InitActionRight();
@@ -170,6 +169,10 @@ void TWListEditFm::InitPageData()
 void TWListEditFm::FormActivate()
 {
     Panel2->SetDatesToday();
+    // The option may have changed in 系统选项 since the window was made.
+    if (Panel6->FollowPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices())) && ListDataset
+        && ListDataset->active())
+        RefreshData();
 }
 
 void TWListEditFm::showEvent(QShowEvent* Event)

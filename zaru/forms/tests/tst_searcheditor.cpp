@@ -41,15 +41,19 @@ protected:
         editor->SetDataset("Cust_Record", datasetName);
         return editor;
     }
-    // One condition: a field, an operator by its caption and a value typed into the visible box.
+    // One condition: a field, an operator by its caption and a value typed into the visible box
+    // (a choice list takes a typed value too).
     static void add(TSearchEditorFM& editor, const char* field, const char* op, const char* value, bool joinAnd)
     {
         (joinAnd ? editor.RadioButtonAnd : editor.RadioButtonOr)->setChecked(true);
         editor.ListBoxFieldsClick(QString::fromUtf8(field));
         editor.ComboboxOpType->setCurrentText(QString::fromUtf8(op));
         editor.ComboboxOpTypeChange();
-        QLineEdit* box = editor.EditValueString->isHidden() ? editor.EditValueNumber : editor.EditValueString;
-        box->setText(QString::fromUtf8(value));
+        if (!editor.ComboValueString->isHidden())
+            editor.ComboValueString->setEditText(QString::fromUtf8(value));
+        else
+            (editor.EditValueString->isHidden() ? editor.EditValueNumber : editor.EditValueString)
+                ->setText(QString::fromUtf8(value));
         editor.ButtonAdd->click();
     }
     static std::vector<std::string> rowsOf(const TSearchEditorFM& editor)
@@ -121,7 +125,7 @@ TEST_F(SearchEditorTest, ValueBoxesByKindAndItsRefusals)
     EXPECT_EQ(messages_.back(), "错误提示:'1.2.3'不是有效的数值");
 
     // The system parameters of the text box.
-    editor->ListBoxFieldsClick("主题");
+    editor->ListBoxFieldsClick("单位名称");
     editor->PopupMenuSystemParas->findChild<QAction*>("CustomItem1")->trigger();
     EXPECT_EQ(editor->EditValueString->text(), "[%用户代码%]");
     editor->PopupMenuSystemParas->findChild<QAction*>("CustomItem2")->trigger();

@@ -198,7 +198,7 @@ TEST_F(AdminFrameTest, ANewBookmarkKeepsANameWithPointsAndItsRights)
         auto* editor = qobject_cast<TSearchEditorFM*>(form);
         editor->EditName->setText("季度\\2024.Q1");
         editor->ListBoxFieldsClick("主题");
-        editor->EditValueString->setText("拜访");
+        editor->ComboValueString->setEditText("拜访"); // a topic of the list or a typed one
         editor->ButtonAdd->click();
         editor->CheckBoxShare->setChecked(false);
         editor->BtnEditvAllowedUsers->setText("sales;");

@@ -295,7 +295,7 @@ TEST_F(ListTest, SearchSQLFilterNameAndKeyFieldOfALink)
 
 TEST_F(ListTest, ButtonsFollowTheActionWordsGranted)
 {
-    exec("update Sys_Functions set bActionRight = 1 where vFunctionName = '业务.跟进记录列表'");
+    exec("delete from Sys_ActionRight where vFunctionName = '业务.跟进记录列表'"); // the demo's grants
     exec("insert into Sys_ActionRight (vFunctionName, vGroupID, vActions) values "
          "('业务.跟进记录列表', 'B1', '[Insert][EditPrice]')");
     open();
@@ -342,13 +342,17 @@ TEST_F(ListTest, QuickSearchTextsNumbersAndPickLists)
     TracingConnection tracer(connection_);
     TestFormConnection() = &tracer;
     open();
+    // "主题" offers the topics of its field rule and takes a typed one, quote and all.
     pick("主题", "完全等于");
-    QTest::keyClicks(window->Panel2->EditValueString, "O'Brien");
-    QTest::keyClick(window->Panel2->EditValueString, Qt::Key_Return);
+    QComboBox* topics = window->Panel2->ComboValueString;
+    ASSERT_FALSE(topics->isHidden());
+    EXPECT_EQ(topics->itemText(0), "电话沟通");
+    QTest::keyClicks(topics->lineEdit(), "O'Brien");
+    QTest::keyClick(topics->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(tracer.pageRequests.back().first, "vTopic= 'O''Brien'");
     EXPECT_EQ(label(), "总数:1 / 页数:1");
 
-    pick("主题", "模糊查询");
+    pick("单位名称", "模糊查询");
     window->Panel2->EditValueString->clear();
     window->Panel2->SpeedButtonSearch->click(); // an empty value: every row
     EXPECT_EQ(tracer.pageRequests.back().first, " 1=1 ");
@@ -398,7 +402,7 @@ TEST_F(ListTest, TheBarOffersTheVisibleFieldsWithTheLinkSearchKindFirst)
     EXPECT_EQ(fields->findText("共享"), -1); // hidden by the dictionary
     EXPECT_EQ(fields->findText("-"), -1); // no detail table
     EXPECT_GE(fields->findText("单位名称"), 0);
-    EXPECT_FALSE(window->Panel2->EditValueString->isHidden());
+    EXPECT_FALSE(window->Panel2->ComboValueString->isHidden()); // the topics to pick
     EXPECT_TRUE(window->PageControl1->isHidden());
 }
 

@@ -156,21 +156,31 @@ TEST(RecordRules, TheReminder)
     EXPECT_EQ(TRecordRules::RemindDateTime("2026-03-06", "09:30"), "2026-03-06 09:30");
 }
 
-TEST(PhoneLines, KindsAndTheFirstNumberOfEachKind)
+TEST(PhoneLines, EveryKindHasALineAndEveryStoredNumberIsShown)
 {
     TPhoneLines lines({"座机", "手机", "传真"});
     ASSERT_EQ(lines.Lines().size(), 3u);
+    // A second mobile number and one of a kind deleted from the dictionary since.
     const std::vector<TPhoneLines::TLine> stored {
         {"手机", 7, "13700000001"}, {"座机", 8, "010-1"}, {"手机", 9, "13700000009"}, {"住宅", 10, "010-2"}};
     lines.Read(stored);
-    EXPECT_EQ(lines.Lines()[0].Key, 8);
-    EXPECT_EQ(lines.Lines()[1].Number, "13700000001"); // the first of its kind
-    EXPECT_EQ(lines.Lines()[2].Key, 0);
+    const auto shown = [&] {
+        std::vector<std::string> texts;
+        for (const TPhoneLines::TLine& line : lines.Lines())
+            texts.push_back(line.Kind + "=" + std::to_string(line.Key) + ":" + line.Number);
+        return texts;
+    };
+    EXPECT_EQ(shown(),
+        (std::vector<std::string> {
+            "座机=8:010-1", "手机=7:13700000001", "传真=0:", "手机=9:13700000009", "住宅=10:010-2"}));
 
+    // Another contact read next brings only its own numbers.
+    lines.Read({{"传真", 11, "010-3"}});
+    EXPECT_EQ(shown(), (std::vector<std::string> {"座机=0:", "手机=0:", "传真=11:010-3"}));
+
+    lines.Read(stored);
     lines.Clear();
-    EXPECT_EQ(lines.Lines()[1].Kind, "手机");
-    EXPECT_TRUE(lines.Lines()[1].Number.empty());
-    EXPECT_EQ(lines.Lines()[1].Key, 0);
+    EXPECT_EQ(shown(), (std::vector<std::string> {"座机=0:", "手机=0:", "传真=0:"}));
 }
 
 } // namespace

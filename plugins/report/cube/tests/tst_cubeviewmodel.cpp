@@ -2,6 +2,7 @@
 // drill-downs, where fragments, chart data and the relation link, against golden texts.
 
 #include "platform/dataset/clientdataset.h"
+#include "plugins/report/cube/chartscale.h"
 #include "plugins/report/cube/cubeviewmodel.h"
 #include "plugins/report/cube/tests/cannedsource.h"
 #include "plugins/report/cube/wherefragments.h"
@@ -168,6 +169,38 @@ TEST_F(CubeViewModelTest, ChartSeriesSkipTheTotalRowAndJoinSeveralDimensions)
     cube.MainDimension = "业务员.城市";
     EXPECT_EQ(
         model.ChartData({"次数"}, pairs)[0].Points, (std::vector<std::pair<std::string, double>> {{"张三.北京", 2}}));
+}
+
+TEST(ChartScale, WholeNumbersStepByWholeNumbers)
+{
+    const struct {
+        std::vector<std::vector<double>> series;
+        double min, max, step;
+    } cases[] = {
+        {{{2, 1}}, 0, 2, 1}, // not 0.5 apart
+        {{{5, 3}}, 0, 5, 1}, // not 1.25 apart
+        {{{10, 4}, {3}}, 0, 10, 1},
+        {{{37, 12}}, 0, 40, 5},
+        {{{180}, {75}}, 0, 200, 20},
+        {{{-3, 4}}, -3, 4, 1},
+        {{{0, 0}}, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<TChartSeriesData> series;
+        for (const auto& values : c.series) {
+            series.push_back({"次数", {}});
+            for (double value : values)
+                series.back().Points.push_back({"张三", value});
+        }
+        const auto scale = WholeNumberScale(series);
+        ASSERT_TRUE(scale) << c.max;
+        EXPECT_EQ(scale->Min, c.min) << c.max;
+        EXPECT_EQ(scale->Max, c.max) << c.max;
+        EXPECT_EQ(scale->Step, c.step) << c.max;
+    }
+    // Amounts with fractions, and nothing at all, keep the library's scale.
+    EXPECT_FALSE(WholeNumberScale({{"金额", {{"张三", 2}, {"李四", 2.5}}}}));
+    EXPECT_FALSE(WholeNumberScale({{"金额", {}}}));
 }
 
 TEST(ReportRelation, TheRelationTextOpensTheRelatedFunctionOnTheDetailKeys)

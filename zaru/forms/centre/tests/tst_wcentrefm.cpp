@@ -407,6 +407,34 @@ TEST_F(CentreTest, TheLayoutComesBackAtTheNextOpening)
     EXPECT_EQ(window->Paging.PageSize(), 15);
 }
 
+// A centre left open while an administrator changes the option offers the new sizes when it is
+// taken up again, keeping the size chosen while the option still offers it.
+TEST_F(CentreTest, AnOpenCentreFollowsTheOptionsPageSizes)
+{
+    open();
+    ASSERT_EQ(window->Paging.PageSize(), 20);
+    QComboBox* sizes = window->PagingBar->ComboPageSize;
+    const auto takeUp = [&](const char* option) {
+        setOption("PageSizeItems", option);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(window.get(), &activate);
+        std::vector<std::string> offered;
+        for (int i = 0; i < sizes->count(); ++i)
+            offered.push_back(sizes->itemText(i).toStdString());
+        return offered;
+    };
+    EXPECT_EQ(takeUp("15;25"), (std::vector<std::string> {"15", "25"}));
+    EXPECT_EQ(sizes->currentText(), "15");
+    EXPECT_EQ(window->Paging.PageSize(), 15);
+    EXPECT_EQ(window->ListDataset->recordCount(), 3); // read again: sales sees three customers
+
+    sizes->setCurrentIndex(1);
+    emit sizes->activated(1);
+    EXPECT_EQ(takeUp("10;25;50"), (std::vector<std::string> {"10", "25", "50"}));
+    EXPECT_EQ(sizes->currentText(), "25");
+    EXPECT_EQ(window->Paging.PageSize(), 25);
+}
+
 TEST_F(CentreTest, TransferringAllChangesOnlyOwnAndSharedRecords)
 {
     open();

@@ -216,7 +216,7 @@ TEST_F(ListEditTest, ButtonRightsAndTheQuickSearch)
         EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
 
     TQuickSearchBar& bar = *w.Panel2;
-    bar.ComboBoxSearchField->setCurrentText("vName");
+    bar.ComboBoxSearchField->setCurrentText("名称");
     bar.ComboBoxSearchFieldChange();
     bar.ComboBoxOpType->setCurrentText("模糊查询");
     bar.ComboBoxOpTypeChange();
