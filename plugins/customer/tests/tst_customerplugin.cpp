@@ -178,6 +178,7 @@ TEST_F(CustomerPlugInTest, TheFollowUpListOpensByItsLinkAndOpensItsRecords)
     auto* list = qobject_cast<TWListFm*>(shown.data());
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list->metaObject()->className(), "TCust_RecordListFm");
+    EXPECT_EQ(list->windowTitle(), "跟进记录列表");
     const std::int64_t total = scalar("select count(*) from Cust_Record").asInteger();
     EXPECT_EQ(list->Panel6->LabelCount->text().toStdString(),
         "总数:" + std::to_string(total) + " / 页数:" + std::to_string((total + 19) / 20));
@@ -405,6 +406,7 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
     auto* customers = qobject_cast<TWCentreFm*>(shown.data());
     ASSERT_NE(customers, nullptr);
     EXPECT_STREQ(customers->metaObject()->className(), "TCust_CentreFm");
+    EXPECT_EQ(customers->windowTitle(), "客户中心");
     EXPECT_EQ(customers->PagingBar->LabelCount->text().toStdString(), "总数:3 / 页数:1");
     EXPECT_TRUE(customers->MITransTo->isVisible());
     EXPECT_FALSE(customers->MIAssignTo->isVisible());
@@ -421,12 +423,61 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
     auto* suppliers = qobject_cast<TWCentreFm*>(shown.data());
     ASSERT_NE(suppliers, nullptr);
     EXPECT_STREQ(suppliers->metaObject()->className(), "TCust_SupplierCentreFm");
+    EXPECT_EQ(suppliers->windowTitle(), "供应商中心");
     EXPECT_EQ(suppliers->KeyField, "iCustomerNo");
     EXPECT_EQ(suppliers->ListDataset->fieldByName("vCustomerName").asString(), "杭州西湖包装材料有限公司");
     EXPECT_EQ(suppliers->PageControl->count(), 2);
 
     client->UnregisterFromHost(registry);
     TCRMFunctions::SetCheckRightsFunc({});
+}
+
+// The customer centre as the manager works in it: a customer added from it is counted at once,
+// and the list's highlighted row follows the card stepping through the list.
+TEST_F(CustomerPlugInTest, TheCentreCountsANewCustomerAndItsRowFollowsTheCard)
+{
+    server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
+    server_.addIniFile("ItemCustomer.ini", stagedFile("Ini/ItemCustomer.ini"));
+    login("manager", "manager");
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    QObject plugIn;
+    client->RegisterToHost(registry, &plugIn);
+    registry->WGC_Navigate(nullptr, "app://CustomerCentre");
+    auto* centre = qobject_cast<TWCentreFm*>(shown.data());
+    ASSERT_NE(centre, nullptr);
+    centre->resize(1000, 700);
+    centre->show();
+    const auto countText = [](int total) { return "总数:" + std::to_string(total) + " / 页数:1"; };
+    const int before = centre->Paging.RecordTotal();
+    ASSERT_GT(before, 2);
+
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFm*>(form);
+        ASSERT_NE(card, nullptr);
+        card->findChild<QLineEdit*>("EditCustomerName")->setText("上海新客户有限公司");
+        card->BtnSave->click();
+        EXPECT_EQ(card->EditState, TWEditorFm::esBrowse);
+        card->close();
+    };
+    centre->BtnNew->trigger();
+    EXPECT_EQ(centre->PagingBar->LabelCount->text().toStdString(), countText(before + 1));
+    EXPECT_EQ(centre->ListDataset->recordCount(), before + 1);
+
+    TKVBDBGrid& grid = *centre->KVBDBGridMain;
+    ClickGridRow(grid, 1);
+    std::vector<std::vector<int>> highlighted;
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFm*>(form);
+        ASSERT_NE(card, nullptr);
+        for (QToolButton* step : {card->BtnNext, card->BtnNext, card->BtnBack}) {
+            step->click();
+            highlighted.push_back(HighlightedRows(grid));
+        }
+        card->close();
+    };
+    centre->BtnEdit->trigger();
+    EXPECT_EQ(highlighted, (std::vector<std::vector<int>> {{2}, {3}, {2}}));
+    client->UnregisterFromHost(registry);
 }
 
 // The transfer's answer as a test sets it; the other questions are not asked here.

@@ -415,13 +415,32 @@ void TKVBCustomDBGrid::LinkActive(bool Value) {
 
 void TKVBCustomDBGrid::DataChanged() {
   FBookmarks.Refresh();
+  FLastCurrent = CurrentBookmark();
   UpdateRowCount();
   UpdateActive();
   UpdateScrollBars();
   Invalidate();
 }
 
+tarvix::dataset::Bookmark TKVBCustomDBGrid::CurrentBookmark() const {
+  const ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
+  if (!ds || ds->isEmpty() || ds->state() != tarvix::dataset::DataSetState::Browse) return {};
+  return ds->bookmark();
+}
+
+void TKVBCustomDBGrid::FollowCurrentRecord() {
+  const tarvix::dataset::Bookmark now = CurrentBookmark();
+  if ((FDBOptions & dgMultiSelect) && !FOwnMove && !now.isNull() && !(now == FLastCurrent) &&
+      FBookmarks.Count() == 1 && FBookmarks.Contains(FLastCurrent)) {
+    FBookmarks.Clear();
+    FBookmarks.Select(now, true);
+    FAnchor = now;
+  }
+  FLastCurrent = now;
+}
+
 void TKVBCustomDBGrid::Scroll(int) {
+  FollowCurrentRecord();
   UpdateRowCount();
   UpdateActive();
   UpdateScrollBars();
@@ -467,6 +486,7 @@ void TKVBCustomDBGrid::UpdateScrollBars() {
 
 void TKVBCustomDBGrid::scrollContentsBy(int Dx, int Dy) {
   if (FSyncingBars) return;
+  const auto own = OwnMove();
   try {
     if (Dx != 0) FEngine.SetLeftCol(horizontalScrollBar()->value());
     ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
@@ -854,8 +874,10 @@ void TKVBCustomDBGrid::ExportToExcel() {
     MessageDlg(std::string("导出失败，文件没有写成：") + file + "\n" + e.what(), TMsgDlgType::mtError, mbOK);
     return;
   }
+  // The file is written whether or not a program opens it: no error then, only where it is.
   if (!ControlOpenAddress(QUrl::fromLocalFile(QString::fromStdString(file)).toString()))
-    MessageDlg("系统中的Microsoft Excel软件没有安装或安装不正确！\n" + file, TMsgDlgType::mtError, mbOK);
+    MessageBoxDlg("已导出到：\n" + file + "\n没有找到可以打开它的电子表格程序。", "提示", TMsgDlgType::mtInformation,
+                  mbOK);
 }
 
 void TKVBCustomDBGrid::AddMasterData(const QString& Name, const QString& Value) {
@@ -1385,6 +1407,7 @@ void TKVBCustomDBGrid::DeleteRecords() {
 }
 
 void TKVBCustomDBGrid::DoKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
+  const auto own = OwnMove();
   ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
   const bool ctrl = Modifiers & Qt::ControlModifier;
   const bool shift = Modifiers & Qt::ShiftModifier;
@@ -1503,7 +1526,10 @@ void TKVBCustomDBGrid::DataCellClick(QMouseEvent* Event, int ACol, int ARow) {
   if (bufferRow >= FDataLink.RecordCount()) return;
   const bool wasCurrent = ACol == Col() && ARow == Row();
   if (EditorVisible() && !wasCurrent) HideEditor();
-  if (ARow != Row()) ds->moveBy(ARow - Row());
+  if (ARow != Row()) {
+    const auto own = OwnMove();
+    ds->moveBy(ARow - Row());
+  }
   if (FDBOptions & dgMultiSelect) {
     const tarvix::dataset::Bookmark clicked = ds->bookmark();
     const Qt::KeyboardModifiers mods = Event->modifiers();
@@ -1568,6 +1594,7 @@ void TKVBCustomDBGrid::mouseDoubleClickEvent(QMouseEvent* Event) {
 }
 
 void TKVBCustomDBGrid::wheelEvent(QWheelEvent* Event) {
+  const auto own = OwnMove();
   try {
     ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
     const int steps = Event->angleDelta().y() / 120;
