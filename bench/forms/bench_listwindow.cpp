@@ -16,6 +16,7 @@
 #include "zaru/core/global.h"
 #include "zaru/core/systemoptions.h"
 #include "zaru/forms/list/wlistfm.h"
+#include "tests/support/testpaths.h"
 
 #include <QImage>
 
@@ -161,4 +162,3 @@ BENCHMARK(BM_ListWindowFirstPage)->Unit(benchmark::kMillisecond)->Iterations(20)
 } // namespace
 
 #include "bench_listwindow.moc"
-#include "tests/support/testpaths.h"

@@ -7,6 +7,7 @@
 #include "zaru/core/formhost.h"
 #include "tests/support/testapplication.h"
 #include "zaru/core/tests/recordingconnection.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,3 @@ TEST(PlugInExports, OneClientKeptAliveThroughBothExports) {
 }
 
 #include "tst_interfacedclient.moc"
-#include "tests/support/testpaths.h"
