@@ -432,9 +432,9 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
     TCRMFunctions::SetCheckRightsFunc({});
 }
 
-// The customer centre as the manager works in it: a customer added from it is counted at once,
-// and the list's highlighted row follows the card stepping through the list.
-TEST_F(CustomerPlugInTest, TheCentreCountsANewCustomerAndItsRowFollowsTheCard)
+// The customer centre as the manager works in it: a customer added or deleted from it is counted
+// at once.
+TEST_F(CustomerPlugInTest, TheCentreCountsANewOrDeletedCustomerAtOnce)
 {
     server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
     server_.addIniFile("ItemCustomer.ini", stagedFile("Ini/ItemCustomer.ini"));
@@ -445,11 +445,9 @@ TEST_F(CustomerPlugInTest, TheCentreCountsANewCustomerAndItsRowFollowsTheCard)
     registry->WGC_Navigate(nullptr, "app://CustomerCentre");
     auto* centre = qobject_cast<TWCentreFm*>(shown.data());
     ASSERT_NE(centre, nullptr);
-    centre->resize(1000, 700);
-    centre->show();
     const auto countText = [](int total) { return "总数:" + std::to_string(total) + " / 页数:1"; };
     const int before = centre->Paging.RecordTotal();
-    ASSERT_GT(before, 2);
+    ASSERT_GT(before, 0);
 
     onModal = [&](QWidget* form) {
         auto* card = qobject_cast<TWEditorFm*>(form);
@@ -463,20 +461,11 @@ TEST_F(CustomerPlugInTest, TheCentreCountsANewCustomerAndItsRowFollowsTheCard)
     EXPECT_EQ(centre->PagingBar->LabelCount->text().toStdString(), countText(before + 1));
     EXPECT_EQ(centre->ListDataset->recordCount(), before + 1);
 
-    TKVBDBGrid& grid = *centre->KVBDBGridMain;
-    ClickGridRow(grid, 1);
-    std::vector<std::vector<int>> highlighted;
-    onModal = [&](QWidget* form) {
-        auto* card = qobject_cast<TWEditorFm*>(form);
-        ASSERT_NE(card, nullptr);
-        for (QToolButton* step : {card->BtnNext, card->BtnNext, card->BtnBack}) {
-            step->click();
-            highlighted.push_back(HighlightedRows(grid));
-        }
-        card->close();
-    };
-    centre->BtnEdit->trigger();
-    EXPECT_EQ(highlighted, (std::vector<std::vector<int>> {{2}, {3}, {2}}));
+    // Deleted from the centre, it is no longer counted.
+    ASSERT_TRUE(centre->ListDataset->locate("vCustomerName", tarvix::dataset::Variant(std::string("上海新客户有限公司"))));
+    centre->BtnDelete->trigger();
+    EXPECT_EQ(centre->PagingBar->LabelCount->text().toStdString(), countText(before));
+    EXPECT_EQ(centre->ListDataset->recordCount(), before);
     client->UnregisterFromHost(registry);
 }
 

@@ -415,32 +415,13 @@ void TKVBCustomDBGrid::LinkActive(bool Value) {
 
 void TKVBCustomDBGrid::DataChanged() {
   FBookmarks.Refresh();
-  FLastCurrent = CurrentBookmark();
   UpdateRowCount();
   UpdateActive();
   UpdateScrollBars();
   Invalidate();
 }
 
-tarvix::dataset::Bookmark TKVBCustomDBGrid::CurrentBookmark() const {
-  const ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
-  if (!ds || ds->isEmpty() || ds->state() != tarvix::dataset::DataSetState::Browse) return {};
-  return ds->bookmark();
-}
-
-void TKVBCustomDBGrid::FollowCurrentRecord() {
-  const tarvix::dataset::Bookmark now = CurrentBookmark();
-  if ((FDBOptions & dgMultiSelect) && !FOwnMove && !now.isNull() && !(now == FLastCurrent) &&
-      FBookmarks.Count() == 1 && FBookmarks.Contains(FLastCurrent)) {
-    FBookmarks.Clear();
-    FBookmarks.Select(now, true);
-    FAnchor = now;
-  }
-  FLastCurrent = now;
-}
-
 void TKVBCustomDBGrid::Scroll(int) {
-  FollowCurrentRecord();
   UpdateRowCount();
   UpdateActive();
   UpdateScrollBars();
@@ -486,7 +467,6 @@ void TKVBCustomDBGrid::UpdateScrollBars() {
 
 void TKVBCustomDBGrid::scrollContentsBy(int Dx, int Dy) {
   if (FSyncingBars) return;
-  const auto own = OwnMove();
   try {
     if (Dx != 0) FEngine.SetLeftCol(horizontalScrollBar()->value());
     ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
@@ -1407,7 +1387,6 @@ void TKVBCustomDBGrid::DeleteRecords() {
 }
 
 void TKVBCustomDBGrid::DoKeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
-  const auto own = OwnMove();
   ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
   const bool ctrl = Modifiers & Qt::ControlModifier;
   const bool shift = Modifiers & Qt::ShiftModifier;
@@ -1526,10 +1505,7 @@ void TKVBCustomDBGrid::DataCellClick(QMouseEvent* Event, int ACol, int ARow) {
   if (bufferRow >= FDataLink.RecordCount()) return;
   const bool wasCurrent = ACol == Col() && ARow == Row();
   if (EditorVisible() && !wasCurrent) HideEditor();
-  if (ARow != Row()) {
-    const auto own = OwnMove();
-    ds->moveBy(ARow - Row());
-  }
+  if (ARow != Row()) ds->moveBy(ARow - Row());
   if (FDBOptions & dgMultiSelect) {
     const tarvix::dataset::Bookmark clicked = ds->bookmark();
     const Qt::KeyboardModifiers mods = Event->modifiers();
@@ -1594,7 +1570,6 @@ void TKVBCustomDBGrid::mouseDoubleClickEvent(QMouseEvent* Event) {
 }
 
 void TKVBCustomDBGrid::wheelEvent(QWheelEvent* Event) {
-  const auto own = OwnMove();
   try {
     ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
     const int steps = Event->angleDelta().y() / 120;

@@ -21,10 +21,8 @@
 #include "zaru/core/interfaces/reportinterface.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 class QMenu;
@@ -263,15 +261,6 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   void TabMove(bool Back);
   void DeleteRecords();
   void DataCellClick(QMouseEvent* Event, int ACol, int ARow);
-  // A step of the current record made elsewhere (a card stepping through the list it was opened
-  // from) takes a selection of just the record it left along. The grid's own moves (keys, wheel,
-  // scroll bar, clicks) leave the selection to the user.
-  void FollowCurrentRecord();
-  [[nodiscard]] auto OwnMove() {
-    return qScopeGuard([this, was = std::exchange(FOwnMove, true)] { FOwnMove = was; });
-  }
-  // The current record's bookmark; none while the dataset is empty or a record is being edited.
-  tarvix::dataset::Bookmark CurrentBookmark() const;
   QMenu* BuildRuntimeMenu(QMenu* Menu, const std::vector<TMenuRow>& Table);
   void RunMenuAction(TMenuAction Action);
   void MenuSort(TSortDirection Direction);
@@ -305,9 +294,6 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   // Title clicks: the column pressed in the title row, -1 after a press elsewhere.
   int FTitlePressCol = -1;
   tarvix::dataset::Bookmark FAnchor;
-  // The record current when the data link last told of a move.
-  tarvix::dataset::Bookmark FLastCurrent;
-  bool FOwnMove = false;
 };
 
 // Publishes the properties; no behaviour of its own.

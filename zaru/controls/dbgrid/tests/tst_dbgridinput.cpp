@@ -318,47 +318,6 @@ TEST_F(DBGridTest, OnlyTheSelectedRowsAreDrawnSelected) {
   }
 }
 
-// A card stepping through the list it was opened from moves the list's current record: the
-// highlighted row follows while the selection is just the record it leaves. The grid's own keys
-// leave the selection as the user made it, and so does a step away from a selection of several
-// rows or of another row.
-TEST_F(DBGridTest, SteppingTheCurrentRecordTakesASingleSelectionAlong) {
-  MakeData(20);
-  MakeGrid();
-  grid->SetDBOptions(grid->DBOptions() | dgMultiSelect);
-  const auto selected = [this] {
-    std::set<int> keys;
-    const auto here = ds->bookmark();
-    for (int i = 0; i < grid->SelectedRows().Count(); ++i) {
-      ds->gotoBookmark(grid->SelectedRows().Items(i));
-      keys.insert(Key());
-    }
-    ds->gotoBookmark(here);
-    return keys;
-  };
-  Click(GridCol("vName"), 2);
-  ds->next();
-  EXPECT_EQ(selected(), (std::set<int>{3}));
-  ds->prior();
-  ds->prior();
-  EXPECT_EQ(selected(), (std::set<int>{1}));
-  QTest::keyClick(grid, Qt::Key_Down);
-  EXPECT_EQ(Key(), 2);
-  EXPECT_EQ(selected(), (std::set<int>{1}));
-
-  Click(GridCol("vName"), 4, Qt::ControlModifier);
-  ds->next();
-  EXPECT_EQ(selected(), (std::set<int>{1, 4}));
-
-  // Going through the selected rows (as the bulk actions do) and back moves nothing either.
-  Click(GridCol("vName"), 6, Qt::ControlModifier);
-  Click(GridCol("vName"), 4, Qt::ControlModifier);
-  Click(GridCol("vName"), 6, Qt::ControlModifier);
-  EXPECT_EQ(selected(), (std::set<int>{1}));
-  ds->next();
-  EXPECT_EQ(selected(), (std::set<int>{1}));
-}
-
 TEST_F(DBGridTest, BordersSizeAndFitColumns) {
   MakeData(20);
   MakeGrid();
