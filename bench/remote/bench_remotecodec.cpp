@@ -1,4 +1,5 @@
-// Encoding and decoding a large query result: 100,000 rows x 20 columns of mixed types.
+// Encoding and decoding a large query result: 100,000 rows x 20 columns of mixed types in our own
+// encoding; in XML-RPC, whose bodies a server takes up to 16 MiB, as many rows as fit.
 
 #include <benchmark/benchmark.h>
 
@@ -9,15 +10,18 @@ using namespace tarvix::remote;
 
 namespace {
 
-const Value& bigResult() {
-  static const Value value = [] {
+constexpr int kRows = 100'000;
+// XML-RPC writes some 860 bytes a row of these: the body stays within the server's cap.
+constexpr int kXmlRows = 15'000;
+
+Value makeResult(int rows) {
     const FieldType types[] = {FieldType::AutoInc, FieldType::String,   FieldType::WideString, FieldType::Integer,
                                FieldType::Currency, FieldType::DateTime, FieldType::Float,      FieldType::Boolean,
                                FieldType::Memo,     FieldType::LargeInt};
     DataSet d;
     for (int c = 0; c < 20; ++c) d.addField({"col" + std::to_string(c), types[c % 10], 50, c == 0});
-    d.reserveRows(100'000);
-    for (int r = 0; r < 100'000; ++r) {
+    d.reserveRows(rows);
+    for (int r = 0; r < rows; ++r) {
       Row& row = d.appendRow();
       for (int c = 0; c < 20; ++c) {
         switch (types[c % 10]) {
@@ -35,7 +39,15 @@ const Value& bigResult() {
       }
     }
     return Value(std::move(d));
-  }();
+}
+
+const Value& bigResult() {
+  static const Value value = makeResult(kRows);
+  return value;
+}
+
+const Value& xmlResult() {
+  static const Value value = makeResult(kXmlRows);
   return value;
 }
 
@@ -58,10 +70,10 @@ void BM_MsgPackDecode(benchmark::State& state) {
 BENCHMARK(BM_MsgPackDecode)->Unit(benchmark::kMillisecond);
 
 void BM_XmlRpcEncode(benchmark::State& state) {
-  bigResult();
+  xmlResult();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string body = encodeXmlRpcResponse(bigResult());
+    const std::string body = encodeXmlRpcResponse(xmlResult());
     bytes = body.size();
     benchmark::DoNotOptimize(body.data());
   }
@@ -70,10 +82,12 @@ void BM_XmlRpcEncode(benchmark::State& state) {
 BENCHMARK(BM_XmlRpcEncode)->Unit(benchmark::kMillisecond);
 
 void BM_XmlRpcDecode(benchmark::State& state) {
-  const std::string body = encodeXmlRpcResponse(bigResult());
-  DecodeLimits limits;
-  limits.maxBody = std::size_t{1} << 30;
+  const std::string body = encodeXmlRpcResponse(xmlResult());
+  // What a server takes: fails the benchmark, rather than measuring nothing, should the body outgrow it.
+  const DecodeLimits limits;
+  if (body.size() > limits.maxXmlBody) state.SkipWithError("XML-RPC body over the server's cap");
   for (auto _ : state) benchmark::DoNotOptimize(decodeXmlRpcResponse(body, {}, limits));
+  state.counters["body_MB"] = static_cast<double>(body.size()) / 1e6;
 }
 BENCHMARK(BM_XmlRpcDecode)->Unit(benchmark::kMillisecond);
 

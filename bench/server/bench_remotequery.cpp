@@ -6,14 +6,16 @@
 #include "bench/server/benchfloor.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/remote/framing.h"
+#include "platform/remote/httpconnection.h"
 #include "platform/remote/msgpackcodec.h"
 #include "provider/datasetconversion.h"
 #include "server/testing/testserver.h"
 
 #include <httplib.h>
-#include <zlib.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -26,6 +28,8 @@ using tarvix::bench::Clock;
 namespace {
 
 constexpr int kLargeRows = 100'000;
+// Customers looked up by key, more than the server keeps translations and statements of.
+constexpr int kCustomers = 20'000;
 
 // One server for the whole run, with a table of 100,000 rows of 20 columns (ten numbers, ten texts).
 server::test::TestServer& sharedServer()
@@ -47,6 +51,10 @@ server::test::TestServer& sharedServer()
             + " from (select 1 + a.d + 10 * b.d + 100 * c.d + "
               "1000 * e.d + 10000 * f.d as n from "
             + digits + " a, " + digits + " b, " + digits + " c, " + digits + " e, " + digits + " f) g");
+        // Customers to look up one by one, each by a key of its own.
+        server.exec("insert into Cust_Customer (vCustomerName, vShortName, vTel, vCity, vOwner) select 'customer ' + "
+                    "cast(iId as varchar(10)), vT0, vT1, '北京', 'sales' from BenchRows where iId <= "
+            + std::to_string(kCustomers));
         return true;
     }();
     (void)filled;
@@ -66,6 +74,99 @@ void BM_OneRowByKeyAgainstServerDate(benchmark::State& state)
         [&] { server.call("GetServerDate"); });
 }
 BENCHMARK(BM_OneRowByKeyAgainstServerDate)->Unit(benchmark::kMicrosecond);
+
+// The text a window sends for a record: its key written in, so each call's text is new.
+std::string customerByKey()
+{
+    static int key = 0;
+    key = key % kCustomers + 1;
+    return "select * from Cust_Customer where iCustomerNo = " + std::to_string(key);
+}
+
+void BM_OneRowByNewKeyAgainstServerDate(benchmark::State& state)
+{
+    auto& server = sharedServer();
+    againstFloor(
+        state,
+        [&] {
+            const auto reply = server.call("GetRemoteQuery", {{"Qry", customerByKey()}});
+            if (reply.value.kind() != Kind::DataSet || reply.value.asDataSet().rowCount() != 1)
+                state.SkipWithError("GetRemoteQuery failed");
+        },
+        [&] { server.call("GetServerDate"); });
+}
+BENCHMARK(BM_OneRowByNewKeyAgainstServerDate)->Unit(benchmark::kMicrosecond);
+
+// CPU seconds of the process and of the calling thread.
+double cpuSeconds(clockid_t clock)
+{
+    timespec t {};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The server's CPU per call: the process's CPU less the calling thread's, the calls sent from
+// this thread on one keep-alive connection (each in one write, as the client sends them), so no
+// other thread of the process works for them.
+class ServerCpu {
+public:
+    ServerCpu()
+        : http_("127.0.0.1", sharedServer().port())
+    {
+        http_.set_keep_alive(true);
+        http_.set_tcp_nodelay(true);
+        headers_ = {{remote::kSessionHeader, sharedServer().client().session()}};
+    }
+    double perCall(const std::function<remote::Call()>& next, int calls)
+    {
+        std::vector<std::string> bodies;
+        for (int i = 0; i < calls; ++i)
+            bodies.push_back(remote::encodeMsgPackCall(next()));
+        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (const std::string& body : bodies) {
+            const auto res = http_.Post(remote::kRemotePath, headers_, body, "application/x-msgpack");
+            if (!res || res->status != 200)
+                throw std::runtime_error("call failed");
+        }
+        return ((cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread))
+            / calls;
+    }
+
+private:
+    remote::HttpClient http_;
+    httplib::Headers headers_;
+};
+
+// "ratio": the server's CPU per one-row GetRemoteQuery by a new key over its CPU per GetServerDate,
+// turn about in batches on the same connection.
+void BM_ServerCpuOfOneRowAgainstServerDate(benchmark::State& state)
+{
+    ServerCpu cpu;
+    const auto query = [] {
+        remote::Call call;
+        call.function = "GetRemoteQuery";
+        call.params = {{"Qry", customerByKey()}};
+        return call;
+    };
+    const auto date = [] {
+        remote::Call call;
+        call.function = "GetServerDate";
+        return call;
+    };
+    constexpr int kBatch = 200;
+    cpu.perCall(query, kBatch); // connected and warm
+    double measured = 0, floor = 0;
+    for (auto _ : state) {
+        measured += cpu.perCall(query, kBatch);
+        floor += cpu.perCall(date, kBatch);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["us"] = measured / n * 1e6;
+    state.counters["floor_us"] = floor / n * 1e6;
+    state.counters["ratio"] = measured / floor;
+}
+BENCHMARK(BM_ServerCpuOfOneRowAgainstServerDate)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Calls per second of `clients` keep-alive clients at once, each with its own connection.
 double readRate(int clients, int callsEach)
@@ -104,21 +205,18 @@ void BM_ThirtyTwoClientsAgainstOne(benchmark::State& state)
 }
 BENCHMARK(BM_ThirtyTwoClientsAgainstOne)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// What the wire's compression of one reply costs by itself: deflating its payload at the fastest
-// level and inflating it again, as zlib does in one go.
+// What the wire's compression of one reply costs by itself: its payload framed as the server
+// frames it (deflated at the fastest level) and opened again as the client opens it.
 double compressionSeconds(const std::string& body)
 {
     std::string storage;
     const std::string payload(remote::openFrame(body, storage, {.maxInflated = std::size_t {1} << 30}));
-    std::string packed(compressBound(payload.size()), '\0');
-    uLongf packedSize = packed.size();
     const auto t0 = Clock::now();
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(payload.data()),
-        payload.size(), Z_BEST_SPEED);
-    std::string unpacked(payload.size(), '\0');
-    uLongf unpackedSize = unpacked.size();
-    uncompress(reinterpret_cast<Bytef*>(unpacked.data()), &unpackedSize, reinterpret_cast<const Bytef*>(packed.data()),
-        packedSize);
+    remote::FrameWriter writer;
+    writer.write(payload.data(), payload.size());
+    const std::string framed = writer.finish();
+    std::string opened;
+    benchmark::DoNotOptimize(remote::openFrame(framed, opened, {.maxInflated = std::size_t {1} << 30}).size());
     return bench::seconds(Clock::now() - t0);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/text/textcompare.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/literalparameters.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +11,18 @@ namespace tarvix::db {
 
 namespace {
 
-void bindAll(Statement& s, const NamedValues& parameters)
+// Every parameter of the statement: a literal taken out of the text by its number, any other by
+// its name.
+void bindAll(Statement& s, const NamedValues& parameters, const std::vector<Value>& literals = {})
 {
     for (int i = 1; i <= s.parameterCount(); ++i) {
         std::string name = s.parameterName(i);
         if (name.empty())
             throw DbError(DbError::Kind::Usage, "positional parameter in: " + s.sql());
+        if (const std::size_t literal = literalParameterIndex(name); literal > 0 && literal <= literals.size()) {
+            s.bind(i, literals[literal - 1]);
+            continue;
+        }
         name.erase(0, 1);
         auto it = std::find_if(parameters.begin(), parameters.end(),
             [&](const auto& p) { return text::sameText(p.first, name) || text::sameText(p.first, ":" + name); });
@@ -35,26 +42,42 @@ Executor::Executor(Connection& connection, TranslationCache& cache, const Proced
 
 std::optional<ResultSet> Executor::query(std::string_view tsql, const NamedValues& parameters)
 {
-    return run(tsql, parameters);
+    return run({cache_.translate(tsql), {}}, parameters);
 }
 
 std::int64_t Executor::execute(std::string_view tsql, const NamedValues& parameters)
 {
-    run(tsql, parameters);
+    run({cache_.translate(tsql), {}}, parameters);
+    return connection_.changes();
+}
+
+std::optional<ResultSet> Executor::query(const BoundTranslation& text, const NamedValues& parameters)
+{
+    return run(text, parameters);
+}
+
+std::int64_t Executor::execute(const BoundTranslation& text, const NamedValues& parameters)
+{
+    run(text, parameters);
     return connection_.changes();
 }
 
 std::optional<Executor::PreparedQuery> Executor::prepareQuery(std::string_view tsql, const NamedValues& parameters)
 {
+    return prepareQuery(BoundTranslation {cache_.translate(tsql), {}}, parameters);
+}
+
+std::optional<Executor::PreparedQuery> Executor::prepareQuery(BoundTranslation text, const NamedValues& parameters)
+{
     PreparedQuery q;
-    q.translation = cache_.translate(tsql);
-    const auto& statements = q.translation->statements;
+    q.text = std::move(text);
+    const auto& statements = q.text.translation->statements;
     if (statements.size() != 1 || statements[0].isProcedure() || !statements[0].returnsRows()
         || statements[0].viewChange != TranslatedStatement::ViewChange::None)
         return std::nullopt;
     q.translated = &statements[0];
     q.statement = connection_.prepare(q.translated->sql);
-    bindAll(*q.statement, parameters);
+    bindAll(*q.statement, parameters, q.text.literals);
     if (q.statement->columnCount() == 0)
         return std::nullopt;
     return q;
@@ -66,19 +89,18 @@ ResultSet Executor::read(PreparedQuery& q, const NamedValues& parameters)
     if (!q.translated->probeSql.empty())
         probes.firstRow = [&] {
             auto p = connection_.prepare(q.translated->probeSql);
-            bindAll(*p, parameters);
+            bindAll(*p, parameters, q.text.literals);
             return p;
         };
     return readResult(*q.statement, probes);
 }
 
-std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues& parameters)
+std::optional<ResultSet> Executor::run(const BoundTranslation& text, const NamedValues& parameters)
 {
-    if (auto q = prepareQuery(tsql, parameters))
+    if (auto q = prepareQuery(text, parameters))
         return read(*q, parameters);
 
-    const auto translation = cache_.translate(tsql);
-    const auto& statements = translation->statements;
+    const auto& statements = text.translation->statements;
     if (statements.empty())
         throw DbError(DbError::Kind::Usage, "empty statement");
 
@@ -96,13 +118,13 @@ std::optional<ResultSet> Executor::run(std::string_view tsql, const NamedValues&
             continue;
         }
         auto st = connection_.prepare(s.sql);
-        bindAll(*st, parameters);
+        bindAll(*st, parameters, text.literals);
         if (st->columnCount() > 0) {
             ResultProbes probes = sourceColumnProbe(connection_, s.sql);
             if (!s.probeSql.empty())
                 probes.firstRow = [&] {
                     auto p = connection_.prepare(s.probeSql);
-                    bindAll(*p, parameters);
+                    bindAll(*p, parameters, text.literals);
                     return p;
                 };
             last = readResult(*st, probes);

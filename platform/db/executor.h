@@ -25,20 +25,25 @@ public:
     std::optional<ResultSet> query(std::string_view tsql, const NamedValues& parameters = {});
     // Rows changed by the last statement.
     std::int64_t execute(std::string_view tsql, const NamedValues& parameters = {});
+    // The same for a text already translated (TranslationCache::translateBound), its literals
+    // bound beside the parameters.
+    std::optional<ResultSet> query(const BoundTranslation& text, const NamedValues& parameters = {});
+    std::int64_t execute(const BoundTranslation& text, const NamedValues& parameters = {});
 
     // A text that is one plain query, prepared with its parameters bound and ready to step;
     // nothing for any other text (a batch, a procedure call, a statement without rows).
     struct PreparedQuery {
-        std::shared_ptr<const Translation> translation;
-        const TranslatedStatement* translated = nullptr; // within translation
+        BoundTranslation text;
+        const TranslatedStatement* translated = nullptr; // within text.translation
         std::unique_ptr<Statement> statement;
     };
     std::optional<PreparedQuery> prepareQuery(std::string_view tsql, const NamedValues& parameters = {});
+    std::optional<PreparedQuery> prepareQuery(BoundTranslation text, const NamedValues& parameters = {});
     // Its rows, typed as query() types them.
     ResultSet read(PreparedQuery& query, const NamedValues& parameters = {});
 
 private:
-    std::optional<ResultSet> run(std::string_view tsql, const NamedValues& parameters);
+    std::optional<ResultSet> run(const BoundTranslation& text, const NamedValues& parameters);
     std::optional<ResultSet> call(const ProcedureCall& call);
     void recordView(const TranslatedStatement& statement);
 

@@ -371,8 +371,9 @@ std::unique_ptr<Statement> SqliteConnection::prepare(std::string_view sql)
         return std::make_unique<SqliteStatement>(*this, k.statement, &k.sql, std::string());
     }
     sqlite3_stmt* s = compile(sql);
-    // The same text already lent (a statement run inside another of the same text) is not kept.
-    if (found != keptByText_.end())
+    // The same text already lent (a statement run inside another of the same text) is not kept,
+    // nor a long one: what the connection keeps stays small whatever texts it is sent.
+    if (found != keptByText_.end() || sql.size() > kKeptTextSize)
         return std::make_unique<SqliteStatement>(*this, s, nullptr, std::string(sql));
     kept_.push_front(Kept {std::string(sql), s, true, schema, {}});
     keptByText_.emplace(kept_.front().sql, kept_.begin());

@@ -74,6 +74,7 @@ public:
     void giveBack(sqlite3_stmt* statement);
 
     static constexpr std::size_t kKeptStatements = 128;
+    static constexpr std::size_t kKeptTextSize = 64u << 10;
 
 private:
     struct Kept {

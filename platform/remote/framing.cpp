@@ -1,17 +1,23 @@
 #include "platform/remote/framing.h"
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace tarvix::remote {
 
 namespace {
-// Fast level: the wire is usually a LAN or loopback, where time matters more than bytes.
-constexpr int kLevel = Z_BEST_SPEED;
+// Intel's deflate at its fastest level: a third of zlib's time for about the same bytes, and
+// streams any zlib inflater reads (and that inflate several times faster than zlib's own).
+constexpr int kLevel = 1;
 constexpr std::size_t kMaxDeclared = 256u << 20;
-constexpr std::size_t kStageSize = 64u << 10;
+constexpr std::size_t kStageSize = 256u << 10;
+// ISA-L slows down many times over when the room for its output is less than its input.
+constexpr std::size_t kLeastRoom = 16u << 10;
+constexpr std::size_t kMostRoom = 1u << 20;
 constexpr std::size_t kKeepAfter = 1u << 20; // payloads from which the compressor is not kept
 constexpr char kTooLarge[] = "数据超过256 MiB，无法传送";
 // deflate cannot expand more than about 1032:1, so a declared length beyond that is a lie
@@ -19,81 +25,64 @@ constexpr char kTooLarge[] = "数据超过256 MiB，无法传送";
 constexpr std::size_t kMaxRatio = 1032;
 } // namespace
 
+struct FrameWriter::Deflater {
+    isal_zstream stream;
+    std::unique_ptr<std::uint8_t[]> levelBuffer {new std::uint8_t[ISAL_DEF_LVL1_DEFAULT]};
+};
+
 namespace {
 
-// zlib streams kept per thread and reset for each body: setting one up (a quarter megabyte for
-// deflate, cleared) costs more than compressing a small reply. Reset streams give the bytes
-// fresh ones give. A stream in use is taken out, so nested users get their own.
-template <class Traits> class StreamCache {
+using Deflater = FrameWriter::Deflater;
+
+// Compressors and inflaters kept per thread and reset for each body: setting one up (a few
+// hundred kilobytes) costs more than compressing a small reply. A reset one gives the bytes a
+// fresh one gives. One in use is taken out, so nested users get their own.
+template <class State> class StateCache {
 public:
-    ~StreamCache()
+    std::unique_ptr<State> take()
     {
-        if (free_) {
-            Traits::end(free_);
-            delete free_;
-        }
+        std::unique_ptr<State> state = free_ ? std::move(free_) : std::make_unique<State>();
+        reset(*state);
+        return state;
     }
-    z_stream* take()
+    void giveBack(std::unique_ptr<State> state)
     {
-        if (z_stream* z = std::exchange(free_, nullptr)) {
-            Traits::reset(z);
-            return z;
-        }
-        auto* z = new z_stream {};
-        if (!Traits::init(z)) {
-            delete z;
-            return nullptr;
-        }
-        return z;
-    }
-    void giveBack(z_stream* z)
-    {
-        if (!free_) {
-            free_ = z;
-            return;
-        }
-        Traits::end(z);
-        delete z;
+        if (!free_)
+            free_ = std::move(state);
     }
 
 private:
-    z_stream* free_ = nullptr;
+    static void reset(Deflater& d)
+    {
+        isal_deflate_init(&d.stream);
+        d.stream.level = kLevel;
+        d.stream.level_buf = d.levelBuffer.get();
+        d.stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+        d.stream.gzip_flag = IGZIP_ZLIB;
+        d.stream.flush = NO_FLUSH;
+    }
+    static void reset(inflate_state& z)
+    {
+        isal_inflate_init(&z);
+        z.crc_flag = ISAL_ZLIB;
+    }
+    std::unique_ptr<State> free_;
 };
 
-struct DeflateTraits {
-    static bool init(z_stream* z) { return deflateInit(z, kLevel) == Z_OK; }
-    static void reset(z_stream* z) { deflateReset(z); }
-    static void end(z_stream* z) { deflateEnd(z); }
-};
-struct InflateTraits {
-    static bool init(z_stream* z) { return inflateInit(z) == Z_OK; }
-    static void reset(z_stream* z) { inflateReset(z); }
-    static void end(z_stream* z) { inflateEnd(z); }
-};
-
-thread_local StreamCache<DeflateTraits> deflaters;
-thread_local StreamCache<InflateTraits> inflaters;
+thread_local StateCache<Deflater> deflaters;
+thread_local StateCache<inflate_state> inflaters;
 
 } // namespace
 
-FrameWriter::FrameWriter()
-{
-    stage_.reserve(kStageSize + 256);
-}
+// The stage grows with what is written: a small body takes no more than it needs.
+FrameWriter::FrameWriter() = default;
 
 FrameWriter::~FrameWriter()
 {
-    if (!z_)
-        return;
-    auto* z = static_cast<z_stream*>(z_);
     // Setting one up is nothing beside compressing a large body: a thread that rarely sends
     // one does not keep the memory for it.
-    if (total_ < kKeepAfter) {
-        deflaters.giveBack(z);
-        return;
-    }
-    deflateEnd(z);
-    delete z;
+    if (deflater_ && total_ < kKeepAfter)
+        deflaters.giveBack(std::move(deflater_));
 }
 
 void FrameWriter::write(const char* data, std::size_t size)
@@ -120,36 +109,36 @@ void FrameWriter::deflateStage(bool last)
 
 void FrameWriter::deflateInput(const char* data, std::size_t size, bool last)
 {
-    if (!z_) {
-        z_ = deflaters.take();
-        if (!z_)
-            throw std::runtime_error("zlib: cannot start compression");
+    if (!deflater_) {
+        deflater_ = deflaters.take();
         out_.assign(5, '\0');
         out_[0] = static_cast<char>(kDeflatedHeader);
     }
-    auto* z = static_cast<z_stream*>(z_);
-    z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    z->avail_in = static_cast<uInt>(size);
-    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-    // Through a small buffer, so the body holds only what was produced (no spare room made ahead).
-    char chunk[16384];
+    isal_zstream& z = deflater_->stream;
+    z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data));
+    z.avail_in = static_cast<std::uint32_t>(size);
+    z.end_of_stream = last ? 1 : 0;
+    // Through a buffer of its own, so the body holds only what was produced (no spare room made
+    // ahead), with room for more than the input.
+    const std::size_t room = std::clamp(2 * size + 1024, kLeastRoom, kMostRoom);
+    if (room > roomSize_) {
+        room_ = std::make_unique<std::uint8_t[]>(room);
+        roomSize_ = room;
+    }
     while (true) {
-        z->next_out = reinterpret_cast<Bytef*>(chunk);
-        z->avail_out = sizeof chunk;
-        const int rc = deflate(z, flush);
-        out_.append(chunk, sizeof chunk - z->avail_out);
-        if (rc == Z_STREAM_END)
-            break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
-            throw std::runtime_error("zlib: compression failed");
-        if (!last && z->avail_in == 0 && z->avail_out != 0)
+        z.next_out = room_.get();
+        z.avail_out = static_cast<std::uint32_t>(roomSize_);
+        if (isal_deflate(&z) != COMP_OK)
+            throw std::runtime_error("deflate: compression failed");
+        out_.append(reinterpret_cast<const char*>(room_.get()), roomSize_ - z.avail_out);
+        if (last ? z.internal_state.state == ZSTATE_END : z.avail_in == 0)
             break;
     }
 }
 
 std::string FrameWriter::finish()
 {
-    if (!z_ && total_ < kCompressFrom) {
+    if (!deflater_ && total_ < kCompressFrom) {
         std::string body;
         body.reserve(1 + stage_.size());
         body.push_back(static_cast<char>(kPlainHeader));
@@ -183,38 +172,31 @@ std::string_view openFrame(std::string_view body, std::string& storage, const De
         throw DecodeError("declared length over the limit");
 
     struct Taken {
-        z_stream* stream = inflaters.take();
-        ~Taken()
-        {
-            if (stream)
-                inflaters.giveBack(stream);
-        }
+        std::unique_ptr<inflate_state> state = inflaters.take();
+        ~Taken() { inflaters.giveBack(std::move(state)); }
     } taken;
-    if (!taken.stream)
-        throw DecodeError("zlib: cannot start inflating");
-    z_stream& z = *taken.stream;
-    z.next_in = const_cast<Bytef*>(b + 5);
-    z.avail_in = static_cast<uInt>(body.size() - 5);
+    inflate_state& z = *taken.state;
+    z.next_in = const_cast<std::uint8_t*>(b + 5);
+    z.avail_in = static_cast<std::uint32_t>(body.size() - 5);
     // Trust the declared length only as far as the body could possibly inflate; one byte of
     // slack shows a stream that runs past it.
     storage.clear();
     storage.resize(std::min(declared, (body.size() - 5) * kMaxRatio + 64) + 1);
-    int rc = Z_OK;
+    int rc = ISAL_DECOMP_OK;
     while (true) {
-        z.next_out = reinterpret_cast<Bytef*>(storage.data() + z.total_out);
-        z.avail_out = static_cast<uInt>(storage.size() - z.total_out);
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END || z.total_out > declared)
-            break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
+        z.next_out = reinterpret_cast<std::uint8_t*>(storage.data() + z.total_out);
+        z.avail_out = static_cast<std::uint32_t>(storage.size() - z.total_out);
+        rc = isal_inflate(&z);
+        if (rc != ISAL_DECOMP_OK || z.block_state == ISAL_BLOCK_FINISH || z.total_out > declared)
             break;
         if (z.avail_out != 0)
             break; // input used up before the stream ended
         storage.resize(std::min(declared + 1, storage.size() * 2));
     }
     const std::size_t produced = z.total_out;
-    const bool trailing = z.avail_in != 0;
-    if (rc != Z_STREAM_END) {
+    // Bytes read ahead past the stream's end wait in the bit buffer.
+    const bool trailing = z.avail_in != 0 || z.read_in_length >= 8;
+    if (rc != ISAL_DECOMP_OK || z.block_state != ISAL_BLOCK_FINISH) {
         if (produced > declared)
             throw DecodeError("inflates past its declared length");
         throw DecodeError("broken or truncated zlib stream");

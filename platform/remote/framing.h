@@ -2,8 +2,10 @@
 
 // The body framing of our own encoding: one header byte, then the payload as it is (0x10) or
 // its 4-byte big-endian length and a zlib stream that inflates to exactly that length (0x11).
+// Streams are made and read with Intel's deflate (ISA-L), which any zlib reads and writes for.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,8 @@ public:
     void write(const char* data, std::size_t size);
     std::string finish();
 
+    struct Deflater;
+
 private:
     void deflateStage(bool last);
     void deflateInput(const char* data, std::size_t size, bool last);
@@ -35,7 +39,9 @@ private:
     std::string stage_;
     std::string out_;
     std::size_t total_ = 0;
-    void* z_ = nullptr; // z_stream once compressing
+    std::unique_ptr<Deflater> deflater_; // once compressing
+    std::unique_ptr<std::uint8_t[]> room_; // where the compressed bytes come out
+    std::size_t roomSize_ = 0;
 };
 
 // The payload of a body; a compressed one is inflated into storage. Throws DecodeError.

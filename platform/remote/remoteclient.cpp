@@ -201,11 +201,15 @@ Reply RemoteClient::post(const std::string& function, const Record& params)
     try {
         while (!pending->done && Clock::now() < deadline) {
             if (hook) {
+                // A reply that comes within the interval is taken without running the caller's
+                // events: a window repainting while a short call waits costs more than the call.
+                pending->done_cv.wait_until(
+                    lock, std::min(deadline, Clock::now() + kHookInterval), [&] { return pending->done; });
+                if (pending->done || Clock::now() >= deadline)
+                    break;
                 lock.unlock();
                 hook();
                 lock.lock();
-                pending->done_cv.wait_until(
-                    lock, std::min(deadline, Clock::now() + kHookInterval), [&] { return pending->done; });
             } else {
                 pending->done_cv.wait_until(lock, deadline, [&] { return pending->done; });
             }

@@ -87,14 +87,15 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
         return options.nothingOnFailure;
     };
     // Translated before the gate is taken, so a long text holds up no writer while it is read;
-    // the runner below finds it in the cache.
-    std::shared_ptr<const db::Translation> translated;
+    // texts that differ only in the values they compare with share the translation.
+    db::BoundTranslation translated;
     if (!options.native) {
         try {
-            translated = translations_.translate(text);
+            translated = translations_.translateBound(text);
+            const auto& statements = translated.translation->statements;
             // A query's text that can give no rows would change data and then fail: refused unrun.
             if (!alwaysGated
-                && std::none_of(translated->statements.begin(), translated->statements.end(),
+                && std::none_of(statements.begin(), statements.end(),
                     [](const db::TranslatedStatement& s) { return s.isProcedure() || s.returnsRows(); }))
                 throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集，没有执行", text);
         } catch (const std::exception& e) {
@@ -103,8 +104,8 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
             throw;
         }
     }
-    const bool writes = translated
-        && std::any_of(translated->statements.begin(), translated->statements.end(),
+    const bool writes = translated.translation
+        && std::any_of(translated.translation->statements.begin(), translated.translation->statements.end(),
             [](const db::TranslatedStatement& s) { return s.isProcedure() || !s.returnsRows(); });
     std::unique_lock<std::mutex> gate;
     if (alwaysGated || (options.writes == RunOptions::Writes::Gated && writes))
@@ -125,7 +126,7 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
             loan->setQueryOnly(true);
             queryOnly.connection = &*loan;
         }
-        return body(*loan, text);
+        return body(*loan, text, translated);
     } catch (const CellError&) {
         throw; // not the database's: the call fails with it
     } catch (const std::exception& e) {
@@ -149,35 +150,37 @@ constexpr std::size_t kManyRows = 10'000;
 
 std::optional<db::ResultSet> TdmSrvr::Query(std::string_view statement, const RunOptions& options)
 {
-    return Run<db::ResultSet>(statement, options, false, [&](db::Connection& connection, const std::string& text) {
-        if (options.native) {
-            auto st = connection.prepare(text);
-            return db::readResult(*st, db::sourceColumnProbe(connection, text));
-        }
-        auto rows = executor(connection).query(text, options.parameters);
-        if (!rows)
-            noRows(text);
-        return std::move(*rows);
-    });
+    return Run<db::ResultSet>(statement, options, false,
+        [&](db::Connection& connection, const std::string& text, const db::BoundTranslation& translated) {
+            if (options.native) {
+                auto st = connection.prepare(text);
+                return db::readResult(*st, db::sourceColumnProbe(connection, text));
+            }
+            auto rows = executor(connection).query(translated, options.parameters);
+            if (!rows)
+                noRows(text);
+            return std::move(*rows);
+        });
 }
 
 std::optional<remote::Value> TdmSrvr::QueryToRemote(
     std::string_view statement, remote::Encoding encoding, const RunOptions& options)
 {
-    return Run<remote::Value>(statement, options, false, [&](db::Connection& connection, const std::string& text) {
-        remote::Value rows = RowsToRemote(connection, text, encoding, options);
-        // The pages a large read brought in would stay with this connection, one cache per
-        // connection of the pool.
-        const remote::EncodedDataSet* encoded = rows.encodedDataSet();
-        if (encoded ? encoded->rowBytes() >= remote::LargeReplies::kLargeReply
-                    : rows.kind() == remote::Kind::DataSet && rows.asDataSet().rowCount() >= kManyRows)
-            connection.releaseMemory();
-        return rows;
-    });
+    return Run<remote::Value>(statement, options, false,
+        [&](db::Connection& connection, const std::string& text, const db::BoundTranslation& translated) {
+            remote::Value rows = RowsToRemote(connection, text, translated, encoding, options);
+            // The pages a large read brought in would stay with this connection, one cache per
+            // connection of the pool.
+            const remote::EncodedDataSet* encoded = rows.encodedDataSet();
+            if (encoded ? encoded->rowBytes() >= remote::LargeReplies::kLargeReply
+                        : rows.kind() == remote::Kind::DataSet && rows.asDataSet().rowCount() >= kManyRows)
+                connection.releaseMemory();
+            return rows;
+        });
 }
 
-remote::Value TdmSrvr::RowsToRemote(
-    db::Connection& connection, const std::string& text, remote::Encoding encoding, const RunOptions& options)
+remote::Value TdmSrvr::RowsToRemote(db::Connection& connection, const std::string& text,
+    const db::BoundTranslation& translated, remote::Encoding encoding, const RunOptions& options)
 {
     const auto whole = [&](db::ResultSet rows) {
         if (options.numberAfter)
@@ -191,11 +194,11 @@ remote::Value TdmSrvr::RowsToRemote(
         return whole(db::readResult(*st, db::sourceColumnProbe(connection, text)));
     }
     db::Executor run = executor(connection);
-    auto query = run.prepareQuery(text, options.parameters);
+    auto query = run.prepareQuery(translated, options.parameters);
     if (query
         && db::typedWithoutLookingBack(*query->statement, query->translated->sql, !query->translated->probeSql.empty()))
         return StreamRemoteDataSet(*query->statement, encoding, options.numberAfter);
-    auto rows = query ? std::optional(run.read(*query, options.parameters)) : run.query(text, options.parameters);
+    auto rows = query ? std::optional(run.read(*query, options.parameters)) : run.query(translated, options.parameters);
     if (!rows)
         noRows(text);
     return whole(std::move(*rows));
@@ -203,14 +206,15 @@ remote::Value TdmSrvr::RowsToRemote(
 
 std::optional<std::int64_t> TdmSrvr::Execute(std::string_view statement, const RunOptions& options)
 {
-    return Run<std::int64_t>(statement, options, true, [&](db::Connection& connection, const std::string& text) {
-        if (options.native) {
-            auto st = connection.prepare(text);
-            while (st->step()) { }
-            return connection.changes();
-        }
-        return executor(connection).execute(text, options.parameters);
-    });
+    return Run<std::int64_t>(statement, options, true,
+        [&](db::Connection& connection, const std::string& text, const db::BoundTranslation& translated) {
+            if (options.native) {
+                auto st = connection.prepare(text);
+                while (st->step()) { }
+                return connection.changes();
+            }
+            return executor(connection).execute(translated, options.parameters);
+        });
 }
 
 std::string TdmSrvr::NativeSource(std::string_view statement)

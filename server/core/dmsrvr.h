@@ -113,8 +113,8 @@ private:
     template <class Result, class Body>
     std::optional<Result> Run(std::string_view statement, const RunOptions& options, bool alwaysGated, Body body);
     // QueryToRemote's work on the lent connection.
-    remote::Value RowsToRemote(
-        db::Connection& connection, const std::string& text, remote::Encoding encoding, const RunOptions& options);
+    remote::Value RowsToRemote(db::Connection& connection, const std::string& text,
+        const db::BoundTranslation& translated, remote::Encoding encoding, const RunOptions& options);
     db::Executor executor(db::Connection& connection);
 
     database::TDemoConnectionPool pool_;

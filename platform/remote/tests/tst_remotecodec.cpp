@@ -244,9 +244,9 @@ TEST(MsgPackFraming, SmallBodiesArePlainAndLargeOnesDeflated)
     EXPECT_EQ(decodeMsgPackValue(large).asText(), std::string(4000, 'x'));
 }
 
-// However a body was written (small pieces, one large one, a compressor used before), its
-// compressed form is the one zlib makes of the whole payload in one go at the fastest level.
-TEST(MsgPackFraming, CompressedBodiesAreTheOneShotStreamOfThePayload)
+// However a body was written (small pieces, one large one, a compressor used before), it is one
+// zlib stream that zlib itself reads back, about as small as zlib's own at its fastest level.
+TEST(MsgPackFraming, CompressedBodiesAreOneZlibStreamOfThePayload)
 {
     DataSet d({{"iNo", FieldType::Integer, 0, false}, {"vText", FieldType::Memo, 0, false}});
     for (int i = 0; i < 30000; ++i)
@@ -257,13 +257,18 @@ TEST(MsgPackFraming, CompressedBodiesAreTheOneShotStreamOfThePayload)
         ASSERT_EQ(static_cast<std::uint8_t>(body[0]), kDeflatedHeader);
         std::string storage;
         const std::string payload(openFrame(body, storage, {}));
-        std::string oneShot(compressBound(payload.size()), '\0');
-        uLongf size = oneShot.size();
-        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(oneShot.data()), &size,
+        std::string inflated(payload.size(), '\0');
+        uLongf inflatedSize = inflated.size();
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedSize,
+                      reinterpret_cast<const Bytef*>(body.data() + 5), body.size() - 5),
+            Z_OK);
+        EXPECT_EQ(inflated, payload);
+        std::string zlibs(compressBound(payload.size()), '\0');
+        uLongf size = zlibs.size();
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(zlibs.data()), &size,
                       reinterpret_cast<const Bytef*>(payload.data()), payload.size(), Z_BEST_SPEED),
             Z_OK);
-        oneShot.resize(size);
-        EXPECT_EQ(body.substr(5), oneShot) << payload.size() << " bytes";
+        EXPECT_LT(body.size() - 5, size * 5 / 4) << payload.size() << " bytes";
     }
 }
 
@@ -360,6 +365,14 @@ TEST(MsgPackHostile, RefusedWithoutCrashing)
         {"inflate bomb", deflated(bombPayload, 1000), "past its declared length"},
         {"declared over 256 MiB", deflated("\xc0", (256u << 20) + 1), "over the limit"},
         {"inflates short of its length", deflated("\xc0", 2), "another length"},
+        {"bytes after the stream", deflated(std::string(2000, '\xc0'), 2000) + "x", "bytes after the zlib stream"},
+        {"wrong checksum",
+            [&] {
+                std::string body = deflated(std::string(2000, '\xc0'), 2000);
+                body.back() = static_cast<char>(body.back() ^ 1);
+                return body;
+            }(),
+            "zlib"},
         {"bytes after the value", std::string("\x10\xc0\xc0", 3), "bytes after"},
         {"1000-deep records", deep, "nested too deeply"},
         {"1000-deep arrays", deepArrays, "nested too deeply"},

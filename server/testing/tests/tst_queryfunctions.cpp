@@ -402,6 +402,29 @@ TEST_F(QueryFunctionsTest, FailuresTellTheDatabaseMessageAndTheLogKeepsTheStatem
     }
 }
 
+// Every window writes its values into the text: looking up one row after another costs one
+// translation, not one per key, and each reply is the row of its own key.
+TEST_F(QueryFunctionsTest, TextsDifferingInTheirKeysShareOneTranslation)
+{
+    addLogRows();
+    answer("GetText", {{"Qry", "select vLogUserName from Sys_Log where iNo = 1"}});
+    const std::size_t before = server_.dm().translations().size();
+    for (int key = 2; key <= 30; ++key) {
+        const Value row = answer("GetRemoteQuery",
+            {{"Qry",
+                "select vLogUserName from Sys_Log where iNo = " + std::to_string(key) + " and vOperation = '"
+                    + (key % 2 ? "修改" : "查询") + "'"}});
+        ASSERT_EQ(row.kind(), Kind::DataSet);
+        ASSERT_EQ(row.asDataSet().rowCount(), 1u) << key;
+        EXPECT_EQ(row.asDataSet().cell(0, 0), Value("用户" + std::to_string(key)));
+    }
+    EXPECT_EQ(server_.dm().translations().size(), before + 1);
+    const Value none
+        = answer("GetRemoteQuery", {{"Qry", "select vLogUserName from Sys_Log where iNo = 2 and vOperation = '修改'"}});
+    ASSERT_EQ(none.kind(), Kind::DataSet);
+    EXPECT_EQ(none.asDataSet().rowCount(), 0u);
+}
+
 // A text is translated before its call waits for the write gate: one the translator refuses is
 // answered while a writer still holds the gate, and a long one keeps no writer waiting meanwhile.
 TEST_F(QueryFunctionsTest, TextsAreTranslatedBeforeTheWriteGate)
