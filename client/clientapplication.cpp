@@ -1,5 +1,7 @@
 #include "client/clientapplication.h"
 
+#include "platform/desktop/programicon.h"
+#include "platform/desktop/toolkitlanguage.h"
 #include "zaru/core/dialogs.h"
 
 #include <QHelpEvent>
@@ -56,7 +58,10 @@ void SetHintTimes(int PauseMs, int HidePauseMs) {
   qApp->installEventFilter(filter);
 }
 
-TClientApplication::TClientApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TClientApplication::TClientApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  tarvix::desktop::InstallToolkitTranslations(*this);
+  setWindowIcon(tarvix::desktop::ProgramIcon());
+}
 
 bool TClientApplication::notify(QObject* receiver, QEvent* event) {
   try {

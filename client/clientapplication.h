@@ -1,7 +1,8 @@
 #pragma once
 
 // The client's application object. An exception that escapes an event handler would end the
-// program; here it is shown in the standard error box instead and the program goes on.
+// program; here it is shown in the standard error box instead and the program goes on. Every
+// window carries the system's icon, and the toolkit's own dialogs speak Chinese.
 
 #include <QApplication>
 

@@ -17,6 +17,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/pathresolver.h"
 #include "platform/text/sqlquote.h"
+#include "zaru/controls/controlhooks.h"
 #include "zaru/controls/edits/kvbsuperedit.h"
 #include "zaru/controls/images/formimages.h"
 #include "zaru/core/crmfunctions.h"
@@ -33,7 +34,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -140,6 +140,12 @@ TfmMainForm::TfmMainForm(QWidget* parent) : QMainWindow(parent) {
   FAlertMsg->OnCanDeleteMessage = [this](int Index, bool& CanDelete) { AlertMsgCanDeleteMessage(Index, CanDelete); };
   auto* helpDemo = new QShortcut(Qt::Key_F2, this);
   connect(helpDemo, &QShortcut::activated, this, &TfmMainForm::HelpDemoKey);
+  // The platform's ways between child windows: the area itself answers Ctrl+Tab (and
+  // Ctrl+Shift+Tab); Ctrl+F6 and Ctrl+Shift+F6 step through them here.
+  connect(new QShortcut(QKeySequence("Ctrl+F6"), this), &QShortcut::activated, FMdiArea,
+          &QMdiArea::activateNextSubWindow);
+  connect(new QShortcut(QKeySequence("Ctrl+Shift+F6"), this), &QShortcut::activated, FMdiArea,
+          &QMdiArea::activatePreviousSubWindow);
   // Maximised; where nothing maximises windows (no window manager) it still fills the screen.
   if (const QScreen* screen = QApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   setWindowState(Qt::WindowMaximized);
@@ -172,6 +178,9 @@ TfmMainForm::~TfmMainForm() {
 
 void TfmMainForm::CreateMenus() {
   menuBar()->setObjectName("MainMenu");
+  // Kept in the window even where the desktop offers a global menu: a maximised child puts its
+  // window buttons at the bar's corner and its caption into the window's title.
+  menuBar()->setNativeMenuBar(false);
   FHelpMenu = menuBar()->addMenu("帮助(&H) ");
   FHelpMenu->setObjectName("HelpMenu");
   connect(FHelpMenu->addAction("修改密码"), &QAction::triggered, this,
@@ -194,10 +203,7 @@ void TfmMainForm::CreateMenus() {
   FHelpMenu->addSeparator();
   QAction* help = FHelpMenu->addAction("帮助");
   help->setObjectName("ActHelp");
-  connect(help, &QAction::triggered, this, [] {
-    const fs::path page = tarvix::text::PathResolver(sParDir).resolve(HelpPage);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
-  });
+  connect(help, &QAction::triggered, this, &TfmMainForm::ShowHelp);
   QAction* manual = FHelpMenu->addAction("手册");
   manual->setVisible(false);
   FHelpMenu->addSeparator();
@@ -207,6 +213,14 @@ void TfmMainForm::CreateMenus() {
     TAboutFm form(this);
     ShowModal(&form);
   });
+}
+
+void TfmMainForm::ShowHelp() {
+  const fs::path page = tarvix::text::PathResolver(sParDir).resolve(HelpPage);
+  // Without a browser the desktop opens nothing and says so only on the terminal.
+  if (!ControlOpenAddress(QUrl::fromLocalFile(QString::fromStdString(page.string())).toString()))
+    MessageBoxDlg("没有找到可以打开帮助的浏览器，帮助页在：\n" + page.string(), "提示", TMsgDlgType::mtInformation,
+                  mbOK);
 }
 
 void TfmMainForm::FormCreate() {

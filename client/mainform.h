@@ -44,6 +44,8 @@ class TfmMainForm : public QMainWindow {
   void Navigate();
   // Ends the client and starts the program setting.ini names for a re-login, without asking.
   void Relogin();
+  // "帮助": the help page in the desktop's browser, or where it lies when there is none.
+  void ShowHelp();
 
   QMdiArea* MdiArea() const { return FMdiArea; }
   QWidget* PanelToolBar() const { return FPanelToolBar; }

@@ -2,6 +2,8 @@
 
 #include "launcher/fmwebupdate.h"
 #include "launcher/update/updatelog.h"
+#include "platform/desktop/programicon.h"
+#include "platform/desktop/toolkitlanguage.h"
 #include "platform/text/programname.h"
 
 #include <QApplication>
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
     int qtArgc = int(qtArgs.size());
     qtArgs.push_back(nullptr);
     QApplication app(qtArgc, qtArgs.data());
+    tarvix::desktop::InstallToolkitTranslations(app);
+    QApplication::setWindowIcon(tarvix::desktop::ProgramIcon());
 
     LauncherOptions options;
     options.folder = program.parent_path();

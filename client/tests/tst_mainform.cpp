@@ -232,6 +232,62 @@ TEST_F(MainFormTest, ReloginDoesNotAskAndSaysWhenItFindsNoProgram) {
   EXPECT_EQ(children().size(), 1);
 }
 
+// The platform's ways between child windows: each opens maximised, its window buttons at the menu
+// bar's corner and its caption in the title; Ctrl+F6 and Ctrl+Shift+F6 step through them,
+// Ctrl+Tab goes back to the one active before.
+TEST_F(MainFormTest, ChildWindowsSwitchByKeysAndNameTheTitle) {
+  TfmMainForm& form = open();
+  ASSERT_EQ(children().size(), 1);
+  auto* second = new QWidget;
+  second->setWindowTitle("第二个窗口");
+  ShowMdiChild(second);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(children().size(), 2);
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const auto active = [&] { return form.MdiArea()->activeSubWindow()->widget()->windowTitle().toStdString(); };
+  EXPECT_EQ(active(), "第二个窗口");
+  EXPECT_TRUE(form.MdiArea()->activeSubWindow()->isMaximized());
+  EXPECT_EQ(form.windowTitle(), "Tarvix - [第二个窗口]");
+  QWidget* buttons = form.menuBar()->cornerWidget(Qt::TopRightCorner);
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_TRUE(buttons->isVisibleTo(&form));
+
+  QTest::keyClick(&form, Qt::Key_F6, Qt::ControlModifier);
+  EXPECT_EQ(active(), "测试窗口");
+  EXPECT_EQ(form.windowTitle(), "Tarvix - [测试窗口]");
+  QTest::keyClick(&form, Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(active(), "第二个窗口");
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+  QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+  QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Control);
+  EXPECT_EQ(active(), "测试窗口");
+
+  for (QMdiSubWindow* child : children()) child->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.windowTitle(), "Tarvix");
+}
+
+// "帮助" on a desktop without a browser: the user is told where the page is.
+TEST_F(MainFormTest, HelpWithoutABrowserSaysWhereThePageIs) {
+  TfmMainForm& form = open();
+  std::vector<QString> opened;
+  bool browser = true;
+  SetOpenAddressHook([&](const QString& address) {
+    opened.push_back(address);
+    return browser;
+  });
+  form.ShowHelp();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].endsWith("/help/index.html")) << opened[0].toStdString();
+  EXPECT_TRUE(messages_.empty());
+  browser = false;
+  form.ShowHelp();
+  SetOpenAddressHook({});
+  const std::string page = QUrl(opened[1]).toLocalFile().toStdString();
+  EXPECT_EQ(messages_, (std::vector<ShownMessage>{{"提示", "没有找到可以打开帮助的浏览器，帮助页在：\n" + page}}));
+}
+
 TEST(AuthorityString, QuotesTheUsersValues) {
   szUserCode = "o'neil";
   TGlobal::GetInstance()->Group = "A0";

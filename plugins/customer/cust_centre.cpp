@@ -16,6 +16,7 @@
 TCust_CentreFm::TCust_CentreFm(QWidget* Parent)
     : TWCentreFm(Parent)
 {
+    setWindowTitle("客户中心");
     QToolButton* who = Panel3->SpeedButtonWho;
     who->setText("查询客户的拥有者");
     who->setToolTip("查询客户的拥有者");

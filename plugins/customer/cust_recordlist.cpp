@@ -5,7 +5,9 @@
 
 TCust_RecordListFm::TCust_RecordListFm(QWidget* Parent)
     : TWListFm(Parent)
-{ }
+{
+    setWindowTitle("跟进记录列表");
+}
 
 IConnection* TCust_RecordListFm::GetFormConnection()
 {

@@ -4,7 +4,9 @@
 
 TCust_SupplierCentreFm::TCust_SupplierCentreFm(QWidget* Parent)
     : TWCentreFm(Parent)
-{ }
+{
+    setWindowTitle("供应商中心");
+}
 
 IConnection* TCust_SupplierCentreFm::GetFormConnection()
 {

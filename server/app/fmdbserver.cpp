@@ -1,5 +1,6 @@
 #include "server/app/fmdbserver.h"
 
+#include "platform/desktop/programicon.h"
 #include "server/app/connectionsettings.h"
 #include "server/app/portcheck.h"
 
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -43,24 +43,6 @@ std::string ss(const QString& text)
     return text.toStdString();
 }
 
-QIcon serverIcon()
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x1f, 0x5f, 0xa8));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(pixmap.rect().adjusted(2, 2, -2, -2), 12, 12);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(44);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("T"));
-    return QIcon(pixmap);
-}
-
 QPushButton* button(const char* caption, const char* name)
 {
     auto* b = new QPushButton(QString::fromUtf8(caption));
@@ -86,7 +68,7 @@ TFmDBServer::TFmDBServer(ServerCore& core, ServerWindowOptions options, QWidget*
 {
     setObjectName(QStringLiteral("FmDBServer"));
     setWindowTitle(QString::fromUtf8(kCaption));
-    setWindowIcon(serverIcon());
+    setWindowIcon(desktop::ProgramIcon());
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);

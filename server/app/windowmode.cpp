@@ -3,6 +3,7 @@
 #include "database/procedures.h"
 #include "server/app/connectionsettings.h"
 #include "server/app/fmdbserver.h"
+#include "platform/desktop/toolkitlanguage.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -64,6 +65,7 @@ int runWindowMode(int argc, char** argv, const std::filesystem::path& programFil
 {
     ControlSignals controlSignals;
     QApplication app(argc, argv);
+    desktop::InstallToolkitTranslations(app);
     // The window lives on in the tray while hidden, and closing a message must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     const std::filesystem::path folder = programFile.parent_path();

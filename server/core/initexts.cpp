@@ -22,7 +22,7 @@ std::string_view BuiltInSettingIni()
            "开始=Applink=app://Guide##ImageName=App-navigator.ico\r\n"
            "报表=Applink=app://OpenReport##ImageName=App-no3D.ico\r\n"
            "电话类别=Function=字典管理.编辑字典##Applink=app://MiniDictEditor?DictName=Dic_PhoneKind&Caption=电话类别"
-           "##ImageName=App-no3D.ico\r\n"
+           "##ImageName=App-phone.ico\r\n"
            "[Default]\r\n"
            "Guide=Applink=app://Guide\r\n"
            "[MSG]\r\n"

@@ -318,11 +318,12 @@ QDialog* CreateInputQueryDialog(const std::string& Caption, const std::string& P
 
   const int buttonTop = edit->geometry().bottom() + 15 * unitY / 8;
   const int buttonWidth = 50 * unitX / 4, buttonHeight = 14 * unitY / 8;
-  auto* ok = new QPushButton(QString::fromUtf8(PLAT_Consts::SMsgDlgOK), form);
+  // In Chinese like the message boxes' buttons.
+  auto* ok = new QPushButton(QString::fromUtf8(PLAT_Consts::SOKButton), form);
   ok->setObjectName("OK");
   ok->setDefault(true);
   ok->setGeometry(width / 2 + margin - buttonWidth - 2 * unitX, buttonTop, buttonWidth, buttonHeight);
-  auto* cancel = new QPushButton(QString::fromUtf8(PLAT_Consts::SMsgDlgCancel), form);
+  auto* cancel = new QPushButton(QString::fromUtf8(PLAT_Consts::SCancelButton), form);
   cancel->setObjectName("Cancel");
   cancel->setGeometry(width / 2 + margin + 2 * unitX, buttonTop, buttonWidth, buttonHeight);
   QObject::connect(ok, &QPushButton::clicked, form, &QDialog::accept);

@@ -179,6 +179,7 @@ TEST_F(CustomerPlugInTest, TheFollowUpListOpensByItsLinkAndOpensItsRecords)
     auto* list = qobject_cast<TWListFm*>(shown.data());
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list->metaObject()->className(), "TCust_RecordListFm");
+    EXPECT_EQ(list->windowTitle(), "跟进记录列表");
     const std::int64_t total = scalar("select count(*) from Cust_Record").asInteger();
     EXPECT_EQ(list->Panel6->LabelCount->text().toStdString(),
         "总数:" + std::to_string(total) + " / 页数:" + std::to_string((total + 19) / 20));
@@ -406,6 +407,7 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
     auto* customers = qobject_cast<TWCentreFm*>(shown.data());
     ASSERT_NE(customers, nullptr);
     EXPECT_STREQ(customers->metaObject()->className(), "TCust_CentreFm");
+    EXPECT_EQ(customers->windowTitle(), "客户中心");
     EXPECT_EQ(customers->PagingBar->LabelCount->text().toStdString(), "总数:3 / 页数:1");
     EXPECT_TRUE(customers->MITransTo->isVisible());
     EXPECT_FALSE(customers->MIAssignTo->isVisible());
@@ -433,6 +435,7 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
     auto* suppliers = qobject_cast<TWCentreFm*>(shown.data());
     ASSERT_NE(suppliers, nullptr);
     EXPECT_STREQ(suppliers->metaObject()->className(), "TCust_SupplierCentreFm");
+    EXPECT_EQ(suppliers->windowTitle(), "供应商中心");
     EXPECT_EQ(suppliers->KeyField, "iCustomerNo");
     EXPECT_EQ(suppliers->ListDataset->fieldByName("vCustomerName").asString(), "杭州西湖包装材料有限公司");
     EXPECT_EQ(suppliers->PageControl->count(), 2);
@@ -440,6 +443,43 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
 
     client->UnregisterFromHost(registry);
     TCRMFunctions::SetCheckRightsFunc({});
+}
+
+// The customer centre as the manager works in it: a customer added or deleted from it is counted
+// at once.
+TEST_F(CustomerPlugInTest, TheCentreCountsANewOrDeletedCustomerAtOnce)
+{
+    server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
+    server_.addIniFile("ItemCustomer.ini", stagedFile("Ini/ItemCustomer.ini"));
+    login("manager", "manager");
+    TCRMFunctions* registry = TCRMFunctions::GetInstance();
+    QObject plugIn;
+    client->RegisterToHost(registry, &plugIn);
+    registry->WGC_Navigate(nullptr, "app://CustomerCentre");
+    auto* centre = qobject_cast<TWCentreFm*>(shown.data());
+    ASSERT_NE(centre, nullptr);
+    const auto countText = [](int total) { return "总数:" + std::to_string(total) + " / 页数:1"; };
+    const int before = centre->Paging.RecordTotal();
+    ASSERT_GT(before, 0);
+
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFm*>(form);
+        ASSERT_NE(card, nullptr);
+        card->findChild<QLineEdit*>("EditCustomerName")->setText("上海新客户有限公司");
+        card->BtnSave->click();
+        EXPECT_EQ(card->EditState, TWEditorFm::esBrowse);
+        card->close();
+    };
+    centre->BtnNew->trigger();
+    EXPECT_EQ(centre->PagingBar->LabelCount->text().toStdString(), countText(before + 1));
+    EXPECT_EQ(centre->ListDataset->recordCount(), before + 1);
+
+    // Deleted from the centre, it is no longer counted.
+    ASSERT_TRUE(centre->ListDataset->locate("vCustomerName", tarvix::dataset::Variant(std::string("上海新客户有限公司"))));
+    centre->BtnDelete->trigger();
+    EXPECT_EQ(centre->PagingBar->LabelCount->text().toStdString(), countText(before));
+    EXPECT_EQ(centre->ListDataset->recordCount(), before);
+    client->UnregisterFromHost(registry);
 }
 
 // The transfer's answer as a test sets it; the other questions are not asked here.

@@ -5,11 +5,13 @@
 #include "platform/text/inifile.h"
 #include "server/core/serversettings.h"
 #include "server/testing/testserver.h"
+#include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
+#include <set>
 #include <thread>
 
 using namespace tarvix;
@@ -92,6 +94,16 @@ TEST_F(ServerStateTest, ConfigurationTexts)
     EXPECT_EQ(setting.readSection("Package"), (std::vector<std::string> {"Gui", "CRM", "Dic", "Rep", "Sys"}));
     EXPECT_EQ(setting.readString("Package", "Sys", ""), "Hollert.dll");
     EXPECT_EQ(setting.readString("Buttons", "报表", ""), "Applink=app://OpenReport##ImageName=App-no3D.ico");
+    // Each toolbar button has a picture of its own among the client's staged pictures.
+    std::set<std::string> pictures;
+    for (const std::string& caption : setting.readSection("Buttons")) {
+        const std::string value = setting.readString("Buttons", caption, "");
+        const std::size_t at = value.rfind("ImageName=");
+        ASSERT_NE(at, std::string::npos) << caption;
+        const std::string picture = value.substr(at + 10);
+        EXPECT_TRUE(fs::exists(fs::path(TARVIX_SOURCE_DIR) / "stage/tarvix/images" / picture)) << caption;
+        EXPECT_TRUE(pictures.insert(picture).second) << caption << " shares " << picture;
+    }
     EXPECT_EQ(setting.readString("Default", "Guide", ""), "Applink=app://Guide");
     EXPECT_EQ(setting.readInteger("MSG", "SECOND", 0), 300);
     EXPECT_EQ(setting.readString("ReStartApp", "name", ""), "Tarvix.exe");

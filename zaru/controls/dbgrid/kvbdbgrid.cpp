@@ -867,8 +867,10 @@ void WriteAndOpenWorkbook(const std::string& File, const QString& Title, const s
     MessageDlg(std::string("导出失败，文件没有写成：") + File + "\n" + e.what(), TMsgDlgType::mtError, mbOK);
     return;
   }
+  // The file is written whether or not a program opens it: no error then, only where it is.
   if (!ControlOpenAddress(QUrl::fromLocalFile(QString::fromStdString(File)).toString()))
-    MessageDlg("系统中的Microsoft Excel软件没有安装或安装不正确！\n" + File, TMsgDlgType::mtError, mbOK);
+    MessageBoxDlg("已导出到：\n" + File + "\n没有找到可以打开它的电子表格程序。", "提示", TMsgDlgType::mtInformation,
+                  mbOK);
 }
 
 void TKVBCustomDBGrid::ExportToExcel() {

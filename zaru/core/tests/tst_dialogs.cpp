@@ -170,6 +170,8 @@ TEST_F(DialogWindows, InputQueryPrefillsAndCapsItsEdit) {
   EXPECT_EQ(edit->maxLength(), 255);
   edit->setText(QString(300, QChar(0x5B57)));
   EXPECT_EQ(edit->text().size(), 255);
+  EXPECT_EQ(dialog->findChild<QPushButton*>("OK")->text(), "确定");
+  EXPECT_EQ(dialog->findChild<QPushButton*>("Cancel")->text(), "取消");
 
   // The real dialog: typed text comes back on OK, nothing on Cancel.
   std::string value = "旧名称";

@@ -512,6 +512,9 @@ void TWCentreFm::BtnEditClick(QAction* Sender)
     const std::int32_t remembered = CurrentKey;
     Navigate(TCentreSQL::RecordLink(
         ReceiptLink, Sender ? HintOf(Sender) : std::string(), adding ? 0 : CurrentKey, ListDatasetName.toStdString()));
+    // A record added or deleted changes the total, which only a first page counts.
+    if (adding || deleting)
+        Paging.Restart();
     RefreshPage();
     if (!deleting && ListHasRecords())
         ListDataset->locate(KeyField, tarvix::dataset::Variant(remembered));

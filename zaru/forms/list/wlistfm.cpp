@@ -373,9 +373,15 @@ void TWListFm::BtnDeleteClick()
     if (ReceiptLink.empty() || !ListHasRecords())
         return;
     Navigate(TListLinks::DeleteLink(ReceiptLink, CurrentKey));
-    // The editor deletes after the link returns; the page is fetched once it is done.
+    // The editor deletes after the link returns; the page is fetched, and counted again, once it
+    // is done.
     QMetaObject::invokeMethod(
-        this, [this] { RefreshPage(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            Paging.Restart();
+            RefreshPage();
+        },
+        Qt::QueuedConnection);
 }
 
 void TWListFm::BtnDetailClick()

@@ -172,6 +172,7 @@ TEST_F(ListTest, RecordLinksGoToTheEditorOfTheTable)
     EXPECT_EQ(rowsShown(), 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(rowsShown(), 2);
+    EXPECT_EQ(label(), "总数:2 / 页数:1");
 
     // A double-click on a record opens it; without a receipt link nothing is sent.
     RecordedLinks().clear();

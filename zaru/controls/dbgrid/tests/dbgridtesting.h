@@ -37,6 +37,7 @@ class DBGridTest : public ::testing::Test {
     SetCursorPosHook([](const QPoint&) {});
     SetMessageDialogHook([this](const TMessageDialogRequest& r) {
       messages.push_back(r.Msg);
+      captions.push_back(r.Caption.empty() ? DialogTypeCaption(r.DlgType) : r.Caption);
       return answer;
     });
     SetGridTitleCaptionHook([this](const std::string& name) {
@@ -153,6 +154,8 @@ class DBGridTest : public ::testing::Test {
   TKVBDBGrid* grid = nullptr;
   std::map<std::string, std::string> dictionary;
   std::vector<std::string> messages;
+  // The title of each box shown (the type's caption when it names none).
+  std::vector<std::string> captions;
   std::vector<QString> opened;
   int answer = mrOk;
   bool desktopOpens = true;

@@ -158,11 +158,12 @@ TEST_F(DBGridTest, ExportWritesWhatTheGridShowsAndOpensIt) {
   EXPECT_EQ(sheet.Text("J3"), "vAddress");
   EXPECT_EQ(sheet.Text("I5"), "********");
 
-  // No program opens it: the message names the file, which stays.
+  // No program opens it: no error, the file stays and the box says where.
   desktopOpens = false;
   grid->ExportToExcel();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "系统中的Microsoft Excel软件没有安装或安装不正确！\n" + target);
+  EXPECT_EQ(messages[0], "已导出到：\n" + target + "\n没有找到可以打开它的电子表格程序。");
+  EXPECT_EQ(captions[0], "提示");
   EXPECT_TRUE(std::filesystem::exists(target));
 
   // A file that cannot be written: the error with the path.
