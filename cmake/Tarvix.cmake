@@ -70,8 +70,9 @@ function(tarvix_test_built_file test macro target)
 endfunction()
 
 # Tests are compiled with less optimisation than the programs they test: their own code is
-# checks, and parsing it costs the same at any level while optimising it costs more.
-set(TARVIX_TEST_OPTIMIZATION -O1)
+# checks, and parsing it costs the same at any level while optimising it costs more. They are
+# position-independent like everything built with Qt, so one precompiled header serves them all.
+set(TARVIX_TEST_COMPILE_OPTIONS -O1 -fPIC)
 
 # tarvix_test(<name> SOURCES <files...> LIBS <targets...>
 #             [SANITIZE_SOURCES <files...> SANITIZE_LIBS <targets...>])
@@ -90,7 +91,7 @@ function(tarvix_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvix_testpaths GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     TARVIX_TEST ON PRECOMPILE_HEADERS_REUSE_FROM tarvix_test_pch)
-  target_compile_options(${name} PRIVATE ${TARVIX_TEST_OPTIMIZATION})
+  target_compile_options(${name} PRIVATE ${TARVIX_TEST_COMPILE_OPTIONS})
   add_dependencies(${name} tarvix_test_pch)
   tarvix_skip_pch_for_moc(${name})
   file(RELATIVE_PATH data ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/testdata)
@@ -151,7 +152,7 @@ target_link_libraries(tarvix_test_pch PRIVATE GTest::gtest)
 target_precompile_headers(tarvix_test_pch PRIVATE <gtest/gtest.h> <filesystem> <string> <vector>)
 set_target_properties(tarvix_test_pch PROPERTIES AUTOMOC OFF)
 foreach(pch tarvix_qt_pch_test tarvix_test_pch)
-  target_compile_options(${pch} PRIVATE ${TARVIX_TEST_OPTIMIZATION})
+  target_compile_options(${pch} PRIVATE ${TARVIX_TEST_COMPILE_OPTIONS})
 endforeach()
 
 # The meta-object code of a target compiles without the precompiled header: it is mostly empty,
