@@ -7,6 +7,7 @@
 #include "client/systemforms.h"
 #include "client/tcpchannel.h"
 #include "client/webbrowserform.h"
+#include "platform/sysinfo/runlock.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
@@ -24,6 +25,7 @@ int ClientMain(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const TStartArguments start = ReadStartArguments(arguments);
   if (!start.Accepted) return 0;
+  tarvix::sysinfo::holdRunLock();
   // The root is known before anything registers: the registry reads its settings below it.
   sParDir = InstallationRoot();
 

@@ -69,13 +69,31 @@ function(tarvix_test_built_file test macro target)
   add_dependencies(${test} ${target})
 endfunction()
 
-# tarvix_test(<name> SOURCES <files...> LIBS <targets...>)
+# Tests are compiled with less optimisation than the programs they test: their own code is
+# checks, and parsing it costs the same at any level while optimising it costs more. They are
+# position-independent like everything built with Qt, so one precompiled header serves them all.
+set(TARVIX_TEST_COMPILE_OPTIONS -O1 -fPIC)
+
+# tarvix_test(<name> SOURCES <files...> LIBS <targets...>
+#             [SANITIZE_SOURCES <files...> SANITIZE_LIBS <targets...>])
 # One GoogleTest program; every test case becomes its own CTest test so ctest -j spreads them.
+# In the sanitizer build of the programs without widgets, a test of logic compiled into a widget
+# library instead compiles that logic's own sources and links only what they need.
 function(tarvix_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SANITIZE_SOURCES;SANITIZE_LIBS" ${ARGN})
+  if(TARVIX_SANITIZE STREQUAL "logic" AND ARG_SANITIZE_SOURCES)
+    list(APPEND ARG_SOURCES ${ARG_SANITIZE_SOURCES})
+    set(ARG_LIBS ${ARG_SANITIZE_LIBS})
+    set_property(GLOBAL APPEND PROPERTY TARVIX_SANITIZED_LOGIC_TESTS ${name})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TARVIX_TESTS ${name})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvix_testpaths GTest::gtest GTest::gtest_main)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    TARVIX_TEST ON PRECOMPILE_HEADERS_REUSE_FROM tarvix_test_pch)
+  target_compile_options(${name} PRIVATE ${TARVIX_TEST_COMPILE_OPTIONS})
+  add_dependencies(${name} tarvix_test_pch)
+  tarvix_skip_pch_for_moc(${name})
   file(RELATIVE_PATH data ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/testdata)
   target_compile_definitions(${name} PRIVATE TARVIX_TEST_DATA_SUBDIR="${data}")
   # One variable only: this CMake hands a list-valued property on as separate arguments, so a
@@ -107,23 +125,58 @@ function(tarvix_plugin_test name)
   tarvix_test_built_file(${name} ${ARG_MACRO} ${ARG_PLUGIN})
 endfunction()
 
-# tarvix_qt_pch(<target>): precompiled Qt headers for widget-heavy targets. One header is built
-# for programs and one for position-independent libraries and every target reuses its kind's:
-# each target compiling its own cost about 300 MB of disk and half a minute apiece.
-foreach(kind program library)
+# Precompiled headers. Loading one costs its whole size in page faults, which on a virtual
+# machine weigh more than the parsing they save, so each holds only what its users commonly
+# include rather than Qt's module headers: the Qt classes of the windows, and for tests
+# GoogleTest as well. Every target reuses its kind's header.
+set(TARVIX_QT_PCH_HEADERS
+  <QAction> <QApplication> <QCheckBox> <QClipboard> <QCloseEvent> <QComboBox> <QCoreApplication>
+  <QDate> <QDateEdit> <QDateTimeEdit> <QDesktopServices> <QDialog> <QDir> <QEvent> <QFile>
+  <QFileInfo> <QFrame> <QGridLayout> <QGroupBox> <QGuiApplication> <QHBoxLayout> <QImage>
+  <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMdiArea> <QMdiSubWindow> <QMenu>
+  <QMouseEvent> <QObject> <QPainter> <QPlainTextEdit> <QPointer> <QPushButton> <QRadioButton>
+  <QScreen> <QScrollArea> <QScrollBar> <QSpinBox> <QSplitter> <QStatusBar> <QString>
+  <QStringList> <QStyle> <QTabWidget> <QTextBrowser> <QTimer> <QToolBar> <QToolButton>
+  <QTreeWidget> <QTreeWidgetItemIterator> <QUrl> <QVBoxLayout> <QWidget>)
+foreach(kind program library test)
   add_library(tarvix_qt_pch_${kind} OBJECT ${CMAKE_CURRENT_LIST_DIR}/qtpch.cpp)
   target_link_libraries(tarvix_qt_pch_${kind} PRIVATE Qt6::Widgets)
-  target_precompile_headers(tarvix_qt_pch_${kind} PRIVATE <QtWidgets> <QtCore> <QtGui>)
+  target_precompile_headers(tarvix_qt_pch_${kind} PRIVATE ${TARVIX_QT_PCH_HEADERS})
+  set_target_properties(tarvix_qt_pch_${kind} PROPERTIES AUTOMOC OFF)
 endforeach()
 set_target_properties(tarvix_qt_pch_library PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(tarvix_qt_pch_test PRIVATE Qt6::Test GTest::gtest)
+target_precompile_headers(tarvix_qt_pch_test PRIVATE <QTest> <gtest/gtest.h>)
+add_library(tarvix_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/qtpch.cpp)
+target_link_libraries(tarvix_test_pch PRIVATE GTest::gtest)
+target_precompile_headers(tarvix_test_pch PRIVATE <gtest/gtest.h> <filesystem> <string> <vector>)
+set_target_properties(tarvix_test_pch PROPERTIES AUTOMOC OFF)
+foreach(pch tarvix_qt_pch_test tarvix_test_pch)
+  target_compile_options(${pch} PRIVATE ${TARVIX_TEST_COMPILE_OPTIONS})
+endforeach()
 
+# The meta-object code of a target compiles without the precompiled header: it is mostly empty,
+# and the header would cost it more than it compiles.
+function(tarvix_skip_pch_for_moc target)
+  get_target_property(dir ${target} BINARY_DIR)
+  set_source_files_properties(${dir}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# tarvix_qt_pch(<target>): precompiled Qt headers for widget-heavy targets.
 function(tarvix_qt_pch target)
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "EXECUTABLE")
-    target_precompile_headers(${target} REUSE_FROM tarvix_qt_pch_program)
+  get_target_property(test ${target} TARVIX_TEST)
+  if(test)
+    set(pch tarvix_qt_pch_test)
+  elseif(type STREQUAL "EXECUTABLE")
+    set(pch tarvix_qt_pch_program)
   else()
-    target_precompile_headers(${target} REUSE_FROM tarvix_qt_pch_library)
+    set(pch tarvix_qt_pch_library)
   endif()
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+  add_dependencies(${target} ${pch})
+  tarvix_skip_pch_for_moc(${target})
 endfunction()
 
 # tarvix_bench(<name> SOURCES <files...> LIBS <targets...>)
@@ -171,4 +224,57 @@ function(tarvix_plugin target)
   else()
     tarvix_stage(${target} CLIENT_PACKAGE)
   endif()
+endfunction()
+
+# Whether <target> reaches a widget library through what it links.
+function(tarvix_reaches_widgets out target)
+  set(todo ${target})
+  set(seen)
+  while(todo)
+    list(POP_FRONT todo item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item MATCHES "^Qt6::(Gui|Widgets|Charts|WebEngine)")
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND todo ${links})
+    endif()
+    get_target_property(imported ${item} IMPORTED)
+    if(NOT imported)
+      get_target_property(links ${item} LINK_LIBRARIES)
+      if(links)
+        list(APPEND todo ${links})
+      endif()
+    endif()
+  endwhile()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+# The target sanitizer_tests builds the test programs of the sanitizer build: every one for
+# "all", those that reach no widget library (and the logic tests built from their sources) for
+# "logic". Tests not built are left out when they run (their CTest placeholders end in _NOT_BUILT).
+function(tarvix_sanitizer_tests)
+  if(NOT TARVIX_SANITIZE)
+    return()
+  endif()
+  get_property(tests GLOBAL PROPERTY TARVIX_TESTS)
+  get_property(logic GLOBAL PROPERTY TARVIX_SANITIZED_LOGIC_TESTS)
+  set(chosen)
+  foreach(test ${tests})
+    if(TARVIX_SANITIZE STREQUAL "all" OR test IN_LIST logic)
+      list(APPEND chosen ${test})
+    else()
+      tarvix_reaches_widgets(widgets ${test})
+      if(NOT widgets)
+        list(APPEND chosen ${test})
+      endif()
+    endif()
+  endforeach()
+  add_custom_target(sanitizer_tests DEPENDS ${chosen})
 endfunction()

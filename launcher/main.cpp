@@ -4,6 +4,7 @@
 #include "launcher/update/updatelog.h"
 #include "platform/desktop/programicon.h"
 #include "platform/desktop/toolkitlanguage.h"
+#include "platform/sysinfo/runlock.h"
 #include "platform/text/programname.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ constexpr char kRestartMarker[] = "TARVIX_LAUNCHER_RESTARTED";
 int main(int argc, char** argv)
 {
     using namespace tarvix::launcher;
+    tarvix::sysinfo::holdRunLock();
     // Read before the update may replace the file: executing /proc/self/exe afterwards would run
     // the old, deleted program again.
     const std::filesystem::path program = tarvix::text::runningProgramFile(argv[0]);

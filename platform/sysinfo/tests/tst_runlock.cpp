@@ -1,0 +1,67 @@
+#include "platform/sysinfo/runlock.h"
+
+#include "tests/support/scratchfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether another open of the file could take it for itself, as ./tarvix run asks.
+bool exclusiveFree(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+} // namespace
+
+// The lock lasts as long as the program holding it, and a program it started (a browser, say)
+// does not keep it.
+TEST(RunLock, HeldUntilTheHolderEndsAndNotByWhatItStarted)
+{
+    tarvix::test::ScratchFolder scratch;
+    const std::string path = (scratch.path / "run.lock").string();
+    std::ofstream(path).put('\n');
+    ASSERT_EQ(::setenv("TARVIX_RUN_LOCK", path.c_str(), 1), 0);
+    int ready[2], hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        tarvix::sysinfo::holdRunLock();
+        if (::fork() == 0) {
+            // Lives on after the holder, until the test closes the pipe.
+            ::dup2(hold[0], STDIN_FILENO);
+            ::execl("/bin/cat", "cat", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        (void)::write(ready[1], "x", 1);
+        char c;
+        (void)::read(hold[0], &c, 1);
+        ::_exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_FALSE(exclusiveFree(path));
+
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(exclusiveFree(path)); // the started program still runs, reading the pipe
+    ::close(hold[1]);
+    ::unsetenv("TARVIX_RUN_LOCK");
+}
