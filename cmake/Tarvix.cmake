@@ -69,10 +69,10 @@ function(tarvix_test_built_file test macro target)
   add_dependencies(${test} ${target})
 endfunction()
 
-# Tests are compiled with less optimisation than the programs they test: their own code is
-# checks, and parsing it costs the same at any level while optimising it costs more. They are
-# position-independent like everything built with Qt, so one precompiled header serves them all.
-set(TARVIX_TEST_COMPILE_OPTIONS -O1 -fPIC)
+# Tests are compiled without optimisation: their own code is checks, and parsing it costs the
+# same at any level while optimising it costs more (the programs they test keep their level). They
+# are position-independent like everything built with Qt, so one precompiled header serves them all.
+set(TARVIX_TEST_COMPILE_OPTIONS -O0 -fPIC)
 
 # tarvix_test(<name> SOURCES <files...> LIBS <targets...>
 #             [SANITIZE_SOURCES <files...> SANITIZE_LIBS <targets...>])
@@ -145,8 +145,9 @@ foreach(kind program library test)
   set_target_properties(tarvix_qt_pch_${kind} PROPERTIES AUTOMOC OFF)
 endforeach()
 set_target_properties(tarvix_qt_pch_library PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_link_libraries(tarvix_qt_pch_test PRIVATE Qt6::Test GTest::gtest)
-target_precompile_headers(tarvix_qt_pch_test PRIVATE <QTest> <gtest/gtest.h>)
+# QTest stays out: what it declares depends on which Qt modules its user links.
+target_link_libraries(tarvix_qt_pch_test PRIVATE GTest::gtest)
+target_precompile_headers(tarvix_qt_pch_test PRIVATE <gtest/gtest.h>)
 add_library(tarvix_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/qtpch.cpp)
 target_link_libraries(tarvix_test_pch PRIVATE GTest::gtest)
 target_precompile_headers(tarvix_test_pch PRIVATE <gtest/gtest.h> <filesystem> <string> <vector>)
