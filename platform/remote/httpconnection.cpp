@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 namespace tarvix::remote {
@@ -21,6 +22,8 @@ constexpr std::size_t kReadBuffer = 32u << 10;
 constexpr std::size_t kWriteThrough = 64u << 10;
 // How often a waiting connection looks whether the server still listens.
 constexpr int kIdleSliceMs = 10;
+// How often a client waiting for its server asks whether to wait on.
+constexpr std::int64_t kAskEveryMs = 10;
 
 // While other connections wait for a thread, a head still arriving after this gives its thread up.
 constexpr auto kCrowdedHead = std::chrono::seconds(1);
@@ -79,9 +82,26 @@ bool BufferedSocketStream::waitReadable(int timeoutMs) const
     return inBegin_ < inEnd_ || waitFor(sock_, POLLIN, timeoutMs);
 }
 
+bool BufferedSocketStream::waitAsking(short events, int timeoutMs) const
+{
+    if (!goOn_)
+        return waitFor(sock_, events, timeoutMs);
+    using Ms = std::chrono::milliseconds;
+    const auto until = std::chrono::steady_clock::now() + Ms(timeoutMs);
+    while (true) {
+        const auto left = std::chrono::ceil<Ms>(until - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        if (waitFor(sock_, events, static_cast<int>(std::min<std::int64_t>(left, kAskEveryMs))))
+            return true;
+        if (!(*goOn_)())
+            return false;
+    }
+}
+
 bool BufferedSocketStream::is_readable() const
 {
-    return waitReadable(readTimeoutMs_);
+    return inBegin_ < inEnd_ || waitAsking(POLLIN, readTimeoutMs_);
 }
 
 bool BufferedSocketStream::is_writable() const
@@ -151,7 +171,7 @@ bool BufferedSocketStream::headOverdue() const
 bool BufferedSocketStream::waitForBytes()
 {
     if (!inHead_)
-        return waitFor(sock_, POLLIN, readTimeoutMs_);
+        return waitAsking(POLLIN, readTimeoutMs_);
     using std::chrono::ceil;
     using Ms = std::chrono::milliseconds;
     const auto until = std::chrono::steady_clock::now() + Ms(readTimeoutMs_);
@@ -211,7 +231,7 @@ bool BufferedSocketStream::sendAll(const char* data, size_t size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(sock_, POLLOUT, writeTimeoutMs_))
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitAsking(POLLOUT, writeTimeoutMs_))
                 continue;
             failed_ = true;
             break;
@@ -235,10 +255,28 @@ bool BufferedSocketStream::waitForRequest(time_t keepAliveSec, const std::atomic
 {
     if (inBegin_ < inEnd_)
         return true;
+    // The next request is read as it is waited for, one system call for both: the receive gives
+    // up after a short slice, so that a server that stops listening lets its idle connections go.
+    if (!receiveSliced_) {
+        const timeval slice {0, kIdleSliceMs * 1000};
+        receiveSliced_ = ::setsockopt(sock_, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice) == 0;
+    }
+    if (!in_)
+        in_ = std::make_unique<char[]>(kReadBuffer);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(keepAliveSec);
     while (listening != INVALID_SOCKET) {
-        if (waitFor(sock_, POLLIN, kIdleSliceMs))
+        if (receiveSliced_) {
+            const ssize_t n = ::recv(sock_, in_.get(), kReadBuffer, 0);
+            if (n > 0) {
+                inBegin_ = 0;
+                inEnd_ = static_cast<std::size_t>(n);
+                return true;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return false; // closed or broken
+        } else if (waitFor(sock_, POLLIN, kIdleSliceMs)) {
             return true;
+        }
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
     }
@@ -322,10 +360,21 @@ bool HttpServer::process_and_close_socket(socket_t sock)
     return ok;
 }
 
+bool HttpClient::create_and_connect_socket(Socket& socket, httplib::Error& error)
+{
+    if (goOn_) {
+        declinedConnect_ = true;
+        error = httplib::Error::Connection;
+        return false;
+    }
+    return httplib::ClientImpl::create_and_connect_socket(socket, error);
+}
+
 bool HttpClient::process_socket(const Socket& socket, std::function<bool(httplib::Stream& strm)> callback)
 {
     BufferedSocketStream stream(
         socket.sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
+    stream.askBetweenWaits(goOn_ ? &goOn_ : nullptr);
     return callback(stream) && stream.flush();
 }
 

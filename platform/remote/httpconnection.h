@@ -42,9 +42,13 @@ public:
         const std::function<std::size_t()>* crowded);
     // Whether a head ran out of its time on this connection.
     bool headExpired() const { return headExpired_; }
+    // While set, waits for the peer are cut into short slices and `goOn` is asked after each
+    // whether to wait on; when it answers false the read or write fails.
+    void askBetweenWaits(const std::function<bool()>* goOn) { goOn_ = goOn; }
 
 private:
     bool waitReadable(int timeoutMs) const;
+    bool waitAsking(short events, int timeoutMs) const;
     void endOnce(int (*ask)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const;
     bool sendAll(const char* data, size_t size);
     void passed(const char* data, std::size_t size);
@@ -61,12 +65,14 @@ private:
     size_t inBegin_ = 0, inEnd_ = 0;
     std::string out_;
     bool failed_ = false; // a send failed: the connection is of no further use
+    bool receiveSliced_ = false; // receives on the socket wait at most an idle slice
     bool inHead_ = false;
     bool headExpired_ = false;
     bool atLineStart_ = false; // the last byte passed on ended a line of the head
     std::chrono::steady_clock::time_point headDeadline_;
     std::chrono::steady_clock::time_point crowdedDeadline_;
     const std::function<std::size_t()>* crowded_ = nullptr;
+    const std::function<bool()>* goOn_ = nullptr;
     mutable std::string remoteIp_, localIp_;
     mutable int remotePort_ = -1, localPort_ = -1;
 };
@@ -97,7 +103,21 @@ class HttpClient final : public httplib::ClientImpl {
 public:
     using httplib::ClientImpl::ClientImpl;
 
+    // While set, requests wait for the server in slices of a few milliseconds and ask `goOn`
+    // between them whether to wait on, and a connection found closed is not opened again (the
+    // request fails, declinedConnect() tells why): for a caller's own thread, which must not sit
+    // in a connect it cannot leave. Unset, the library's plain client.
+    void setGoOn(std::function<bool()> goOn)
+    {
+        goOn_ = std::move(goOn);
+        declinedConnect_ = false;
+    }
+    bool declinedConnect() const { return declinedConnect_; }
+
 private:
+    std::function<bool()> goOn_;
+    bool declinedConnect_ = false;
+    bool create_and_connect_socket(Socket& socket, httplib::Error& error) override;
     bool process_socket(const Socket& socket, std::function<bool(httplib::Stream& strm)> callback) override;
 };
 

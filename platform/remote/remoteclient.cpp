@@ -22,17 +22,24 @@ bool connectionLost(httplib::Error e)
 }
 } // namespace
 
-struct RemoteClient::Pending {
-    std::mutex mutex;
-    std::condition_variable done_cv;
-    bool done = false;
-    std::atomic<bool> cancelled {false};
+// What one call's exchange with the server came to.
+struct RemoteClient::Exchange {
     bool answered = false;
     int status = 0;
     std::string body;
     std::string contentType;
     std::string session;
     std::string error;
+    int lost = 0; // connections lost mid-call, each followed by a re-post
+    bool declinedConnect = false; // ended at a closed connection its thread would not reopen
+};
+
+struct RemoteClient::Pending {
+    std::mutex mutex;
+    std::condition_variable done_cv;
+    bool done = false;
+    std::atomic<bool> cancelled {false};
+    Exchange result;
 };
 
 struct RemoteClient::Job {
@@ -98,20 +105,46 @@ std::string RemoteClient::session() const
     return session_;
 }
 
+std::shared_ptr<HttpClient> RemoteClient::newChannel() const
+{
+    auto c = std::make_shared<HttpClient>(host_, port_);
+    c->set_connection_timeout(options_.connectTimeout);
+    // Reads outlast the wait, so the waiting side always decides a time-out first.
+    c->set_read_timeout(options_.wait + std::chrono::seconds(1));
+    c->set_write_timeout(options_.wait + std::chrono::seconds(1));
+    c->set_keep_alive(true);
+    c->set_tcp_nodelay(true);
+    return c;
+}
+
 std::shared_ptr<HttpClient> RemoteClient::channel()
 {
     std::lock_guard lock(mutex_);
-    if (!channel_) {
-        auto c = std::make_shared<HttpClient>(host_, port_);
-        c->set_connection_timeout(options_.connectTimeout);
-        // Reads outlast the wait, so the waiting side always decides a time-out first.
-        c->set_read_timeout(options_.wait + std::chrono::seconds(1));
-        c->set_write_timeout(options_.wait + std::chrono::seconds(1));
-        c->set_keep_alive(true);
-        c->set_tcp_nodelay(true);
-        channel_ = std::move(c);
-    }
+    if (!channel_)
+        channel_ = newChannel();
     return channel_;
+}
+
+RemoteClient::Exchange RemoteClient::exchange(HttpClient& client, const Job& job, const std::atomic<bool>& cancelled)
+{
+    Exchange out;
+    for (int attempt = 0; !cancelled; ++attempt) {
+        auto res = client.Post(kRemotePath, job.headers, job.body, job.contentType);
+        if (res) {
+            out.answered = true;
+            out.status = res->status;
+            out.body = std::move(res->body);
+            out.contentType = res->get_header_value("Content-Type");
+            out.session = res->get_header_value(kSessionHeader);
+            break;
+        }
+        out.error = httplib::to_string(res.error());
+        out.declinedConnect = client.declinedConnect();
+        if (!connectionLost(res.error()) || attempt >= job.reposts || cancelled || Clock::now() >= job.deadline)
+            break;
+        ++out.lost;
+    }
+    return out;
 }
 
 void RemoteClient::work()
@@ -127,32 +160,10 @@ void RemoteClient::work()
             jobs_.pop_front();
         }
         Pending& pending = *job.pending;
-        bool answered = false;
-        int status = 0;
-        std::string replyBody, replyType, replySession, error;
-        for (int attempt = 0; !pending.cancelled; ++attempt) {
-            auto res = job.client->Post(kRemotePath, job.headers, job.body, job.contentType);
-            if (res) {
-                answered = true;
-                status = res->status;
-                replyBody = std::move(res->body);
-                replyType = res->get_header_value("Content-Type");
-                replySession = res->get_header_value(kSessionHeader);
-                break;
-            }
-            error = httplib::to_string(res.error());
-            if (!connectionLost(res.error()) || attempt >= job.reposts || pending.cancelled
-                || Clock::now() >= job.deadline)
-                break;
-        }
+        Exchange result = exchange(*job.client, job, pending.cancelled);
         {
             std::lock_guard lock(pending.mutex);
-            pending.answered = answered;
-            pending.status = status;
-            pending.body = std::move(replyBody);
-            pending.contentType = std::move(replyType);
-            pending.session = std::move(replySession);
-            pending.error = std::move(error);
+            pending.result = std::move(result);
             pending.done = true;
         }
         // After the lock: the woken caller does not wait for it again.
@@ -172,30 +183,96 @@ Reply RemoteClient::post(const std::string& function, const Record& params)
     if (const std::string s = session(); !s.empty())
         job.headers.emplace(kSessionHeader, s);
     job.contentType = xml ? kXmlContentType : kMsgPackContentType;
-    job.pending = std::make_shared<Pending>();
-    job.client = channel();
     job.reposts = options_.reposts;
     job.deadline = deadline;
-    const std::shared_ptr<Pending> pending = job.pending;
-    const std::shared_ptr<HttpClient> client = job.client;
 
     std::function<void()> hook;
+    std::shared_ptr<HttpClient> direct;
     {
         std::lock_guard lock(mutex_);
         hook = hook_;
+        if (busy_ == 0 && channel_ && channel_->is_socket_open()) {
+            direct = channel_;
+            direct_ = true;
+        }
+        ++busy_;
+    }
+    struct Done {
+        RemoteClient& self;
+        ~Done()
+        {
+            std::lock_guard lock(self.mutex_);
+            --self.busy_;
+        }
+    } done {*this};
+    // Gives the call up: cuts the request in flight; the next call opens a fresh connection.
+    const auto drop = [this](const std::shared_ptr<HttpClient>& client) {
+        client->stop();
+        std::lock_guard self(mutex_);
+        if (channel_ == client)
+            channel_.reset();
+    };
+
+    if (direct) {
+        std::atomic<bool> gaveUp {false};
+        std::exception_ptr thrown;
+        direct->setGoOn([&] {
+            if (Clock::now() >= deadline) {
+                gaveUp = true;
+                return false;
+            }
+            if (hook) {
+                try {
+                    hook();
+                } catch (...) {
+                    // Taken past the library, then raised to the caller.
+                    thrown = std::current_exception();
+                    gaveUp = true;
+                    return false;
+                }
+            }
+            return true;
+        });
+        Exchange result = exchange(*direct, job, gaveUp);
+        direct->setGoOn(nullptr);
+        {
+            std::lock_guard lock(mutex_);
+            direct_ = false;
+        }
+        if (thrown || gaveUp || (!result.answered && Clock::now() >= deadline)) {
+            drop(direct);
+            if (thrown)
+                std::rethrow_exception(thrown);
+            Reply reply;
+            reply.outcome = Outcome::TimedOut;
+            reply.detail = "no reply within the wait";
+            return reply;
+        }
+        if (!result.declinedConnect)
+            return finish(result);
+        // The server had closed the connection: the worker opens it again and posts what is left.
+        job.reposts -= result.lost;
+    }
+
+    job.pending = std::make_shared<Pending>();
+    {
+        std::lock_guard lock(mutex_);
+        job.client = direct_ ? newChannel() : nullptr;
+    }
+    if (!job.client)
+        job.client = channel();
+    const std::shared_ptr<Pending> pending = job.pending;
+    const std::shared_ptr<HttpClient> client = job.client;
+    {
+        std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
         if (!worker_.joinable())
             worker_ = std::thread([this] { work(); });
     }
     jobReady_.notify_one();
-    // Gives the call up: cuts the request in flight (or drops it from the queue); the next call
-    // opens a fresh connection.
     const auto abandon = [&] {
         pending->cancelled = true;
-        client->stop();
-        std::lock_guard self(mutex_);
-        if (channel_ == client)
-            channel_.reset();
+        drop(client);
     };
     std::unique_lock lock(pending->mutex);
     try {
@@ -221,44 +298,44 @@ Reply RemoteClient::post(const std::string& function, const Record& params)
         abandon();
         throw;
     }
-    Reply reply;
     if (!pending->done) {
         lock.unlock();
         abandon();
+        Reply reply;
         reply.outcome = Outcome::TimedOut;
         reply.detail = "no reply within the wait";
         return reply;
     }
-    const bool answered = pending->answered;
-    const int status = pending->status;
-    std::string replyBody = std::move(pending->body);
-    const std::string replyType = pending->contentType;
-    const std::string replySession = pending->session;
-    const std::string error = pending->error;
+    Exchange result = std::move(pending->result);
     lock.unlock();
+    return finish(result);
+}
 
-    if (!answered) {
+Reply RemoteClient::finish(Exchange& result)
+{
+    Reply reply;
+    if (!result.answered) {
         reply.outcome = Outcome::NotAnswered;
-        reply.detail = error;
+        reply.detail = result.error;
         return reply;
     }
-    if (status != 200) {
+    if (result.status != 200) {
         reply.outcome = Outcome::BadReply;
-        reply.detail = "HTTP status " + std::to_string(status);
+        reply.detail = "HTTP status " + std::to_string(result.status);
         return reply;
     }
     try {
-        reply.value = looksLikeXmlRpc(replyType, replyBody)
-            ? decodeXmlRpcResponse(replyBody, replyType, options_.limits)
-            : decodeMsgPackValue(replyBody, options_.limits);
+        reply.value = looksLikeXmlRpc(result.contentType, result.body)
+            ? decodeXmlRpcResponse(result.body, result.contentType, options_.limits)
+            : decodeMsgPackValue(result.body, options_.limits);
         reply.outcome = Outcome::Answered;
     } catch (const DecodeError& e) {
         reply.outcome = Outcome::BadReply;
         reply.detail = e.what();
         return reply;
     }
-    if (!replySession.empty())
-        setSession(replySession);
+    if (!result.session.empty())
+        setSession(result.session);
     return reply;
 }
 

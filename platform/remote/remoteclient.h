@@ -3,6 +3,7 @@
 // The client's remote call: connect on demand, post one call, wait for its one value while the
 // caller's event loop keeps running, and turn every failure into the texts the user sees.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -79,9 +80,13 @@ public:
     Value call(const std::string& function, const Record& params, Kind expected);
 
 private:
+    struct Exchange;
     struct Pending;
     struct Job;
     std::shared_ptr<HttpClient> channel();
+    std::shared_ptr<HttpClient> newChannel() const;
+    static Exchange exchange(HttpClient& client, const Job& job, const std::atomic<bool>& cancelled);
+    Reply finish(Exchange& result);
     void work();
 
     mutable std::mutex mutex_;
@@ -91,9 +96,14 @@ private:
     std::function<void()> hook_;
     std::string session_;
     std::shared_ptr<HttpClient> channel_;
-    // One thread sends the calls, one at a time, for the life of the client, so a call costs no
-    // thread of its own; the caller's thread waits and keeps its event loop running. A call
-    // started during another's wait queues behind it, as it would on the one connection anyway.
+    // A call on an open connection while no other call is under way is sent and answered on the
+    // caller's thread, which runs its event loop between short waits. Otherwise one thread sends
+    // the calls, one at a time, for the life of the client: it connects, so the caller's event
+    // loop runs through a connect too. A call started during another's wait on the worker queues
+    // behind it, as it would on the one connection anyway; one started while the caller's thread
+    // waits for its own goes to the worker over a connection of its own.
+    int busy_ = 0; // calls under way
+    bool direct_ = false; // one of them on its caller's thread
     std::condition_variable jobReady_;
     std::deque<Job> jobs_;
     bool stopping_ = false;

@@ -15,6 +15,7 @@ namespace tarvix::remote {
 
 namespace {
 constexpr std::size_t kTrimAfter = 1u << 20; // reply bytes (compressed) from which memory is given back
+constexpr std::size_t kReserveBody = 64u << 10;
 
 std::string upper(std::string s)
 {
@@ -36,6 +37,22 @@ std::string mediaType(std::string_view contentType)
         return {};
     return type.substr(first, type.find_last_not_of(" \t") - first + 1);
 }
+
+// One of the calls worked on at once, held for the call's life.
+class CallSlot {
+public:
+    explicit CallSlot(std::counting_semaphore<>& calls)
+        : calls_(calls)
+    {
+        calls_.acquire();
+    }
+    ~CallSlot() { calls_.release(); }
+    CallSlot(const CallSlot&) = delete;
+    CallSlot& operator=(const CallSlot&) = delete;
+
+private:
+    std::counting_semaphore<>& calls_;
+};
 
 bool isXmlType(std::string_view type)
 {
@@ -112,7 +129,7 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer()
     auto server = std::make_unique<HttpServer>();
     server->setHeadTimeout(options_.headTimeout);
     const auto handler
-        = [this](const httplib::Request& req, httplib::Response& res) { route(req, res, options_.limits); };
+        = [this](const httplib::Request& req, httplib::Response& res) { route(req, res); };
     // Bodies are read here, not by the library, which would take a chunked or compressed body
     // whole whatever its size.
     const auto withBody = [this](const httplib::Request& req, httplib::Response& res,
@@ -302,16 +319,20 @@ void RemoteServer::readBodyThenRoute(
         CloseAfterReply();
         return;
     }
+    std::string session = call ? sessionOf(req) : std::string();
     const DecodeLimits& limits
-        = call && options_.liveSession && !options_.liveSession(sessionOf(req)) ? options_.sessionlessLimits
-                                                                                 : options_.limits;
+        = call && options_.liveSession && !options_.liveSession(session) ? options_.sessionlessLimits : options_.limits;
     const std::size_t limit = xml ? std::min(limits.maxBody, limits.maxXmlBody) : limits.maxBody;
-    if (req.has_header("Content-Length") && req.get_header_value<std::uint64_t>("Content-Length") > limit) {
+    const std::uint64_t declared
+        = req.has_header("Content-Length") ? req.get_header_value<std::uint64_t>("Content-Length") : 0;
+    if (declared > limit) {
         res.status = 413;
         CloseAfterReply();
         return;
     }
     std::string body;
+    // Taken in one piece when small; a large declared length is not believed before it arrives.
+    body.reserve(std::min<std::uint64_t>(declared, kReserveBody));
     bool tooLarge = false;
     // A request with neither a length nor chunks has no body (the library would read to the end of
     // the connection).
@@ -331,28 +352,27 @@ void RemoteServer::readBodyThenRoute(
         CloseAfterReply();
         return;
     }
+    if (call) {
+        // The body goes to the call as it is: the request is not copied to carry it.
+        const CallSlot slot(*calls_);
+        remoteCall(req, body, std::move(session), res, limits);
+        return;
+    }
     httplib::Request whole = req;
     whole.body = std::move(body);
     if (type == "application/x-www-form-urlencoded")
         httplib::detail::parse_query_text(whole.body, whole.params);
-    route(whole, res, limits);
+    route(whole, res);
 }
 
-void RemoteServer::route(const httplib::Request& req, httplib::Response& res, const DecodeLimits& limits)
+void RemoteServer::route(const httplib::Request& req, httplib::Response& res)
 {
-    calls_->acquire();
-    struct Release {
-        std::counting_semaphore<>& calls;
-        ~Release() { calls.release(); }
-    } release {*calls_};
+    const CallSlot slot(*calls_);
     const std::string path = upper(req.path);
     if (path == kRemotePath) {
-        if (req.method != "POST") {
-            res.status = 405;
-            res.set_header("Allow", "POST");
-            return;
-        }
-        remoteCall(req, res, limits);
+        // Posts to it are calls, taken before they get here.
+        res.status = 405;
+        res.set_header("Allow", "POST");
         return;
     }
     if (req.path == "/" || path == "/QUERY") {
@@ -369,14 +389,16 @@ void RemoteServer::route(const httplib::Request& req, httplib::Response& res, co
     res.status = 404;
 }
 
-void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& res, const DecodeLimits& limits)
+void RemoteServer::remoteCall(
+    const httplib::Request& req, const std::string& body, std::string session, httplib::Response& res,
+    const DecodeLimits& limits)
 {
     // The body's type was checked before it was read.
     const std::string contentType = req.get_header_value("Content-Type");
     const bool xml = isXmlType(mediaType(contentType));
     Call call;
     try {
-        call = xml ? decodeXmlRpcCall(req.body, contentType, limits) : decodeMsgPackCall(req.body, limits);
+        call = xml ? decodeXmlRpcCall(body, contentType, limits) : decodeMsgPackCall(body, limits);
     } catch (const DecodeError& e) {
         res.status = 400;
         res.set_content(e.what(), "text/plain; charset=utf-8");
@@ -385,21 +407,21 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
     CallContext context;
     context.encoding = xml ? Encoding::XmlRpc : Encoding::MsgPack;
     context.remoteAddress = req.remote_addr;
-    context.session = sessionOf(req);
+    context.session = std::move(session);
     LargeReplies::Call replyMemory(largeReplies_);
-    std::string body;
+    std::string reply;
     {
         Value result = group_.execute(call, context);
         try {
-            body = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(std::move(result));
+            reply = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(std::move(result));
         } catch (const std::exception& e) {
             // A handler produced something the wire cannot carry: the caller still gets one value.
-            body = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));
+            reply = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));
         }
     }
     // The memory of a large reply was taken from this thread's arena, which glibc keeps for the
     // thread: given back now, so many threads that once built large replies do not pin it all.
-    if (body.size() >= kTrimAfter)
+    if (reply.size() >= kTrimAfter)
         malloc_trim(0);
     const std::string cookieTail = "; Path=/; HttpOnly; SameSite=Strict";
     if (!context.replySession.empty()) {
@@ -412,14 +434,14 @@ void RemoteServer::remoteCall(const httplib::Request& req, httplib::Response& re
     const std::string replyType(xml ? kXmlContentType : kMsgPackContentType);
     if (auto slot = replyMemory.slot()) {
         // A large reply keeps its slot until it is sent and freed with the response.
-        auto sent = std::make_shared<const std::string>(std::move(body));
+        auto sent = std::make_shared<const std::string>(std::move(reply));
         res.set_content_provider(sent->size(), replyType,
             [sent, slot = std::move(slot)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                 return sink.write(sent->data() + offset, length);
             });
         return;
     }
-    res.set_content(std::move(body), replyType);
+    res.set_content(std::move(reply), replyType);
 }
 
 } // namespace tarvix::remote

@@ -88,8 +88,9 @@ private:
     void listen();
     void tell(ListenerEvent event, const std::string& detail);
     void readBodyThenRoute(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
-    void route(const httplib::Request& req, httplib::Response& res, const DecodeLimits& limits);
-    void remoteCall(const httplib::Request& req, httplib::Response& res, const DecodeLimits& limits);
+    void route(const httplib::Request& req, httplib::Response& res);
+    void remoteCall(const httplib::Request& req, const std::string& body, std::string session, httplib::Response& res,
+        const DecodeLimits& limits);
 
     const FunctionGroup& group_;
     ServerOptions options_;

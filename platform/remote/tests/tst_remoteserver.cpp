@@ -517,6 +517,60 @@ TEST_F(Loopback, HookThatThrowsEndsTheCallCleanly)
     EXPECT_EQ(c.call("Slow", {}, Kind::Boolean), Value(true));
 }
 
+// A call on an open connection waits on its caller's thread: the hook runs there, a time-out, a
+// hook that throws and a call made from the hook behave as they do while the worker waits.
+TEST_F(Loopback, CallsOnAnOpenConnectionWaitAsTheWorkerDoes)
+{
+    RemoteClient c = client(Encoding::MsgPack, 300ms);
+    const auto opened = [&] { ASSERT_EQ(c.call("Echo", {}, Kind::Record).kind(), Kind::Record); };
+    {
+        opened();
+        std::atomic<int> hookRuns {0};
+        c.setWaitHook([&] { ++hookRuns; });
+        EXPECT_EQ(raise(c, "Slow", Kind::Boolean), "Slow: 连接服务器超时或网络中断.");
+        EXPECT_GT(hookRuns.load(), 0);
+    }
+    {
+        opened();
+        c.setWaitHook([] { throw std::runtime_error("window closed"); });
+        EXPECT_THROW(c.call("Slow", {}, Kind::Boolean), std::runtime_error);
+        c.setWaitHook(nullptr);
+    }
+    {
+        // The inner call is answered while the outer one still waits for the gate it opens.
+        RemoteClient d = client();
+        ASSERT_EQ(d.call("Echo", {}, Kind::Record).kind(), Kind::Record);
+        std::string inner;
+        d.setWaitHook([&] {
+            if (!inner.empty())
+                return;
+            inner = d.call("Echo", {{"Qry", "inner"}}, Kind::Record).asRecord()["Qry"].asText();
+            slow.open();
+        });
+        EXPECT_EQ(d.call("Slow", {}, Kind::Boolean), Value(true));
+        EXPECT_EQ(inner, "inner");
+    }
+}
+
+// A connection the server closed while it was idle is opened again for the next call.
+TEST(LoopbackClient, ConnectionClosedByARestartedServerIsOpenedAgain)
+{
+    FunctionGroup group;
+    group.add("ClearMem", {}, [](const Params&, CallContext&) { return Value(true); });
+    auto first = std::make_unique<RemoteServer>(group);
+    const int port = first->start();
+    RemoteClient c("127.0.0.1", port);
+    c.setWaitHook([] { });
+    EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
+    first.reset();
+    ServerOptions same;
+    same.port = port;
+    RemoteServer second(group, same);
+    ASSERT_EQ(second.start(), port);
+    EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
+    EXPECT_EQ(c.call("ClearMem", {}, Kind::Boolean), Value(true));
+}
+
 TEST(LoopbackClient, StoppedServerIsNotAnswered)
 {
     FunctionGroup group;
