@@ -112,23 +112,30 @@ bool BufferedSocketStream::is_writable() const
 ssize_t BufferedSocketStream::read(char* ptr, size_t size)
 {
     // The peer answers only what it was sent.
-    if (!out_.empty() && !flush())
+    const bool sent = !out_.empty();
+    if (sent && !flush())
         return -1;
     if (inBegin_ == inEnd_) {
         if (!in_)
             in_ = std::make_unique<char[]>(kReadBuffer);
-        // Usually the bytes are there already; otherwise they are waited for up to the time-out
-        // (and within a head, no longer than its deadline).
+        // Usually the bytes are there already, but not the answer to what was just sent; bytes
+        // not there are waited for up to the time-out (and within a head, no longer than its
+        // deadline).
         ssize_t n;
+        bool wait = sent;
         bool waited = false;
-        while ((n = ::recv(sock_, in_.get(), kReadBuffer, MSG_DONTWAIT)) < 0) {
-            if (errno == EINTR)
-                continue;
-            if ((errno != EAGAIN && errno != EWOULDBLOCK) || waited)
+        while (true) {
+            if (wait) {
+                if (!waitForBytes())
+                    return inHead_ && headOverdue() ? expireHead() : -1;
+                waited = true;
+            }
+            n = ::recv(sock_, in_.get(), kReadBuffer, MSG_DONTWAIT);
+            if (n >= 0)
+                break;
+            if ((errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) || (waited && errno != EINTR))
                 return -1;
-            if (!waitForBytes())
-                return inHead_ && headOverdue() ? expireHead() : -1;
-            waited = true;
+            wait = errno != EINTR;
         }
         if (n == 0)
             return 0;
