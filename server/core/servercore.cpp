@@ -135,7 +135,7 @@ void ServerCore::setInfoObserver(std::function<void(const std::string&)> observe
 
 void ServerCore::setConnectionObserver(std::function<void(int)> observer)
 {
-    std::lock_guard lock(settingsMutex_);
+    std::lock_guard lock(connectionObserverMutex_);
     connectionObserver_ = std::move(observer);
 }
 
@@ -162,7 +162,6 @@ int ServerCore::start()
     if (const auto running = currentServer())
         return running->port();
     remote::ServerOptions options;
-    std::function<void(int)> connectionObserver;
     std::string casher;
     {
         std::lock_guard lock(settingsMutex_);
@@ -175,12 +174,16 @@ int ServerCore::start()
         // Checked before a body is read: a caller without a session sends only a small one.
         options.liveSession
             = [this](const std::string& token) { return !token.empty() && sessions_.find(token).has_value(); };
-        connectionObserver = connectionObserver_;
         casher = settings_.casher;
     }
     auto server = std::make_shared<remote::RemoteServer>(functions_, options);
-    if (connectionObserver)
-        server->setConnectionObserver(connectionObserver);
+    // The observer of the moment, not a copy: one taken away (its window closing) is not called
+    // by a connection that ends afterwards.
+    server->setConnectionObserver([this](int connections) {
+        std::lock_guard lock(connectionObserverMutex_);
+        if (connectionObserver_)
+            connectionObserver_(connections);
+    });
     server->setPageHandler(
         [this](const httplib::Request& request, httplib::Response& response) { queryPage_.handle(request, response); });
     server->setListenerObserver(
