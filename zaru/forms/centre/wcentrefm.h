@@ -11,7 +11,7 @@
 #include "platform/dataset/datalink.h"
 #include "zaru/forms/centre/centrebulkactions.h"
 #include "zaru/forms/centre/centredialogs.h"
-#include "zaru/forms/listshared/pagedlistfm.h"
+#include "zaru/forms/list/pagedlistfm.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 // metadata does the rest. Nothing is loaded before the registry calls ApplinkInit.
 
 #include "platform/dataset/datalink.h"
-#include "zaru/forms/listshared/pagedlistfm.h"
+#include "zaru/forms/list/pagedlistfm.h"
 
 #include <QString>
 

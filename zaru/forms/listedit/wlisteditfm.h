@@ -15,7 +15,7 @@
 
 #include "platform/dataset/datalink.h"
 #include "zaru/forms/editor/recordpanel.h"
-#include "zaru/forms/listshared/pagedlistfm.h"
+#include "zaru/forms/list/pagedlistfm.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "zaru/forms/listshared/pagedlistfm.h"
+#include "zaru/forms/list/pagedlistfm.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
