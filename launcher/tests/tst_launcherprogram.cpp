@@ -116,7 +116,7 @@ TEST_F(LauncherProgram, AFailedUpdateChangesNothingAndTheClientStartsAllTheSame)
     } cases[] = {
         {"damaged", UpdateSite::Fault::WrongBytes, "校验值不符"},
         {"truncated", UpdateSite::Fault::Truncated, "Ico/Item.ico 失败"},
-        {"unreachable", UpdateSite::Fault::None, "Connection refused"},
+        {"unreachable", UpdateSite::Fault::None, "update.inf 失败"},
     };
     for (const auto& c : cases) {
         fs::remove(root / "WUPDATE.LOG");

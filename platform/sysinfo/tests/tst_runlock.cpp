@@ -40,14 +40,27 @@ TEST(RunLock, HeldUntilTheHolderEndsAndNotByWhatItStarted)
     const pid_t holder = ::fork();
     if (holder == 0) {
         tarvix::sysinfo::holdRunLock();
+        ::close(hold[1]);
+        // Closes in the started program as it executes, as the lock's file does: until then a
+        // forked copy still shares the lock.
+        int started[2];
+        if (::pipe2(started, O_CLOEXEC) != 0)
+            ::_exit(1);
         if (::fork() == 0) {
-            // Lives on after the holder, until the test closes the pipe.
+            // Lives on after the holder, until the test closes the pipe; it keeps no output of the
+            // test's open either, so the test runner does not wait for it.
             ::dup2(hold[0], STDIN_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
             ::execl("/bin/cat", "cat", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        (void)::write(ready[1], "x", 1);
+        ::close(started[1]);
         char c;
+        if (::read(started[0], &c, 1) != 0)
+            ::_exit(1);
+        (void)::write(ready[1], "x", 1);
         (void)::read(hold[0], &c, 1);
         ::_exit(0);
     }
