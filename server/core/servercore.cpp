@@ -135,8 +135,13 @@ void ServerCore::setInfoObserver(std::function<void(const std::string&)> observe
 
 void ServerCore::setConnectionObserver(std::function<void(int)> observer)
 {
-    std::lock_guard lock(settingsMutex_);
-    connectionObserver_ = std::move(observer);
+    {
+        std::lock_guard lock(settingsMutex_);
+        connectionObserver_ = observer;
+    }
+    // The listening server has its own copy: an observer that goes away must not be called.
+    if (const auto server = currentServer())
+        server->setConnectionObserver(std::move(observer));
 }
 
 void ServerCore::info(const std::string& line) const
