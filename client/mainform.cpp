@@ -15,6 +15,7 @@
 #include "client/tcpchannel.h"
 #include "client/webbrowserform.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/sysinfo/runlock.h"
 #include "platform/text/pathresolver.h"
 #include "platform/text/sqlquote.h"
 #include "zaru/controls/controlhooks.h"
@@ -572,8 +573,10 @@ void TfmMainForm::Relogin() {
   const fs::path program = ReStartProgram(FReStartApp, TGlobal::ProgramFolder(), sParDir);
   if (program.empty())
     std::cerr << "重新登录：找不到程序 " << FReStartApp << "，客户端结束而不再启动" << std::endl;
-  else
+  else {
+    tarvix::sysinfo::lendRunLockToNextProgram();
     QProcess::startDetached(QString::fromStdString(program.string()), {});
+  }
   // exit, not quit: quitting would close the window and ask the exit question.
   QCoreApplication::exit(0);
 }

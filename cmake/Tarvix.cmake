@@ -75,12 +75,16 @@ endfunction()
 set(TARVIX_TEST_COMPILE_OPTIONS -O0 -fPIC)
 
 # tarvix_test(<name> SOURCES <files...> LIBS <targets...>
-#             [SANITIZE_SOURCES <files...> SANITIZE_LIBS <targets...>])
+#             [SANITIZE_SOURCES <files...> SANITIZE_LIBS <targets...>] [NOT_SANITIZED])
 # One GoogleTest program; every test case becomes its own CTest test so ctest -j spreads them.
 # In the sanitizer build of the programs without widgets, a test of logic compiled into a widget
-# library instead compiles that logic's own sources and links only what they need.
+# library instead compiles that logic's own sources and links only what they need. A test marked
+# NOT_SANITIZED is left out of the sanitizer builds altogether.
 function(tarvix_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SANITIZE_SOURCES;SANITIZE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NOT_SANITIZED" "" "SOURCES;LIBS;SANITIZE_SOURCES;SANITIZE_LIBS" ${ARGN})
+  if(TARVIX_SANITIZE AND ARG_NOT_SANITIZED)
+    return()
+  endif()
   if(TARVIX_SANITIZE STREQUAL "logic" AND ARG_SANITIZE_SOURCES)
     list(APPEND ARG_SOURCES ${ARG_SANITIZE_SOURCES})
     set(ARG_LIBS ${ARG_SANITIZE_LIBS})
@@ -277,5 +281,7 @@ function(tarvix_sanitizer_tests)
       endif()
     endif()
   endforeach()
-  add_custom_target(sanitizer_tests DEPENDS ${chosen})
+  # Programs that tests start (peers, fuzz targets) come along.
+  get_property(programs GLOBAL PROPERTY TARVIX_TEST_PROGRAMS)
+  add_custom_target(sanitizer_tests DEPENDS ${chosen} ${programs})
 endfunction()

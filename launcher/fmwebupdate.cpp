@@ -5,6 +5,7 @@
 #include "launcher/update/startcommand.h"
 #include "launcher/update/updatelog.h"
 #include "launcher/update/updater.h"
+#include "platform/sysinfo/runlock.h"
 #include "platform/text/encoding.h"
 
 #include <QApplication>
@@ -104,8 +105,12 @@ bool TFmWebUpdate::StartMainApp()
     const TStartCommand command(options_.folder, config_.AppName, config_.Param, options_.searchPath);
     if (command.Empty())
         return true;
+    // The client holds the run lock from the moment the launcher lets go of it.
+    QProcessEnvironment environment = options_.clientEnvironment;
+    if (const std::string lent = tarvix::sysinfo::lendRunLockToNextProgram(); !lent.empty())
+        environment.insert(QString::fromLatin1(tarvix::sysinfo::kRunLockLentVariable), QString::fromStdString(lent));
     std::string error;
-    if (command.Start(options_.clientEnvironment, error))
+    if (command.Start(environment, error))
         return true;
     showMessage(error);
     return false;

@@ -4,15 +4,7 @@
 #include "provider/sharingforms.h"
 #include "zaru/core/dialogs.h"
 
-using tarvix::text::quoted;
 using tarvix::text::quotesDoubled;
-
-std::string RecordCondition(const std::string& KeyField, const std::string& KeyValues)
-{
-    if (KeyValues.find(',') == std::string::npos)
-        return KeyField + "=" + quoted(KeyValues);
-    return KeyField + " in (" + KeyValues + ")";
-}
 
 bool TCommUtils::AssignDataTo(
     IConnection* Connection, const std::string& TableName, const std::string& KeyField, const std::string& KeyValues)

@@ -1,15 +1,12 @@
 #pragma once
 
 // The sharing operations behind the connection: grant access to users, share or unshare, hand
-// records to another owner, and the condition that limits a list to what a user may see.
+// records to another owner (each through its dialog, sharingforms.h), and the condition that
+// limits a list to what a user may see.
 
 #include <string>
 
 class IConnection;
-
-// The records a sharing operation works on: one key compared quoted, or several keys given as
-// an SQL list ("1,2,3", or "'a','b'" already quoted by the caller for a text key).
-std::string RecordCondition(const std::string& KeyField, const std::string& KeyValues);
 
 class TCommUtils {
 public:

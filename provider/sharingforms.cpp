@@ -3,7 +3,6 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/sqlquote.h"
 #include "platform/text/stringlist.h"
-#include "provider/commutils.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/interfaces/databaseinterface.h"
 #include "zaru/core/utils.h"
@@ -33,6 +32,13 @@ QStringList allUsers()
 }
 
 } // namespace
+
+std::string RecordCondition(const std::string& KeyField, const std::string& KeyValues)
+{
+    if (KeyValues.find(',') == std::string::npos)
+        return KeyField + "=" + tarvix::text::quoted(KeyValues);
+    return KeyField + " in (" + KeyValues + ")";
+}
 
 TSharingForm::TSharingForm(IConnection* Connection, std::string TableName, std::string KeyField, std::string KeyValues,
     const QString& Caption, int Width, int Height)

@@ -18,6 +18,10 @@ class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 
+// The records a sharing operation works on: one key compared quoted, or several keys given as
+// an SQL list ("1,2,3", or "'a','b'" already quoted by the caller for a text key).
+std::string RecordCondition(const std::string& KeyField, const std::string& KeyValues);
+
 class TSharingForm : public QDialog, public IWGCFormInterface {
     Q_OBJECT
 

@@ -114,6 +114,7 @@ void RemoteServer::setPageHandler(PageHandler handler)
 
 void RemoteServer::setConnectionObserver(std::function<void(int)> observer)
 {
+    std::lock_guard calling(observerCall_);
     std::lock_guard lock(mutex_);
     observer_ = std::move(observer);
 }
@@ -158,6 +159,7 @@ std::unique_ptr<httplib::Server> RemoteServer::makeServer()
             connections,
             [this](int n) {
                 connections_ = n;
+                std::lock_guard calling(observerCall_);
                 std::function<void(int)> observer;
                 {
                     std::lock_guard lock(mutex_);

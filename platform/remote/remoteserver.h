@@ -98,6 +98,8 @@ private:
     std::condition_variable wake_; // stopping_ or listenerEnded_ changed
     PageHandler pageHandler_;
     std::function<void(int)> observer_;
+    // Held while the observer runs, so one replaced or cleared is not running any more.
+    std::mutex observerCall_;
     ListenerObserver listenerObserver_;
     std::unique_ptr<httplib::Server> server_; // the one listening or about to
     std::uint64_t generation_ = 0; // counts the servers made, so stop() stops each one

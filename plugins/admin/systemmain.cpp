@@ -16,7 +16,6 @@
 #include "plugins/admin/systemuserform.h"
 #include "plugins/admin/usermanageform.h"
 #include "plugins/base/pluginexports.h"
-#include "plugins/base/pluginfunctions.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/interfaces/servicesinterface.h"
 
@@ -24,17 +23,18 @@
 
 namespace {
 
-// The functions of the plug-in, in registration order.
+// The functions of the plug-in, in registration order; three stay when it unregisters.
 constexpr auto kMDI = TPlugInFunction::MDI;
+constexpr auto kStays = TPlugInFunction::Stays;
 const TPlugInFunction kFunctions[] = {
-    {"系统管理.系统用户", TPlugInFunction::Modal, &TSys_SystemUserFm::staticMetaObject, "SystemUser"},
+    {"系统管理.系统用户", TPlugInFunction::Modal, &TSys_SystemUserFm::staticMetaObject, "SystemUser", kStays},
     {"系统管理.用户管理", kMDI, &TFmSys_UserManage::staticMetaObject, "SysUserManage"},
-    {"系统管理.菜单管理", kMDI, &TSysMenuFm::staticMetaObject, "SysMenuManage"},
+    {"系统管理.菜单管理", kMDI, &TSysMenuFm::staticMetaObject, "SysMenuManage", kStays},
     {"系统管理.日志管理", kMDI, &TFmSys_LogManage::staticMetaObject, "Sys_LogList"},
     {"系统管理.单号规则设置", kMDI, &TSys_ReceiptNoFM::staticMetaObject, "ReceiptNoSetup"},
     {"系统管理.公告设置", kMDI, &TSys_DicNoticeFM::staticMetaObject, "NoticeSetup"},
     {"系统管理.工作流设置", kMDI, &TSys_DicWorkFlowFM::staticMetaObject, "WorkFlowSetup"},
-    {"系统管理.功能参数设置", kMDI, &TSys_FunctionsFm::staticMetaObject, "SysFunctions"},
+    {"系统管理.功能参数设置", kMDI, &TSys_FunctionsFm::staticMetaObject, "SysFunctions", kStays},
     {"系统管理.单据参数设置", kMDI, &TSys_CheckInputFm::staticMetaObject, "SysCheckInput"},
     {"系统管理.页签权限设置", kMDI, &TSys_DicPageFM::staticMetaObject, "PagecontrolSetup"},
     {"系统管理.计算机注册", kMDI, &TSys_MacFM::staticMetaObject, "SysMac"},
@@ -42,45 +42,12 @@ const TPlugInFunction kFunctions[] = {
     {"系统管理.打印菜单", kMDI, &TSys_PopupmenuFm::staticMetaObject, "PopupmenuSetup"},
 };
 
-// What unregistering removes: the user card, the menu authorization and the function settings
-// stay.
-bool StaysRegistered(const TPlugInFunction& Function)
-{
-    const std::string name = Function.Name;
-    return name == "系统管理.系统用户" || name == "系统管理.菜单管理" || name == "系统管理.功能参数设置";
-}
-
 } // namespace
 
-void THollertClient::GetClientAppLink(char* Buf, std::int32_t& Len)
-{
-    CopyToTextBuffer("app://SysUserManage", Buf, Len);
-}
-
-void THollertClient::GetClientName(char* Buf, std::int32_t& Len)
-{
-    CopyToTextBuffer("系统管理模块[Tarvix插件] ", Buf, Len);
-}
-
-void THollertClient::GetClientVersion(char* Buf, std::int32_t& Len)
-{
-    CopyToTextBuffer("Ver 5.3 最后更新于 2013-10-30", Buf, Len);
-}
-
-void THollertClient::RegisterToHost(IServicesInterface* Services, TObject* PlugIn)
-{
-    TPlugInClient::RegisterToHost(Services, PlugIn);
-    RegisterPlugInFunctions(Services, PlugIn, kFunctions);
-    SetPlugInServices(Services);
-}
-
-void THollertClient::UnregisterFromHost(IServicesInterface* Services)
-{
-    TPlugInClient::UnregisterFromHost(Services);
-    for (const TPlugInFunction& function : kFunctions)
-        if (!StaysRegistered(function))
-            Services->UnRegisterFunction(function.Name);
-}
+THollertClient::THollertClient()
+    : TDescribedPlugInClient(
+        {"app://SysUserManage", "系统管理模块[Tarvix插件] ", "Ver 5.3 最后更新于 2013-10-30", kFunctions})
+{ }
 
 THollertClient& GetHollertClient()
 {

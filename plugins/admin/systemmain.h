@@ -2,19 +2,14 @@
 
 // Hollert, the administration plug-in: its client object and the functions it offers.
 
-#include "plugins/base/interfacedclient.h"
+#include "plugins/base/describedclient.h"
 
 #include <string>
 
-class THollertClient final : public TPlugInClient {
+// Unregistering leaves the user card, the menu authorization and the function settings.
+class THollertClient final : public TDescribedPlugInClient {
 public:
-    void GetClientAppLink(char* Buf, std::int32_t& Len) override;
-    void GetClientName(char* Buf, std::int32_t& Len) override;
-    void GetClientVersion(char* Buf, std::int32_t& Len) override;
-    // Registers the plug-in's functions and keeps the services for its forms.
-    void RegisterToHost(IServicesInterface* Services, TObject* PlugIn) override;
-    // The user card, the menu authorization and the function settings stay registered.
-    void UnregisterFromHost(IServicesInterface* Services) override;
+    THollertClient();
 };
 
 THollertClient& GetHollertClient();

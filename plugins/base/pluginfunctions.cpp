@@ -10,11 +10,14 @@ void RegisterPlugInFunctions(IServicesInterface* Services, TObject* PlugIn, std:
         else
             Services->RegisterDLLModalForm(function.Name, function.Form, PlugIn);
         Services->RegisterFunctionAttr(function.Name, "AppLink", function.AppLink);
+        if (function.DefaultAppLink)
+            Services->RegisterFunctionAttr(function.Name, "DefaultAppLink", function.DefaultAppLink);
     }
 }
 
 void UnregisterPlugInFunctions(IServicesInterface* Services, std::span<const TPlugInFunction> Functions)
 {
     for (const TPlugInFunction& function : Functions)
-        Services->UnRegisterFunction(function.Name);
+        if (function.Unregistering == TPlugInFunction::Goes)
+            Services->UnRegisterFunction(function.Name);
 }

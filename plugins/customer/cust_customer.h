@@ -5,33 +5,25 @@
 // card closed last) and the record of its automatic transfers. A new owner must stay within the
 // number of customers his roles allow.
 
+#include "plugins/customer/companycard.h"
 #include "zaru/forms/editors/weditorcustfm.h"
 
-class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class TTreeComboBox;
 
-class TFMCustomer : public TWEditorCustFm {
+class TFMCustomer : public TCompanyCard<TWEditorCustFm> {
     Q_OBJECT
 
 public:
     Q_INVOKABLE explicit TFMCustomer(QWidget* Parent = nullptr);
 
-    IConnection* GetFormConnection() override;
-    IServicesInterface* GetFormServices() override;
     void InitTBField() override;
     void DoAdd() override;
     bool ReadMasterData() override;
-    bool SaveMasterData() override;
     bool CheckInputData() override;
 
-    void SelectCityNode(const QString& Text);
-
-    QLineEdit *EditCustomerName, *EditShortName, *EditTel, *EditFax, *EditMail, *EditWeb, *EditBusiness;
-    QComboBox *ComboCustomerKind, *ComboIndustry, *ComboSource;
+    QLineEdit* EditBusiness;
     QPlainTextEdit *MemoAddress, *MemoMemo, *MemoAutoTrans;
-    TTreeComboBox* TreeComboCity;
 
 protected:
     void FormClose() override;

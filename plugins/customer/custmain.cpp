@@ -1,7 +1,6 @@
 #include "plugins/customer/custmain.h"
 
 #include "plugins/base/pluginexports.h"
-#include "plugins/base/pluginfunctions.h"
 #include "plugins/customer/cust_centre.h"
 #include "plugins/customer/cust_contacts.h"
 #include "plugins/customer/cust_customer.h"
@@ -33,31 +32,10 @@ const TPlugInFunction kFunctions[] = {
 
 } // namespace
 
-void TCRMClient::GetClientAppLink(char* Buf, std::int32_t& Len)
-{
-    CopyToTextBuffer("app://CustomerCentre", Buf, Len);
-}
-
-void TCRMClient::GetClientName(char* Buf, std::int32_t& Len)
-{
-    CopyToTextBuffer("客户模块[Tarvix插件] ", Buf, Len);
-}
-
-void TCRMClient::GetClientVersion(char* Buf, std::int32_t& Len)
-{
-    CopyToTextBuffer("Ver 5.0 最后更新于2013-07-01", Buf, Len);
-}
-
-void TCRMClient::RegisterToHost(IServicesInterface* Services, TObject* PlugIn)
-{
-    RegisterPlugInFunctions(Services, PlugIn, kFunctions);
-    SetPlugInServices(Services);
-}
-
-void TCRMClient::UnregisterFromHost(IServicesInterface* Services)
-{
-    UnregisterPlugInFunctions(Services, kFunctions);
-}
+TCRMClient::TCRMClient()
+    : TDescribedPlugInClient(
+        {"app://CustomerCentre", "客户模块[Tarvix插件] ", "Ver 5.0 最后更新于2013-07-01", kFunctions})
+{ }
 
 IConnection* GetClientConnection()
 {

@@ -2,16 +2,11 @@
 
 // Quendra, the customer and supplier plug-in: its client object and the functions it offers.
 
-#include "plugins/base/interfacedclient.h"
+#include "plugins/base/describedclient.h"
 
-class TCRMClient final : public TPlugInClient {
+class TCRMClient final : public TDescribedPlugInClient {
 public:
-    void GetClientAppLink(char* Buf, std::int32_t& Len) override;
-    void GetClientName(char* Buf, std::int32_t& Len) override;
-    void GetClientVersion(char* Buf, std::int32_t& Len) override;
-    // Registers the plug-in's functions and keeps the services for its forms.
-    void RegisterToHost(IServicesInterface* Services, TObject* PlugIn) override;
-    void UnregisterFromHost(IServicesInterface* Services) override;
+    TCRMClient();
 
     // The customer quota: how many customers the user may own (0: any number), and owns.
     std::int64_t GetMaxCustomerCount(const std::string& UserName);

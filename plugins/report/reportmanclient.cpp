@@ -4,42 +4,20 @@
 #include "plugins/report/sqlcubefm.h"
 #include "zaru/core/global.h"
 
-void TReportManClient::GetClientAppLink(char* Buf, std::int32_t& Len)
-{
-    CopyToTextBuffer("app://OpenReport", Buf, Len);
-}
+namespace {
 
-void TReportManClient::GetClientName(char* Buf, std::int32_t& Len)
-{
-    CopyToTextBuffer("报表模块[Tarvix插件] ", Buf, Len);
-}
+const TPlugInFunction kFunctions[] = {
+    {"报表管理.报表中心", TPlugInFunction::MDI, &TSQLCubeFm::staticMetaObject, "OpenReport"},
+    {"报表管理.报表编辑", TPlugInFunction::Modal, &TCubeWizardForm::staticMetaObject, "EditCube", TPlugInFunction::Goes,
+        "Action=Create"},
+    {"报表管理.*数据导出", TPlugInFunction::Modal, &TCubeWizardForm::staticMetaObject, "EditCube"},
+};
 
-void TReportManClient::GetClientVersion(char* Buf, std::int32_t& Len)
-{
-    CopyToTextBuffer("Ver 5.2 最后更新于2013-9-21", Buf, Len);
-}
+} // namespace
 
-void TReportManClient::RegisterToHost(IServicesInterface* Services, TObject* PlugIn)
-{
-    Services->RegisterDLLMDIForm("报表管理.报表中心", &TSQLCubeFm::staticMetaObject, PlugIn);
-    Services->RegisterFunctionAttr("报表管理.报表中心", "Applink", "OpenReport");
-
-    Services->RegisterDLLModalForm("报表管理.报表编辑", &TCubeWizardForm::staticMetaObject, PlugIn);
-    Services->RegisterFunctionAttr("报表管理.报表编辑", "Applink", "EditCube");
-    Services->RegisterFunctionAttr("报表管理.报表编辑", "DefaultApplink", "Action=Create");
-
-    Services->RegisterDLLModalForm("报表管理.*数据导出", &TCubeWizardForm::staticMetaObject, PlugIn);
-    Services->RegisterFunctionAttr("报表管理.*数据导出", "Applink", "EditCube");
-
-    SetPlugInServices(Services);
-}
-
-void TReportManClient::UnregisterFromHost(IServicesInterface* Services)
-{
-    Services->UnRegisterFunction("报表管理.报表中心");
-    Services->UnRegisterFunction("报表管理.报表编辑");
-    Services->UnRegisterFunction("报表管理.*数据导出");
-}
+TReportManClient::TReportManClient()
+    : TDescribedPlugInClient({"app://OpenReport", "报表模块[Tarvix插件] ", "Ver 5.2 最后更新于2013-9-21", kFunctions})
+{ }
 
 std::string TReportManClient::GetViewSQL(const std::string& ViewName) const
 {

@@ -135,8 +135,13 @@ void ServerCore::setInfoObserver(std::function<void(const std::string&)> observe
 
 void ServerCore::setConnectionObserver(std::function<void(int)> observer)
 {
-    std::lock_guard lock(connectionObserverMutex_);
-    connectionObserver_ = std::move(observer);
+    {
+        std::lock_guard lock(settingsMutex_);
+        connectionObserver_ = observer;
+    }
+    // The listening server has its own copy: an observer that goes away must not be called.
+    if (const auto server = currentServer())
+        server->setConnectionObserver(std::move(observer));
 }
 
 void ServerCore::info(const std::string& line) const
@@ -162,6 +167,7 @@ int ServerCore::start()
     if (const auto running = currentServer())
         return running->port();
     remote::ServerOptions options;
+    std::function<void(int)> connectionObserver;
     std::string casher;
     {
         std::lock_guard lock(settingsMutex_);
@@ -174,16 +180,12 @@ int ServerCore::start()
         // Checked before a body is read: a caller without a session sends only a small one.
         options.liveSession
             = [this](const std::string& token) { return !token.empty() && sessions_.find(token).has_value(); };
+        connectionObserver = connectionObserver_;
         casher = settings_.casher;
     }
     auto server = std::make_shared<remote::RemoteServer>(functions_, options);
-    // The observer of the moment, not a copy: one taken away (its window closing) is not called
-    // by a connection that ends afterwards.
-    server->setConnectionObserver([this](int connections) {
-        std::lock_guard lock(connectionObserverMutex_);
-        if (connectionObserver_)
-            connectionObserver_(connections);
-    });
+    if (connectionObserver)
+        server->setConnectionObserver(connectionObserver);
     server->setPageHandler(
         [this](const httplib::Request& request, httplib::Response& response) { queryPage_.handle(request, response); });
     server->setListenerObserver(

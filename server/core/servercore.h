@@ -109,8 +109,6 @@ private:
     TdmPosting posting_;
     remote::FunctionGroup functions_;
     std::function<void(const std::string&)> infoObserver_;
-    // Held while the observer runs, so that once it is replaced the old one is no longer called.
-    std::mutex connectionObserverMutex_;
     std::function<void(int)> connectionObserver_;
     BackupSettings backup_;
     IniTextCache iniTexts_;

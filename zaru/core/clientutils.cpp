@@ -6,13 +6,11 @@
 #include "platform/text/stringlist.h"
 #include "platform/text/textcompare.h"
 #include "platform/text/trim.h"
-#include "zaru/controls/grid/kvbstringgrid.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/expr/exprtext.h"
 #include "zaru/core/global.h"
 #include "zaru/core/interfaces/databaseinterface.h"
 #include "zaru/core/interfaces/servicesinterface.h"
-#include "zaru/core/panelbinding.h"
 #include "zaru/core/utils.h"
 
 #include <QTreeWidget>
@@ -347,26 +345,6 @@ std::unique_ptr<TStringList> TClientUtils::GetAppLinkListValue(const std::string
   std::replace(lines.begin(), lines.end(), '&', '\n');
   list->setText(lines);
   return list;
-}
-
-void TClientUtils::ClearKVBStringGrid(TKVBStringGrid* Grid) {
-  for (int r = 1; r < Grid->RowCount(); ++r)
-    for (int c = 1; c < Grid->ColCount(); ++c) Grid->SetCellValS(r, Grid->GridCols()[c]->ColName(), QString());
-  Grid->SetRowCount(2);
-}
-
-bool TClientUtils::SavePanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key) {
-  return TPanelBinding::SavePanelData(Panel, DataSet, Key);
-}
-
-bool TClientUtils::ReadPanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key) {
-  return TPanelBinding::ReadPanelData(Panel, DataSet, Key);
-}
-
-bool TClientUtils::ClearControl(TControl* Panel) { return TPanelBinding::ClearControl(Panel); }
-
-std::string TClientUtils::GetInputValue(TForm* Form, const std::string& ControlName) {
-  return TPanelBinding::GetInputValue(Form, ControlName);
 }
 
 void TClientUtils::SendMsg(const std::string& Sender, const std::string& Receiver, const std::string& Title,

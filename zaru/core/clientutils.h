@@ -95,10 +95,11 @@ class ZARU_EXPORT TClientUtils {
   // The name=value lines of app-link parameters (owned by the caller).
   static std::unique_ptr<TStringList> GetAppLinkListValue(const std::string& Params);
   // Empties every cell of every data row (row 1 on, column 1 on) through its column's name, then
-  // leaves one data row.
+  // leaves one data row. Defined beside the grid (kvbstringgrid.cpp).
   static void ClearKVBStringGrid(TKVBStringGrid* Grid);
 
-  // ---- panels of input controls and the current record (panelbinding.h)
+  // ---- panels of input controls and the current record: TPanelBinding, beside the controls it
+  // binds (the input controls' panelbinding.h)
   static bool SavePanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);
   static bool ReadPanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);
   static bool ClearControl(TControl* Panel);

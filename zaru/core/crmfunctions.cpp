@@ -3,11 +3,10 @@
 #include "platform/text/textcompare.h"
 #include "zaru/core/advtabsheet.h"
 #include "zaru/core/applink.h"
-#include "zaru/core/crmfunctions_p.h"
 #include "zaru/core/expr/exprtext.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/objectinterfaces.h"
-#include "zaru/core/operationlog.h"
+#include "zaru/core/registrycallbacks.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,16 +29,6 @@ constexpr std::size_t MaxHistory = 10;
 
 TTaskEditorInstance::TTaskEditorInstance(TObject* Object)
     : FObject(Object), FEditor(ObjectSupports<ITaskEditor>(Object)) {}
-
-TCRMFunctions* TCRMFunctions::GetInstance() {
-  static TCRMFunctions* const instance = [] {
-    const HostContext& context = RegistryHostContext();
-    auto* registry = new TCRMFunctions(TRegistrySettings::Read(context.InstallRoot ? context.InstallRoot() : ""));
-    SetAppLinkHandler([registry](TObject* Sender, const std::string& URL) { registry->AppNavigate(Sender, URL); });
-    return registry;
-  }();
-  return instance;
-}
 
 TCRMFunctions::TCRMFunctions(TRegistrySettings Settings) : FSettings(std::move(Settings)) {}
 
@@ -291,22 +280,6 @@ void TCRMFunctions::ClearPlugInFunctions(TObject* PlugIn) {
       names.push_back(f->GetFunctionName());
   }
   for (const std::string& name : names) UnRegisterFunction(name.c_str());
-}
-
-std::string TCRMFunctions::GetCurrentUser() const {
-  const HostContext& context = RegistryHostContext();
-  return context.UserName ? context.UserName() : "";
-}
-
-void TCRMFunctions::WriteLog(const std::string& WindowsName, const std::string& Operation,
-                             const std::string& FunctionName, const std::string& AppLink) const {
-  if (!FSettings.Log) return;
-  try {
-    InterfacePtr<IConnection> connection;
-    if (const TGetConnectionFunc& get = RegistryCallbacks().GetConnectionProc) connection = get("");
-    TLogManage::AddMessage(connection.get(), WindowsName, Operation, GetCurrentUser(), FunctionName, AppLink);
-  } catch (...) {
-  }
 }
 
 void TCRMFunctions::LoadDialect(TComponent* Form) {

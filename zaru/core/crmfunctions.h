@@ -2,7 +2,8 @@
 
 // The function registry: every window, dialog and class of the client is registered here under
 // a unique function name and opened by name or by app link. The same object is the host services
-// interface handed to every plug-in, and keeps the callbacks the client shell installs.
+// interface handed to every plug-in, the host of the kinds it holds (functionkinds.h), and keeps
+// the callbacks the client shell installs (registrycallbacks.h).
 
 #include "platform/text/stringlist.h"
 #include "zaru/core/functionkinds.h"
@@ -19,16 +20,9 @@
 #include <string_view>
 #include <vector>
 
-using TQueryExeucteProc = std::function<void(const std::string& Caption, const std::string& Query, bool Flag)>;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class QWidget;
-
-// One entry of the command history: the function and the link that reopens it.
-struct TCommandHistory {
-  std::string FunctionName;
-  std::string Link;  // AppLink value + "?" + the parameters it was opened with
-};
 
 // A task editor made for one use; the object goes with the handle.
 class ZARU_EXPORT TTaskEditorInstance {
@@ -43,7 +37,7 @@ class ZARU_EXPORT TTaskEditorInstance {
   InterfacePtr<ITaskEditor> FEditor;  // released before the object goes
 };
 
-class ZARU_EXPORT TCRMFunctions final : public HostSingleton<IServicesInterface> {
+class ZARU_EXPORT TCRMFunctions final : public HostSingleton<IServicesInterface>, public TFunctionHost {
  public:
   // What the registry needs of the logged-in user's context. Every member may be empty; an empty
   // one answers nothing.
@@ -90,7 +84,7 @@ class ZARU_EXPORT TCRMFunctions final : public HostSingleton<IServicesInterface>
   void Navigate(TObject* Sender, const std::string& URL);
   // Opens the first function whose AppLink is the link's name; a link nobody claims goes to
   // ExtraAppLinkExecuteProc, or is dropped.
-  void AppNavigate(TObject* Sender, const std::string& URL);
+  void AppNavigate(TObject* Sender, const std::string& URL) override;
 
   // Adds the class under Name or replaces the class of that name.
   void RegisterTaskEditor(const std::string& Name, TComponentClass EditorClass);
@@ -104,7 +98,7 @@ class ZARU_EXPORT TCRMFunctions final : public HostSingleton<IServicesInterface>
   void ExecuteLoginInterface(std::string_view Value);
 
   // The plug-in object recorded on the tab sheet of the control's form.
-  TObject* GetPlugIn(TControl* Browser) const;
+  TObject* GetPlugIn(TControl* Browser) const override;
 
   // A two-level menu of the visible functions in Menu (a menu or a menu bar): one sub-menu per
   // group (item 0 of alias-or-name, the first function of a group naming it), groups ordered by
@@ -119,7 +113,7 @@ class ZARU_EXPORT TCRMFunctions final : public HostSingleton<IServicesInterface>
   void ClearInstance() {}
 
   // Newest first, one entry per caption, at most ten.
-  void PushCommandHistory(const TCRMAbstractor& Function, TCommandHistory History);
+  void PushCommandHistory(const TCRMAbstractor& Function, TCommandHistory History) override;
   const TStringList& GetCommandHistories() const { return FHistory; }
   void ExecuteCommandHistories(int Index);
 
@@ -128,7 +122,7 @@ class ZARU_EXPORT TCRMFunctions final : public HostSingleton<IServicesInterface>
   bool LogOn() const { return FSettings.Log; }
   // One Sys_Log row through the shell's connection, while logging is on.
   void WriteLog(const std::string& WindowsName, const std::string& Operation, const std::string& FunctionName,
-                const std::string& AppLink) const;
+                const std::string& AppLink) const override;
 
   // The callback slots. Each setter replaces its slot; all may run before the registry exists.
   static void SetNavigateProc(TNavigateProc Proc);

@@ -1,14 +1,13 @@
 #include "zaru/core/functionkinds.h"
 
 #include "zaru/core/advtabsheet.h"
-#include "zaru/core/crmfunctions.h"
-#include "zaru/core/crmfunctions_p.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/expr/exprtext.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/interfaces/clientinterface.h"
 #include "zaru/core/interfaces/servicesinterface.h"
 #include "zaru/core/objectinterfaces.h"
+#include "zaru/core/registrycallbacks.h"
 
 #include <QCoreApplication>
 #include <QTabWidget>
@@ -43,7 +42,7 @@ struct FormForOneOpening {
 
 // ---- TCRMAbstractor
 
-TCRMAbstractor::TCRMAbstractor(TCRMFunctions& Registry, std::string FunctionName, TObject* PlugIn)
+TCRMAbstractor::TCRMAbstractor(TFunctionHost& Registry, std::string FunctionName, TObject* PlugIn)
     : FRegistry(Registry), FFunctionName(std::move(FunctionName)), FPlugIn(PlugIn) {}
 
 TCRMAbstractor::~TCRMAbstractor() = default;
@@ -147,7 +146,7 @@ void TCRMAbstractor::WriteLog(const std::string& Caption, const std::string& Ope
 namespace {
 
 // Shows a modal form and logs its closing under the caption it had when it opened.
-void ShowModalLogged(const TCRMAbstractor& function, TCRMFunctions& registry, TForm* form, const std::string& text) {
+void ShowModalLogged(const TCRMAbstractor& function, TFunctionHost& registry, TForm* form, const std::string& text) {
   const std::string caption = CaptionOf(form);
   ShowModal(form);
   registry.WriteLog(caption, "关闭", function.GetFunctionName(), text);
@@ -157,7 +156,7 @@ void ShowModalLogged(const TCRMAbstractor& function, TCRMFunctions& registry, TF
 
 // ---- TCRMFunction
 
-TCRMFunction::TCRMFunction(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass)
+TCRMFunction::TCRMFunction(TFunctionHost& Registry, std::string FunctionName, TClass FormClass)
     : TCRMAbstractor(Registry, std::move(FunctionName)), FFormClass(FormClass) {}
 
 TForm* TCRMFunction::GetForm() { return OwnForm(FForm, FFormName); }
@@ -189,7 +188,7 @@ void TCRMFunction::Execute() {
 
 // ---- TCRMQuery
 
-TCRMQuery::TCRMQuery(TCRMFunctions& Registry, std::string FunctionName, std::string Query)
+TCRMQuery::TCRMQuery(TFunctionHost& Registry, std::string FunctionName, std::string Query)
     : TCRMAbstractor(Registry, std::move(FunctionName)), FQuery(std::move(Query)) {}
 
 void TCRMQuery::Execute() {
@@ -198,7 +197,7 @@ void TCRMQuery::Execute() {
 
 // ---- TCRMModalForm
 
-TCRMModalForm::TCRMModalForm(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass)
+TCRMModalForm::TCRMModalForm(TFunctionHost& Registry, std::string FunctionName, TClass FormClass)
     : TCRMAbstractor(Registry, std::move(FunctionName)), FFormClass(FormClass) {}
 
 void TCRMModalForm::AppLinkExecute(TObject* Sender, const std::string& Params) {
@@ -218,7 +217,7 @@ void TCRMModalForm::Execute() {
 
 // ---- TCRMTabSheet
 
-TCRMTabSheet::TCRMTabSheet(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass)
+TCRMTabSheet::TCRMTabSheet(TFunctionHost& Registry, std::string FunctionName, TClass FormClass)
     : TCRMAbstractor(Registry, std::move(FunctionName)), FFormClass(FormClass) {}
 
 void TCRMTabSheet::Execute() {}
@@ -245,7 +244,7 @@ void TCRMTabSheet::AppLinkExecute(TObject* Sender, const std::string& Params) {
 
 // ---- TDLLClass
 
-TDLLClass::TDLLClass(TCRMFunctions& Registry, std::string FunctionName, TClass AClass, TObject* PlugIn)
+TDLLClass::TDLLClass(TFunctionHost& Registry, std::string FunctionName, TClass AClass, TObject* PlugIn)
     : TCRMAbstractor(Registry, std::move(FunctionName), PlugIn), FClass(AClass) {}
 
 void TDLLClass::Execute() { throw ECRMFunctionError("“" + GetFunctionName() + "”只能通过链接打开"); }
@@ -270,7 +269,7 @@ void TDLLClass::AppLinkExecute(TObject* Sender, const std::string& Params) {
 
 // ---- TDLLModalForm
 
-TDLLModalForm::TDLLModalForm(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn)
+TDLLModalForm::TDLLModalForm(TFunctionHost& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn)
     : TCRMAbstractor(Registry, std::move(FunctionName), PlugIn), FFormClass(FormClass) {}
 
 void TDLLModalForm::AppLinkExecute(TObject* Sender, const std::string& Params) {
@@ -298,7 +297,7 @@ void TDLLModalForm::Execute() {
 
 // ---- TDLLMDIForm
 
-TDLLMDIForm::TDLLMDIForm(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn)
+TDLLMDIForm::TDLLMDIForm(TFunctionHost& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn)
     : TCRMAbstractor(Registry, std::move(FunctionName), PlugIn), FFormClass(FormClass) {}
 
 TForm* TDLLMDIForm::GetForm() { return OwnForm(FForm, FFormName); }
@@ -363,7 +362,7 @@ void TDLLMDIForm::Execute() {
 
 // ---- TDLLTabSheet
 
-TDLLTabSheet::TDLLTabSheet(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn)
+TDLLTabSheet::TDLLTabSheet(TFunctionHost& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn)
     : TCRMAbstractor(Registry, std::move(FunctionName), PlugIn), FFormClass(FormClass) {}
 
 TForm* TDLLTabSheet::GetForm() {
@@ -390,7 +389,7 @@ void TDLLTabSheet::AppLinkExecute(TObject* Sender, const std::string& Params) {
 
 // ---- TDLLOptionFrame
 
-TDLLOptionFrame::TDLLOptionFrame(TCRMFunctions& Registry, std::string FunctionName, TClass FrameClass, TObject* PlugIn)
+TDLLOptionFrame::TDLLOptionFrame(TFunctionHost& Registry, std::string FunctionName, TClass FrameClass, TObject* PlugIn)
     : TCRMAbstractor(Registry, std::move(FunctionName), PlugIn), FFrameClass(FrameClass) {}
 
 void TDLLOptionFrame::Execute() {

@@ -14,7 +14,31 @@
 #include <string>
 #include <string_view>
 
-class TCRMFunctions;
+class TCRMAbstractor;
+
+// One entry of the command history: the function and the link that reopens it.
+struct TCommandHistory {
+  std::string FunctionName;
+  std::string Link;  // AppLink value + "?" + the parameters it was opened with
+};
+
+// What an opening needs of the registry that holds the function: the registry hands itself to
+// every kind as this, so the kinds know nothing of the registry beyond it.
+class ZARU_EXPORT TFunctionHost {
+ public:
+  // Replaces the captions of the form's labels through the dialect list.
+  virtual void LoadDialect(TComponent* Form) = 0;
+  virtual void PushCommandHistory(const TCRMAbstractor& Function, TCommandHistory History) = 0;
+  // One operation-log row, while logging is on.
+  virtual void WriteLog(const std::string& WindowsName, const std::string& Operation, const std::string& FunctionName,
+                        const std::string& AppLink) const = 0;
+  // The plug-in object recorded on the tab sheet of the control's form.
+  virtual TObject* GetPlugIn(TControl* Browser) const = 0;
+  virtual void AppNavigate(TObject* Sender, const std::string& URL) = 0;
+
+ protected:
+  ~TFunctionHost() = default;
+};
 
 // A registration the registry refuses, or a function that cannot open as asked.
 class ZARU_EXPORT ECRMFunctionError : public std::runtime_error {
@@ -24,7 +48,7 @@ class ZARU_EXPORT ECRMFunctionError : public std::runtime_error {
 
 class ZARU_EXPORT TCRMAbstractor {
  public:
-  TCRMAbstractor(TCRMFunctions& Registry, std::string FunctionName, TObject* PlugIn = nullptr);
+  TCRMAbstractor(TFunctionHost& Registry, std::string FunctionName, TObject* PlugIn = nullptr);
   virtual ~TCRMAbstractor();
   TCRMAbstractor(const TCRMAbstractor&) = delete;
   TCRMAbstractor& operator=(const TCRMAbstractor&) = delete;
@@ -52,7 +76,7 @@ class ZARU_EXPORT TCRMAbstractor {
   std::string GetItemOrder(int Index) const;
 
  protected:
-  TCRMFunctions& Registry() const { return FRegistry; }
+  TFunctionHost& Registry() const { return FRegistry; }
 
   // The steps the kinds are made of.
   // Rights: the shell's CheckRightsFunc must grant the function, else the user is told.
@@ -81,7 +105,7 @@ class ZARU_EXPORT TCRMAbstractor {
  private:
   std::string AliasOrName() const;
 
-  TCRMFunctions& FRegistry;
+  TFunctionHost& FRegistry;
   std::string FFunctionName;
   tarvix::text::StringList FAttributes;
   TObject* FPlugIn;
@@ -90,7 +114,7 @@ class ZARU_EXPORT TCRMAbstractor {
 // A host MDI form: one window per function, reused while it is open.
 class ZARU_EXPORT TCRMFunction final : public TCRMAbstractor {
  public:
-  TCRMFunction(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass);
+  TCRMFunction(TFunctionHost& Registry, std::string FunctionName, TClass FormClass);
   TForm* GetForm() override;
   void Execute() override;
   void AppLinkExecute(TObject* Sender, const std::string& Params) override;
@@ -104,7 +128,7 @@ class ZARU_EXPORT TCRMFunction final : public TCRMAbstractor {
 // A query the shell runs through its QueryExeucteProc.
 class ZARU_EXPORT TCRMQuery final : public TCRMAbstractor {
  public:
-  TCRMQuery(TCRMFunctions& Registry, std::string FunctionName, std::string Query);
+  TCRMQuery(TFunctionHost& Registry, std::string FunctionName, std::string Query);
   // A link's parameters are not used.
   void Execute() override;
 
@@ -115,7 +139,7 @@ class ZARU_EXPORT TCRMQuery final : public TCRMAbstractor {
 // A host modal form, made anew for every opening.
 class ZARU_EXPORT TCRMModalForm final : public TCRMAbstractor {
  public:
-  TCRMModalForm(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass);
+  TCRMModalForm(TFunctionHost& Registry, std::string FunctionName, TClass FormClass);
   void Execute() override;
   void AppLinkExecute(TObject* Sender, const std::string& Params) override;
 
@@ -126,7 +150,7 @@ class ZARU_EXPORT TCRMModalForm final : public TCRMAbstractor {
 // A host form whose content goes onto a page of the host page control.
 class ZARU_EXPORT TCRMTabSheet final : public TCRMAbstractor {
  public:
-  TCRMTabSheet(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass);
+  TCRMTabSheet(TFunctionHost& Registry, std::string FunctionName, TClass FormClass);
   void Execute() override;
   void AppLinkExecute(TObject* Sender, const std::string& Params) override;
 
@@ -138,7 +162,7 @@ class ZARU_EXPORT TCRMTabSheet final : public TCRMAbstractor {
 // offers IExecuteObject and is freed at once otherwise.
 class ZARU_EXPORT TDLLClass final : public TCRMAbstractor {
  public:
-  TDLLClass(TCRMFunctions& Registry, std::string FunctionName, TClass AClass, TObject* PlugIn);
+  TDLLClass(TFunctionHost& Registry, std::string FunctionName, TClass AClass, TObject* PlugIn);
   // Raises ECRMFunctionError: the class has nothing to open without a link.
   void Execute() override;
   void AppLinkExecute(TObject* Sender, const std::string& Params) override;
@@ -150,7 +174,7 @@ class ZARU_EXPORT TDLLClass final : public TCRMAbstractor {
 // A plug-in modal form, made anew for every opening.
 class ZARU_EXPORT TDLLModalForm final : public TCRMAbstractor {
  public:
-  TDLLModalForm(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn);
+  TDLLModalForm(TFunctionHost& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn);
   void Execute() override;
   void AppLinkExecute(TObject* Sender, const std::string& Params) override;
 
@@ -161,7 +185,7 @@ class ZARU_EXPORT TDLLModalForm final : public TCRMAbstractor {
 // A plug-in MDI form: one window per function, reused while it is open.
 class ZARU_EXPORT TDLLMDIForm final : public TCRMAbstractor {
  public:
-  TDLLMDIForm(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn);
+  TDLLMDIForm(TFunctionHost& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn);
   TForm* GetForm() override;
   void Execute() override;
   void AppLinkExecute(TObject* Sender, const std::string& Params) override;
@@ -178,7 +202,7 @@ class ZARU_EXPORT TDLLMDIForm final : public TCRMAbstractor {
 // A plug-in page the shell's DLLTabSheetExecuteProc puts on the host page control.
 class ZARU_EXPORT TDLLTabSheet final : public TCRMAbstractor {
  public:
-  TDLLTabSheet(TCRMFunctions& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn);
+  TDLLTabSheet(TFunctionHost& Registry, std::string FunctionName, TClass FormClass, TObject* PlugIn);
   TForm* GetForm() override;
   void Execute() override;
   void AppLinkExecute(TObject* Sender, const std::string& Params) override;
@@ -190,7 +214,7 @@ class ZARU_EXPORT TDLLTabSheet final : public TCRMAbstractor {
 // A plug-in page of the options window, opened there through the link "sysoption".
 class ZARU_EXPORT TDLLOptionFrame final : public TCRMAbstractor {
  public:
-  TDLLOptionFrame(TCRMFunctions& Registry, std::string FunctionName, TClass FrameClass, TObject* PlugIn);
+  TDLLOptionFrame(TFunctionHost& Registry, std::string FunctionName, TClass FrameClass, TObject* PlugIn);
   // A link's parameters are not used.
   void Execute() override;
   // What the options window makes the page of.

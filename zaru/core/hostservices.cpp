@@ -1,12 +1,16 @@
-// The host-services side of the registry: the callback slots the client shell fills, and the
-// IServicesInterface operations that forward to them or to the user's context.
+// The host-services side of the registry: the registry of the process, the callback slots the
+// client shell fills, the operation log, and the IServicesInterface operations that forward to
+// the slots or to the user's context.
 
 #include "zaru/core/crmfunctions.h"
-#include "zaru/core/crmfunctions_p.h"
+
+#include "zaru/core/applink.h"
 #include "zaru/core/expr/expression.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
 #include "zaru/core/objectinterfaces.h"
+#include "zaru/core/operationlog.h"
+#include "zaru/core/registrycallbacks.h"
 
 #include <QWidget>
 
@@ -16,13 +20,6 @@ namespace {
 
 std::string_view TextOf(const char* text) { return text ? text : ""; }
 
-}  // namespace
-
-TRegistryCallbacks& RegistryCallbacks() {
-  static TRegistryCallbacks callbacks;
-  return callbacks;
-}
-
 // The logged-in user's context answers from the start: the registry read at the first
 // GetInstance must find its settings file and its user without anyone wiring it first.
 TCRMFunctions::HostContext& RegistryHostContext() {
@@ -30,7 +27,35 @@ TCRMFunctions::HostContext& RegistryHostContext() {
   return context;
 }
 
+}  // namespace
+
+TCRMFunctions* TCRMFunctions::GetInstance() {
+  static TCRMFunctions* const instance = [] {
+    const HostContext& context = RegistryHostContext();
+    auto* registry = new TCRMFunctions(TRegistrySettings::Read(context.InstallRoot ? context.InstallRoot() : ""));
+    SetAppLinkHandler([registry](TObject* Sender, const std::string& URL) { registry->AppNavigate(Sender, URL); });
+    return registry;
+  }();
+  return instance;
+}
+
 void TCRMFunctions::SetHostContext(HostContext Context) { RegistryHostContext() = std::move(Context); }
+
+std::string TCRMFunctions::GetCurrentUser() const {
+  const HostContext& context = RegistryHostContext();
+  return context.UserName ? context.UserName() : "";
+}
+
+void TCRMFunctions::WriteLog(const std::string& WindowsName, const std::string& Operation,
+                             const std::string& FunctionName, const std::string& AppLink) const {
+  if (!FSettings.Log) return;
+  try {
+    InterfacePtr<IConnection> connection;
+    if (const TGetConnectionFunc& get = RegistryCallbacks().GetConnectionProc) connection = get("");
+    TLogManage::AddMessage(connection.get(), WindowsName, Operation, GetCurrentUser(), FunctionName, AppLink);
+  } catch (...) {
+  }
+}
 
 // ---- the slots
 

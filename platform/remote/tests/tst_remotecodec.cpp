@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <limits>
 
 #include "platform/remote/datasetwriter.h"
@@ -215,7 +216,8 @@ TEST(DataSetWriting, RepliesAreByteForByteThoseOfTheWholeDataset)
             {"fAmount", FieldType::Float, 0, false}, {"dWhen", FieldType::DateTime, 0, false},
             {"imgData", FieldType::Blob, 0, false}});
         for (int i = 0; i < rows; ++i)
-            d.appendRow({Value(i * 40503), Value("第" + std::to_string(i) + "行 <&>"), Value(i / 7.0),
+            // Wrapped on purpose: spread values of every sign and size.
+            d.appendRow({Value(static_cast<int>(static_cast<std::uint32_t>(i) * 40503u)), Value("第" + std::to_string(i) + "行 <&>"), Value(i / 7.0),
                 Value(DateTime {kSomeDay + i * 1000LL}), i % 3 ? Value() : Value(bytesOf({i % 256, 0, 7}))});
         sets.emplace_back(std::to_string(rows) + " rows", std::move(d));
     }

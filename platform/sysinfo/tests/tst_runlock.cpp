@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,3 +79,59 @@ TEST(RunLock, HeldUntilTheHolderEndsAndNotByWhatItStarted)
     ::close(hold[1]);
     ::unsetenv("TARVIX_RUN_LOCK");
 }
+
+// A re-login's hand-over: the lock lent to the next program is held by it after the lender ends,
+// and that program, taking the lock over, lends nothing further to what it starts.
+TEST(RunLock, LentToTheNextProgramWithoutAGap)
+{
+    tarvix::test::ScratchFolder scratch;
+    const std::string path = (scratch.path / "run.lock").string();
+    std::ofstream(path).put('\n');
+    ASSERT_EQ(::setenv("TARVIX_RUN_LOCK", path.c_str(), 1), 0);
+    int ready[2], hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+
+    const pid_t lender = ::fork();
+    if (lender == 0) {
+        tarvix::sysinfo::holdRunLock();
+        tarvix::sysinfo::lendRunLockToNextProgram();
+        ::close(hold[1]);
+        if (::fork() == 0) {
+            // The next program: it takes the lent lock over, which leaves it to this process only.
+            ::unsetenv("TARVIX_RUN_LOCK");
+            tarvix::sysinfo::holdRunLock();
+            const char* lent = std::getenv(tarvix::sysinfo::kRunLockLentVariable);
+            struct stat lockFile {};
+            ::stat(path.c_str(), &lockFile);
+            bool closesOnExec = true;
+            for (int fd = 3; fd < 1024; ++fd) {
+                const int flags = ::fcntl(fd, F_GETFD);
+                struct stat info {};
+                if (flags >= 0 && ::fstat(fd, &info) == 0 && info.st_dev == lockFile.st_dev
+                    && info.st_ino == lockFile.st_ino)
+                    closesOnExec = closesOnExec && (flags & FD_CLOEXEC);
+            }
+            (void)::write(ready[1], lent == nullptr && closesOnExec ? "y" : "n", 1);
+            char c;
+            (void)::read(hold[0], &c, 1);
+            ::_exit(0);
+        }
+        ::_exit(0);
+    }
+    ASSERT_GT(lender, 0);
+    ::close(ready[1]);
+    ::close(hold[0]);
+    int status = 0;
+    ::waitpid(lender, &status, 0);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    EXPECT_FALSE(exclusiveFree(path)); // the lender is gone, the next program holds it
+    ::close(hold[1]);
+    for (int tries = 0; tries < 5000 && !exclusiveFree(path); ++tries)
+        ::usleep(1000);
+    EXPECT_TRUE(exclusiveFree(path));
+    ::unsetenv("TARVIX_RUN_LOCK");
+}
+

@@ -85,7 +85,7 @@ TEST_F(AdminListsTest, TheLogIsClearedOnlyAfterOK)
 
     TWListFm& edits = *open<TWListFm>("SysRecordEdit");
     EXPECT_EQ(edits.TableName, "Sys_RecordEdit");
-    for (QAction* button : {edits.BtnNew, edits.BtnEdit, edits.BtnDelete})
+    for (QAction* button : {edits.BtnNew, edits.BtnEdit, edits.BtnDelete, edits.BtnDetail})
         EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
     EXPECT_TRUE(edits.BtnRefresh->isVisible());
 }

@@ -467,14 +467,16 @@ void TKVBCustomDBGrid::UpdateScrollBars() {
   // dataset.
   const bool syncing = std::exchange(FSyncingBars, true);
   TKVBCustomGrid::UpdateScrollBars();
-  // The vertical bar stands for the dataset: one step per record.
+  // The vertical bar stands for the dataset: one step per record. While every record is in sight
+  // nothing scrolls and the bar goes: its page would cover nearly all of it, leaving a sliver of
+  // groove that moves against the current row.
   QScrollBar* bar = verticalScrollBar();
   const ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;
   const int count = ds ? ds->shownRowCount() : 0;
-  const int current = ds ? std::max(0, ds->shownCurrentRow()) : 0;
-  bar->setRange(0, std::max(0, count - 1));
+  const bool scrolls = count > FDataLink.BufferCount();
+  bar->setRange(0, scrolls ? count - 1 : 0);
   bar->setPageStep(std::max(1, FDataLink.BufferCount()));
-  bar->setValue(current);
+  bar->setValue(scrolls ? std::max(0, ds->shownCurrentRow()) : 0);
   FSyncingBars = syncing;
 }
 

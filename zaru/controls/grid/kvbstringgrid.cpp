@@ -5,6 +5,7 @@
 #include "zaru/controls/grid/inplaceedit.h"
 #include "platform/text/encoding.h"
 #include "platform/text/numbertext.h"
+#include "zaru/core/clientutils.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -383,4 +384,12 @@ bool TKVBStringGrid::LoadFromFile() {
     ++counter;
   }
   return true;
+}
+
+// One of TClientUtils' operations, kept beside the grid it works on so the core needs nothing of
+// the controls.
+void TClientUtils::ClearKVBStringGrid(TKVBStringGrid* Grid) {
+  for (int r = 1; r < Grid->RowCount(); ++r)
+    for (int c = 1; c < Grid->ColCount(); ++c) Grid->SetCellValS(r, Grid->GridCols()[c]->ColName(), QString());
+  Grid->SetRowCount(2);
 }

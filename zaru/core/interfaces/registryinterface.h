@@ -70,6 +70,7 @@ using TDLLTabSheetExecuteProc = std::function<TObject*(TPageControl* PageControl
                                                        const std::string& Request)>;
 using TExtraApplinkExecuteProc =
     std::function<void(TObject* Sender, const std::string& AppLink, const std::string& Request)>;
+using TQueryExeucteProc = std::function<void(const std::string& Caption, const std::string& Query, bool Flag)>;
 
 // Declared with the others; nothing sets or calls them yet.
 using TGetInfoFunc = std::function<bool(std::int32_t& UserNo, char* szUserCode, std::int32_t& Count1,

@@ -15,7 +15,6 @@
 #include "zaru/forms/centre/centresql.h"
 #include "zaru/forms/centre/dockabledbgridframe.h"
 #include "zaru/forms/centre/listconfig.h"
-#include "zaru/forms/common/actionrights.h"
 #include "zaru/forms/common/applinkparams.h"
 #include "zaru/forms/common/functionmeta.h"
 #include "zaru/forms/common/pagingbar.h"
@@ -52,18 +51,14 @@ bool RunningTheClient()
 } // namespace
 
 TWCentreFm::TWCentreFm(QWidget* Parent)
-    : QWidget(Parent)
+    : TPagedListFm(Parent)
 {
     setObjectName("Centre");
     setWindowTitle("中心");
 
-    W7ToolBar1 = new QToolBar(this);
-    W7ToolBar1->setObjectName("W7ToolBar1");
-    W7ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    BtnNew = TListPage::ToolAction(W7ToolBar1, "BtnNew", "新增", QStyle::SP_FileIcon, "Insert");
-    BtnEdit = TListPage::ToolAction(W7ToolBar1, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView, "Edit");
-    BtnDelete = TListPage::ToolAction(W7ToolBar1, "BtnDelete", "删除", QStyle::SP_TrashIcon, "Delete");
-    BtnRefresh = TListPage::ToolAction(W7ToolBar1, "BtnRefresh", "刷新", QStyle::SP_BrowserReload);
+    WireRecordButtons(
+        [this] { BtnEditClick(BtnNew); }, [this] { BtnEditClick(BtnEdit); }, [this] { BtnEditClick(BtnDelete); });
+    BtnRefresh = AddTool("BtnRefresh", "刷新", QStyle::SP_BrowserReload, [this] { RefreshPage(); });
     W7ToolBar1->addSeparator();
 
     PopupMenuRights = new QMenu(this);
@@ -92,32 +87,23 @@ TWCentreFm::TWCentreFm(QWidget* Parent)
     BtnRightsAction = W7ToolBar1->addWidget(BtnRights);
     BtnRightsAction->setVisible(false);
 
-    BtnSMS = TListPage::ToolAction(W7ToolBar1, "BtnSMS", "短信", QStyle::SP_MessageBoxInformation);
-    BtnMail = TListPage::ToolAction(W7ToolBar1, "BtnMail", "邮件", QStyle::SP_DialogYesButton);
+    BtnSMS = AddTool("BtnSMS", "短信", QStyle::SP_MessageBoxInformation, [this] { BtnSMSClick(); });
+    BtnMail = AddTool("BtnMail", "邮件", QStyle::SP_DialogYesButton, [this] { BtnMailClick(); });
     BtnMail->setVisible(false);
-    BtnInternet = TListPage::ToolAction(W7ToolBar1, "BtnInternet", "明细", QStyle::SP_DriveNetIcon);
-    BtnSearch = TListPage::ToolAction(W7ToolBar1, "BtnSearch", "查询", QStyle::SP_FileDialogContentsView);
-    W7ToolBar1->addSeparator();
-    BtnExit = TListPage::ToolAction(W7ToolBar1, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
+    BtnInternet = AddTool("BtnInternet", "明细", QStyle::SP_DriveNetIcon, [this] { BtnInternetClick(); });
+    BtnSearch = AddTool("BtnSearch", "查询", QStyle::SP_FileDialogContentsView, [this] { NAdvSearchClick(); });
+    AddExitButton();
 
     RzSizePanelLeft = new QSplitter(Qt::Horizontal, this);
     RzSizePanelLeft->setObjectName("RzSizePanelLeft");
-    SearchFrame = new TSearchFrame(RzSizePanelLeft);
+    FSearchFrame = SearchFrame = new TSearchFrame(RzSizePanelLeft);
     auto* right = new QWidget(RzSizePanelLeft);
-    Panel3 = new TQuickSearchBar(TQuickSearchVariant::Centre, right);
+    Panel3 = MakeSearchBar(TQuickSearchVariant::Centre, right);
     Panel3->setObjectName("Panel3");
-    PagingBar = new TPagingBar(Paging, {}, right);
+    PagingBar = MakePagingBar({}, right);
     RzSizePanelBottom = new QSplitter(Qt::Vertical, right);
     RzSizePanelBottom->setObjectName("RzSizePanelBottom");
-    KVBDBGridMain = new TKVBDBGrid(RzSizePanelBottom);
-    KVBDBGridMain->setObjectName("KVBDBGridMain");
-    KVBDBGridMain->SetCtl3D(false);
-    KVBDBGridMain->SetReadOnly(true);
-    KVBDBGridMain->SetBKColor(clWhite);
-    KVBDBGridMain->SetDBOptions((KVBDBGridMain->DBOptions() & ~dgEditing) | dgMultiSelect);
-    KVBDBGridMain->SetControlOptions(
-        coTitleSort | coAutoFormat | coMenuFilter | coMenuSort | coMenuCopy | coMenuExportToExcel | coMenuSetup);
-    KVBDBGridMain->SetDataSource(&DataSourceMain);
+    KVBDBGridMain = MakeListGrid(RzSizePanelBottom, "KVBDBGridMain", &DataSourceMain, true);
     PageControl = new QTabWidget(RzSizePanelBottom);
     PageControl->setObjectName("PageControl");
     PageControl->setUsesScrollButtons(false);
@@ -140,23 +126,11 @@ TWCentreFm::TWCentreFm(QWidget* Parent)
     layout->addWidget(W7ToolBar1);
     layout->addWidget(RzSizePanelLeft, 1);
 
-    connect(BtnNew, &QAction::triggered, this, [this] { BtnEditClick(BtnNew); });
-    connect(BtnEdit, &QAction::triggered, this, [this] { BtnEditClick(BtnEdit); });
-    connect(BtnDelete, &QAction::triggered, this, [this] { BtnEditClick(BtnDelete); });
-    connect(BtnRefresh, &QAction::triggered, this, [this] { RefreshPage(); });
-    connect(BtnSMS, &QAction::triggered, this, [this] { BtnSMSClick(); });
-    connect(BtnMail, &QAction::triggered, this, [this] { BtnMailClick(); });
-    connect(BtnInternet, &QAction::triggered, this, [this] { BtnInternetClick(); });
-    connect(BtnSearch, &QAction::triggered, this, [this] { NAdvSearchClick(); });
-    connect(BtnExit, &QAction::triggered, this, [this] { BtnExitClick(); });
     connect(MITransTo, &QAction::triggered, this, [this] { MITransToClick(); });
     connect(MIAssignTo, &QAction::triggered, this, [this] { MIAssignToClick(); });
     connect(MIShareState, &QAction::triggered, this, [this] { MIShareStateClick(); });
     connect(NExportList, &QAction::triggered, this, [this] { NExportListClick(); });
     connect(NExportDetail, &QAction::triggered, this, [this] { NExportDetailClick(); });
-    connect(Panel3, &TQuickSearchBar::searchRequested, this, [this] { SpeedButtonSearchClick(); });
-    connect(PagingBar, &TPagingBar::pageRequested, this, [this] { RefreshPage(); });
-    connect(PagingBar, &TPagingBar::pageSizeChosen, this, [this] { RefreshData(); });
     connect(RzSizePanelLeft, &QSplitter::splitterMoved, this, [this] { FLeftWidth = RzSizePanelLeft->sizes()[0]; });
     connect(
         RzSizePanelBottom, &QSplitter::splitterMoved, this, [this] { FBottomHeight = RzSizePanelBottom->sizes()[1]; });
@@ -176,18 +150,10 @@ TWCentreFm::~TWCentreFm()
     KVBDBGridMain->SetDataSource(nullptr);
 }
 
-HRESULT TWCentreFm::QueryInterface(const TGUID& iid, void** obj) noexcept
-{
-    return QueryInterfaceOf<ICRMApplink>(this, iid, obj);
-}
-
 // ---- creation and metadata
 
-void TWCentreFm::FormCreate()
+void TWCentreFm::CreateOnce()
 {
-    if (FCreated)
-        return;
-    FCreated = true;
     UserName = TGlobal::GetInstance()->UserName;
     InitData();
     bool anyRight = false;
@@ -217,15 +183,10 @@ void TWCentreFm::InitData()
 {
     if (!FunctionRow)
         FunctionRow = TFunctionMeta::LoadRow(FunctionName);
-    const TFunctionMeta meta = TFunctionMeta::FromRow(FunctionName, FunctionRow);
-    TableName = meta.TableName;
-    KeyField = meta.KeyField;
+    const TFunctionMeta meta = TakeFunctionMeta();
     ValueField = meta.ValueField;
     Webpage = meta.Webpage;
     ReceiptLink = meta.ReceiptLink;
-    OrderField = meta.OrderField;
-    OrderType = meta.OrderType;
-    UseActionRight = meta.ActionRight;
     Guide.clear();
     if (FunctionRow && FunctionRow->active() && !FunctionRow->isEmpty())
         if (const tarvix::dataset::Field* guide = FunctionRow->findField("vGuide"))
@@ -239,24 +200,11 @@ void TWCentreFm::InitData()
         CheckInputRows = TFunctionMeta::LoadCheckRows(ReceiptType, TableName);
 }
 
-void TWCentreFm::InitActionRight()
-{
-    if (!UseActionRight)
-        return;
-    const TActionRights rights = TActionRights::Load(GetFormConnection(), FunctionName);
-    UserActionWords = rights.Words();
-    for (QAction* action : W7ToolBar1->actions())
-        if (!rights.Allows(HintOf(action)))
-            action->setVisible(false);
-}
-
 void TWCentreFm::FormActivate()
 {
     Panel3->SetDatesToday();
     PrepareList();
-    // The option may have changed in 系统选项 since the window was made.
-    if (PagingBar->FollowPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices())) && ListDataset->active())
-        RefreshData();
+    FollowPageSizeOption();
 }
 
 void TWCentreFm::PrepareList()
@@ -265,27 +213,12 @@ void TWCentreFm::PrepareList()
     if (FListServices)
         return;
     FListServices = GetFormServices();
-    bool registered = false;
-    GuardedCheck(FListServices->RegisterDataset(ListDataset, ListDatasetName, registered));
+    TListPage::Publish(FListServices, ListDataset, ListDatasetName);
     SearchFrame->InitUI(FListServices, TableName, ListDatasetName, "." + ReceiptLink + "Flt",
         [this](const std::string& SQL, const std::string& Caption) { SearchDataEvent(SQL, Caption); });
     SearchFrame->SetSupportRecent(RunningTheClient());
     SearchFrame->SetSupportRights(true);
     SearchFrame->LoadFiltersToTreeView();
-}
-
-void TWCentreFm::showEvent(QShowEvent* Event)
-{
-    FormCreate();
-    FormActivate();
-    QWidget::showEvent(Event);
-}
-
-bool TWCentreFm::event(QEvent* Event)
-{
-    if (Event->type() == QEvent::WindowActivate && FCreated)
-        FormActivate();
-    return QWidget::event(Event);
 }
 
 void TWCentreFm::closeEvent(QCloseEvent* Event)
@@ -318,11 +251,7 @@ void TWCentreFm::SaveSettings()
 
 void TWCentreFm::UnregisterList()
 {
-    if (ListDatasetName.isEmpty() || !FListServices)
-        return;
-    bool done = false;
-    FListServices->UnRegisterDataset(ListDatasetName, done);
-    ListDatasetName.clear();
+    TListPage::Withdraw(FListServices, ListDatasetName);
 }
 
 // ---- loading
@@ -337,18 +266,11 @@ void TWCentreFm::BuildSearchSQL()
 
 void TWCentreFm::RefreshData()
 {
-    PrepareList();
-    BuildSearchSQL();
-    ListDataset->close();
-    Paging.Restart();
-    RefreshPage();
+    TPagedListFm::RefreshData();
     if (Panel3->Prepared())
         return;
-    TQuickSearchModel& model = Panel3->Model();
-    model.SetTable(TableName, KeyField);
-    model.SetValueField(ValueField);
-    model.SetCheckRows(CheckInputRows);
-    Panel3->PrepareFields(ListDataset, nullptr, "");
+    Panel3->Model().SetValueField(ValueField);
+    PrepareSearchFields(nullptr, "");
     if (!RelatedItemsIni.empty())
         ListConfig->InitRalatedItems(RelatedItemsIni);
     ShowRelatedTabs();
@@ -377,8 +299,7 @@ void TWCentreFm::RefreshPage()
 {
     if (!ListDataset)
         return;
-    const std::optional<std::int32_t> key = TListPage::Fetch(GetFormConnection(), ListDataset, KVBDBGridMain, Paging,
-        PagingBar, FunctionName, TableName, KeyField, OrderField, OrderType, WhereCondition);
+    const std::optional<std::int32_t> key = FetchPage();
     KVBDBGridMain->SelectedRows().Clear();
     if (!ListHasRecords())
         RefreshDetail();
@@ -425,34 +346,20 @@ void TWCentreFm::PageControlChange(int Index)
         item->UpdateViews();
 }
 
-bool TWCentreFm::ListHasRecords() const
-{
-    return ListDataset && ListDataset->active() && !ListDataset->isEmpty();
-}
-
 // ---- app links
 
 void TWCentreFm::ApplinkInit(TObject*, const char* Params, bool& Handled)
 {
     Handled = true;
     FormCreate();
-    ParamText = TClientUtils::UpdateUserProperties(Params ? Params : "");
-    const TAppLinkParams params(ParamText);
-    ParamField = params.Value("ParamField");
-    ParamValue = params.Value("Param");
-    const std::string searchSQL = TListWhere::LinkSearchSQL(params.Value("SearchSQL"));
-    const std::string searchField = params.Value("SearchField");
-    const std::string filterName = params.Value("FilterName");
-    SearchWhere.clear();
-
-    if (!searchSQL.empty()) {
-        Panel3->ClearValues();
-        SearchWhere = searchSQL;
-        RefreshData();
+    const TAppLinkParams params = ReadLinkParams(Params, ParamText);
+    if (const std::string searchSQL = SearchByLink(params); !searchSQL.empty()) {
         if (!ListHasRecords() && ListDataset->findField("vOwner"))
             ShowHiddenOwner(searchSQL);
         return;
     }
+    const std::string searchField = params.Value("SearchField");
+    const std::string filterName = params.Value("FilterName");
     if (!searchField.empty()) {
         // A fresh window has neither fields nor value controls until its first load.
         if (!Panel3->Prepared())
@@ -465,10 +372,7 @@ void TWCentreFm::ApplinkInit(TObject*, const char* Params, bool& Handled)
         }
     }
     if (!filterName.empty()) {
-        PrepareList();
-        SearchFrame->OpenFilter(filterName);
-        SearchWhere = SearchFrame->GetLastSearchSQL();
-        RefreshData();
+        SearchByFilter(filterName);
     } else {
         QuickSearchFromALLData();
     }
@@ -493,12 +397,6 @@ void TWCentreFm::ShowHiddenOwner(const std::string& SearchSQL)
     const auto rows = GetFormConnection()->OpenQuery(" Select top 1 vOwner FROM " + TableName + " Where " + SearchSQL);
     if (rows && rows->active() && rows->recordCount() == 1)
         ShowMessage("拥有者：" + rows->fieldByName("vOwner").asString());
-}
-
-void TWCentreFm::Navigate(const std::string& Link)
-{
-    if (!Link.empty())
-        GetFormServices()->WGC_Navigate(nullptr, Link);
 }
 
 void TWCentreFm::BtnEditClick(QAction* Sender)
@@ -526,50 +424,16 @@ void TWCentreFm::KVBDBGridMainDblClick()
         BtnEditClick(nullptr);
 }
 
-void TWCentreFm::BtnExitClick()
-{
-    GetFormServices()->CloseForm(this);
-}
-
 // ---- searches
-
-void TWCentreFm::SearchDataEvent(const std::string& SQL, const std::string&)
-{
-    KVBDBGridMain->ClearAllFilters();
-    SearchWhere = SQL;
-    RefreshData();
-}
 
 void TWCentreFm::NAdvSearchClick()
 {
-    Panel3->ClearValues();
-    SearchFrame->NAdvSearchClick();
-    SearchWhere = SearchFrame->GetLastSearchSQL();
-    RefreshData();
+    SearchByFrame(&TSearchFrame::NAdvSearchClick);
 }
 
 void TWCentreFm::SearchFrameTreeViewSearchDblClick()
 {
-    Panel3->ClearValues();
-    SearchFrame->TreeViewSearchDblClick();
-    SearchWhere = SearchFrame->GetLastSearchSQL();
-    RefreshData();
-}
-
-void TWCentreFm::SpeedButtonSearchClick()
-{
-    KVBDBGridMain->ClearAllFilters();
-    SearchWhere.clear();
-    QuickSearchFromALLData();
-}
-
-void TWCentreFm::QuickSearchFromALLData()
-{
-    const std::optional<std::string> condition = Panel3->ItemSQLOrWarn();
-    if (!condition)
-        return;
-    SearchWhere = *condition;
-    RefreshData();
+    SearchByFrame(&TSearchFrame::TreeViewSearchDblClick);
 }
 
 std::string TWCentreFm::GetNoList()

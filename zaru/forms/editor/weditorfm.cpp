@@ -98,6 +98,7 @@ private:
 
 TWEditorFm::TWEditorFm(QWidget* Parent)
     : QWidget(Parent)
+    , TRecordPanel(KeyNo)
 {
     setObjectName("WEditorFm");
     resize(780, 600);
@@ -139,12 +140,12 @@ TWEditorFm::TWEditorFm(QWidget* Parent)
     PopupMenuPrint->setObjectName("PopupMenuPrint");
     BtnPrint->setPopupMode(QToolButton::MenuButtonPopup);
     BtnPrint->installEventFilter(new PrintButtonRelease(this));
-    connect(BtnNew, &QToolButton::clicked, this, &TWEditorFm::BtnNewClick);
-    connect(BtnEdit, &QToolButton::clicked, this, &TWEditorFm::BtnEditClick);
+    connect(BtnNew, &QToolButton::clicked, this, [this] { BtnNewClick(); });
+    connect(BtnEdit, &QToolButton::clicked, this, [this] { BtnEditClick(); });
     connect(BtnSave, &QToolButton::clicked, this, &TWEditorFm::BtnSaveClick);
     connect(BtnDelete, &QToolButton::clicked, this, &TWEditorFm::BtnDeleteClick);
     connect(BtnCancel, &QToolButton::clicked, this, &TWEditorFm::BtnCancelClick);
-    connect(BtnCopy, &QToolButton::clicked, this, &TWEditorFm::BtnCopyClick);
+    connect(BtnCopy, &QToolButton::clicked, this, [this] { BtnCopyClick(); });
     connect(BtnBack, &QToolButton::clicked, this, &TWEditorFm::BtnBackClick);
     connect(BtnNext, &QToolButton::clicked, this, &TWEditorFm::BtnNextClick);
 
@@ -467,16 +468,6 @@ void TWEditorFm::ControlEditState(bool Browse)
     SetEditPanelEnabled(!Browse);
 }
 
-bool TWEditorFm::CheckCanAdd()
-{
-    return true;
-}
-
-bool TWEditorFm::CheckCanEdit()
-{
-    return true;
-}
-
 bool TWEditorFm::CheckCanDelete()
 {
     std::unique_ptr<TClientDataSet> rows
@@ -518,19 +509,6 @@ bool TWEditorFm::CheckInputData()
         }
     }
     return true;
-}
-
-void TWEditorFm::DoAdd()
-{
-    EditState = esInsert;
-    ControlEditState(false);
-    ClearData();
-}
-
-void TWEditorFm::DoEdit()
-{
-    EditState = esEdit;
-    ControlEditState(false);
 }
 
 void TWEditorFm::DoCancel()
@@ -639,60 +617,41 @@ void TWEditorFm::DropPendingRecord()
 void TWEditorFm::DoSave()
 {
     IConnection* connection = GetFormConnection();
-    bool stored = false;
+    // The record as it was before the change, for the columns the field rules do not let change.
+    std::unique_ptr<TClientDataSet> snapshot;
     bool reverted = false;
-    try {
+    const auto prepare = [&] {
         if (!MasterDataset->active()) {
             std::string sql;
             GetDataSetMasterSQL(sql);
             connection->RefreshQuery(MasterDataset, sql);
         }
-        std::unique_ptr<TClientDataSet> snapshot;
-        if (EditState == esInsert) {
-            MasterDataset->append();
-        } else {
+        if (EditState != esInsert) {
             snapshot.reset(connection->NewClientDataSet(nullptr));
             connection->CopyClientData(MasterDataset, snapshot.get());
-            MasterDataset->edit();
         }
-        if (!SaveMasterData()) {
-            DropPendingRecord();
-            return;
+    };
+    const auto fill = [&] {
+        if (!SaveMasterData())
+            return false;
+        if (!snapshot)
+            return true;
+        std::string captions;
+        for (const std::string& column :
+            TEditorRules::RefusedChanges(*snapshot, *MasterDataset, CheckInputRows, UserName)) {
+            MasterDataset->fieldByName(column).setAsVariant(snapshot->fieldByName(column).asVariant());
+            if (!captions.empty())
+                captions += "，";
+            const std::string caption = TDataEnvironment::GetInstance()->GetTitleCaption(column);
+            captions += caption == "NotVisible" ? column : caption;
         }
-        if (snapshot) {
-            std::string captions;
-            for (const std::string& column :
-                TEditorRules::RefusedChanges(*snapshot, *MasterDataset, CheckInputRows, UserName)) {
-                MasterDataset->fieldByName(column).setAsVariant(snapshot->fieldByName(column).asVariant());
-                if (!captions.empty())
-                    captions += "，";
-                const std::string caption = TDataEnvironment::GetInstance()->GetTitleCaption(column);
-                captions += caption == "NotVisible" ? column : caption;
-            }
-            reverted = !captions.empty();
-            if (reverted)
-                ShowMessage("不允许修改以下数据：" + captions);
-        }
-        if (EditState == esInsert) {
-            std::int32_t key = 0;
-            stored = connection->DoPostWithIdentity(MasterDataset, TableName.c_str(), KeyField.c_str(), key);
-            if (stored) {
-                KeyNo = key;
-                MasterDataset->fieldByName(KeyField).setAsInteger(KeyNo);
-            }
-        } else {
-            stored = connection->DoPost(MasterDataset, TableName.c_str(), KeyField.c_str(), false);
-        }
-        if (!stored) {
-            DropPendingRecord();
-            return;
-        }
-        MasterDataset->post();
-    } catch (const std::exception&) {
-        DropPendingRecord();
-        ShowMessage("保存时出现异常！");
+        reverted = !captions.empty();
+        if (reverted)
+            ShowMessage("不允许修改以下数据：" + captions);
+        return true;
+    };
+    if (!PostRecord(connection, MasterDataset, TableName, KeyField, EditState == esInsert, prepare, fill))
         return;
-    }
     // The record is stored: whatever follows, the window must not offer to insert it again.
     try {
         DoCustomSave();
@@ -733,29 +692,6 @@ void TWEditorFm::DoDeleteData()
 }
 
 // ---- buttons
-
-void TWEditorFm::BtnNewClick()
-{
-    if (!CheckCanAdd())
-        return;
-    KeyNo = 0;
-    DoAdd();
-}
-
-void TWEditorFm::BtnEditClick()
-{
-    if (CheckCanEdit())
-        DoEdit();
-}
-
-void TWEditorFm::BtnCopyClick()
-{
-    if (!CheckCanAdd())
-        return;
-    EditState = esInsert;
-    KeyNo = 0;
-    ControlEditState(false);
-}
 
 void TWEditorFm::CommitPendingEdit()
 {

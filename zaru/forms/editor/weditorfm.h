@@ -22,6 +22,7 @@
 #include "zaru/core/interfaces/databaseinterface.h"
 #include "zaru/core/zaru_global.h"
 #include "zaru/forms/editor/editorrules.h"
+#include "zaru/forms/editor/recordpanel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -42,7 +43,7 @@ class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 
-class ZARU_EXPORT TWEditorFm : public QWidget, public IWGCFormInterface {
+class ZARU_EXPORT TWEditorFm : public QWidget, public IWGCFormInterface, public TRecordPanel {
     Q_OBJECT
 
 public:
@@ -80,30 +81,24 @@ public:
     // The opening list's page data, published by the list under the link's "ListDataset".
     TDataSet* ListDataset = nullptr;
     std::int32_t KeyNo = 0;
-    enum { esInsert = 0, esEdit = 1, esBrowse = 2 };
-    int EditState = esBrowse;
     // Statements queued by AddDictionaryComboboxItem, with the list each fills in InitPageData.
     std::vector<std::pair<std::string, QPointer<QComboBox>>> ComboSQLQueue;
     int ModalResult = 0;
 
-    // ---- the steps, in slot order
+    // ---- the steps (the panel's states and buttons are TRecordPanel's)
     virtual void InitTBField();
     virtual void InitPageData();
-    virtual void ControlEditState(bool Browse);
+    void ControlEditState(bool Browse) override;
     virtual IConnection* GetFormConnection() = 0;
     virtual IServicesInterface* GetFormServices() = 0;
-    virtual bool CheckCanAdd();
-    virtual bool CheckCanEdit();
     virtual bool CheckCanDelete();
     virtual bool CheckInputData();
-    virtual void DoAdd();
-    virtual void DoEdit();
     virtual void DoDelete();
     virtual void DoDeleteData();
     virtual void DoSave();
     virtual void DoCustomSave();
     virtual void DoCancel();
-    virtual void ClearData();
+    void ClearData() override;
     virtual void ReadData();
     // Both answer whether every page went through.
     virtual bool ReadMasterData();
@@ -139,13 +134,10 @@ public slots:
     void RzToolbar1DblClick();
 
 public:
-    // ---- the toolbar
-    void BtnNewClick();
-    void BtnEditClick();
+    // ---- the toolbar (新增, 修改 and 复制 are TRecordPanel's)
     void BtnSaveClick();
     void BtnDeleteClick();
     void BtnCancelClick();
-    void BtnCopyClick();
     void BtnBackClick();
     void BtnNextClick();
     // Opens the print menu 2 pixels below the button, on a left-button release only.

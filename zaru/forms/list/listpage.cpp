@@ -4,6 +4,7 @@
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/controls/inputs/controlhints.h"
 #include "zaru/core/interfaces/databaseinterface.h"
+#include "zaru/core/interfaces/servicesinterface.h"
 #include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/common/standardicons.h"
 #include "zaru/forms/list/listlinks.h"
@@ -75,6 +76,21 @@ int TListPage::ForEachChosen(TClientDataSet* List, TKVBDBGrid* Grid, const std::
         Visit();
     }
     return visited;
+}
+
+void TListPage::Publish(IServicesInterface* Services, TClientDataSet* List, QString& Name)
+{
+    bool registered = false;
+    GuardedCheck(Services->RegisterDataset(List, Name, registered));
+}
+
+void TListPage::Withdraw(IServicesInterface* Services, QString& Name)
+{
+    if (Name.isEmpty() || !Services)
+        return;
+    bool done = false;
+    Services->UnRegisterDataset(Name, done);
+    Name.clear();
 }
 
 QAction* TListPage::ToolAction(

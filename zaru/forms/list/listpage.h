@@ -14,7 +14,9 @@
 #include <string>
 
 class IConnection;
+class IServicesInterface;
 class QAction;
+class QString;
 class QToolBar;
 class TKVBDBGrid;
 class TPagingBar;
@@ -42,6 +44,10 @@ public:
     // Answers how many rows were visited.
     static int ForEachChosen(TClientDataSet* List, TKVBDBGrid* Grid, const std::function<void()>& Visit);
 
+    // Publishes the list through Services under a name it answers in Name, for the editors the
+    // window opens; Withdraw takes it back (once: Name is emptied).
+    static void Publish(IServicesInterface* Services, TClientDataSet* List, QString& Name);
+    static void Withdraw(IServicesInterface* Services, QString& Name);
     // A toolbar action; Hint is the action word the button rights test (controlhints.h).
     static QAction* ToolAction(
         QToolBar* Bar, const char* Name, const char* Caption, QStyle::StandardPixmap Icon, const char* Hint = "");

@@ -3,15 +3,10 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/pathresolver.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
-#include "zaru/core/clientutils.h"
-#include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
 #include "zaru/core/interfaces/databaseinterface.h"
 #include "zaru/forms/common/applinkparams.h"
 #include "zaru/forms/common/functionmeta.h"
-#include "zaru/forms/common/pagingbar.h"
-#include "zaru/forms/common/standardicons.h"
-#include "zaru/controls/inputs/controlhints.h"
 #include "zaru/forms/list/listlinks.h"
 #include "zaru/forms/list/listpage.h"
 #include "zaru/forms/search/quicksearchbar.h"
@@ -30,56 +25,32 @@
 
 #include <filesystem>
 
-namespace {
-
-TKVBDBGrid* listGrid(QWidget* parent, const char* name)
-{
-    auto* grid = new TKVBDBGrid(parent);
-    grid->setObjectName(QString::fromUtf8(name));
-    grid->SetCtl3D(false);
-    grid->SetReadOnly(true);
-    grid->SetBKColor(clWhite);
-    return grid;
-}
-
-} // namespace
-
 TWListFm::TWListFm(QWidget* Parent)
-    : QWidget(Parent)
+    : TPagedListFm(Parent)
 {
     setWindowTitle("列表");
 
-    W7ToolBar1 = new QToolBar(this);
-    W7ToolBar1->setObjectName("W7ToolBar1");
-    W7ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    BtnNew = TListPage::ToolAction(W7ToolBar1, "BtnNew", "新增", QStyle::SP_FileIcon, "Insert");
-    BtnEdit = TListPage::ToolAction(W7ToolBar1, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView, "Edit");
-    BtnDelete = TListPage::ToolAction(W7ToolBar1, "BtnDelete", "删除", QStyle::SP_TrashIcon, "Delete");
-    BtnDetail = TListPage::ToolAction(W7ToolBar1, "BtnDetail", "明细", QStyle::SP_FileDialogContentsView);
+    WireRecordButtons([this] { BtnNewClick(); }, [this] { BtnEditClick(); }, [this] { BtnDeleteClick(); });
+    BtnDetail = AddTool("BtnDetail", "明细", QStyle::SP_FileDialogContentsView, [this] { BtnDetailClick(); });
     W7ToolBar1->addSeparator();
-    BtnRefresh = TListPage::ToolAction(W7ToolBar1, "BtnRefresh", "刷新", QStyle::SP_BrowserReload);
-    BtnSearch = TListPage::ToolAction(W7ToolBar1, "BtnSearch", "查询", QStyle::SP_FileDialogContentsView);
-    W7ToolBar1->addSeparator();
-    BtnExit = TListPage::ToolAction(W7ToolBar1, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
+    BtnRefresh = AddTool("BtnRefresh", "刷新", QStyle::SP_BrowserReload, [this] { BtnRefreshClick(); });
+    BtnSearch = AddTool("BtnSearch", "查询", QStyle::SP_FileDialogContentsView, [this] { NAdvSearchClick(); });
+    AddExitButton();
 
     Splitter = new QSplitter(Qt::Horizontal, this);
-    SearchFrame = new TSearchFrame(Splitter);
+    FSearchFrame = SearchFrame = new TSearchFrame(Splitter);
     auto* right = new QWidget(Splitter);
-    Panel2 = new TQuickSearchBar(TQuickSearchVariant::List, right);
+    Panel2 = MakeSearchBar(TQuickSearchVariant::List, right);
     ImgSmart = Panel2->ImgSmart;
-    Panel6 = new TPagingBar(Paging, {}, right);
+    Panel6 = MakePagingBar({}, right);
     auto* grids = new QSplitter(Qt::Vertical, right);
-    KVBDBGridList = listGrid(grids, "KVBDBGridList");
-    KVBDBGridList->SetDBOptions((KVBDBGridList->DBOptions() & ~dgEditing) | dgMultiSelect);
-    KVBDBGridList->SetControlOptions(
-        coTitleSort | coAutoFormat | coMenuFilter | coMenuSort | coMenuCopy | coMenuExportToExcel | coMenuSetup);
-    KVBDBGridList->SetDataSource(&DataSourceMain);
+    KVBDBGridList = MakeListGrid(grids, "KVBDBGridList", &DataSourceMain, true);
     PageControl1 = new QTabWidget(grids);
     PageControl1->setObjectName("PageControl1");
     TabSheetDetail = new QWidget(PageControl1);
     TabSheetDetail->setObjectName("TabSheetDetail");
     PageControl1->addTab(TabSheetDetail, "明细记录");
-    KVBDBGridDetail = listGrid(TabSheetDetail, "KVBDBGridDetail");
+    KVBDBGridDetail = ReadOnlyGrid(TabSheetDetail, "KVBDBGridDetail");
     KVBDBGridDetail->SetDBOptions(KVBDBGridDetail->DBOptions() & ~dgEditing);
     KVBDBGridDetail->SetDataSource(&DataSourceDeltail);
     auto* detailLayout = new QVBoxLayout(TabSheetDetail);
@@ -113,18 +84,8 @@ TWListFm::TWListFm(QWidget* Parent)
     Panel2->SpeedButtonSearch->setMenu(PopupMenuSearchType);
     Panel2->SpeedButtonSearch->setPopupMode(QToolButton::MenuButtonPopup);
 
-    connect(BtnNew, &QAction::triggered, this, [this] { BtnNewClick(); });
-    connect(BtnEdit, &QAction::triggered, this, [this] { BtnEditClick(); });
-    connect(BtnDelete, &QAction::triggered, this, [this] { BtnDeleteClick(); });
-    connect(BtnDetail, &QAction::triggered, this, [this] { BtnDetailClick(); });
-    connect(BtnRefresh, &QAction::triggered, this, [this] { BtnRefreshClick(); });
-    connect(BtnSearch, &QAction::triggered, this, [this] { NAdvSearchClick(); });
-    connect(BtnExit, &QAction::triggered, this, [this] { BtnExitClick(); });
     connect(NSearchNow, &QAction::triggered, this, [this] { NSearchNow_oldClick(); });
     connect(NSearchAllData, &QAction::triggered, this, [this] { NSearchAllData_oldClick(); });
-    connect(Panel2, &TQuickSearchBar::searchRequested, this, [this] { SpeedButtonSearchClick(); });
-    connect(Panel6, &TPagingBar::pageRequested, this, [this] { RefreshPage(); });
-    connect(Panel6, &TPagingBar::pageSizeChosen, this, [this] { RefreshData(); });
     KVBDBGridList->OnDblClick = [this](QObject*) { KVBDBGridListDblClick(); };
     SearchFrame->OnTreeDblClick = [this] { SearchFrameTreeViewSearchDblClick(); };
     SearchFrame->OnAdvSearch = [this] { NAdvSearchClick(); };
@@ -141,22 +102,13 @@ TWListFm::~TWListFm()
     KVBDBGridDetail->SetDataSource(nullptr);
 }
 
-HRESULT TWListFm::QueryInterface(const TGUID& iid, void** obj) noexcept
-{
-    return QueryInterfaceOf<ICRMApplink>(this, iid, obj);
-}
-
 // ---- creation and metadata
 
-void TWListFm::FormCreate()
+void TWListFm::CreateOnce()
 {
-    if (FCreated)
-        return;
-    FCreated = true;
     InitData();
     InitActionRight();
-    Panel6->SetPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices()));
-    Paging.Restart();
+    InitPageSizes();
     PageControl1->setVisible(!DetailTable.empty());
 }
 
@@ -164,26 +116,9 @@ void TWListFm::InitData()
 {
     if (!FunctionRow)
         FunctionRow = TFunctionMeta::LoadRow(FunctionName);
-    const TFunctionMeta meta = TFunctionMeta::FromRow(FunctionName, FunctionRow);
-    KeyField = meta.KeyField;
-    TableName = meta.TableName;
-    ReceiptLink = meta.ReceiptLink;
-    OrderField = meta.OrderField;
-    OrderType = meta.OrderType;
-    UseActionRight = meta.ActionRight;
+    ReceiptLink = TakeFunctionMeta().ReceiptLink;
     if (!CheckInputRows)
         CheckInputRows = TFunctionMeta::LoadCheckRows(ReceiptType, TableName);
-}
-
-void TWListFm::InitActionRight()
-{
-    if (!UseActionRight)
-        return;
-    const TActionRights rights = TActionRights::Load(GetFormConnection(), FunctionName);
-    UserActionWords = rights.Words();
-    for (QAction* action : W7ToolBar1->actions())
-        if (!rights.Allows(HintOf(action)))
-            action->setVisible(false);
 }
 
 void TWListFm::FormActivate()
@@ -200,24 +135,7 @@ void TWListFm::FormActivate()
         }
     }
     Panel2->SetDatesToday();
-    // The option may have changed in 系统选项 since the window was made.
-    if (Panel6->FollowPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices())) && ListDataset
-        && ListDataset->active())
-        RefreshData();
-}
-
-void TWListFm::showEvent(QShowEvent* Event)
-{
-    FormCreate();
-    FormActivate();
-    QWidget::showEvent(Event);
-}
-
-bool TWListFm::event(QEvent* Event)
-{
-    if (Event->type() == QEvent::WindowActivate && FCreated)
-        FormActivate();
-    return QWidget::event(Event);
+    FollowPageSizeOption();
 }
 
 void TWListFm::closeEvent(QCloseEvent* Event)
@@ -229,19 +147,10 @@ void TWListFm::closeEvent(QCloseEvent* Event)
 
 void TWListFm::UnregisterList()
 {
-    if (ListDatasetName.isEmpty() || !FListServices)
-        return;
-    bool done = false;
-    FListServices->UnRegisterDataset(ListDatasetName, done);
-    ListDatasetName.clear();
+    TListPage::Withdraw(FListServices, ListDatasetName);
 }
 
 // ---- loading
-
-void TWListFm::BuildSearchSQL()
-{
-    WhereCondition = TListWhere::Build(SearchWhere, ParamField, ParamValue);
-}
 
 void TWListFm::PrepareList()
 {
@@ -250,8 +159,7 @@ void TWListFm::PrepareList()
         return;
     ListDataset = GetFormConnection()->NewClientDataSet(this);
     FListServices = GetFormServices();
-    bool registered = false;
-    GuardedCheck(FListServices->RegisterDataset(ListDataset, ListDatasetName, registered));
+    TListPage::Publish(FListServices, ListDataset, ListDatasetName);
     ListDataset->afterScroll = [this](TDataSet&) { ListAfterScroll(); };
     DataSourceMain.setDataSet(ListDataset);
     SearchFrame->InitUI(FListServices, TableName, ListDatasetName, ".st_" + ReceiptLink,
@@ -259,32 +167,19 @@ void TWListFm::PrepareList()
     SearchFrame->LoadFiltersToTreeView();
 }
 
-void TWListFm::RefreshData()
-{
-    PrepareList();
-    BuildSearchSQL();
-    ListDataset->close();
-    Paging.Restart();
-    RefreshPage();
-}
-
 void TWListFm::RefreshPage()
 {
     if (!ListDataset)
         return;
-    const std::optional<std::int32_t> key = TListPage::Fetch(GetFormConnection(), ListDataset, KVBDBGridList, Paging,
-        Panel6, FunctionName, TableName, KeyField, OrderField, OrderType, WhereCondition);
+    const std::optional<std::int32_t> key = FetchPage();
     KVBDBGridList->SelectedRows().Clear();
     if (key)
         CurrentKey = *key;
     if (!DetailTable.empty())
         RefreshDetail();
     if (!Panel2->isHidden() && !Panel2->Prepared()) {
-        TQuickSearchModel& model = Panel2->Model();
-        model.SetTable(TableName, KeyField);
-        model.SetDetail(DetailTable, DetailLinkField);
-        model.SetCheckRows(CheckInputRows);
-        Panel2->PrepareFields(ListDataset, DetailDataset, SearchKind);
+        Panel2->Model().SetDetail(DetailTable, DetailLinkField);
+        PrepareSearchFields(DetailDataset, SearchKind);
     }
 }
 
@@ -306,49 +201,28 @@ void TWListFm::ListAfterScroll()
     DataSetListAfterScroll(ListDataset);
 }
 
-bool TWListFm::ListHasRecords() const
-{
-    return ListDataset && ListDataset->active() && !ListDataset->isEmpty();
-}
-
 // ---- app links
 
 void TWListFm::ApplinkInit(TObject*, const char* Params, bool& Handled)
 {
     Handled = true;
     FormCreate();
-    ParamText = TClientUtils::UpdateUserProperties(Params ? Params : "");
-    const TAppLinkParams params(ParamText);
-    ParamField = params.Value("ParamField");
-    ParamValue = params.Value("Param");
+    const TAppLinkParams params = ReadLinkParams(Params, ParamText);
     if (!ParamValue.empty())
         setWindowTitle(QString::fromStdString(ReceiptType + "_" + ParamValue));
     if (params.Has("SearchKind"))
         SearchKind = params.Value("SearchKind");
-    const std::string searchSQL = TListWhere::LinkSearchSQL(params.Value("SearchSQL"));
+    if (!SearchByLink(params).empty())
+        return;
     const std::string filterName = params.Value("FilterName");
     const std::string key = params.Value("KeyField");
-    SearchWhere.clear();
-    if (!searchSQL.empty()) {
-        Panel2->ClearValues();
-        SearchWhere = searchSQL;
-        RefreshData();
-    } else if (!filterName.empty()) {
-        PrepareList();
-        SearchFrame->OpenFilter(filterName);
-        SearchWhere = SearchFrame->GetLastSearchSQL();
-        RefreshData();
+    if (!filterName.empty()) {
+        SearchByFilter(filterName);
     } else {
         RefreshData();
         if (!key.empty())
             ListDataset->locate(KeyField, tarvix::dataset::Variant(key));
     }
-}
-
-void TWListFm::Navigate(const std::string& Link)
-{
-    if (!Link.empty())
-        GetFormServices()->WGC_Navigate(nullptr, Link);
 }
 
 void TWListFm::BtnNewClick()
@@ -397,60 +271,16 @@ void TWListFm::KVBDBGridListDblClick()
         BtnDetailClick();
 }
 
-void TWListFm::BtnExitClick()
-{
-    GetFormServices()->CloseForm(this);
-}
-
 // ---- searches
-
-void TWListFm::ClearGridFilters()
-{
-    KVBDBGridList->ClearAllFilters();
-}
-
-void TWListFm::SearchDataEvent(const std::string& SQL, const std::string&)
-{
-    ClearGridFilters();
-    SearchWhere = SQL;
-    if (ListDataset)
-        ListDataset->close();
-    RefreshData();
-}
 
 void TWListFm::NAdvSearchClick()
 {
-    Panel2->ClearValues();
-    SearchFrame->NAdvSearchClick();
-    SearchWhere = SearchFrame->GetLastSearchSQL();
-    RefreshData();
+    SearchByFrame(&TSearchFrame::NAdvSearchClick);
 }
 
 void TWListFm::SearchFrameTreeViewSearchDblClick()
 {
-    Panel2->ClearValues();
-    SearchFrame->TreeViewSearchDblClick();
-    SearchWhere = SearchFrame->GetLastSearchSQL();
-    RefreshData();
-}
-
-void TWListFm::SpeedButtonSearchClick()
-{
-    ClearGridFilters();
-    SearchWhere.clear();
-    QuickSearchFromALLData();
-}
-
-void TWListFm::QuickSearchFromALLData()
-{
-    const std::optional<std::string> condition = Panel2->ItemSQLOrWarn();
-    if (!condition)
-        return;
-    SearchWhere = *condition;
-    BuildSearchSQL();
-    if (ListDataset)
-        ListDataset->close();
-    RefreshData();
+    SearchByFrame(&TSearchFrame::TreeViewSearchDblClick);
 }
 
 void TWListFm::NSearchNow_oldClick()

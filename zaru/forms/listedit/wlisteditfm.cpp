@@ -2,17 +2,12 @@
 
 #include "platform/dataset/clientdataset.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
-#include "zaru/controls/inputs/controlhints.h"
 #include "zaru/core/clientutils.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/global.h"
 #include "zaru/core/interfaces/databaseinterface.h"
-#include "zaru/forms/common/actionrights.h"
 #include "zaru/forms/common/functionmeta.h"
-#include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/editor/editorrules.h"
-#include "zaru/forms/list/listlinks.h"
-#include "zaru/forms/list/listpage.h"
 #include "zaru/forms/search/quicksearchbar.h"
 
 #include <QAction>
@@ -41,23 +36,18 @@ private:
 } // namespace
 
 TWListEditFm::TWListEditFm(QWidget* Parent)
-    : QWidget(Parent)
+    : TPagedListFm(Parent)
+    , TRecordPanel(CurrentKey)
 {
     setWindowTitle("列表编辑");
-    W7ToolBar1 = new QToolBar(this);
-    W7ToolBar1->setObjectName("W7ToolBar1");
-    W7ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    BtnNew = TListPage::ToolAction(W7ToolBar1, "BtnNew", "新增", QStyle::SP_FileIcon, "Insert");
-    BtnEdit = TListPage::ToolAction(W7ToolBar1, "BtnEdit", "修改", QStyle::SP_FileDialogDetailedView, "Edit");
-    BtnDelete = TListPage::ToolAction(W7ToolBar1, "BtnDelete", "删除", QStyle::SP_TrashIcon, "Delete");
-    BtnSave = TListPage::ToolAction(W7ToolBar1, "BtnSave", "保存", QStyle::SP_DialogSaveButton);
-    BtnCopy = TListPage::ToolAction(W7ToolBar1, "BtnCopy", "复制", QStyle::SP_FileLinkIcon, "Font");
-    BtnCancel = TListPage::ToolAction(W7ToolBar1, "BtnCancel", "取消", QStyle::SP_DialogCancelButton);
-    W7ToolBar1->addSeparator();
-    BtnExit = TListPage::ToolAction(W7ToolBar1, "BtnExit", "退出", QStyle::SP_DialogCloseButton);
+    WireRecordButtons([this] { BtnNewClick(); }, [this] { BtnEditClick(); }, [this] { BtnDeleteClick(); });
+    BtnSave = AddTool("BtnSave", "保存", QStyle::SP_DialogSaveButton, [this] { BtnSaveClick(); });
+    BtnCopy = AddTool("BtnCopy", "复制", QStyle::SP_FileLinkIcon, [this] { BtnCopyClick(); }, "Font");
+    BtnCancel = AddTool("BtnCancel", "取消", QStyle::SP_DialogCancelButton, [this] { BtnCancelClick(); });
+    AddExitButton();
 
-    Panel2 = new TQuickSearchBar(TQuickSearchVariant::ListEdit, this);
-    Panel6 = new TPagingBar(Paging, {true, false}, this);
+    Panel2 = MakeSearchBar(TQuickSearchVariant::ListEdit, this);
+    Panel6 = MakePagingBar({true, false}, this);
     auto* split = new QSplitter(Qt::Vertical, this);
     Panel1 = new QWidget(split);
     Panel1->setObjectName("Panel1");
@@ -67,15 +57,7 @@ TWListEditFm::TWListEditFm(QWidget* Parent)
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(PageControlMaster);
     TabSheetBase = AddSheet("基本信息", "TabSheetBase");
-    KVBDBGrid = new TKVBDBGrid(split);
-    KVBDBGrid->setObjectName("KVBDBGrid");
-    KVBDBGrid->SetCtl3D(false);
-    KVBDBGrid->SetReadOnly(true);
-    KVBDBGrid->SetBKColor(clWhite);
-    KVBDBGrid->SetDBOptions(KVBDBGrid->DBOptions() & ~dgEditing);
-    KVBDBGrid->SetControlOptions(
-        coTitleSort | coAutoFormat | coMenuFilter | coMenuSort | coMenuCopy | coMenuExportToExcel | coMenuSetup);
-    KVBDBGrid->SetDataSource(&DataSourceMain);
+    KVBDBGrid = MakeListGrid(split, "KVBDBGrid", &DataSourceMain, false);
     // The panel keeps the height its sheets need; the grid takes the rest.
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
@@ -88,16 +70,6 @@ TWListEditFm::TWListEditFm(QWidget* Parent)
     layout->addWidget(Panel6);
     layout->addWidget(split, 1);
 
-    connect(BtnNew, &QAction::triggered, this, [this] { BtnNewClick(); });
-    connect(BtnEdit, &QAction::triggered, this, [this] { BtnEditClick(); });
-    connect(BtnDelete, &QAction::triggered, this, [this] { BtnDeleteClick(); });
-    connect(BtnSave, &QAction::triggered, this, [this] { BtnSaveClick(); });
-    connect(BtnCopy, &QAction::triggered, this, [this] { BtnCopyClick(); });
-    connect(BtnCancel, &QAction::triggered, this, [this] { BtnCancelClick(); });
-    connect(BtnExit, &QAction::triggered, this, [this] { BtnExitClick(); });
-    connect(Panel2, &TQuickSearchBar::searchRequested, this, [this] { SpeedButtonSearchClick(); });
-    connect(Panel6, &TPagingBar::pageRequested, this, [this] { RefreshPage(); });
-    connect(Panel6, &TPagingBar::pageSizeChosen, this, [this] { RefreshData(); });
     KVBDBGrid->OnCellClick = [this](TColumn*) { RowSelected(); };
     KVBDBGrid->formLoaded();
 }
@@ -107,11 +79,6 @@ TWListEditFm::~TWListEditFm()
     if (ListDataset)
         ListDataset->afterScroll = nullptr;
     KVBDBGrid->SetDataSource(nullptr);
-}
-
-HRESULT TWListEditFm::QueryInterface(const TGUID& iid, void** obj) noexcept
-{
-    return QueryInterfaceOf<ICRMApplink>(this, iid, obj);
 }
 
 QWidget* TWListEditFm::AddSheet(const QString& Caption, const QString& Name)
@@ -124,14 +91,10 @@ QWidget* TWListEditFm::AddSheet(const QString& Caption, const QString& Name)
 
 // ---- creation and metadata
 
-void TWListEditFm::FormCreate()
+void TWListEditFm::CreateOnce()
 {
-    if (FCreated)
-        return;
-    FCreated = true;
     UserName = TGlobal::GetInstance()->UserName;
-    Panel6->SetPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices()));
-    Paging.Restart();
+    InitPageSizes();
     InitTBField();
     InitActionRight();
     InitPageData();
@@ -140,25 +103,9 @@ void TWListEditFm::FormCreate()
 void TWListEditFm::InitTBField()
 {
     FunctionRow = TFunctionMeta::LoadRow(FunctionName);
-    const TFunctionMeta meta = TFunctionMeta::FromRow(FunctionName, FunctionRow);
-    TableName = meta.TableName;
-    KeyField = meta.KeyField;
-    UseActionRight = meta.ActionRight;
-    OrderField = meta.OrderField;
-    OrderType = meta.OrderType;
+    TakeFunctionMeta();
     if (!CheckInputRows)
         CheckInputRows = TFunctionMeta::LoadTableCheckRows(TableName);
-}
-
-void TWListEditFm::InitActionRight()
-{
-    if (!UseActionRight)
-        return;
-    const TActionRights rights = TActionRights::Load(GetFormConnection(), FunctionName);
-    UserActionWords = rights.Words();
-    for (QAction* action : W7ToolBar1->actions())
-        if (!rights.Allows(HintOf(action)))
-            action->setVisible(false);
 }
 
 void TWListEditFm::InitPageData()
@@ -169,24 +116,7 @@ void TWListEditFm::InitPageData()
 void TWListEditFm::FormActivate()
 {
     Panel2->SetDatesToday();
-    // The option may have changed in 系统选项 since the window was made.
-    if (Panel6->FollowPageSizeItems(TPagingBar::OptionPageSizes(GetFormServices())) && ListDataset
-        && ListDataset->active())
-        RefreshData();
-}
-
-void TWListEditFm::showEvent(QShowEvent* Event)
-{
-    FormCreate();
-    FormActivate();
-    QWidget::showEvent(Event);
-}
-
-bool TWListEditFm::event(QEvent* Event)
-{
-    if (Event->type() == QEvent::WindowActivate && FCreated)
-        FormActivate();
-    return QWidget::event(Event);
+    FollowPageSizeOption();
 }
 
 void TWListEditFm::closeEvent(QCloseEvent* Event)
@@ -213,18 +143,9 @@ void TWListEditFm::PrepareList()
     DataSourceMain.setDataSet(ListDataset);
 }
 
-void TWListEditFm::BuildSearchSQL()
-{
-    WhereCondition = TListWhere::Build(SearchWhere, ParamField, ParamValue);
-}
-
 void TWListEditFm::RefreshData()
 {
-    PrepareList();
-    BuildSearchSQL();
-    ListDataset->close();
-    Paging.Restart();
-    RefreshPage();
+    TPagedListFm::RefreshData();
     if (!ListHasRecords())
         DoAdd();
 }
@@ -233,20 +154,10 @@ void TWListEditFm::RefreshPage()
 {
     if (!ListDataset)
         return;
-    if (const std::optional<std::int32_t> key = TListPage::Fetch(GetFormConnection(), ListDataset, KVBDBGrid, Paging,
-            Panel6, FunctionName, TableName, KeyField, OrderField, OrderType, WhereCondition))
+    if (const std::optional<std::int32_t> key = FetchPage())
         CurrentKey = *key;
-    if (!Panel2->isHidden() && !Panel2->Prepared()) {
-        TQuickSearchModel& model = Panel2->Model();
-        model.SetTable(TableName, KeyField);
-        model.SetCheckRows(CheckInputRows);
-        Panel2->PrepareFields(ListDataset, nullptr, SearchKind);
-    }
-}
-
-bool TWListEditFm::ListHasRecords() const
-{
-    return ListDataset && ListDataset->active() && !ListDataset->isEmpty();
+    if (!Panel2->isHidden() && !Panel2->Prepared())
+        PrepareSearchFields(nullptr, SearchKind);
 }
 
 void TWListEditFm::RowSelected()
@@ -283,16 +194,6 @@ void TWListEditFm::ControlEditState(bool Browse)
     BtnCopy->setEnabled(buttons.Copy);
 }
 
-bool TWListEditFm::CheckCanAdd()
-{
-    return true;
-}
-
-bool TWListEditFm::CheckCanEdit()
-{
-    return true;
-}
-
 bool TWListEditFm::CheckCanDelete()
 {
     return true;
@@ -303,19 +204,10 @@ bool TWListEditFm::CheckInputData()
     return true;
 }
 
-void TWListEditFm::DoAdd()
-{
-    EditState = esInsert;
-    ControlEditState(false);
-    ClearData();
-}
-
 void TWListEditFm::DoEdit()
 {
-    if (!ListHasRecords())
-        return;
-    EditState = esEdit;
-    ControlEditState(false);
+    if (ListHasRecords())
+        TRecordPanel::DoEdit();
 }
 
 void TWListEditFm::DoCancel()
@@ -363,37 +255,10 @@ void TWListEditFm::DoSave()
 {
     PrepareList();
     const FlagScope saving(FSaving);
-    IConnection* connection = GetFormConnection();
-    try {
-        if (EditState == esInsert)
-            ListDataset->append();
-        else
-            ListDataset->edit();
-        if (!SaveMasterData()) {
-            DropPendingRow();
-            return;
-        }
-        bool stored = false;
-        if (CurrentKey != 0) {
-            stored = connection->DoPost(ListDataset, TableName.c_str(), KeyField.c_str(), false);
-        } else {
-            std::int32_t key = 0;
-            stored = connection->DoPostWithIdentity(ListDataset, TableName.c_str(), KeyField.c_str(), key);
-            if (stored) {
-                CurrentKey = key;
-                ListDataset->fieldByName(KeyField).setAsInteger(key);
-            }
-        }
-        if (!stored) {
-            DropPendingRow();
-            return;
-        }
-        ListDataset->post();
-    } catch (const std::exception&) {
-        DropPendingRow();
-        ShowMessage("保存时出现异常！");
+    // A row saved once has its key: saving it again changes that record.
+    if (!PostRecord(GetFormConnection(), ListDataset, TableName, KeyField, CurrentKey == 0, nullptr,
+            [this] { return SaveMasterData(); }))
         return;
-    }
     EditState = esBrowse;
     ControlEditState(true);
 }
@@ -405,29 +270,6 @@ void TWListEditFm::DoDeleteData()
 }
 
 // ---- the toolbar
-
-void TWListEditFm::BtnNewClick()
-{
-    if (!CheckCanAdd())
-        return;
-    CurrentKey = 0;
-    DoAdd();
-}
-
-void TWListEditFm::BtnEditClick()
-{
-    if (CheckCanEdit())
-        DoEdit();
-}
-
-void TWListEditFm::BtnCopyClick()
-{
-    if (!CheckCanAdd())
-        return;
-    EditState = esInsert;
-    CurrentKey = 0;
-    ControlEditState(false);
-}
 
 void TWListEditFm::BtnSaveClick()
 {
@@ -456,25 +298,3 @@ void TWListEditFm::BtnDeleteClick()
     }
 }
 
-void TWListEditFm::BtnExitClick()
-{
-    GetFormServices()->CloseForm(this);
-}
-
-// ---- searching
-
-void TWListEditFm::SpeedButtonSearchClick()
-{
-    KVBDBGrid->ClearAllFilters();
-    SearchWhere.clear();
-    QuickSearchFromALLData();
-}
-
-void TWListEditFm::QuickSearchFromALLData()
-{
-    const std::optional<std::string> condition = Panel2->ItemSQLOrWarn();
-    if (!condition)
-        return;
-    SearchWhere = *condition;
-    RefreshData();
-}

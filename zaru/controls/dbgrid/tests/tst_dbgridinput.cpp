@@ -51,6 +51,25 @@ TEST_F(DBGridTest, TheGridScrollsWithTheDataset) {
   EXPECT_EQ(Key(), grid->DataLink().FirstRow() + 2);
 }
 
+// Records that all fit leave nothing to scroll: no bar, whichever record is current; one record
+// more than fits brings it back, standing for the current record.
+TEST_F(DBGridTest, TheVerticalBarShowsOnlyWhenRecordsAreOutOfSight) {
+  MakeData(3);
+  MakeGrid();
+  const int buffer = grid->DataLink().BufferCount();
+  ASSERT_GT(buffer, 3);
+  for (int recNo : {1, 3}) {
+    ds->setRecNo(recNo);
+    EXPECT_FALSE(grid->verticalScrollBar()->isVisible()) << "record " << recNo;
+  }
+  for (int i = 4; i <= buffer + 1; ++i)
+    ds->appendRecord({i, "客户" + std::to_string(i)});
+  ds->setRecNo(2);
+  EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+  EXPECT_EQ(grid->verticalScrollBar()->maximum(), buffer);
+  EXPECT_EQ(grid->verticalScrollBar()->value(), 1);
+}
+
 TEST_F(DBGridTest, TypedTextReachesTheFieldAndPostsOnTheNextRecord) {
   MakeData(5);
   MakeGrid();

@@ -1,7 +1,7 @@
 // Panel binding: records of a table of the test server read into and saved from a panel of every
 // kind of input control, offscreen and never shown.
 
-#include "zaru/core/panelbinding.h"
+#include "zaru/controls/inputs/panelbinding.h"
 
 #include "platform/text/datetime.h"
 #include "zaru/controls/edits/kvbsuperedit.h"

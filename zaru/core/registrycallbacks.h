@@ -1,10 +1,9 @@
 #pragma once
 
-// The registry's class-level state: the callbacks the client shell installs and what it reads
-// from the logged-in user's context. Both exist before the registry does, so a setter may run
-// first.
+// The callbacks the client shell installs for the function registry and the kinds it holds:
+// class-level state that exists before the registry does, so a setter may run first.
 
-#include "zaru/core/crmfunctions.h"
+#include "zaru/core/interfaces/registryinterface.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -44,4 +43,3 @@ struct TRegistryCallbacks {
 };
 
 TRegistryCallbacks& RegistryCallbacks();
-TCRMFunctions::HostContext& RegistryHostContext();

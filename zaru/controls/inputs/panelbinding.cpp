@@ -1,4 +1,4 @@
-#include "zaru/core/panelbinding.h"
+#include "zaru/controls/inputs/panelbinding.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/textcompare.h"
@@ -10,6 +10,7 @@
 #include "zaru/controls/inputs/dateinputs.h"
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/controls/inputs/treeinputs.h"
+#include "zaru/core/clientutils.h"
 #include "zaru/core/dialogs.h"
 
 #include <QDateEdit>
@@ -386,4 +387,25 @@ std::string TPanelBinding::GetInputValue(TForm* Form, const std::string& Control
         return {};
     const Binding* binding = bindingOf(control);
     return binding && binding->value ? binding->value(control) : std::string();
+}
+
+// TClientUtils' panel operations are these, kept here so the core needs nothing of the controls.
+bool TClientUtils::SavePanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key)
+{
+    return TPanelBinding::SavePanelData(Panel, DataSet, Key);
+}
+
+bool TClientUtils::ReadPanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key)
+{
+    return TPanelBinding::ReadPanelData(Panel, DataSet, Key);
+}
+
+bool TClientUtils::ClearControl(TControl* Panel)
+{
+    return TPanelBinding::ClearControl(Panel);
+}
+
+std::string TClientUtils::GetInputValue(TForm* Form, const std::string& ControlName)
+{
+    return TPanelBinding::GetInputValue(Form, ControlName);
 }

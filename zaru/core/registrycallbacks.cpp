@@ -1,0 +1,6 @@
+#include "zaru/core/registrycallbacks.h"
+
+TRegistryCallbacks& RegistryCallbacks() {
+  static TRegistryCallbacks callbacks;
+  return callbacks;
+}
