@@ -529,6 +529,7 @@ TEST_F(Loopback, CallsOnAnOpenConnectionWaitAsTheWorkerDoes)
         c.setWaitHook([&] { ++hookRuns; });
         EXPECT_EQ(raise(c, "Slow", Kind::Boolean), "Slow: 连接服务器超时或网络中断.");
         EXPECT_GT(hookRuns.load(), 0);
+        c.setWaitHook(nullptr); // it counts into this block's counter
     }
     {
         opened();
