@@ -24,19 +24,31 @@ bool exclusiveFree(const std::string& path)
     return free;
 }
 
+// A lock file named to the programs, and two pipes: the holder says it is ready on one and holds
+// on until the test closes the other.
+class RunLock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ofstream(path).put('\n');
+        ASSERT_EQ(::setenv("TARVIX_RUN_LOCK", path.c_str(), 1), 0);
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(hold), 0);
+    }
+    void TearDown() override { ::unsetenv("TARVIX_RUN_LOCK"); }
+
+    tarvix::test::ScratchFolder scratch;
+    const std::string path = (scratch.path / "run.lock").string();
+    int ready[2] = {-1, -1};
+    int hold[2] = {-1, -1};
+};
+
 } // namespace
 
 // The lock lasts as long as the program holding it, and a program it started (a browser, say)
 // does not keep it.
-TEST(RunLock, HeldUntilTheHolderEndsAndNotByWhatItStarted)
+TEST_F(RunLock, HeldUntilTheHolderEndsAndNotByWhatItStarted)
 {
-    tarvix::test::ScratchFolder scratch;
-    const std::string path = (scratch.path / "run.lock").string();
-    std::ofstream(path).put('\n');
-    ASSERT_EQ(::setenv("TARVIX_RUN_LOCK", path.c_str(), 1), 0);
-    int ready[2], hold[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(hold), 0);
 
     const pid_t holder = ::fork();
     if (holder == 0) {
@@ -77,20 +89,12 @@ TEST(RunLock, HeldUntilTheHolderEndsAndNotByWhatItStarted)
     ::waitpid(holder, &status, 0);
     EXPECT_TRUE(exclusiveFree(path)); // the started program still runs, reading the pipe
     ::close(hold[1]);
-    ::unsetenv("TARVIX_RUN_LOCK");
 }
 
 // A re-login's hand-over: the lock lent to the next program is held by it after the lender ends,
 // and that program, taking the lock over, lends nothing further to what it starts.
-TEST(RunLock, LentToTheNextProgramWithoutAGap)
+TEST_F(RunLock, LentToTheNextProgramWithoutAGap)
 {
-    tarvix::test::ScratchFolder scratch;
-    const std::string path = (scratch.path / "run.lock").string();
-    std::ofstream(path).put('\n');
-    ASSERT_EQ(::setenv("TARVIX_RUN_LOCK", path.c_str(), 1), 0);
-    int ready[2], hold[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(hold), 0);
 
     const pid_t lender = ::fork();
     if (lender == 0) {
@@ -99,8 +103,7 @@ TEST(RunLock, LentToTheNextProgramWithoutAGap)
         ::close(hold[1]);
         if (::fork() == 0) {
             // The next program: it takes the lent lock over, which leaves it to this process only.
-            ::unsetenv("TARVIX_RUN_LOCK");
-            tarvix::sysinfo::holdRunLock();
+                    tarvix::sysinfo::holdRunLock();
             const char* lent = std::getenv(tarvix::sysinfo::kRunLockLentVariable);
             struct stat lockFile {};
             ::stat(path.c_str(), &lockFile);
@@ -132,6 +135,5 @@ TEST(RunLock, LentToTheNextProgramWithoutAGap)
     for (int tries = 0; tries < 5000 && !exclusiveFree(path); ++tries)
         ::usleep(1000);
     EXPECT_TRUE(exclusiveFree(path));
-    ::unsetenv("TARVIX_RUN_LOCK");
 }
 

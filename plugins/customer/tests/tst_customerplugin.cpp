@@ -388,6 +388,22 @@ std::string stagedFile(const std::string& relative)
     return tarvix::text::readGb18030File(std::filesystem::path(TARVIX_SOURCE_DIR) / "stage/server" / relative).text;
 }
 
+// The customer centre the manager opens through its link, over the server's statement and tabs.
+class ManagersCentreTest : public CustomerPlugInTest {
+protected:
+    TWCentreFm* openCentre()
+    {
+        server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
+        server_.addIniFile("ItemCustomer.ini", stagedFile("Ini/ItemCustomer.ini"));
+        login("manager", "manager");
+        client->RegisterToHost(TCRMFunctions::GetInstance(), &plugIn);
+        TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://CustomerCentre");
+        return qobject_cast<TWCentreFm*>(shown.data());
+    }
+
+    QObject plugIn;
+};
+
 // Both centres open by their links over what sales may see, with their staged tabs; the customer
 // centre's rights menu follows the function rights and the export list is for administrators.
 TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
@@ -447,16 +463,10 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
 
 // The customer centre as the manager works in it: a customer added or deleted from it is counted
 // at once.
-TEST_F(CustomerPlugInTest, TheCentreCountsANewOrDeletedCustomerAtOnce)
+TEST_F(ManagersCentreTest, TheCentreCountsANewOrDeletedCustomerAtOnce)
 {
-    server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
-    server_.addIniFile("ItemCustomer.ini", stagedFile("Ini/ItemCustomer.ini"));
-    login("manager", "manager");
     TCRMFunctions* registry = TCRMFunctions::GetInstance();
-    QObject plugIn;
-    client->RegisterToHost(registry, &plugIn);
-    registry->WGC_Navigate(nullptr, "app://CustomerCentre");
-    auto* centre = qobject_cast<TWCentreFm*>(shown.data());
+    TWCentreFm* centre = openCentre();
     ASSERT_NE(centre, nullptr);
     const auto countText = [](int total) { return "总数:" + std::to_string(total) + " / 页数:1"; };
     const int before = centre->Paging.RecordTotal();
@@ -498,16 +508,10 @@ public:
 
 // Sales people may own two customers and sales owns two: the manager's transfers to him are
 // refused and change nothing; to the administrator, who has no limit, they go through.
-TEST_F(CustomerPlugInTest, TheCentresTransferKeepsTheNewOwnerWithinTheQuota)
+TEST_F(ManagersCentreTest, TheCentresTransferKeepsTheNewOwnerWithinTheQuota)
 {
-    server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
-    server_.addIniFile("ItemCustomer.ini", stagedFile("Ini/ItemCustomer.ini"));
-    login("manager", "manager");
     TCRMFunctions* registry = TCRMFunctions::GetInstance();
-    QObject plugIn;
-    client->RegisterToHost(registry, &plugIn);
-    registry->WGC_Navigate(nullptr, "app://CustomerCentre");
-    auto* centre = qobject_cast<TWCentreFm*>(shown.data());
+    TWCentreFm* centre = openCentre();
     ASSERT_NE(centre, nullptr);
     auto dialogs = std::make_shared<TTransferDialogs>();
     centre->Dialogs = dialogs;
