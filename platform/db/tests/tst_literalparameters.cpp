@@ -4,15 +4,13 @@
 #include "platform/db/dberror.h"
 #include "platform/db/executor.h"
 #include "platform/db/literalparameters.h"
+#include "tests/support/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 using namespace tarvix::db;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,13 +59,8 @@ class LiteralParametersTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path()
-            / ("tarvix_literals_" + std::to_string(::getpid()) + "_"
-                + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         ConnectionSettings s;
-        s.path = (dir_ / "fixture.db").string();
+        s.path = (scratch_.path / "fixture.db").string();
         connection_ = openConnection(s);
         // Texts in the system's text order, numbers, dates kept as texts, flags, blobs and NULLs.
         connection_->execute(R"(
@@ -87,7 +80,6 @@ protected:
     {
         executor_.reset();
         connection_.reset();
-        fs::remove_all(dir_);
     }
 
     std::string asWritten(const std::string& tsql)
@@ -99,7 +91,7 @@ protected:
         return outcome([&] { return executor_->query(cache_.translateBound(tsql)); });
     }
 
-    fs::path dir_;
+    tarvix::test::ScratchFolder scratch_ {"tarvix_literals"};
     std::unique_ptr<Connection> connection_;
     TranslationCache cache_;
     std::unique_ptr<Executor> executor_;
