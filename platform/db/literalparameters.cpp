@@ -15,11 +15,6 @@ using Kind = Token::Kind;
 
 constexpr std::string_view kPrefix = ":_";
 
-bool isAny(const Token& t, std::initializer_list<std::string_view> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return t.is(w); });
-}
-
 // The clause a token stands in, per depth of parentheses.
 enum class Clause { Other, SelectList, Condition, Set };
 

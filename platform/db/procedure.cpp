@@ -1,4 +1,5 @@
 #include "platform/db/procedure.h"
+#include "platform/text/textcompare.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,13 +7,6 @@
 namespace tarvix::db {
 
 namespace {
-
-std::string lower(std::string_view s)
-{
-    std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::tolower(c); });
-    return r;
-}
 
 std::string literal(const Value& v)
 {
@@ -52,12 +46,12 @@ std::string ProcedureCall::text() const
 
 void ProcedureRegistry::add(std::string name, ProcedureBody body)
 {
-    byKey_[lower(name)] = std::move(body);
+    byKey_[text::lowerAscii(name)] = std::move(body);
 }
 
 const ProcedureBody* ProcedureRegistry::find(std::string_view name) const
 {
-    auto it = byKey_.find(lower(name));
+    auto it = byKey_.find(text::lowerAscii(name));
     return it == byKey_.end() ? nullptr : &it->second;
 }
 

@@ -47,6 +47,11 @@ bool Token::is(std::string_view word) const
             [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
+bool isAny(const Token& t, std::initializer_list<std::string_view> words)
+{
+    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return t.is(w); });
+}
+
 bool isSqlKeyword(std::string_view word)
 {
     return sqlite3_keyword_check(word.data(), static_cast<int>(word.size())) != 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ struct Token {
     bool is(std::string_view word) const; // Word equal to `word` without regard to case
     bool isSymbol(std::string_view symbol) const { return kind == Kind::Symbol && text == symbol; }
 };
+
+// A Word equal to one of `words` without regard to case.
+bool isAny(const Token& t, std::initializer_list<std::string_view> words);
 
 // Splits a text into tokens (the last one is End). Raises TranslationError for an unterminated
 // literal, quoted name or comment, and for an unexpanded [$...$] macro or [%...%] placeholder.

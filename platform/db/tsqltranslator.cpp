@@ -2,6 +2,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/tsqllexer.h"
+#include "platform/text/textcompare.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,18 +14,6 @@ namespace {
 
 using Toks = std::vector<Token>;
 using Kind = Token::Kind;
-
-std::string lower(std::string_view s)
-{
-    std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::tolower(c); });
-    return r;
-}
-
-bool isAny(const Token& t, std::initializer_list<std::string_view> words)
-{
-    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return t.is(w); });
-}
 
 Token word(std::string text, std::string lead = " ")
 {
@@ -237,7 +226,7 @@ private:
             if (x.kind == Kind::Variable)
                 refuse(x.text.rfind("@@", 0) == 0 ? x.text : "variable " + x.text, k);
             if (isAny(x, {"output", "merge", "pivot", "unpivot", "go", "backup", "declare", "openquery", "openrowset"}))
-                refuse(lower(x.text), k);
+                refuse(text::lowerAscii(x.text), k);
             if (x.is("into") && !insert && !ddl)
                 refuse("SELECT ... INTO", k);
             if (x.is("with") && k > 0 && k + 1 < t_.size()) {
@@ -280,7 +269,7 @@ private:
             if (p.kind == Kind::QuotedName || (p.kind == Kind::Word && !isSqlKeyword(p.text)))
                 return false; // a type after a column name, or a column list after a table name
         }
-        const std::string n = lower(t_[k].text);
+        const std::string n = text::lowerAscii(t_[k].text);
         if (knownFunctions().count(n) || options_.extraFunctions.count(n) || n == "isnull" || n == "scope_identity"
             || n == "substring")
             return true;
@@ -292,7 +281,7 @@ private:
         for (std::size_t k = 0; k < t_.size(); ++k) {
             if (!isCall(k))
                 continue;
-            const std::string n = lower(t_[k].text);
+            const std::string n = text::lowerAscii(t_[k].text);
             if (n == "isnull") {
                 t_[k].text = "ifnull";
             } else if (n == "substring") {
@@ -303,9 +292,9 @@ private:
                 t_[k].text = "last_insert_rowid";
             } else if (n == "datediff") {
                 if (k + 3 < t_.size() && t_[k + 2].kind == Kind::Word && t_[k + 3].isSymbol(",")) {
-                    if (!dateParts().count(lower(t_[k + 2].text)))
+                    if (!dateParts().count(text::lowerAscii(t_[k + 2].text)))
                         refuse("DateDiff date part " + t_[k + 2].text, k + 2);
-                    t_[k + 2] = stringLiteral(lower(t_[k + 2].text), t_[k + 2].lead);
+                    t_[k + 2] = stringLiteral(text::lowerAscii(t_[k + 2].text), t_[k + 2].lead);
                 }
                 t_[k].text = "datediff";
             } else if (!knownFunctions().count(n) && !options_.extraFunctions.count(n)) {
@@ -458,7 +447,7 @@ private:
             return textColumnName(t_[e].name) && t_[e].kind != Kind::Symbol;
         }
         if (x.kind == Kind::Word && t_[s + 1].isSymbol("(")) {
-            const std::string n = lower(x.text);
+            const std::string n = text::lowerAscii(x.text);
             if (isAny(x,
                     {"replace", "ltrim", "rtrim", "trim", "upper", "lower", "substr", "substring", "left", "right",
                         "char", "strtopy", "groupdate", "printf", "quote", "hex", "group_concat"}))
@@ -663,17 +652,17 @@ private:
                 b = k + 1;
             }
         }
-        const std::string target = lower(t_[1].name);
+        const std::string target = text::lowerAscii(t_[1].name);
         int hit = -1;
         for (std::size_t i = 0; i < items.size(); ++i) {
             auto [s, e] = items[i];
             for (std::size_t k = s; k < e; ++k)
                 if (d[k] == 0 && isAny(t_[k], {"join"})) {
                     for (std::size_t q = s; q < e; ++q)
-                        if (nameLike(t_[q]) && lower(t_[q].name) == target && !(q + 1 < e && t_[q + 1].isSymbol(".")))
+                        if (nameLike(t_[q]) && text::lowerAscii(t_[q].name) == target && !(q + 1 < e && t_[q + 1].isSymbol(".")))
                             refuse("UPDATE ... FROM with the target in a JOIN", q);
                 }
-            if (s < e && nameLike(t_[s]) && lower(t_[s].name) == target && !(s + 1 < e && t_[s + 1].isSymbol("."))) {
+            if (s < e && nameLike(t_[s]) && text::lowerAscii(t_[s].name) == target && !(s + 1 < e && t_[s + 1].isSymbol("."))) {
                 if (hit >= 0)
                     refuse("UPDATE ... FROM naming the target twice", s);
                 hit = static_cast<int>(i);
@@ -780,7 +769,7 @@ private:
                 return false;
             for (std::size_t q = 0; q < g.size(); ++q) {
                 const Token& x = list[at + q];
-                if (x.kind != g[q].kind || lower(x.text) != lower(g[q].text))
+                if (x.kind != g[q].kind || text::lowerAscii(x.text) != text::lowerAscii(g[q].text))
                     return false;
             }
             return true;
@@ -993,14 +982,14 @@ ProcedureCall navigationBatch(const Toks& t)
         ++k;
     };
     auto expectVar = [&]() {
-        if (k >= t.size() || t[k].kind != Kind::Variable || lower(t[k].text) != var)
+        if (k >= t.size() || t[k].kind != Kind::Variable || text::lowerAscii(t[k].text) != var)
             throw fail();
         ++k;
     };
     expectWord("declare");
     if (k >= t.size() || t[k].kind != Kind::Variable || t[k].text.rfind("@@", 0) == 0)
         throw fail();
-    var = lower(t[k++].text);
+    var = text::lowerAscii(t[k++].text);
     if (k < t.size() && (t[k].is("varchar") || t[k].is("nvarchar")))
         ++k;
     else
@@ -1124,7 +1113,7 @@ bool TranslatedStatement::returnsRows() const
     std::size_t b = sql.find_first_not_of(" \t\r\n(");
     if (b == std::string::npos)
         return false;
-    const std::string head = lower(sql.substr(b, 6));
+    const std::string head = text::lowerAscii(sql.substr(b, 6));
     return head == "select" || head.rfind("with", 0) == 0 || head.rfind("values", 0) == 0;
 }
 
@@ -1199,7 +1188,7 @@ Translation translateTsql(std::string_view tsql, const TranslatorOptions& option
     }
     for (auto& statement : splitStatements(all)) {
         if (isAny(statement[0], {"declare", "if"}))
-            throw TranslationError(lower(statement[0].text) + " outside the navigation batch", statement[0].offset);
+            throw TranslationError(text::lowerAscii(statement[0].text) + " outside the navigation batch", statement[0].offset);
         StatementTranslator(std::move(statement), options, tsql).run(result.statements);
     }
     return result;

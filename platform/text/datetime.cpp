@@ -1,4 +1,5 @@
 #include "platform/text/datetime.h"
+#include "platform/text/trim.h"
 
 #include <cmath>
 #include <cstdio>
@@ -101,14 +102,6 @@ struct Scanner {
     }
 };
 
-std::string_view trimBlanks(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-        t.remove_suffix(1);
-    return t;
-}
 
 std::optional<DateTime> parse(std::string_view text, bool allowTime, std::string* error)
 {

@@ -1,4 +1,5 @@
 #include "platform/text/numbertext.h"
+#include "platform/text/trim.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,24 +10,11 @@ namespace tarvix::text {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-std::string_view trimBlanks(std::string_view t)
-{
-    while (!t.empty() && isBlank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && isBlank(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
 
 } // namespace
 

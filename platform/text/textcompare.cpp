@@ -178,4 +178,13 @@ int compareGbkText(std::string_view a, std::string_view b)
     return compareAsGbk(a, b, fold);
 }
 
+std::string lowerAscii(std::string_view text)
+{
+    std::string r(text);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
 } // namespace tarvix::text

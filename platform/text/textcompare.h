@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tarvix::text {
@@ -8,6 +9,8 @@ namespace tarvix::text {
 // ASCII letters fold to upper case, every other byte (Chinese text included) compares as it is.
 int compareText(std::string_view a, std::string_view b);
 bool sameText(std::string_view a, std::string_view b);
+// ASCII letters to lower case, every other byte as it is.
+std::string lowerAscii(std::string_view text);
 
 // Orders map keys by compareText, so names are found whatever their letter case; transparent,
 // so a string_view finds a std::string key.

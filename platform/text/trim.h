@@ -8,4 +8,7 @@ namespace tarvix::text {
 // from both ends; Chinese text is never touched.
 std::string_view trimmed(std::string_view text);
 
+// Spaces and tabs only, as number and date texts are read.
+std::string_view trimBlanks(std::string_view text);
+
 } // namespace tarvix::text

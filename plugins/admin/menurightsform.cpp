@@ -1,4 +1,5 @@
 #include "plugins/admin/menurightsform.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "plugins/admin/admintrees.h"
@@ -23,11 +24,6 @@
 #include <stdexcept>
 
 namespace {
-
-QString text(const std::string& value)
-{
-    return QString::fromStdString(value);
-}
 
 QPushButton* button(const char* caption, const char* name, QWidget* parent)
 {
@@ -159,7 +155,7 @@ void TSysMenuFm::FillMenuTree()
     const std::vector<int> parents = TClientUtils::TreeParents(rows);
     std::vector<QTreeWidgetItem*> nodes;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const QString caption = text(rows[i].Code + "|" + rows[i].Name);
+        const QString caption = q(rows[i].Code + "|" + rows[i].Name);
         auto* node = parents[i] < 0
             ? new QTreeWidgetItem(TreeviewMenu, QStringList {caption})
             : new QTreeWidgetItem(nodes[static_cast<std::size_t>(parents[i])], QStringList {caption});
@@ -172,7 +168,7 @@ void TSysMenuFm::FillMenuTree()
 void TSysMenuFm::FillGroupList()
 {
     for (FGroups->first(); !FGroups->eof(); FGroups->next()) {
-        auto* item = new QListWidgetItem(text(FGroups->fieldByName("vGroupName").asString()), ChecklistGroup);
+        auto* item = new QListWidgetItem(q(FGroups->fieldByName("vGroupName").asString()), ChecklistGroup);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -182,9 +178,9 @@ void TSysMenuFm::FillUserTree()
 {
     std::vector<QTreeWidgetItem*> departments = AddDepartmentNodes(CheckTreeUser, FDepartments);
     AddUserNodes(
-        departments, FUsers, [](TClientDataSet* users) { return text(users->fieldByName("vUserName").asString()); },
+        departments, FUsers, [](TClientDataSet* users) { return q(users->fieldByName("vUserName").asString()); },
         [](TClientDataSet* users) {
-            return text(
+            return q(
                 users->fieldByName("vDepartCode").asString() + "|" + users->fieldByName("vDepartment").asString());
         });
     for (QTreeWidgetItemIterator it(CheckTreeUser); *it; ++it) {
@@ -197,7 +193,7 @@ void TSysMenuFm::FillUserTree()
 std::string TSysMenuFm::GroupIDOf(const QString& GroupName) const
 {
     for (FGroups->first(); !FGroups->eof(); FGroups->next())
-        if (text(FGroups->fieldByName("vGroupName").asString()) == GroupName)
+        if (q(FGroups->fieldByName("vGroupName").asString()) == GroupName)
             return FGroups->fieldByName("vGroupID").asString();
     return {};
 }

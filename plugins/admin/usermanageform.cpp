@@ -1,4 +1,5 @@
 #include "plugins/admin/usermanageform.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/sqlquote.h"
@@ -42,11 +43,6 @@ const TGridColumn kFixedColumns[] = {
     {TRightsModel::CanRunColumn, "基本授权", 70, TAlignment::taCenter},
     {"TColor", "TColor", 60, TAlignment::taLeftJustify},
 };
-
-QString text(const std::string& value)
-{
-    return QString::fromStdString(value);
-}
 
 // The first record of a cached dataset whose column holds the number.
 bool locateNumber(TClientDataSet* Data, const char* Column, int Number)
@@ -206,8 +202,8 @@ void TFmSys_UserManage::AddActionColumns()
     TGridCols& columns = KVBStringGridFunc->GridCols();
     for (const TActionColumn& action : FActionColumns) {
         TGridCol* column = columns.Add();
-        column->SetColName(text(action.Name));
-        column->SetCaption(text(action.Caption));
+        column->SetColName(q(action.Name));
+        column->SetCaption(q(action.Caption));
         column->SetAlignment(TAlignment::taCenter);
         KVBStringGridFunc->SetColumnWidth(column->Index(), 60);
     }
@@ -222,7 +218,7 @@ void TFmSys_UserManage::FillGroupTree()
     QTreeWidgetItem* keep = nullptr;
     for (groups->first(); !groups->eof(); groups->next()) {
         auto* node
-            = new QTreeWidgetItem(TreeViewGroup, QStringList {text(groups->fieldByName("vGroupName").asString())});
+            = new QTreeWidgetItem(TreeViewGroup, QStringList {q(groups->fieldByName("vGroupName").asString())});
         SetNodeNumber(node, groups->fieldByName("iNo").asInteger());
         SetNodeKind(node, TAdminNodeKind::Role);
         if (NodeNumber(node) == current)
@@ -243,8 +239,8 @@ void TFmSys_UserManage::FillUserTree()
         node->setText(0, node->text(0).section('|', 1).left(50));
     AddUserNodes(
         departments, global.GetUserDataset(true),
-        [](TClientDataSet* users) { return text(users->fieldByName("vName").asString()); },
-        [](TClientDataSet* users) { return text(users->fieldByName("vDepartment").asString()); });
+        [](TClientDataSet* users) { return q(users->fieldByName("vName").asString()); },
+        [](TClientDataSet* users) { return q(users->fieldByName("vDepartment").asString()); });
     TreeViewUser->expandAll();
     for (QTreeWidgetItemIterator it(TreeViewUser); *it; ++it)
         if (current >= 0 && NodeNumber(*it) == current)
@@ -257,10 +253,10 @@ void TFmSys_UserManage::FillFunctionTree()
     TreeViewFunc->clear();
     for (TModule& module : FModules) {
         LoadModuleData(module);
-        module.Node = new QTreeWidgetItem(TreeViewFunc, QStringList {text(module.Attrib.Caption)});
+        module.Node = new QTreeWidgetItem(TreeViewFunc, QStringList {q(module.Attrib.Caption)});
         SetNodeKind(module.Node, TAdminNodeKind::Group);
         for (const std::string& group : TRightsModel::GetModuleGroups(module.Attrib, module.Rows))
-            SetNodeKind(new QTreeWidgetItem(module.Node, QStringList {text(group)}), TAdminNodeKind::Group);
+            SetNodeKind(new QTreeWidgetItem(module.Node, QStringList {q(group)}), TAdminNodeKind::Group);
         module.Node->setExpanded(true);
     }
     if (!FModules.empty())
@@ -350,7 +346,7 @@ QString TFmSys_UserManage::Cell(int Row, const QString& Column) const
 int TFmSys_UserManage::FunctionRow(const std::string& FunctionName) const
 {
     for (int row = 1; row < KVBStringGridFunc->RowCount(); ++row)
-        if (Cell(row, "FunctionName") == text(FunctionName))
+        if (Cell(row, "FunctionName") == q(FunctionName))
             return row;
     return -1;
 }
@@ -376,10 +372,10 @@ void TFmSys_UserManage::ShowSelectedRights()
         for (std::size_t i = 0; i < functions.size(); ++i) {
             const int row = static_cast<int>(i) + 1;
             const TRightMarks marks = TRightsModel::GetRightMarks(FMode, who, userGroups, functions[i].Func);
-            grid.SetCellValS(row, "FunctionName", text(functions[i].Func.FunctionName));
-            grid.SetCellValS(row, "FuncShortName", text(functions[i].ShortName));
-            grid.SetCellValS(row, TRightsModel::CanRunColumn, text(marks.Mark));
-            grid.SetCellValS(row, "TColor", marks.Grey ? text(TRightsModel::GreyColor()) : QString());
+            grid.SetCellValS(row, "FunctionName", q(functions[i].Func.FunctionName));
+            grid.SetCellValS(row, "FuncShortName", q(functions[i].ShortName));
+            grid.SetCellValS(row, TRightsModel::CanRunColumn, q(marks.Mark));
+            grid.SetCellValS(row, "TColor", marks.Grey ? q(TRightsModel::GreyColor()) : QString());
         }
     }
     grid.SetUpdateState(false);
@@ -412,7 +408,7 @@ void TFmSys_UserManage::ApplyActionRights()
     if (!FActionData->active() || FActionData->isEmpty())
         return;
     TKVBStringGrid& grid = *KVBStringGridFunc;
-    const QString mark = text(TRightsModel::Mark(FMode));
+    const QString mark = q(TRightsModel::Mark(FMode));
     for (FActionData->first(); !FActionData->eof(); FActionData->next()) {
         const int row = FunctionRow(FActionData->fieldByName("vFunctionName").asString());
         if (row < 0)
@@ -433,7 +429,7 @@ void TFmSys_UserManage::KVBStringGridFuncClick()
         return;
     if (!IsMarkColumn(col))
         return;
-    grid.SetCells(col, row, text(TRightsModel::Toggled(FMode, grid.Cells(col, row).toStdString())));
+    grid.SetCells(col, row, q(TRightsModel::Toggled(FMode, grid.Cells(col, row).toStdString())));
 }
 
 void TFmSys_UserManage::SelectAll(bool Select)
@@ -449,7 +445,7 @@ void TFmSys_UserManage::SelectAll(bool Select)
             if (!IsMarkColumn(col))
                 continue;
             grid.SetCells(col, row,
-                text(TRightsModel::AfterSelectAll(FMode, grid.Cells(col, row).toStdString(), col == canRun, Select)));
+                q(TRightsModel::AfterSelectAll(FMode, grid.Cells(col, row).toStdString(), col == canRun, Select)));
         }
     }
 }
@@ -524,14 +520,14 @@ void TFmSys_UserManage::SaveActionRights()
         || FActionWho != SelectedWho())
         return;
     TKVBStringGrid& grid = *KVBStringGridFunc;
-    const QString mark = text(TRightsModel::Mark(FMode));
+    const QString mark = q(TRightsModel::Mark(FMode));
     for (int row = 1; row < grid.RowCount(); ++row) {
         const std::string name = Cell(row, "FunctionName").toStdString();
         if (name.empty())
             continue;
         std::vector<std::string> marked;
         for (const std::string& column : MarkColumns())
-            if (Cell(row, text(column)) == mark)
+            if (Cell(row, q(column)) == mark)
                 marked.push_back(column);
         if (FActionData->locate("vFunctionName", name)) {
             FActionData->edit();

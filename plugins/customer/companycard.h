@@ -5,6 +5,7 @@
 // stored into vCityCode, vProvince and vCity), the web address tidied when the user leaves its
 // box, and the plug-in's connection and services. Made for TWEditorFm and TWEditorCustFm alone.
 
+#include "plugins/customer/cardlayout.h"
 #include "zaru/forms/editor/weditorfm.h"
 
 class QComboBox;
@@ -32,7 +33,8 @@ public:
 
 protected:
     // Labels at the left of each column, inputs 70 pixels right of their label.
-    static constexpr int kLeft = 20, kRight = 380, kWidth = 250, kWide = kRight + kWidth - kLeft;
+    static constexpr int kLeft = CardLayout::kLeft, kRight = CardLayout::kRight, kWidth = CardLayout::kWidth,
+                         kWide = kRight + kWidth - kLeft;
 
     // Rows 0 to 4 of Page: the name across both columns, then short name and level, industry and
     // source, telephone and fax, mail and web address.

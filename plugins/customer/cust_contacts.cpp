@@ -1,4 +1,6 @@
 #include "plugins/customer/cust_contacts.h"
+#include "plugins/customer/cardlayout.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/stringlist.h"
@@ -18,12 +20,7 @@
 
 namespace {
 
-constexpr int kLeft = 20, kRight = 380, kWidth = 250;
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using namespace CardLayout;
 
 struct TPhoneColumn {
     const char* Name;

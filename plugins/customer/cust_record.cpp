@@ -1,4 +1,6 @@
 #include "plugins/customer/cust_record.h"
+#include "plugins/customer/cardlayout.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/text/datetime.h"
 #include "platform/text/stringlist.h"
@@ -26,14 +28,9 @@
 
 namespace {
 
-constexpr int kLeft = 20, kRight = 380, kWidth = 250;
+using namespace CardLayout;
 // The remind date's empty state: its minimum, shown as a blank.
 const QDate kNoDate(1900, 1, 1);
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 std::string columnText(TDataSet* row, const char* name)
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-TDataEnvironment*& instance() {
+TDataEnvironment*& environmentInstance() {
   static TDataEnvironment* environment = nullptr;
   return environment;
 }
@@ -44,17 +44,17 @@ std::filesystem::path TDataEnvironment::LocalFileName() {
 }
 
 TDataEnvironment* TDataEnvironment::GetInstance(IConnection*) {
-  if (!instance()) {
+  if (!environmentInstance()) {
     std::unique_ptr<TDataEnvironment> environment(new TDataEnvironment);
     environment->Load(LocalFileName());
-    instance() = environment.release();
+    environmentInstance() = environment.release();
   }
-  return instance();
+  return environmentInstance();
 }
 
 void TDataEnvironment::ReleaseInstance() {
-  delete instance();
-  instance() = nullptr;
+  delete environmentInstance();
+  environmentInstance() = nullptr;
 }
 
 void TDataEnvironment::Load(const std::filesystem::path& file) {

@@ -24,7 +24,7 @@ std::string& programFolderOverride()
     return folder;
 }
 
-TGlobal*& instance()
+TGlobal*& globalInstance()
 {
     static TGlobal* global = nullptr;
     return global;
@@ -71,15 +71,15 @@ std::string SharedLibraryFileFor(const std::string& fileName)
 
 TGlobal* TGlobal::GetInstance()
 {
-    if (!instance())
-        instance() = new TGlobal;
-    return instance();
+    if (!globalInstance())
+        globalInstance() = new TGlobal;
+    return globalInstance();
 }
 
 void TGlobal::ReleaseInstance()
 {
-    delete instance();
-    instance() = nullptr;
+    delete globalInstance();
+    globalInstance() = nullptr;
 }
 
 TGlobal::TGlobal() = default;

@@ -1,4 +1,5 @@
 #include "zaru/core/streamutils.h"
+#include "zaru/core/capitalnumerals.h"
 
 #include "platform/text/format.h"
 #include "platform/text/numbertext.h"
@@ -55,7 +56,6 @@ std::string TUtils_Convert::FloatToStrF(double Value, TFloatFormat Format, int /
 
 namespace {
 
-constexpr const char* kNumerals[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
 // From the last integer place to the first.
 constexpr const char* kUnits[] = {"元", "拾", "佰", "仟", "万", "拾", "佰", "仟", "亿", "拾", "佰", "仟", "万"};
 constexpr std::size_t kMaxIntegerPlaces = 13;
@@ -114,7 +114,7 @@ std::string TUtils_Convert::CurrencyToCapitalization2(double Value) {
     const int d = integer[i] - '0';
     const std::string unit = kUnits[places - 1 - i];
     const bool majorUnit = unit == "元" || unit == "万" || unit == "亿";
-    std::string numeral = kNumerals[d];
+    std::string numeral = kCapitalNumerals[d];
     bool keepUnit = true;
     if (d == 0) {
       if (endsWith(text, "零") || previousNumeral == "零" || majorUnit) numeral.clear();
@@ -132,10 +132,10 @@ std::string TUtils_Convert::CurrencyToCapitalization2(double Value) {
   if (atMostOneCharacter(text)) text.clear();
 
   if (cents < 10) {
-    text += cents == 0 ? std::string("整") : std::string("零") + kNumerals[cents] + "分";
+    text += cents == 0 ? std::string("整") : std::string("零") + kCapitalNumerals[cents] + "分";
   } else {
-    text += std::string(kNumerals[cents / 10]) + "角";
-    if (cents % 10 != 0) text += std::string(kNumerals[cents % 10]) + "分";
+    text += std::string(kCapitalNumerals[cents / 10]) + "角";
+    if (cents % 10 != 0) text += std::string(kCapitalNumerals[cents % 10]) + "分";
   }
   return (Value < 0 ? "负" : "") + text;
 }

@@ -14,7 +14,7 @@ using tarvix::text::quoted;
 
 namespace {
 
-TSystemOptions*& instance() {
+TSystemOptions*& optionsInstance() {
   static TSystemOptions* options = nullptr;
   return options;
 }
@@ -42,7 +42,7 @@ std::string ruleNumber(const std::string& text, const char* what) {
 }  // namespace
 
 TSystemOptions* TSystemOptions::GetInstance() {
-  if (!instance()) {
+  if (!optionsInstance()) {
     auto* options = new TSystemOptions;
     try {
       options->LoadOptions();
@@ -50,24 +50,24 @@ TSystemOptions* TSystemOptions::GetInstance() {
       delete options;
       throw;
     }
-    instance() = options;
+    optionsInstance() = options;
     TCRMFunctions::SetGetOptionValueExProc(&TSystemOptions::GetOptionValueEx);
     TCRMFunctions::SetSetOptionValueExProc(&TSystemOptions::SetOptionValueEx);
     TCRMFunctions::SetGetReceiptNoSettingProc(&TSystemOptions::GetReceiptNoSetting);
     TCRMFunctions::SetSetReceiptNoSettingProc(&TSystemOptions::SetReceiptNoSetting);
   }
-  return instance();
+  return optionsInstance();
 }
 
 void TSystemOptions::ReleaseInstance() {
-  if (!instance()) return;
+  if (!optionsInstance()) return;
   // The host services must not reach a freed instance.
   TCRMFunctions::SetGetOptionValueExProc({});
   TCRMFunctions::SetSetOptionValueExProc({});
   TCRMFunctions::SetGetReceiptNoSettingProc({});
   TCRMFunctions::SetSetReceiptNoSettingProc({});
-  delete instance();
-  instance() = nullptr;
+  delete optionsInstance();
+  optionsInstance() = nullptr;
 }
 
 void TSystemOptions::LoadOptions() {

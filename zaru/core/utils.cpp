@@ -1,4 +1,5 @@
 #include "zaru/core/utils.h"
+#include "zaru/core/capitalnumerals.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/sysinfo/sysinfo.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kNumerals[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
 
 // The key bytes the scrambler cycles through; an empty key means "z" for every byte.
 std::string scramblerKey(const std::string& Key) { return Key.empty() ? std::string("z") : tarvix::text::toGb18030(Key); }
@@ -106,7 +106,7 @@ std::string TUtils::GetUserHDSerial() { return tarvix::sysinfo::volumeSerial("/"
 
 std::string TUtils::GetCaps(std::int32_t Digit) {
   if (Digit < 0 || Digit > 9) throw std::invalid_argument("'" + std::to_string(Digit) + "' 不是一位数字");
-  return kNumerals[Digit];
+  return kCapitalNumerals[Digit];
 }
 
 std::string TUtils::CurrencyToCapitalization(double Value) {
@@ -124,7 +124,7 @@ std::string TUtils::CurrencyToCapitalization(double Value) {
                                            "仟", "佰", "拾", "元", "角", "分"};
   std::string result;
   for (std::size_t p = 0; p < 13; ++p)
-    if (digits[p] != ' ') result += std::string(kNumerals[digits[p] - '0']) + kUnits[p];
+    if (digits[p] != ' ') result += std::string(kCapitalNumerals[digits[p] - '0']) + kUnits[p];
   return result;
 }
 

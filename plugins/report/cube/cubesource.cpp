@@ -1,4 +1,5 @@
 #include "plugins/report/cube/cubesource.h"
+#include "plugins/report/cube/reportconnection.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/sqlquote.h"
@@ -24,12 +25,6 @@ std::size_t FindNoCase(const std::string& Text, std::string_view Word)
     return it == Text.end() ? std::string::npos : static_cast<std::size_t>(it - Text.begin());
 }
 
-IConnection& Required(IConnection* Connection)
-{
-    if (!Connection)
-        throw std::logic_error("报表没有数据库连接");
-    return *Connection;
-}
 
 } // namespace
 
@@ -61,7 +56,7 @@ ConnectionCubeSource::ConnectionCubeSource(IConnection* Connection, TCubeUser Us
 
 std::vector<TViewColumn> ConnectionCubeSource::ViewColumns(const std::string& ViewName)
 {
-    const auto rows = Required(FConnection).OpenQuery("select top 0 * from " + ViewName);
+    const auto rows = RequiredConnection(FConnection).OpenQuery("select top 0 * from " + ViewName);
     std::vector<TViewColumn> columns;
     for (std::size_t i = 0; i < rows->fieldCount(); ++i)
         columns.push_back({rows->field(i).fieldName(), rows->field(i).dataType()});
@@ -70,7 +65,7 @@ std::vector<TViewColumn> ConnectionCubeSource::ViewColumns(const std::string& Vi
 
 std::vector<std::string> ConnectionCubeSource::ColumnValues(const std::string& SQL)
 {
-    const auto rows = Required(FConnection).OpenQuery(SQL);
+    const auto rows = RequiredConnection(FConnection).OpenQuery(SQL);
     std::vector<std::string> values;
     if (rows->fieldCount() == 0)
         return values;
@@ -83,7 +78,7 @@ std::vector<std::string> ConnectionCubeSource::ColumnValues(const std::string& S
 std::string ConnectionCubeSource::ViewText(const std::string& ViewName)
 {
     // The catalogue may split a long text over several rows; they are joined in their order.
-    const auto rows = Required(FConnection)
+    const auto rows = RequiredConnection(FConnection)
                           .OpenQuery("SELECT t.text FROM sysobjects a INNER JOIN syscomments t ON a.id = t.id "
                                      "WHERE a.xtype = 'v' AND a.name = "
                               + tarvix::text::quoted(ViewName) + " ORDER BY t.colid");

@@ -1,4 +1,5 @@
 #include "plugins/report/cube/reportstore.h"
+#include "plugins/report/cube/reportconnection.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/sqlquote.h"
@@ -13,17 +14,6 @@
 using tarvix::text::quoted;
 using tarvix::text::quotesDoubled;
 
-namespace {
-
-IConnection& Required(IConnection* Connection)
-{
-    if (!Connection)
-        throw std::logic_error("报表没有数据库连接");
-    return *Connection;
-}
-
-} // namespace
-
 ReportStore::ReportStore(IConnection* Connection)
     : FConnection(Connection)
 { }
@@ -36,7 +26,7 @@ std::string ReportStore::ListSQL(const std::string& UserName)
 
 std::vector<TReportRow> ReportStore::List(const std::string& UserName) const
 {
-    const auto rows = Required(FConnection).OpenQuery(ListSQL(UserName));
+    const auto rows = RequiredConnection(FConnection).OpenQuery(ListSQL(UserName));
     std::vector<TReportRow> list;
     for (rows->first(); !rows->eof(); rows->next())
         list.push_back({rows->fieldByName("vFileName").asString(), rows->fieldByName("vDescription").asString()});
@@ -45,7 +35,7 @@ std::vector<TReportRow> ReportStore::List(const std::string& UserName) const
 
 bool ReportStore::Exists(const std::string& Name) const
 {
-    return Required(FConnection).FileBaseExists(Key(Name));
+    return RequiredConnection(FConnection).FileBaseExists(Key(Name));
 }
 
 void ReportStore::CheckName(const std::string& Name)
@@ -65,7 +55,7 @@ void ReportStore::CheckName(const std::string& Name)
 void ReportStore::Save(const TDataCube& Cube, const std::string& Name, bool IsNew, const std::string& UserName,
     const std::string& RelationText)
 {
-    IConnection& connection = Required(FConnection);
+    IConnection& connection = RequiredConnection(FConnection);
     // An edit writes the report it opened, under its stored name as it is.
     const std::string name = IsNew ? std::string(tarvix::text::trimmed(Name)) : Name;
     if (IsNew)
@@ -101,7 +91,7 @@ std::string ReportStore::Open(TDataCube& Cube, const std::string& Name)
 {
     std::string owner;
     TStream stream;
-    Required(FConnection).LoadFromFileBase(owner, Key(Name), stream);
+    RequiredConnection(FConnection).LoadFromFileBase(owner, Key(Name), stream);
     if (stream.size() == 0)
         throw std::runtime_error("报表“" + Name + "”不存在或没有内容");
     stream.seek(0);
@@ -117,21 +107,21 @@ void ReportStore::Rename(const std::string& OldName, const std::string& NewName)
     // Two rows of one name would both go on the next deletion.
     if (!tarvix::text::sameText(NewName, OldName) && Exists(NewName))
         throw EReportNameError("报表名称重复，请重新输入");
-    Required(FConnection)
+    RequiredConnection(FConnection)
         .ExecSQL(
             "update sys_FileBase  set vFileName=" + quoted(NewName) + " where vFileName+vExt=" + quoted(Key(OldName)));
 }
 
 void ReportStore::Delete(const std::string& Name)
 {
-    Required(FConnection).ExecSQL("delete sys_FileBase where vFileName+vExt=" + quoted(Key(Name)));
+    RequiredConnection(FConnection).ExecSQL("delete sys_FileBase where vFileName+vExt=" + quoted(Key(Name)));
 }
 
 std::string ReportStore::Owner(const std::string& Name) const
 {
     std::string owner, allowed, description;
     bool share = false;
-    Required(FConnection).GetDataRight("Sys_FileBase", "vFileName+vExt", Key(Name), owner, share, allowed, description);
+    RequiredConnection(FConnection).GetDataRight("Sys_FileBase", "vFileName+vExt", Key(Name), owner, share, allowed, description);
     return owner;
 }
 

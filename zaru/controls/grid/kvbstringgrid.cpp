@@ -15,7 +15,7 @@
 namespace {
 
 template <typename T>
-void MoveItem(std::vector<T>& v, int From, int To) {
+void MoveItemGrowing(std::vector<T>& v, int From, int To) {
   const std::size_t need = std::size_t(std::max(From, To)) + 1;
   if (v.size() < need) v.resize(need);
   T item = std::move(v[std::size_t(From)]);
@@ -97,15 +97,15 @@ void TKVBStringGrid::SetUpdateState(bool Updating) {
 
 void TKVBStringGrid::ColumnMoved(int From, int To) {
   for (auto& row : FCells)
-    if (row.size() > std::size_t(std::min(From, To))) MoveItem(row, From, To);
+    if (row.size() > std::size_t(std::min(From, To))) MoveItemGrowing(row, From, To);
   for (auto& row : FObjects)
-    if (row.size() > std::size_t(std::min(From, To))) MoveItem(row, From, To);
+    if (row.size() > std::size_t(std::min(From, To))) MoveItemGrowing(row, From, To);
   if (OnColumnMoved) OnColumnMoved(this, From, To);
 }
 
 void TKVBStringGrid::RowMoved(int From, int To) {
-  if (FCells.size() > std::size_t(std::min(From, To))) MoveItem(FCells, From, To);
-  if (FObjects.size() > std::size_t(std::min(From, To))) MoveItem(FObjects, From, To);
+  if (FCells.size() > std::size_t(std::min(From, To))) MoveItemGrowing(FCells, From, To);
+  if (FObjects.size() > std::size_t(std::min(From, To))) MoveItemGrowing(FObjects, From, To);
   if (OnRowMoved) OnRowMoved(this, From, To);
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string textOf(TDataSet& row, const char* name)
+std::string fieldText(TDataSet& row, const char* name)
 {
     const tarvix::dataset::Field* field = row.findField(name);
     return field ? field->asString() : std::string();
@@ -46,7 +46,7 @@ QStringList choicesOf(const std::string& choices)
 QStringList dictionaryItems(const std::string& table, TDataSet& row, bool oneRow)
 {
     TStringList items;
-    TClientUtils::SetItemsBySQL(table, textOf(row, "vCheckField"), textOf(row, "vMatchDictionary"), items, oneRow);
+    TClientUtils::SetItemsBySQL(table, fieldText(row, "vCheckField"), fieldText(row, "vMatchDictionary"), items, oneRow);
     return linesOf(items);
 }
 
@@ -66,8 +66,8 @@ void fillTree(TTreeComboBox* tree, TDataSet& row, IConnection* connection)
         TEditorControls::LoadTree(tree, TGlobal::GetInstance()->GetDepartmentDataset(false));
         return;
     }
-    const std::string type = textOf(row, "vFieldType");
-    const std::string source = textOf(row, "vMatchDictionary");
+    const std::string type = fieldText(row, "vFieldType");
+    const std::string source = fieldText(row, "vMatchDictionary");
     if (type == "字典") {
         if (source.empty() || !connection)
             return;
@@ -141,7 +141,7 @@ bool TEditorControls::TakesCheckRow(const QWidget* Control)
 void TEditorControls::FillFromCheckRow(
     QWidget* Control, TDataSet& Row, const std::string& TableName, IConnection* Connection)
 {
-    const std::string type = textOf(Row, "vFieldType");
+    const std::string type = fieldText(Row, "vFieldType");
     switch (KindOf(Control)) {
     case TKind::ComboBox: {
         auto* combo = static_cast<TFieldComboBox*>(Control);
@@ -150,7 +150,7 @@ void TEditorControls::FillFromCheckRow(
             combo->addItems(dictionaryItems(TableName, Row, type == "枚举字典"));
         } else if (type == "枚举") {
             combo->clear();
-            combo->addItems(choicesOf(textOf(Row, "vFieldChoices")));
+            combo->addItems(choicesOf(fieldText(Row, "vFieldChoices")));
         } else if (type == "用户") {
             combo->clear();
             combo->addItems(userNames());
@@ -162,7 +162,7 @@ void TEditorControls::FillFromCheckRow(
     case TKind::CheckList: {
         auto* list = static_cast<TCheckListBox*>(Control);
         if (type == "枚举")
-            list->SetItems(choicesOf(textOf(Row, "vFieldChoices")));
+            list->SetItems(choicesOf(fieldText(Row, "vFieldChoices")));
         else if (type == "字典" || type == "枚举字典")
             list->SetItems(dictionaryItems(TableName, Row, type == "枚举字典"));
         break;
@@ -171,7 +171,7 @@ void TEditorControls::FillFromCheckRow(
         if (type != "字典" || !Connection)
             break;
         auto* combo = static_cast<TMultiColumnComboBox*>(Control);
-        std::unique_ptr<TClientDataSet> rows = Connection->OpenQuery(textOf(Row, "vMatchDictionary"));
+        std::unique_ptr<TClientDataSet> rows = Connection->OpenQuery(fieldText(Row, "vMatchDictionary"));
         for (rows->first(); !rows->eof(); rows->next()) {
             std::vector<std::string> columns;
             for (std::size_t c = 0; c < rows->fieldCount(); ++c)
@@ -182,7 +182,7 @@ void TEditorControls::FillFromCheckRow(
     }
     case TKind::LookupEdit:
         if (type == "字典")
-            static_cast<TKVBSuperEdit*>(Control)->SQLs = textOf(Row, "vMatchDictionary");
+            static_cast<TKVBSuperEdit*>(Control)->SQLs = fieldText(Row, "vMatchDictionary");
         break;
     case TKind::TreeComboBox:
         fillTree(static_cast<TTreeComboBox*>(Control), Row, Connection);

@@ -1,4 +1,5 @@
 #include "zaru/forms/editor/weditorfm.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/datetime.h"
@@ -65,11 +66,6 @@ bool hasRows(TDataSet* rows)
 bool usable(const QToolButton* button)
 {
     return !HiddenByCode(button) && button->isEnabled();
-}
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 // Presses the button's release in the editor's own terms: print opens its menu.

@@ -1,4 +1,5 @@
 #include "zaru/forms/editors/weditorcustfm.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/textcompare.h"
@@ -22,15 +23,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-
-namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 TWEditorCustFm::TWEditorCustFm(QWidget* Parent)
     : TWEditorFm(Parent)

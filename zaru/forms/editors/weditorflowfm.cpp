@@ -1,4 +1,5 @@
 #include "zaru/forms/editors/weditorflowfm.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/datetime.h"
@@ -30,11 +31,6 @@
 using tarvix::text::quoted;
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QToolButton* toolButton(QWidget* Panel, const char* Name, const QString& Caption, const char* Hint)
 {

@@ -1,4 +1,5 @@
 #include "zaru/forms/editors/weditormdfm.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/numbertext.h"
@@ -20,11 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // The string grid's lines as named cells; new lines start empty, whatever the grid kept beyond
 // its old row count.

@@ -1,4 +1,5 @@
 #include "zaru/forms/fieldeditors/interfacededitors.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/text/stringlist.h"
 #include "zaru/forms/fieldeditors/editorplan.h"
@@ -22,11 +23,6 @@ int maxLengthOf(std::int32_t Size)
 {
     const int length = std::abs(Size);
     return length == 0 ? 32767 : length;
-}
-
-QString qs(const std::string& Text)
-{
-    return QString::fromStdString(Text);
 }
 
 // Drops the characters a number editor does not take, and pasting.
@@ -68,7 +64,7 @@ TInterfacedEditor::TInterfacedEditor(const char* ClassName, const std::string& H
     , FEdit(new QLineEdit(Parent))
 {
     AdoptWidgets(FLabel, FEdit);
-    FEdit->setPlaceholderText(qs(HintText));
+    FEdit->setPlaceholderText(q(HintText));
     CallEditEnterOnFocus(FEdit);
 }
 
@@ -85,13 +81,13 @@ QWidget* TInterfacedEditor::GetControl()
 
 void TInterfacedEditor::SetValue(const std::string& Text)
 {
-    FEdit->setText(qs(Text));
+    FEdit->setText(q(Text));
 }
 
 void TInterfacedEditor::SetEditorName(const std::string& Name)
 {
-    FLabel->setObjectName(qs("LB_" + Name));
-    FEdit->setObjectName(qs("EDT_" + Name));
+    FLabel->setObjectName(q("LB_" + Name));
+    FEdit->setObjectName(q("EDT_" + Name));
 }
 
 void TInterfacedEditor::SetEditorEnabled(bool Enabled)
@@ -130,8 +126,8 @@ void TInterfacedCombobox::SetDropDownList(bool DropDownList)
 {
     FCombo->setEditable(!DropDownList);
     if (FCombo->lineEdit())
-        FCombo->lineEdit()->setPlaceholderText(qs(FHintText));
-    FCombo->setPlaceholderText(qs(FHintText));
+        FCombo->lineEdit()->setPlaceholderText(q(FHintText));
+    FCombo->setPlaceholderText(q(FHintText));
 }
 
 bool TInterfacedCombobox::IsDropDownList() const
@@ -144,7 +140,7 @@ void TInterfacedCombobox::SetItems(const std::vector<std::string>& Items)
     const QString text = FCombo->currentText();
     FCombo->clear();
     for (const std::string& item : Items)
-        FCombo->addItem(qs(item));
+        FCombo->addItem(q(item));
     if (IsDropDownList())
         FCombo->setCurrentIndex(-1);
     else
@@ -174,15 +170,15 @@ QWidget* TInterfacedCombobox::GetControl()
 void TInterfacedCombobox::SetValue(const std::string& Text)
 {
     if (IsDropDownList())
-        FCombo->setCurrentIndex(FCombo->findText(qs(Text), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        FCombo->setCurrentIndex(FCombo->findText(q(Text), Qt::MatchExactly | Qt::MatchCaseSensitive));
     else
-        FCombo->setEditText(qs(Text));
+        FCombo->setEditText(q(Text));
 }
 
 void TInterfacedCombobox::SetEditorName(const std::string& Name)
 {
-    FLabel->setObjectName(qs("LB_" + Name));
-    FCombo->setObjectName(qs("COMBO_" + Name));
+    FLabel->setObjectName(q("LB_" + Name));
+    FCombo->setObjectName(q("COMBO_" + Name));
 }
 
 void TInterfacedCombobox::SetEditorEnabled(bool Enabled)
@@ -231,13 +227,13 @@ QWidget* TInterfacedMemo::GetControl()
 
 void TInterfacedMemo::SetValue(const std::string& Text)
 {
-    FMemo->setPlainText(qs(Text));
+    FMemo->setPlainText(q(Text));
 }
 
 void TInterfacedMemo::SetEditorName(const std::string& Name)
 {
-    FLabel->setObjectName(qs("LB_" + Name));
-    FMemo->setObjectName(qs("EDT_" + Name));
+    FLabel->setObjectName(q("LB_" + Name));
+    FMemo->setObjectName(q("EDT_" + Name));
 }
 
 void TInterfacedMemo::SetEditorEnabled(bool Enabled)
@@ -257,7 +253,7 @@ std::string TInterfacedMemo::GetValue()
 
 void TInterfacedMemo::SetGreyText(const std::string& Text)
 {
-    FMemo->setPlaceholderText(qs(Text));
+    FMemo->setPlaceholderText(q(Text));
 }
 
 // ---- TInterfacedButtonEdit
@@ -274,8 +270,8 @@ TInterfacedButtonEdit::TInterfacedButtonEdit(const std::string& HintText, QWidge
 
 void TInterfacedButtonEdit::SetEditorName(const std::string& Name)
 {
-    FLabel->setObjectName(qs("LB_" + Name));
-    FEdit->setObjectName(qs("ButtonEdit_" + Name));
+    FLabel->setObjectName(q("LB_" + Name));
+    FEdit->setObjectName(q("ButtonEdit_" + Name));
 }
 
 void TInterfacedButtonEdit::SetChoices(const std::string& Choices)
@@ -312,11 +308,11 @@ TInterfacedNumbericEdit::TInterfacedNumbericEdit(const std::string& HintText, QW
 
 void TInterfacedNumbericEdit::SetValue(const std::string& Text)
 {
-    FEdit->setText(qs(NumberTextShown(Text)));
+    FEdit->setText(q(NumberTextShown(Text)));
 }
 
 void TInterfacedNumbericEdit::SetEditorName(const std::string& Name)
 {
-    FLabel->setObjectName(qs("LB_" + Name));
-    FEdit->setObjectName(qs("NumEdit_" + Name));
+    FLabel->setObjectName(q("LB_" + Name));
+    FEdit->setObjectName(q("NumEdit_" + Name));
 }

@@ -1,4 +1,5 @@
 #include "zaru/forms/search/quicksearchbar.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/text/datetime.h"
 #include "platform/text/stringlist.h"
@@ -16,15 +17,6 @@
 #include <QToolButton>
 
 #include <utility>
-
-namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 TQuickSearchBar::TQuickSearchBar(TQuickSearchVariant Variant, QWidget* Parent)
     : QWidget(Parent)
@@ -91,7 +83,7 @@ void TQuickSearchBar::PrepareFields(TDataSet* ListDataSet, TDataSet* DetailDataS
         SearchKind);
     ComboBoxSearchField->clear();
     for (const std::string& item : FModel.Items())
-        ComboBoxSearchField->addItem(qs(item));
+        ComboBoxSearchField->addItem(q(item));
     ComboBoxSearchField->setCurrentIndex(FModel.ItemIndex());
     ComboBoxSearchFieldChange();
     for (QWidget* w :
@@ -109,7 +101,7 @@ void TQuickSearchBar::ComboBoxSearchFieldChange()
         ComboBoxSearchField->setCurrentIndex(FModel.ItemIndex());
     ComboBoxOpType->clear();
     for (const TSearchOperator& op : FModel.Operators())
-        ComboBoxOpType->addItem(qs(op.Caption));
+        ComboBoxOpType->addItem(q(op.Caption));
     ComboBoxOpType->setMaxVisibleItems(std::max<int>(1, static_cast<int>(FModel.Operators().size())));
     ComboBoxOpType->setCurrentIndex(FModel.OperatorIndex());
     ComboBoxOpTypeChange();

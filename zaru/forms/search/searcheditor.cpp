@@ -1,4 +1,5 @@
 #include "zaru/forms/search/searcheditor.h"
+#include "zaru/core/qtext.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/streamstrings.h"
@@ -36,11 +37,6 @@
 #include <memory>
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // Keeps every key from reaching the allowed-users box: it is filled by the user picker only.
 class DropKeys : public QObject {
@@ -218,7 +214,7 @@ void TSearchEditorFM::SetDataset(const std::string& TableName, const QString& Da
     FModel.SetFields(TQuickSearchModel::FieldsOf(TGlobal::GetInstance()->GetDataset(DatasetName)));
     ListBoxFields->clear();
     for (const TSearchField& field : FModel.Fields())
-        ListBoxFields->addItem(qs(field.Caption));
+        ListBoxFields->addItem(q(field.Caption));
     FModel.SetCheckRows(TFunctionMeta::LoadTableCheckRows(TableName));
 }
 
@@ -237,7 +233,7 @@ void TSearchEditorFM::DoNewViewInit(const std::string& Name, const std::string& 
     FNewView = true;
     Label1->show();
     EditName->show();
-    EditName->setText(qs(Name));
+    EditName->setText(q(Name));
     EditName->setEnabled(true);
     setWindowTitle("新建书签");
 }
@@ -247,7 +243,7 @@ void TSearchEditorFM::DoEditViewInit(const std::string& Name, const std::string&
     FExt = Ext;
     Label1->show();
     EditName->show();
-    EditName->setText(qs(Name));
+    EditName->setText(q(Name));
     EditName->setEnabled(false);
     setWindowTitle("编辑书签");
     TStream stream;
@@ -275,7 +271,7 @@ void TSearchEditorFM::ShowRows()
 {
     ListView->clear();
     for (const TBookmarkCondition& condition : FModel.Conditions())
-        new QTreeWidgetItem(ListView, QStringList {qs(condition.Caption), qs(condition.Display)});
+        new QTreeWidgetItem(ListView, QStringList {q(condition.Caption), q(condition.Display)});
 }
 
 std::string TSearchEditorFM::SQLText() const
@@ -299,7 +295,7 @@ void TSearchEditorFM::ListBoxFieldsClick(const QString& Caption)
     FModel.ChooseField(Caption.toStdString());
     ComboboxOpType->clear();
     for (const TSearchOperator& op : FModel.Operators())
-        ComboboxOpType->addItem(qs(op.Caption));
+        ComboboxOpType->addItem(q(op.Caption));
     LabelValue->show();
     ComboboxOpType->setCurrentIndex(FModel.OperatorIndex());
     ComboboxOpTypeChange();
@@ -325,8 +321,8 @@ void TSearchEditorFM::ButtonAddClick()
         return;
     }
     const TBookmarkCondition& added = FModel.Conditions().back();
-    new QTreeWidgetItem(ListView, QStringList {qs(added.Caption), qs(added.Display)});
-    MemoSQL->appendPlainText(qs(line));
+    new QTreeWidgetItem(ListView, QStringList {q(added.Caption), q(added.Display)});
+    MemoSQL->appendPlainText(q(line));
 }
 
 void TSearchEditorFM::ButtonDeleteClick()
@@ -350,7 +346,7 @@ void TSearchEditorFM::ButtonDeleteClick()
     for (int row : rows)
         delete ListView->takeTopLevelItem(row);
     if (text != SQLText())
-        MemoSQL->setPlainText(qs(text));
+        MemoSQL->setPlainText(q(text));
     // A condition edited by hand is the user's to take out of the text.
     for (const std::string& display : missing)
         MessageBoxDlg(
@@ -386,7 +382,7 @@ void TSearchEditorFM::BtnEditvAllowedUsersButtonClick()
 {
     std::string users;
     if (TUtils_SearchDlg::GetUsers(true, BtnEditvAllowedUsers->text().toStdString(), users))
-        BtnEditvAllowedUsers->setText(qs(users));
+        BtnEditvAllowedUsers->setText(q(users));
 }
 
 bool TSearchEditorFM::ShowSearchDialog(
@@ -426,8 +422,8 @@ bool TSearchEditorFM::ShowEditViewDialog(IConnection* Connection, const std::str
     dialog->DoEditViewInit(Name, Ext, raw);
     dialog->CheckBoxShare->setChecked(Share);
     dialog->CheckBoxShareClick();
-    dialog->BtnEditvAllowedUsers->setText(qs(AllowedUsers));
-    dialog->MemoSQL->setPlainText(qs(SQL));
+    dialog->BtnEditvAllowedUsers->setText(q(AllowedUsers));
+    dialog->MemoSQL->setPlainText(q(SQL));
     const bool confirmed = runDialog(*dialog);
     Name = std::string(tarvix::text::trimmed(dialog->EditName->text().toStdString()));
     Share = dialog->CheckBoxShare->isChecked();

@@ -1,0 +1,6 @@
+#pragma once
+
+class IConnection;
+
+// The connection a report reads through; without one the report cannot run at all.
+IConnection& RequiredConnection(IConnection* Connection);
