@@ -31,6 +31,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <fstream>
 
 namespace fs = std::filesystem;
 

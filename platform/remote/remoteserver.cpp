@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/remote/httpconnection.h"
+#include "platform/remote/workerpool.h"
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/xmlrpccodec.h"
 

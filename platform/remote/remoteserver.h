@@ -3,8 +3,6 @@
 // The HTTP side of the application server: "/REMOTEQUERY" (any letter case) runs remote
 // functions in either encoding; "/" and "/QUERY" go to a page handler when one is set.
 
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +17,14 @@
 #include "platform/remote/functiongroup.h"
 #include "platform/remote/largereplies.h"
 #include "platform/remote/limits.h"
-#include "platform/remote/workerpool.h"
+
+// The HTTP library stays out of this header: every part of the server includes it.
+namespace httplib {
+class ContentReader;
+struct Request;
+struct Response;
+class Server;
+} // namespace httplib
 
 namespace tarvix::remote {
 
@@ -110,7 +115,7 @@ private:
     std::unique_ptr<std::counting_semaphore<>> calls_;
     LargeReplies largeReplies_;
     int port_ = 0;
-    socket_t boundSocket_ = -1; // the socket the latest bind made, until its backlog is widened
+    int boundSocket_ = -1; // the socket the latest bind made, until its backlog is widened
 };
 
 } // namespace tarvix::remote

@@ -9,6 +9,7 @@
 #include "tests/support/testapplication.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,5 +1,7 @@
 #include "server/core/querypage.h"
 
+#include <httplib.h>
+
 #include "platform/text/htmlescape.h"
 #include "platform/text/pathresolver.h"
 #include "platform/text/textcompare.h"

@@ -3,9 +3,13 @@
 #include "platform/db/resultset.h"
 
 #include <filesystem>
-#include <httplib.h>
 #include <string>
 #include <string_view>
+
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
 
 namespace tarvix::server {
 

@@ -7,6 +7,8 @@
 #include "server/core/serverfunctions.h"
 #include "server/core/serversettings.h"
 
+#include <httplib.h>
+
 namespace tarvix::server {
 
 namespace {

@@ -8,6 +8,7 @@
 #include "tests/support/testpaths.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <fstream>
