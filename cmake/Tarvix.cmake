@@ -64,9 +64,10 @@ set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${defs
 # tarvix_test_built_file(<test> <macro> <target>): <macro> names the file <target> builds, as a
 # path below the build folder that testpaths.h completes at run time.
 function(tarvix_test_built_file test macro target)
-  target_compile_definitions(${test} PRIVATE
+  tarvix_test_program(program ${test})
+  target_compile_definitions(${program} PRIVATE
     "${macro}=::tarvix::test::BuildPath(\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:${target}>,${CMAKE_BINARY_DIR}>\")")
-  add_dependencies(${test} ${target})
+  add_dependencies(${program} ${target})
 endfunction()
 
 # Tests are compiled without optimisation: their own code is checks, and parsing it costs the
@@ -76,7 +77,12 @@ set(TARVIX_TEST_COMPILE_OPTIONS -O0 -fPIC)
 
 # tarvix_test(<name> SOURCES <files...> LIBS <targets...>
 #             [SANITIZE_SOURCES <files...> SANITIZE_LIBS <targets...>] [NOT_SANITIZED])
-# One GoogleTest program; every test case becomes its own CTest test so ctest -j spreads them.
+# One GoogleTest file (and its helpers); every test case becomes its own CTest test so ctest -j
+# spreads them, each in a process of its own. The tests of one folder that link the same
+# libraries are built into one program, their sources compiled in groups: a test costs little
+# more than the headers it shares with its neighbours, and one program is linked instead of
+# many. <name> stays a target of its own for the folder's declarations (add_dependencies,
+# tarvix_test_built_file, tarvix_qt_pch, tarvix_test_libraries), which reach the program.
 # In the sanitizer build of the programs without widgets, a test of logic compiled into a widget
 # library instead compiles that logic's own sources and links only what they need. A test marked
 # NOT_SANITIZED is left out of the sanitizer builds altogether.
@@ -85,27 +91,58 @@ function(tarvix_test name)
   if(TARVIX_SANITIZE AND ARG_NOT_SANITIZED)
     return()
   endif()
+  set(logic OFF)
   if(TARVIX_SANITIZE STREQUAL "logic" AND ARG_SANITIZE_SOURCES)
     list(APPEND ARG_SOURCES ${ARG_SANITIZE_SOURCES})
     set(ARG_LIBS ${ARG_SANITIZE_LIBS})
-    set_property(GLOBAL APPEND PROPERTY TARVIX_SANITIZED_LOGIC_TESTS ${name})
+    set(logic ON)
   endif()
-  set_property(GLOBAL APPEND PROPERTY TARVIX_TESTS ${name})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvix_testpaths GTest::gtest GTest::gtest_main)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    TARVIX_TEST ON PRECOMPILE_HEADERS_REUSE_FROM tarvix_test_pch)
-  target_compile_options(${name} PRIVATE ${TARVIX_TEST_COMPILE_OPTIONS})
-  add_dependencies(${name} tarvix_test_pch)
-  tarvix_skip_pch_for_moc(${name})
-  file(RELATIVE_PATH data ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/testdata)
-  target_compile_definitions(${name} PRIVATE TARVIX_TEST_DATA_SUBDIR="${data}")
-  # One variable only: this CMake hands a list-valued property on as separate arguments, so a
-  # second one would become a property of its own and never reach the test. Tests of the web
-  # engine switch its sandbox off themselves when they run as root (PrepareWebEngine).
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+  # Tests marked NOT_SANITIZED get a program of their own: the sanitizer builds leave it out.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MD5 key "${ARG_LIBS}|${logic}|${ARG_NOT_SANITIZED}")
+  string(SUBSTRING ${key} 0 6 key)
+  string(MAKE_C_IDENTIFIER "tests_${folder}_${key}" program)
+  add_custom_target(${name})
+  set_target_properties(${name} PROPERTIES TARVIX_TEST_PROGRAM ${program})
+  if(NOT TARGET ${program})
+    add_executable(${program})
+    target_link_libraries(${program} PRIVATE ${ARG_LIBS} tarvix_testpaths GTest::gtest GTest::gtest_main)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      TARVIX_TEST ON PRECOMPILE_HEADERS_REUSE_FROM tarvix_test_pch)
+    target_compile_options(${program} PRIVATE ${TARVIX_TEST_COMPILE_OPTIONS})
+    add_dependencies(${program} tarvix_test_pch)
+    tarvix_skip_pch_for_moc(${program})
+    file(RELATIVE_PATH data ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/testdata)
+    target_compile_definitions(${program} PRIVATE TARVIX_TEST_DATA_SUBDIR="${data}")
+    # One variable only: this CMake hands a list-valued property on as separate arguments, so a
+    # second one would become a property of its own and never reach the test. Tests of the web
+    # engine switch its sandbox off themselves when they run as root (PrepareWebEngine).
+    gtest_discover_tests(${program}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_property(GLOBAL APPEND PROPERTY TARVIX_TESTS ${program})
+    if(logic)
+      set_property(GLOBAL APPEND PROPERTY TARVIX_SANITIZED_LOGIC_TESTS ${program})
+    endif()
+  endif()
+  target_sources(${program} PRIVATE ${ARG_SOURCES})
+  add_dependencies(${program} ${name})
+endfunction()
+
+# The program a test declared by tarvix_test is built into; <target> itself when it is none.
+function(tarvix_test_program out target)
+  get_target_property(program ${target} TARVIX_TEST_PROGRAM)
+  if(NOT program)
+    set(program ${target})
+  endif()
+  set(${out} ${program} PARENT_SCOPE)
+endfunction()
+
+# tarvix_test_libraries(<test> <libraries...>): more libraries for the test's program.
+function(tarvix_test_libraries test)
+  tarvix_test_program(program ${test})
+  target_link_libraries(${program} PRIVATE ${ARGN})
 endfunction()
 
 # tarvix_brellin_test(<name> SOURCES <files...> LIBS <targets...>)
@@ -170,6 +207,7 @@ endfunction()
 
 # tarvix_qt_pch(<target>): precompiled Qt headers for widget-heavy targets.
 function(tarvix_qt_pch target)
+  tarvix_test_program(target ${target})
   get_target_property(type ${target} TYPE)
   get_target_property(test ${target} TARVIX_TEST)
   if(test)

@@ -1,6 +1,7 @@
 // The client's own small widgets and its application object.
 
 #include "client/clientapplication.h"
+#include "client/tests/clientapp.h"
 #include "client/clientmain.h"
 #include "client/quicklinker.h"
 #include "zaru/core/dialogs.h"
@@ -14,14 +15,6 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "tst_clientwidgets";
-  static char* argv[] = {name, nullptr};
-  static auto* application = new TClientApplication(argc, argv);
-  return *application;
-}
-
 class Throwing : public QObject {
  protected:
   bool event(QEvent* e) override {
@@ -33,7 +26,7 @@ class Throwing : public QObject {
 }  // namespace
 
 TEST(ClientApplication, AnExceptionFromAnEventIsShownAndTheProgramGoesOn) {
-  App();
+  ClientApp();
   std::vector<std::string> shown;
   const TMessageDialogHook previous = SetMessageDialogHook([&](const TMessageDialogRequest& r) {
     shown.push_back(r.Msg);
@@ -48,7 +41,7 @@ TEST(ClientApplication, AnExceptionFromAnEventIsShownAndTheProgramGoesOn) {
 }
 
 TEST(ClientMain, TheCommandLineMessageIsShownTitledAsAHint) {
-  App();
+  ClientApp();
   std::vector<std::pair<std::string, std::string>> shown;
   const TMessageDialogHook previous = SetMessageDialogHook([&](const TMessageDialogRequest& r) {
     shown.emplace_back(r.Caption, r.Msg);
@@ -62,7 +55,7 @@ TEST(ClientMain, TheCommandLineMessageIsShownTitledAsAHint) {
 }
 
 TEST(QuickLinker, ADoubleClickReleasesTheButtonThenRunsTheLinkAndTheHandler) {
-  App();
+  ClientApp();
   TQuickLinker button;
   button.resize(40, 20);
   std::vector<std::string> ran;
@@ -78,7 +71,7 @@ TEST(QuickLinker, ADoubleClickReleasesTheButtonThenRunsTheLinkAndTheHandler) {
 }
 
 TEST(ClientApplication, HintsShowAfterTheirPause) {
-  App();
+  ClientApp();
   SetHintTimes(100, 60000);
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 100);
   SetHintTimes(250, 60000);  // set again: still one style and one filter doing it

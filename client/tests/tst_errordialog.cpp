@@ -2,6 +2,7 @@
 // even when the help-message file cannot be written.
 
 #include "client/clientapplication.h"
+#include "client/tests/clientapp.h"
 #include "client/errordialog.h"
 #include "tests/support/scratchfolder.h"
 #include "zaru/core/dialogs.h"
@@ -21,18 +22,10 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "tst_errordialog";
-  static char* argv[] = {name, nullptr};
-  static auto* application = new TClientApplication(argc, argv);
-  return *application;
-}
-
 class ErrorDialogTest : public testing::Test {
  protected:
   ErrorDialogTest() {
-    App();
+    ClientApp();
     ::setenv("XDG_STATE_HOME", scratch_.path.c_str(), 1);
     previousDialogs_ = SetMessageDialogHook([this](const TMessageDialogRequest& r) {
       boxes_.push_back(r.Msg);

@@ -1,5 +1,6 @@
 #include "platform/dataset/dataseterror.h"
 #include "platform/dataset/fieldvalue.h"
+#include "platform/dataset/tests/customers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,10 @@
 
 using namespace tarvix;
 using namespace tarvix::dataset;
+using tarvix::dataset::testing::kJan5; // 2024-01-05
 
 namespace {
 
-constexpr double kJan5 = 45296.0; // 2024-01-05
 
 Bytes bytes(std::string_view s)
 {

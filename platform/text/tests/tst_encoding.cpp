@@ -1,5 +1,7 @@
 #include "platform/text/encoding.h"
 
+#include "platform/text/tests/textfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,29 +11,6 @@
 
 using namespace tarvix::text;
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A scratch folder per process (test cases run in parallel, other checkouts may run at the
-// same time), removed afterwards.
-struct ScratchDir {
-    explicit ScratchDir(const char* name)
-        : path(fs::path(testing::TempDir()) / ("tarvix_" + std::to_string(::getpid()) + "_" + name))
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-    fs::path path;
-};
-
-} // namespace
 
 TEST(Encoding, Gb18030BytesToUtf8)
 {

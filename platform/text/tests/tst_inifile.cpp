@@ -3,6 +3,8 @@
 #include "platform/text/pathresolver.h"
 #include "tests/support/testpaths.h"
 
+#include "platform/text/tests/textfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,24 +18,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A scratch folder per process (test cases run in parallel, other checkouts may run at the
-// same time), removed afterwards.
-struct ScratchDir {
-    explicit ScratchDir(const char* name)
-        : path(fs::path(testing::TempDir()) / ("tarvix_" + std::to_string(::getpid()) + "_" + name))
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-    fs::path path;
-};
 
 IniFile fromText(std::string_view text)
 {

@@ -47,7 +47,7 @@ std::vector<std::pair<std::string, Record>> everyKindOfCall()
     };
 }
 
-Record adminLogin()
+Record adminLoginFromPc()
 {
     return {{"UserName", "admin"}, {"Password", "admin"}, {"ComputerName", "pc"}, {"MacAddress", ""}};
 }
@@ -71,7 +71,7 @@ TEST(Listener, StopsWithinBoundsWhileClientsCallEveryKindOfFunction)
             remote::ClientOptions options;
             options.wait = std::chrono::seconds(30);
             remote::RemoteClient client("127.0.0.1", server.port(), options);
-            client.post("RemoteLogin", adminLogin());
+            client.post("RemoteLogin", adminLoginFromPc());
             for (int n = 0;; ++n) {
                 // Every other call asks for the account set: the settings are what stopping held.
                 const auto& [function, params] = n % 2 ? calls[(c + n / 2) % calls.size()] : calls.front();
