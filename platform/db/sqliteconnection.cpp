@@ -391,6 +391,18 @@ std::unique_ptr<Statement> SqliteConnection::prepare(std::string_view sql)
     return std::make_unique<SqliteStatement>(*this, s, &kept_.front().sql, std::string());
 }
 
+bool SqliteConnection::readOnly(std::string_view sql)
+{
+    {
+        GuardScope g(guard_);
+        // Each look at the schema is a read transaction of its own; the server asks this before
+        // every statement it runs, and the run's prepare looks anyway.
+        if (const auto found = keptByText_.find(sql); found != keptByText_.end())
+            return sqlite3_stmt_readonly(found->second->statement) != 0;
+    }
+    return prepare(sql)->readOnly();
+}
+
 void SqliteConnection::giveBack(sqlite3_stmt* statement)
 {
     sqlite3_reset(statement);

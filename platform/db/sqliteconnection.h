@@ -48,6 +48,7 @@ public:
     std::string textCollation() const override { return kSqliteTextCollation; }
 
     std::unique_ptr<Statement> prepare(std::string_view sql) override;
+    bool readOnly(std::string_view sql) override;
     void execute(std::string_view sql) override;
     void registerFunction(const ScalarFunction& function) override;
 
