@@ -24,6 +24,7 @@
 #include "zaru/forms/search/bookmarkqueries.h"
 
 #include <QImage>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +91,7 @@ struct TBench {
     }
     ~TBench()
     {
+        host.reset();
         TSystemOptions::ReleaseInstance();
         TDataEnvironment::ReleaseInstance();
         tarvix::test::dropKeptLink(global, connection);
@@ -106,6 +108,20 @@ struct TBench {
         connection->OpenPageQueryEx(
             page.get(), kFunction, "Cust_Customer", "iCustomerNo", " DESC", " 1=1 ", 0, 20, total);
         benchmark::DoNotOptimize(total);
+    }
+
+    // What the windows open in, made once as the client's main window is: a window of its own
+    // would be charged for a fresh backing store, 4 MB of new memory, which a child window does
+    // not have.
+    QWidget& Host()
+    {
+        if (!host) {
+            host = std::make_unique<QWidget>();
+            host->setAttribute(Qt::WA_DontShowOnScreen);
+            host->resize(1280, 800);
+            host->show();
+        }
+        return *host;
     }
 
     // The times of the window's parts, from its creation to its first page on an image.
@@ -126,8 +142,7 @@ struct TBench {
     {
         WindowTimes times;
         auto start = Clock::now();
-        auto window = std::make_unique<TBenchListFm>();
-        window->setAttribute(Qt::WA_DontShowOnScreen);
+        auto window = std::make_unique<TBenchListFm>(&Host());
         window->resize(1280, 800);
         window->show();
         times.create = Clock::now() - start;
@@ -151,8 +166,7 @@ struct TBench {
         connection->OpenPageQueryEx(
             page.get(), kFunction, "Cust_Customer", "iCustomerNo", " DESC", " 1=1 ", 0, 20, total);
         tarvix::dataset::DataSource source(page.get());
-        auto grid = std::make_unique<TKVBDBGrid>();
-        grid->setAttribute(Qt::WA_DontShowOnScreen);
+        auto grid = std::make_unique<TKVBDBGrid>(&Host());
         grid->resize(1280, 800);
         grid->SetDataSource(&source);
         grid->show();
@@ -178,6 +192,7 @@ struct TBench {
     TGlobal& global = *TGlobal::GetInstance();
     IConnection* connection = nullptr;
     QImage image {1280, 800, QImage::Format_ARGB32_Premultiplied};
+    std::unique_ptr<QWidget> host;
     double firstOpenMs = -1;
 };
 
