@@ -4,7 +4,10 @@
 // The window is timed from its creation to its first page painted into an image, with the grid, the search bar and the
 // bookmark tree filled, and the caches warm as in a running client (the dictionary, the function row, the options);
 // "first_open_ms" is the very first opening, with cold caches. The window should stay within 1.3 times the bare call
-// ("ratio").
+// ("ratio"). Its parts: "create_ms" (made and shown, without data), "open_ms" (its link opened: the page call, the
+// bookmark tree's query, the grid and the search bar filled) and "paint_ms" (painted), beside "bookmarks_ms" (the
+// bookmark tree's query alone). "least_ratio" is that of a window that did nothing but show the page: the same call
+// and a bare data-aware grid over its rows, made and painted at the window's size.
 #include "bench/server/keptdatabase.h"
 #include "database/procedures.h"
 #include "platform/dataset/clientdataset.h"
@@ -17,8 +20,11 @@
 #include "zaru/core/systemoptions.h"
 #include "zaru/forms/list/wlistfm.h"
 #include "tests/support/testpaths.h"
+#include "zaru/controls/dbgrid/kvbdbgrid.h"
+#include "zaru/forms/search/bookmarkqueries.h"
 
 #include <QImage>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -85,6 +91,7 @@ struct TBench {
     }
     ~TBench()
     {
+        host.reset();
         TSystemOptions::ReleaseInstance();
         TDataEnvironment::ReleaseInstance();
         tarvix::test::dropKeptLink(global, connection);
@@ -103,21 +110,79 @@ struct TBench {
         benchmark::DoNotOptimize(total);
     }
 
-    // The window from its creation to its first page on an image; answers that time. Closing the
-    // window is not counted.
-    Clock::duration WindowPage()
+    // What the windows open in, made once as the client's main window is: a window of its own
+    // would be charged for a fresh backing store, 4 MB of new memory, which a child window does
+    // not have.
+    QWidget& Host()
     {
-        const auto start = Clock::now();
-        auto window = std::make_unique<TBenchListFm>();
-        window->setAttribute(Qt::WA_DontShowOnScreen);
+        if (!host) {
+            host = std::make_unique<QWidget>();
+            host->setAttribute(Qt::WA_DontShowOnScreen);
+            host->resize(1280, 800);
+            host->show();
+        }
+        return *host;
+    }
+
+    // The times of the window's parts, from its creation to its first page on an image.
+    struct WindowTimes {
+        Clock::duration create {}, open {}, paint {};
+        Clock::duration total() const { return create + open + paint; }
+        WindowTimes& operator+=(const WindowTimes& other)
+        {
+            create += other.create;
+            open += other.open;
+            paint += other.paint;
+            return *this;
+        }
+    };
+
+    // Closing the window is not counted.
+    WindowTimes WindowPage()
+    {
+        WindowTimes times;
+        auto start = Clock::now();
+        auto window = std::make_unique<TBenchListFm>(&Host());
         window->resize(1280, 800);
         window->show();
+        times.create = Clock::now() - start;
+        start = Clock::now();
         bool handled = true;
         window->ApplinkInit(nullptr, "", handled);
+        times.open = Clock::now() - start;
+        start = Clock::now();
         window->render(&image);
-        const Clock::duration taken = Clock::now() - start;
+        times.paint = Clock::now() - start;
         window.reset();
+        return times;
+    }
+
+    // The page call, then a bare grid over its rows made and painted at the window's size.
+    Clock::duration GridPage()
+    {
+        const auto start = Clock::now();
+        std::unique_ptr<TClientDataSet> page(connection->NewClientDataSet(nullptr));
+        std::int32_t total = 0;
+        connection->OpenPageQueryEx(
+            page.get(), kFunction, "Cust_Customer", "iCustomerNo", " DESC", " 1=1 ", 0, 20, total);
+        tarvix::dataset::DataSource source(page.get());
+        auto grid = std::make_unique<TKVBDBGrid>(&Host());
+        grid->resize(1280, 800);
+        grid->SetDataSource(&source);
+        grid->show();
+        grid->render(&image);
+        const Clock::duration taken = Clock::now() - start;
+        grid->SetDataSource(nullptr);
         return taken;
+    }
+
+    // The bookmark tree's query of the window, alone.
+    Clock::duration Bookmarks()
+    {
+        const auto start = Clock::now();
+        std::unique_ptr<TClientDataSet> rows(connection->NewClientDataSet(nullptr));
+        connection->RefreshQuery(rows.get(), TBookmarkQueries::VisibilitySQL(".st_Customer", "admin"));
+        return Clock::now() - start;
     }
 
     tarvix::db::ProcedureRegistry procedures;
@@ -127,6 +192,7 @@ struct TBench {
     TGlobal& global = *TGlobal::GetInstance();
     IConnection* connection = nullptr;
     QImage image {1280, 800, QImage::Format_ARGB32_Premultiplied};
+    std::unique_ptr<QWidget> host;
     double firstOpenMs = -1;
 };
 
@@ -140,22 +206,32 @@ void BM_ListWindowFirstPage(benchmark::State& state)
 {
     TBench& b = bench();
     if (b.firstOpenMs < 0)
-        b.firstOpenMs = Ms(b.WindowPage());
+        b.firstOpenMs = Ms(b.WindowPage().total());
     b.WindowPage(); // the caches a running client has after one opening
-    // Window and floor take turns, so both meet the server in the same state.
-    Clock::duration own {}, floor {};
+    b.GridPage();
+    // Window, floor and the parts alone take turns, so all meet the server in the same state.
+    TBench::WindowTimes own;
+    Clock::duration floor {}, grid {}, bookmarks {};
     for (auto _ : state) {
         own += b.WindowPage();
         const auto start = Clock::now();
         b.BarePage();
         floor += Clock::now() - start;
+        grid += b.GridPage();
+        bookmarks += b.Bookmarks();
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["window_ms"] = Ms(own) / n;
+    state.counters["window_ms"] = Ms(own.total()) / n;
     state.counters["floor_ms"] = Ms(floor) / n;
-    state.counters["ratio"] = Ms(own) / Ms(floor);
-    state.counters["overhead_ms"] = Ms(own - floor) / n;
+    state.counters["ratio"] = Ms(own.total()) / Ms(floor);
+    state.counters["overhead_ms"] = Ms(own.total() - floor) / n;
     state.counters["first_open_ms"] = b.firstOpenMs;
+    state.counters["create_ms"] = Ms(own.create) / n;
+    state.counters["open_ms"] = Ms(own.open) / n;
+    state.counters["paint_ms"] = Ms(own.paint) / n;
+    state.counters["bookmarks_ms"] = Ms(bookmarks) / n;
+    state.counters["grid_page_ms"] = Ms(grid) / n;
+    state.counters["least_ratio"] = Ms(grid) / Ms(floor);
 }
 BENCHMARK(BM_ListWindowFirstPage)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -123,6 +123,10 @@ public:
     virtual std::string textCollation() const = 0;
 
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
+    // What prepare(sql)->readOnly() answers. A text the connection keeps prepared is answered from
+    // what it keeps, without a look at the schema: whether a statement writes is a matter of its
+    // kind, not of the tables it names.
+    virtual bool readOnly(std::string_view sql) = 0;
     // Runs statements without results (several, separated by ';', are allowed).
     virtual void execute(std::string_view sql) = 0;
 

@@ -37,7 +37,7 @@ void bindAll(Statement& s, const NamedValues& parameters, const std::vector<Valu
 bool mayWrite(Connection& connection, std::string_view nativeSql)
 {
     try {
-        return !connection.prepare(nativeSql)->readOnly();
+        return !connection.readOnly(nativeSql);
     } catch (const DbError&) {
         return true;
     }

@@ -276,7 +276,8 @@ SqliteConnection::~SqliteConnection()
 {
     for (Kept& k : kept_)
         sqlite3_finalize(k.statement);
-    sqlite3_finalize(schemaQuery_);
+    for (sqlite3_stmt* s : {schemaQuery_, beginRead_, beginWrite_, commit_})
+        sqlite3_finalize(s);
     if (db_) {
         if (depth_ > 0)
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -391,6 +392,18 @@ std::unique_ptr<Statement> SqliteConnection::prepare(std::string_view sql)
     return std::make_unique<SqliteStatement>(*this, s, &kept_.front().sql, std::string());
 }
 
+bool SqliteConnection::readOnly(std::string_view sql)
+{
+    {
+        GuardScope g(guard_);
+        // Each look at the schema is a read transaction of its own; the server asks this before
+        // every statement it runs, and the run's prepare looks anyway.
+        if (const auto found = keptByText_.find(sql); found != keptByText_.end())
+            return sqlite3_stmt_readonly(found->second->statement) != 0;
+    }
+    return prepare(sql)->readOnly();
+}
+
 void SqliteConnection::giveBack(sqlite3_stmt* statement)
 {
     sqlite3_reset(statement);
@@ -468,10 +481,21 @@ void SqliteConnection::registerFunction(const ScalarFunction& function)
             DbError::Kind::Database, std::string(sqlite3_errstr(rc)) + ": register function " + function.name);
 }
 
+void SqliteConnection::runKept(sqlite3_stmt*& statement, const char* sql)
+{
+    GuardScope g(guard_);
+    if (!statement)
+        statement = compile(sql);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE)
+        raise(rc, sql);
+}
+
 void SqliteConnection::begin(bool forWriting)
 {
     if (depth_ == 0)
-        prepare(forWriting ? "BEGIN IMMEDIATE" : "BEGIN")->step();
+        runKept(forWriting ? beginWrite_ : beginRead_, forWriting ? "BEGIN IMMEDIATE" : "BEGIN");
     else
         execute("SAVEPOINT tx" + std::to_string(depth_));
     ++depth_;
@@ -482,7 +506,7 @@ void SqliteConnection::commit()
     if (depth_ == 0)
         throw DbError(DbError::Kind::Usage, "commit without a transaction");
     if (depth_ == 1)
-        prepare("COMMIT")->step();
+        runKept(commit_, "COMMIT");
     else
         execute("RELEASE tx" + std::to_string(depth_ - 1));
     --depth_;

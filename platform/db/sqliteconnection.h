@@ -48,6 +48,7 @@ public:
     std::string textCollation() const override { return kSqliteTextCollation; }
 
     std::unique_ptr<Statement> prepare(std::string_view sql) override;
+    bool readOnly(std::string_view sql) override;
     void execute(std::string_view sql) override;
     void registerFunction(const ScalarFunction& function) override;
 
@@ -87,6 +88,8 @@ private:
     using KeptList = std::list<Kept>;
 
     int schemaVersion(); // also kept as schema_
+    // Runs a statement kept apart from the others, compiled on its first run.
+    void runKept(sqlite3_stmt*& statement, const char* sql);
     sqlite3_stmt* compile(std::string_view sql);
     // Whether the column has a default value the database fills in when none is given.
     bool columnHasDefault(const char* database, const char* table, const char* column);
@@ -102,6 +105,11 @@ private:
     int depth_ = 0;
     int schema_ = -1; // as read by the latest prepare; decides which column defaults are known
     sqlite3_stmt* schemaQuery_ = nullptr;
+    // The outermost transaction's statements: they name no table, so they need no look at the
+    // schema, which would be a read transaction of its own before the one they begin.
+    sqlite3_stmt* beginRead_ = nullptr;
+    sqlite3_stmt* beginWrite_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
     KeptList kept_; // most recently used first
     std::unordered_map<std::string_view, KeptList::iterator> keptByText_;
     std::unordered_map<sqlite3_stmt*, KeptList::iterator> keptByHandle_;

@@ -112,6 +112,11 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
     if (options.writes == RunOptions::Writes::Gated
         && (translated.translation ? db::mayWrite(*loan, *translated.translation) : db::mayWrite(*loan, text)))
         gate = LockWrites();
+    // A read runs in one read transaction: the schema its statements are described by and the
+    // rows they read come from one look at the database instead of one look each.
+    std::optional<db::Transaction> read;
+    if (!gate && !loan->inTransaction())
+        read.emplace(*loan, false);
     const StatementLimit limit = LimitStatements(*loan);
     struct QueryOnly {
         db::Connection* connection = nullptr;
@@ -126,7 +131,10 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
             loan->setQueryOnly(true);
             queryOnly.connection = &*loan;
         }
-        return body(*loan, text, translated);
+        auto result = body(*loan, text, translated);
+        if (read)
+            read->commit();
+        return result;
     } catch (const CellError&) {
         throw; // not the database's: the call fails with it
     } catch (const std::exception& e) {

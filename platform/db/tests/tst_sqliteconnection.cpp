@@ -14,6 +14,8 @@
 #include <future>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace tarvix::db;
 namespace fs = std::filesystem;
@@ -97,6 +99,27 @@ TEST(SqliteConnection, KeptStatementsFollowSchemaChanges)
     EXPECT_EQ(inner->value(2).asText(), "2000-01-01");
     EXPECT_EQ(outer->value(1).asText(), "a");
     EXPECT_EQ(inner->column(2).name, "dDate");
+}
+
+// Whether a text writes is answered as its statement answers, for a new text and for one kept
+// from before another connection changed the table it names; a text that does not compile fails.
+TEST(SqliteConnection, ReadOnlyAnswersAsTheStatementDoes)
+{
+    TempDir dir;
+    auto c = openConnection(fileSettings(dir.file("a.db")));
+    auto other = openConnection(fileSettings(dir.file("a.db")));
+    c->execute("CREATE TABLE T(iNo INTEGER PRIMARY KEY, vName TEXT)");
+    const std::vector<std::pair<std::string, bool>> texts {{"SELECT * FROM T", true},
+        {"INSERT INTO T (vName) VALUES ('a')", false}, {"UPDATE T SET vName = 'b'", false},
+        {"DELETE FROM T", false}, {"CREATE TABLE U(i INTEGER)", false}, {"BEGIN", true}};
+    int added = 0;
+    for (const auto& [sql, reads] : texts) {
+        EXPECT_EQ(c->readOnly(sql), reads) << sql;
+        other->execute("ALTER TABLE T ADD COLUMN vAdded" + std::to_string(++added) + " TEXT");
+        EXPECT_EQ(c->readOnly(sql), reads) << sql << " (kept)";
+        EXPECT_EQ(c->prepare(sql)->readOnly(), reads) << sql;
+    }
+    EXPECT_THROW(c->readOnly("SELECT * FROM Missing"), DbError);
 }
 
 TEST(SqliteConnection, UnknownBackendIsRefused)
