@@ -4,6 +4,7 @@
 // against its memory after one.
 
 #include "bench/server/benchfloor.h"
+#include "database/databasefile.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/remote/framing.h"
 #include "platform/remote/httpconnection.h"
@@ -61,17 +62,49 @@ server::test::TestServer& sharedServer()
     return server;
 }
 
+// The reply's value encoded, framed, opened and decoded again in this process, per call: what
+// the wire's format asks of both ends for these bytes, whatever the server does besides.
+double codecSeconds(const remote::Value& value, int calls)
+{
+    const auto t0 = Clock::now();
+    for (int i = 0; i < calls; ++i) {
+        remote::FrameWriter writer;
+        const std::string body = remote::encodeMsgPackValue(value);
+        writer.write(body.data(), body.size());
+        const std::string framed = writer.finish();
+        std::string storage;
+        benchmark::DoNotOptimize(remote::decodeMsgPackValue(remote::openFrame(framed, storage, {})));
+    }
+    return bench::seconds(Clock::now() - t0) / calls;
+}
+
+// "least_ratio": the empty round trip plus the same row read by SQLite itself in this process,
+// its statement prepared once, over the empty round trip: what a server that added nothing to
+// the database's own work would reach. "codec_us": the reply's encoding and decoding alone;
+// "least_codec_ratio" counts it on that floor too.
 void BM_OneRowByKeyAgainstServerDate(benchmark::State& state)
 {
     auto& server = sharedServer();
-    const remote::Record query {{"Qry", "select * from Cust_Customer where iCustomerNo = 1"}};
+    const std::string sql = "select * from Cust_Customer where iCustomerNo = 1";
+    const remote::Record query {{"Qry", sql}};
+    const auto direct = db::openConnection(database::databaseSettings(server.folder()));
+    const auto statement = direct->prepare(sql);
+    const double codec = codecSeconds(*server.dm().QueryToRemote(sql, remote::Encoding::MsgPack), 2000);
     againstFloor(
         state,
         [&] {
             if (server.call("GetRemoteQuery", query).value.kind() != Kind::DataSet)
                 state.SkipWithError("GetRemoteQuery failed");
         },
-        [&] { server.call("GetServerDate"); });
+        [&] { server.call("GetServerDate"); }, false,
+        [&] {
+            statement->reset();
+            while (statement->step())
+                for (int i = 0; i < statement->columnCount(); ++i)
+                    benchmark::DoNotOptimize(statement->cell(i));
+        });
+    state.counters["codec_us"] = codec * 1e6;
+    state.counters["least_codec_ratio"] = state.counters["least_ratio"] + codec * 1e6 / state.counters["floor_us"];
 }
 BENCHMARK(BM_OneRowByKeyAgainstServerDate)->Unit(benchmark::kMicrosecond);
 

@@ -141,9 +141,11 @@ ssize_t BufferedSocketStream::read(char* ptr, size_t size)
             return 0;
         inBegin_ = 0;
         inEnd_ = static_cast<std::size_t>(n);
+        // Asked once per refill, not per byte the library reads of the head: the clock is read
+        // whenever bytes arrive, which is all a trickling peer can do.
+        if (inHead_ && headOverdue())
+            return expireHead();
     }
-    if (inHead_ && headOverdue())
-        return expireHead();
     const std::size_t n = std::min(size, inEnd_ - inBegin_);
     std::memcpy(ptr, in_.get() + inBegin_, n);
     inBegin_ += n;
