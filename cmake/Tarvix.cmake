@@ -338,9 +338,17 @@ endfunction()
 # The meta-object compiler runs only for targets that have something for it: most test programs
 # have no Q_OBJECT of their own, and scanning and compiling their empty meta-object code costs
 # each of them about as much as a small source file. A source, or the header beside a .cpp,
-# that declares a meta-object or includes generated meta-object code keeps it on.
+# that declares a meta-object or includes generated meta-object code keeps it on. It runs with
+# the project's include folders only (cmake/moc-project-includes.in).
 function(tarvix_moc_only_where_needed)
   tarvix_all_targets(targets ${CMAKE_SOURCE_DIR})
+  set(moc)
+  if(TARGET Qt6::moc)
+    get_target_property(TARVIX_REAL_MOC Qt6::moc IMPORTED_LOCATION)
+    set(moc ${CMAKE_BINARY_DIR}/moc-project-includes)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/moc-project-includes.in ${moc} @ONLY
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
   foreach(target ${targets})
     get_target_property(automoc ${target} AUTOMOC)
     get_target_property(type ${target} TYPE)
@@ -373,6 +381,8 @@ function(tarvix_moc_only_where_needed)
     endforeach()
     if(NOT needed)
       set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    elseif(moc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${moc})
     endif()
   endforeach()
 endfunction()
