@@ -17,6 +17,12 @@ set(CMAKE_AUTOUIC OFF)
 set(CMAKE_AUTORCC ON)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Test)
 
+# Python for the tests that call the server from another language: Debian's own interpreter
+# (packages.txt) before whatever PATH offers first, which may be a version manager's shim that
+# takes seconds to start.
+find_program(TARVIX_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(TARVIX_PYTHON3 NAMES python3 REQUIRED)
+
 # tarvix_stage(<target> CLIENT_BIN|CLIENT_PACKAGE|CLIENT_ROOT|SERVER|TOOLS)
 # Puts a program or shared library where the installed system expects it and lets it
 # find its siblings relative to itself.
