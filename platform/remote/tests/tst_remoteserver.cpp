@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "platform/remote/largereplies.h"
 #include "platform/remote/msgpackcodec.h"
@@ -541,9 +542,11 @@ TEST_F(Loopback, CallsOnAnOpenConnectionWaitAsTheWorkerDoes)
         // The inner call is answered while the outer one still waits for the gate it opens.
         RemoteClient d = client();
         ASSERT_EQ(d.call("Echo", {}, Kind::Record).kind(), Kind::Record);
+        // The inner call's own wait runs the hook too: only the first run calls.
         std::string inner;
+        bool called = false;
         d.setWaitHook([&] {
-            if (!inner.empty())
+            if (std::exchange(called, true))
                 return;
             inner = d.call("Echo", {{"Qry", "inner"}}, Kind::Record).asRecord()["Qry"].asText();
             slow.open();
