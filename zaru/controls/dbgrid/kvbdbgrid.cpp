@@ -294,35 +294,37 @@ void TKVBCustomDBGrid::DefineFieldMap() {
 void TKVBCustomDBGrid::SyncDefinitions() {
   const int offset = IndicatorOffset();
   const int count = FColumns.Count() + offset;
-  TGridCols& defs = GridCols();
-  while (defs.Count() > std::max(1, count)) defs.Delete(defs.Count() - 1);
-  while (defs.Count() < std::max(1, count)) defs.MyAdd();
-  if (offset > 0) {
-    defs[0]->SetColName(QString());
-    defs[0]->SetCaption(QString());
-  }
-  // The base grid reads its editing rules from the definitions: they mirror the columns.
-  for (int i = 0; i < FColumns.Count(); ++i) {
-    const TColumn& c = *FColumns[i];
-    TGridCol& d = *defs[i + offset];
-    d.SetColName(c.FieldName());
-    d.SetCaption(c.Title().Caption());
-    d.SetReadOnly(false);
-    d.SetEditMask(QString());
-    d.SetAlignment(c.Alignment());
-    d.SetCheckBox(c.CheckBox);
-    d.SetPopDateAllowed(c.PopDateAllowed);
-    d.SetPopComboBoxAllowed(c.PopComboBoxAllowed);
-    d.SetPopListStrings(c.PopListStrings);
-    d.SetPopListValues(c.PopListValues);
-    d.SetCalendarShowCheckBox(c.CalendarShowCheckBox);
-    d.SetTailCaption(c.TailCaption);
-    d.SetCalcMode(c.CalcMode);
-    d.SetFont(c.Title().Font);
-    d.SetPopupMenu(c.PopupMenu);
-    d.SetImeMode(c.ImeMode);
-    d.SetImeName(c.ImeName);
-  }
+  FEngine.ChangeColumns([&] {
+    TGridCols& defs = GridCols();
+    while (defs.Count() > std::max(1, count)) defs.Delete(defs.Count() - 1);
+    while (defs.Count() < std::max(1, count)) defs.MyAdd();
+    if (offset > 0) {
+      defs[0]->SetColName(QString());
+      defs[0]->SetCaption(QString());
+    }
+    // The base grid reads its editing rules from the definitions: they mirror the columns.
+    for (int i = 0; i < FColumns.Count(); ++i) {
+      const TColumn& c = *FColumns[i];
+      TGridCol& d = *defs[i + offset];
+      d.SetColName(c.FieldName());
+      d.SetCaption(c.Title().Caption());
+      d.SetReadOnly(false);
+      d.SetEditMask(QString());
+      d.SetAlignment(c.Alignment());
+      d.SetCheckBox(c.CheckBox);
+      d.SetPopDateAllowed(c.PopDateAllowed);
+      d.SetPopComboBoxAllowed(c.PopComboBoxAllowed);
+      d.SetPopListStrings(c.PopListStrings);
+      d.SetPopListValues(c.PopListValues);
+      d.SetCalendarShowCheckBox(c.CalendarShowCheckBox);
+      d.SetTailCaption(c.TailCaption);
+      d.SetCalcMode(c.CalcMode);
+      d.SetFont(c.Title().Font);
+      d.SetPopupMenu(c.PopupMenu);
+      d.SetImeMode(c.ImeMode);
+      d.SetImeName(c.ImeName);
+    }
+  });
   // With no column at all the grid keeps one empty grid column.
   if (count == 0) SetColumnWidth(0, 0);
   FPlacedColumns = FColumns.Count();
@@ -330,26 +332,28 @@ void TKVBCustomDBGrid::SyncDefinitions() {
 
 void TKVBCustomDBGrid::SetColumnAttributes() {
   const int offset = IndicatorOffset();
-  FEngine.SetDefaultRowHeight(FRowsHeight);
-  if (FDBOptions & dgTitles) {
-    int height = QFontMetrics(TitleFont).height();
-    if (FColumns.Count() > 0) {
-      height = 0;
-      for (int i = 0; i < FColumns.Count(); ++i)
-        height = std::max(height, QFontMetrics(FColumns[i]->Title().Font).height());
+  FEngine.ChangeColumns([&] {
+    FEngine.SetDefaultRowHeight(FRowsHeight);
+    if (FDBOptions & dgTitles) {
+      int height = QFontMetrics(TitleFont).height();
+      if (FColumns.Count() > 0) {
+        height = 0;
+        for (int i = 0; i < FColumns.Count(); ++i)
+          height = std::max(height, QFontMetrics(FColumns[i]->Title().Font).height());
+      }
+      SetRowHeights(0, height + 4);
     }
-    SetRowHeights(0, height + 4);
-  }
-  if (offset > 0) {
-    SetColumnWidth(0, 11);
-    SetTabStops(0, false);
-  }
-  for (int i = 0; i < FColumns.Count(); ++i) {
-    const TColumn& c = *FColumns[i];
-    SetColumnWidth(i + offset, c.LayoutWidth());
-    const Field* field = c.Field();
-    SetTabStops(i + offset, !(c.ReadOnly() || !field || field->readOnly()));
-  }
+    if (offset > 0) {
+      SetColumnWidth(0, 11);
+      SetTabStops(0, false);
+    }
+    for (int i = 0; i < FColumns.Count(); ++i) {
+      const TColumn& c = *FColumns[i];
+      SetColumnWidth(i + offset, c.LayoutWidth());
+      const Field* field = c.Field();
+      SetTabStops(i + offset, !(c.ReadOnly() || !field || field->readOnly()));
+    }
+  });
   if (FixedRows() != TitleOffset() && RowCount() > TitleOffset()) SetFixedRows(TitleOffset());
   if (FixedCols() < offset || (FixedCols() > offset && FixedCols() >= ColCount())) SetFixedCols(offset);
 }

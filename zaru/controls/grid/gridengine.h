@@ -60,6 +60,22 @@ class ZARU_EXPORT TGridEngine : public TGridColumnHost {
   void EndLoading() { if (FLoading > 0) --FLoading; }
   bool Loading() const { return FLoading > 0; }
   void SetTrueColCount(int Count) override;
+  // Runs changes of the column definitions with the grid told of none on the way, then once:
+  // every definition's setter would otherwise lay the grid out again.
+  template <class Changes> void ChangeColumns(Changes&& Make) {
+    const bool filling = FFilling;
+    FFilling = true;
+    struct TRestore {
+      bool& Flag;
+      bool Value;
+      ~TRestore() { Flag = Value; }
+    } restore{FFilling, filling};
+    Make();
+    if (filling) return;
+    FFilling = false;
+    SetTrueColCount(GridCols().Count());
+    ColumnsChanged();
+  }
   void SetRowCount(int Count);
   void SetFixedCols(int Count);
   void SetFixedRows(int Count);
