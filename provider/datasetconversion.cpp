@@ -231,11 +231,110 @@ remote::DataSet ClientDataSetToRtcDataSet(TDataSet& source)
     return data;
 }
 
-void FillClientDataSet(TClientDataSet& target, const remote::DataSet& source)
+namespace {
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+}
+
+void ClientDataSetRows::begin(const std::vector<remote::FieldDef>& fields, std::size_t rowCount)
 {
-    TClientDataSet arrived;
-    RtcDataSetToClientDataSet(source, arrived, true);
+    loader_.reset();
+    failure_ = nullptr;
+    columns_.assign(fields.size(), kNone);
+    types_.clear();
+    row_ = 0;
+    rowFailed_ = false;
+    std::vector<tarvix::dataset::FieldDef> defs;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const remote::FieldDef& f = fields[i];
+        types_.push_back(f.type);
+        if (f.name == kPageRowNumberField)
+            continue;
+        columns_[i] = defs.size();
+        defs.push_back({f.name, clientFieldType(f.type), f.size, f.required});
+    }
+    try {
+        loader_.emplace(std::move(defs), rowCount);
+    } catch (...) {
+        // Raised by fill(), once the call is over: the reply itself was read.
+        failure_ = std::current_exception();
+    }
+}
+
+template <class Write> void ClientDataSetRows::keep(Write write)
+{
+    if (!loader_ || rowFailed_)
+        return;
+    try {
+        write(*loader_);
+    } catch (const std::exception& e) {
+        rowFailed_ = true;
+        qWarning("skipped remote row %zu: %s", row_ + 1, e.what());
+    }
+}
+
+void ClientDataSetRows::boolean(std::size_t field, bool b)
+{
+    if (column(field) != kNone)
+        keep([&](auto& rows) { rows.set(column(field), Variant(b)); });
+}
+
+void ClientDataSetRows::integer(std::size_t field, std::int64_t i)
+{
+    if (column(field) != kNone)
+        keep([&](auto& rows) { rows.setInteger(column(field), i); });
+}
+
+void ClientDataSetRows::real(std::size_t field, double d)
+{
+    if (column(field) != kNone)
+        keep([&](auto& rows) { rows.set(column(field), Variant(d)); });
+}
+
+void ClientDataSetRows::currency(std::size_t field, tarvix::Currency c)
+{
+    if (column(field) != kNone)
+        keep([&](auto& rows) { rows.set(column(field), Variant(c)); });
+}
+
+void ClientDataSetRows::dateTime(std::size_t field, remote::DateTime d)
+{
+    if (column(field) == kNone || (d.ms == 0 && remote::valueClassOf(types_[field]) == ValueClass::DateTime))
+        return; // see incoming()
+    keep([&](auto& rows) { rows.set(column(field), Variant::dateTime(d.toDays())); });
+}
+
+void ClientDataSetRows::text(std::size_t field, std::string_view s)
+{
+    if (column(field) != kNone)
+        keep([&](auto& rows) { rows.setText(column(field), s); });
+}
+
+void ClientDataSetRows::bytes(std::size_t field, std::string_view b)
+{
+    if (column(field) != kNone)
+        keep([&](auto& rows) { rows.set(column(field), Variant(tarvix::dataset::Bytes(b.begin(), b.end()))); });
+}
+
+void ClientDataSetRows::endRow()
+{
+    if (loader_) {
+        if (rowFailed_)
+            loader_->dropRow();
+        else
+            loader_->endRow();
+    }
+    rowFailed_ = false;
+    ++row_;
+}
+
+void ClientDataSetRows::fill(TClientDataSet& target)
+{
+    if (failure_)
+        std::rethrow_exception(failure_);
+    if (!loader_)
+        throw std::logic_error("no dataset arrived");
     if (!target.indexName().empty())
         target.deleteIndex(target.indexName());
-    target.copyDataFrom(arrived);
+    target.load(std::move(*loader_));
+    loader_.reset();
 }

@@ -3,8 +3,14 @@
 // Remote datasets in and out of client datasets. Query results arrive as remote datasets and
 // are held in client datasets; postings send the current record (or every record) back.
 
+#include "platform/dataset/recordloader.h"
 #include "platform/remote/dataset.h"
+#include "platform/remote/datasetsink.h"
 #include "zaru/core/interfaces/platformtypes.h"
+
+#include <exception>
+#include <optional>
+#include <vector>
 
 // The row-number column the paging statements add; dropped on arrival (exact letter case).
 inline constexpr char kPageRowNumberField[] = "Row_numberID";
@@ -23,6 +29,35 @@ void CurrentRecordToRtcDataSet(const TDataSet& source, tarvix::remote::DataSet& 
 // Every field and every record of the source, nulls kept; the cursor comes back where it was.
 tarvix::remote::DataSet ClientDataSetToRtcDataSet(TDataSet& source);
 
-// Replaces the target's fields and records by the remote dataset's. The target's current
-// index is deleted first, since it may name fields the new data lacks.
-void FillClientDataSet(TClientDataSet& target, const tarvix::remote::DataSet& source);
+// A reply's dataset decoded straight into client records (a DataSetSink given to the call):
+// the records RtcDataSetToClientDataSet with rebuild makes of the same dataset, built once
+// instead of as remote values first. For replies holding one dataset; of several, the last.
+class ClientDataSetRows final : public tarvix::remote::DataSetSink {
+public:
+    // Replaces the target's fields and records by the dataset's; the target's current index is
+    // deleted first, since it may name fields the new data lacks. Throws DataSetError for fields
+    // no dataset can take, leaving the target as it was.
+    void fill(TClientDataSet& target);
+
+    void begin(const std::vector<tarvix::remote::FieldDef>& fields, std::size_t rowCount) override;
+    void boolean(std::size_t field, bool b) override;
+    void integer(std::size_t field, std::int64_t i) override;
+    void real(std::size_t field, double d) override;
+    void currency(std::size_t field, tarvix::Currency c) override;
+    void dateTime(std::size_t field, tarvix::remote::DateTime d) override;
+    void text(std::size_t field, std::string_view s) override;
+    void bytes(std::size_t field, std::string_view b) override;
+    void endRow() override;
+
+private:
+    // Runs one cell's write; a cell that cannot be kept drops its row, logged once.
+    template <class Write> void keep(Write write);
+    std::size_t column(std::size_t field) const { return columns_[field]; }
+
+    std::optional<tarvix::dataset::RecordLoader> loader_;
+    std::exception_ptr failure_; // of the field list
+    std::vector<std::size_t> columns_; // remote field -> client column; kNone when dropped
+    std::vector<tarvix::FieldType> types_; // remote field types
+    std::size_t row_ = 0;
+    bool rowFailed_ = false;
+};

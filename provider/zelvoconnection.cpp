@@ -111,12 +111,13 @@ HRESULT TZelvoConnection::QueryInterface(const TGUID& iid, void** obj) noexcept
 
 // ---- the remote call ---------------------------------------------------------------------------
 
-Value TZelvoConnection::Call(const std::string& Function, const Record& Params, Kind Expected)
+Value TZelvoConnection::Call(
+    const std::string& Function, const Record& Params, Kind Expected, remote::DataSetSink* Rows)
 {
     // Everything of the call lives in this frame and the client's own record of it, so a call
     // started while this one waits cannot touch its reply.
     const TRemoteWait waiting;
-    return FClient->call(Function, Params, Expected);
+    return FClient->call(Function, Params, Expected, Rows);
 }
 
 bool TZelvoConnection::CallBoolean(const std::string& Function, const Record& Params)
@@ -199,11 +200,12 @@ TClientDataSet* TZelvoConnection::NewClientDataSet(TComponent* AOwner)
 bool TZelvoConnection::OpenPageQuery(TClientDataSet* DataSet, const std::string& Qry, const std::string& OrderField,
     const std::string& OrderType, std::int32_t StartID, std::int32_t RecordCount)
 {
-    const Value page = Call("GetPageQuery",
+    ClientDataSetRows rows;
+    Call("GetPageQuery",
         {{"Qry", Qry}, {"OrderField", OrderField}, {"OrderType", OrderType}, {"StartID", StartID},
             {"RecordCount", RecordCount}},
-        Kind::DataSet);
-    FillClientDataSet(required(DataSet), page.asDataSet());
+        Kind::DataSet, &rows);
+    rows.fill(required(DataSet));
     return true;
 }
 
@@ -212,24 +214,27 @@ bool TZelvoConnection::OpenPageQueryEx(TClientDataSet* DataSet, const std::strin
     const std::string& Params, std::int32_t StartID, std::int32_t RecordCount, std::int32_t& Total)
 {
     const TGlobal& user = global();
+    ClientDataSetRows rows;
     const Value reply = Call("GetPageQueryEx",
         {{"FunctionName", FunctionName}, {"TableName", TableName}, {"UserName", user.UserName}, {"Group", user.Group},
             {"DepartCode", user.DepartCode}, {"ControlDepart", user.ControlDepart}, {"OrderField", OrderField},
             {"OrderType", OrderType}, {"Params", Params}, {"StartID", StartID}, {"RecordCount", RecordCount}},
-        Kind::Record);
+        Kind::Record, &rows);
     const Record& result = reply.asRecord();
     // Later pages count nothing (0): the total of the first page stands.
     if (Total == 0 && result["2"].isInteger())
         Total = static_cast<std::int32_t>(result["2"].asInteger());
     if (result["1"].kind() != Kind::DataSet)
         throw remote::RemoteError(std::string("GetPageQueryEx") + remote::kNullText);
-    FillClientDataSet(required(DataSet), result["1"].asDataSet());
+    rows.fill(required(DataSet));
     return true;
 }
 
 void TZelvoConnection::RefreshQuery(TClientDataSet* DataSet, const std::string& SQL)
 {
-    FillClientDataSet(required(DataSet), Query(SQL));
+    ClientDataSetRows rows;
+    Call("GetRemoteQuery", {{"Qry", SQL}}, Kind::DataSet, &rows);
+    rows.fill(required(DataSet));
 }
 
 void TZelvoConnection::CopyClientData(TDataSet* Source, TDataSet* Dest)

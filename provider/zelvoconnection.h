@@ -94,8 +94,8 @@ public:
     TDateTime GetServerDate() override;
 
 private:
-    tarvix::remote::Value Call(
-        const std::string& Function, const tarvix::remote::Record& Params, tarvix::remote::Kind Expected);
+    tarvix::remote::Value Call(const std::string& Function, const tarvix::remote::Record& Params,
+        tarvix::remote::Kind Expected, tarvix::remote::DataSetSink* Rows = nullptr);
     bool CallBoolean(const std::string& Function, const tarvix::remote::Record& Params);
     std::string CallText(const std::string& Function, const tarvix::remote::Record& Params);
     tarvix::remote::DataSet Query(const std::string& SQL);

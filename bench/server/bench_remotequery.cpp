@@ -9,6 +9,7 @@
 #include "platform/remote/framing.h"
 #include "platform/remote/httpconnection.h"
 #include "platform/remote/msgpackcodec.h"
+#include "platform/remote/remoteclient.h"
 #include "provider/datasetconversion.h"
 #include "server/testing/testserver.h"
 
@@ -238,50 +239,27 @@ void BM_ThirtyTwoClientsAgainstOne(benchmark::State& state)
 }
 BENCHMARK(BM_ThirtyTwoClientsAgainstOne)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// What the wire's compression of one reply costs by itself: its payload framed as the server
-// frames it (deflated at the fastest level) and opened again as the client opens it.
-double compressionSeconds(const std::string& body)
-{
-    std::string storage;
-    const std::string payload(remote::openFrame(body, storage, {.maxInflated = std::size_t {1} << 30}));
-    const auto t0 = Clock::now();
-    remote::FrameWriter writer;
-    writer.write(payload.data(), payload.size());
-    const std::string framed = writer.finish();
-    std::string opened;
-    benchmark::DoNotOptimize(remote::openFrame(framed, opened, {.maxInflated = std::size_t {1} << 30}).size());
-    return bench::seconds(Clock::now() - t0);
-}
-
-// 100,000 rows of 20 columns read, encoded, sent, decoded and made a client dataset, against
-// the sqlite3 shell writing the same rows as CSV. "compression_us": the reply's compression and
-// decompression alone, which its bytes require of any server; "least_ratio" counts it on the floor.
+// 100,000 rows of 20 columns read, encoded, sent, decoded and made a client dataset as the
+// client's queries make one, against the sqlite3 shell writing the same rows as CSV.
 void BM_LargeResultAgainstShell(benchmark::State& state)
 {
     auto& server = sharedServer();
     const std::string shell = "sqlite3 -csv '" + (server.folder() / "Data" / "Tarvix_Express.db").string()
         + "' 'select * from BenchRows' > /dev/null";
-    const std::string body
-        = remote::encodeMsgPackValue(*server.dm().QueryToRemote("select * from BenchRows", remote::Encoding::MsgPack));
-    double compression = 0;
-    for (int i = 0; i < 3; ++i)
-        compression += compressionSeconds(body) / 3;
     againstFloor(
         state,
         [&] {
-            const auto reply = server.call("GetRemoteQuery", {{"Qry", "select * from BenchRows"}});
-            if (reply.value.kind() != Kind::DataSet || reply.value.asDataSet().rowCount() != kLargeRows)
-                return state.SkipWithError("large GetRemoteQuery failed");
+            ClientDataSetRows rows;
+            server.client().call("GetRemoteQuery", {{"Qry", "select * from BenchRows"}}, Kind::DataSet, &rows);
             TClientDataSet data;
-            RtcDataSetToClientDataSet(reply.value.asDataSet(), data, true);
-            benchmark::DoNotOptimize(data.recordCount());
+            rows.fill(data);
+            if (data.recordCount() != kLargeRows)
+                state.SkipWithError("large GetRemoteQuery failed");
         },
         [&] {
             if (std::system(shell.c_str()) != 0)
                 state.SkipWithError("sqlite3 shell failed");
         });
-    state.counters["compression_us"] = compression * 1e6;
-    state.counters["least_ratio"] = (state.counters["floor_us"] + compression * 1e6) / state.counters["floor_us"];
 }
 BENCHMARK(BM_LargeResultAgainstShell)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace tarvix::dataset {
 
@@ -124,19 +125,7 @@ void ClientDataSet::createDataSet()
 
 void ClientDataSet::adopt(std::vector<FieldDef> defs, RecordStore store)
 {
-    if (defs.empty())
-        throw DataSetError("没有字段定义，不能建立数据集");
-    for (std::size_t i = 0; i < defs.size(); ++i) {
-        const FieldDef& d = defs[i];
-        if (d.name.find_first_not_of(' ') == std::string::npos)
-            throw DataSetError("第" + std::to_string(i + 1) + "个字段没有名字");
-        if (fieldIndexOf(defs, d.name) != static_cast<int>(i))
-            throw DataSetError("字段名'" + d.name + "'重复");
-        if (d.type == FieldType::Variant)
-            throw DataSetError("字段'" + d.name + "'的类型Variant不能用于客户数据集");
-        if (d.size < 0)
-            throw DataSetError("字段'" + d.name + "'的长度不能为负数");
-    }
+    checkFieldDefs(defs);
     // The index and filter must fit the new fields before anything is given up.
     viewFor(defs, filterText_, filterOptions_, indexName_, indexFieldNames_);
 
@@ -233,6 +222,12 @@ void ClientDataSet::copyDataFrom(const ClientDataSet& source)
         return;
     source.checkActive();
     adopt(source.currentDefs(), source.store_.copySlots(source.natural_));
+}
+
+void ClientDataSet::load(RecordLoader&& records)
+{
+    records.dropRow();
+    adopt(std::exchange(records.defs_, {}), std::exchange(records.store_, {}));
 }
 
 void ClientDataSet::saveToFile(const std::filesystem::path& file) const

@@ -52,6 +52,7 @@
 #include "platform/dataset/datalink.h"
 #include "platform/dataset/field.h"
 #include "platform/dataset/filterexpression.h"
+#include "platform/dataset/recordloader.h"
 #include "platform/dataset/recordorder.h"
 #include "platform/dataset/recordstore.h"
 
@@ -220,6 +221,10 @@ public:
     // this dataset's own; nothing is shared afterwards. This dataset keeps its index and filter
     // settings, which must fit the new fields.
     void copyDataFrom(const ClientDataSet& source);
+    // The loader's fields and records replace this dataset's, as copyDataFrom() would put them;
+    // the loader is left empty. A row the loader was still filling is not taken.
+    void load(RecordLoader&& records);
+
     // The file format is described in datasetfile.h. A file that cannot be read changes nothing.
     void saveToFile(const std::filesystem::path& file) const;
     void loadFromFile(const std::filesystem::path& file);

@@ -232,11 +232,16 @@ std::size_t sequenceLength(unsigned char lead)
     return 1;
 }
 
+// Neither measure of a field's size exceeds the UTF-8 length, so a text that short always fits.
+bool fitsUncounted(const FieldDef& f, std::size_t utf8Bytes)
+{
+    return f.size <= 0 || f.type == FieldType::Memo || utf8Bytes <= static_cast<std::size_t>(f.size);
+}
+
 // Cuts a text to the field's size without splitting a character.
 std::string fitted(const FieldDef& f, std::string text)
 {
-    // Neither measure exceeds the UTF-8 length, so a text that short always fits.
-    if (f.size <= 0 || f.type == FieldType::Memo || text.size() <= static_cast<std::size_t>(f.size))
+    if (fitsUncounted(f, text.size()))
         return text;
     const bool wide = f.type == FieldType::WideString;
     std::size_t used = 0;
@@ -277,6 +282,14 @@ Variant toText(const FieldDef& f, const Variant& v)
     return Variant(fitted(f, std::move(text)));
 }
 
+bool fitsWidth(const FieldDef& f, std::int64_t i)
+{
+    return f.type == FieldType::SmallInt ? i >= -32768 && i <= 32767
+        : f.type == FieldType::LargeInt
+        ? true
+        : i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
+}
+
 Variant toInteger(const FieldDef& f, const Variant& v)
 {
     std::int64_t i = 0;
@@ -305,11 +318,7 @@ Variant toInteger(const FieldDef& f, const Variant& v)
     default:
         notValid(f, v, "整数");
     }
-    const bool fits = f.type == FieldType::SmallInt ? i >= -32768 && i <= 32767
-        : f.type == FieldType::LargeInt
-        ? true
-        : i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max();
-    if (!fits)
+    if (!fitsWidth(f, i))
         outOfRange(f, v);
     return Variant(i);
 }
@@ -466,6 +475,34 @@ Variant toFieldValue(const FieldDef& f, const Variant& value)
         return toCurrency(f, value);
     default:
         throw DataSetError("字段'" + f.name + "'的类型" + std::string(fieldTypeName(f.type)) + "不能用于客户数据集");
+    }
+}
+
+bool keepsTextAsIs(const FieldDef& f, std::string_view text)
+{
+    return isTextType(f.type) && !text.empty() && fitsUncounted(f, text.size());
+}
+
+bool keepsIntegerAsIs(const FieldDef& f, std::int64_t i)
+{
+    return isIntegerType(f.type) && fitsWidth(f, i);
+}
+
+void checkFieldDefs(const std::vector<FieldDef>& defs)
+{
+    if (defs.empty())
+        throw DataSetError("没有字段定义，不能建立数据集");
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        const FieldDef& d = defs[i];
+        if (d.name.find_first_not_of(' ') == std::string::npos)
+            throw DataSetError("第" + std::to_string(i + 1) + "个字段没有名字");
+        for (std::size_t j = 0; j < i; ++j)
+            if (text::sameText(defs[j].name, d.name))
+                throw DataSetError("字段名'" + d.name + "'重复");
+        if (d.type == FieldType::Variant)
+            throw DataSetError("字段'" + d.name + "'的类型Variant不能用于客户数据集");
+        if (d.size < 0)
+            throw DataSetError("字段'" + d.name + "'的长度不能为负数");
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tarvix::dataset {
 
@@ -28,6 +30,15 @@ struct FieldDef {
 // Currency, date and time types as DateTime (a Date without its time, a Time without its
 // date), binary types as Bytes. Throws DataSetError naming the field and the value.
 Variant toFieldValue(const FieldDef& field, const Variant& value);
+
+// Whether a field of that definition keeps the text or the integer exactly as given, so a
+// loader may store it without converting; toFieldValue decides otherwise.
+bool keepsTextAsIs(const FieldDef& field, std::string_view text);
+bool keepsIntegerAsIs(const FieldDef& field, std::int64_t i);
+
+// Throws DataSetError for definitions no dataset can take: none at all, a field without a
+// name, a name twice (letter case aside), a Variant field or a negative size.
+void checkFieldDefs(const std::vector<FieldDef>& defs);
 
 // Readings of a kept value. Null reads as "", 0, false or the zero date; a value that cannot be
 // read as asked throws DataSetError.

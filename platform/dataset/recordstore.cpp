@@ -197,6 +197,46 @@ void RecordStore::set(std::uint32_t slot, std::size_t column, const Variant& val
     markNull(c.nulls, slot, false);
 }
 
+void RecordStore::setInteger(std::uint32_t slot, std::size_t column, std::int64_t value)
+{
+    Column& c = columns_[column];
+    c.integers[slot] = value;
+    markNull(c.nulls, slot, false);
+}
+
+void RecordStore::setBytes(std::uint32_t slot, std::size_t column, std::string_view value)
+{
+    Column& c = columns_[column];
+    setBytes(c, slot, value);
+    markNull(c.nulls, slot, false);
+}
+
+void RecordStore::removeLastSlot()
+{
+    if (slots_ == 0)
+        return;
+    const std::uint32_t slot = --slots_;
+    for (Column& column : columns_) {
+        switch (column.storage) {
+        case Storage::Integer:
+            column.integers.pop_back();
+            break;
+        case Storage::Real:
+            column.reals.pop_back();
+            break;
+        case Storage::Bytes:
+            release(column, slot);
+            column.texts.pop_back();
+            break;
+        }
+        // A word's slots not yet added read null, as a fresh word's do.
+        if ((slot & 63) == 0)
+            column.nulls.pop_back();
+        else
+            markNull(column.nulls, slot, true);
+    }
+}
+
 void RecordStore::release(Column& column, std::uint32_t slot)
 {
     TextCell& cell = column.texts[slot];

@@ -50,6 +50,12 @@ public:
     // `value` must have the kind the column's type keeps (a field converts it first) or be null.
     void set(std::uint32_t slot, std::size_t column, const Variant& value);
 
+    // Writes of a value already of the column's storage kind, as set() stores it.
+    void setInteger(std::uint32_t slot, std::size_t column, std::int64_t value);
+    void setBytes(std::uint32_t slot, std::size_t column, std::string_view value);
+    // Forgets the last slot, as if it had never been added.
+    void removeLastSlot();
+
     // A store holding the given slots, in that order, as slots 0, 1, ...
     RecordStore copySlots(const std::vector<std::uint32_t>& slots) const;
 

@@ -75,7 +75,9 @@ thread_local StateCache<inflate_state> inflaters;
 } // namespace
 
 // The stage grows with what is written: a small body takes no more than it needs.
-FrameWriter::FrameWriter() = default;
+FrameWriter::FrameWriter(Compression compression)
+    : compression_(compression)
+{ }
 
 FrameWriter::~FrameWriter()
 {
@@ -85,11 +87,23 @@ FrameWriter::~FrameWriter()
         deflaters.giveBack(std::move(deflater_));
 }
 
+void FrameWriter::reserve(std::size_t payload)
+{
+    if (compression_ == Compression::Never && payload <= kMaxDeclared)
+        out_.reserve(1 + payload);
+}
+
 void FrameWriter::write(const char* data, std::size_t size)
 {
     total_ += size;
     if (total_ > kMaxDeclared)
         throw std::length_error(kTooLarge);
+    if (compression_ == Compression::Never) {
+        if (out_.empty())
+            out_.push_back(static_cast<char>(kPlainHeader));
+        out_.append(data, size);
+        return;
+    }
     if (size < kStageSize) {
         stage_.append(data, size);
         if (stage_.size() >= kStageSize)
@@ -138,6 +152,11 @@ void FrameWriter::deflateInput(const char* data, std::size_t size, bool last)
 
 std::string FrameWriter::finish()
 {
+    if (compression_ == Compression::Never) {
+        if (out_.empty())
+            out_.push_back(static_cast<char>(kPlainHeader));
+        return std::move(out_);
+    }
     if (!deflater_ && total_ < kCompressFrom) {
         std::string body;
         body.reserve(1 + stage_.size());

@@ -18,15 +18,21 @@ inline constexpr std::uint8_t kDeflatedHeader = 0x11;
 // Payloads from this size up are sent compressed.
 inline constexpr std::size_t kCompressFrom = 1024;
 
+// Never: for a peer on the same machine, to which the bytes cost less to send than to compress
+// and inflate again.
+enum class Compression { FromThreshold, Never };
+
 // Collects a payload and frames it, compressing as it goes once the payload is large, so a
 // big reply is never held uncompressed in full.
 class FrameWriter {
 public:
-    FrameWriter();
+    explicit FrameWriter(Compression compression = Compression::FromThreshold);
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
+    // Room for a payload of that size, when it goes as it is.
+    void reserve(std::size_t payload);
     void write(const char* data, std::size_t size);
     std::string finish();
 
@@ -36,6 +42,7 @@ private:
     void deflateStage(bool last);
     void deflateInput(const char* data, std::size_t size, bool last);
 
+    Compression compression_;
     std::string stage_;
     std::string out_;
     std::size_t total_ = 0;

@@ -387,4 +387,16 @@ bool HttpClient::process_socket(const Socket& socket, std::function<bool(httplib
     return callback(stream) && stream.flush();
 }
 
+bool isLoopbackAddress(std::string_view remoteAddress)
+{
+    std::string address(remoteAddress);
+    if (address.rfind("::ffff:", 0) == 0)
+        address.erase(0, 7);
+    in_addr v4 {};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6 {};
+    return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
 } // namespace tarvix::remote

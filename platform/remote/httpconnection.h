@@ -14,8 +14,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tarvix::remote {
+
+// Whether a peer's address, as the HTTP library reports it, is this machine's loopback:
+// 127.0.0.0/8, ::1, or 127.x.x.x mapped into IPv6.
+bool isLoopbackAddress(std::string_view address);
 
 class BufferedSocketStream final : public httplib::Stream {
 public:

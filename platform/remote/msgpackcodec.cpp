@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/remote/datasetsink.h"
 #include "platform/remote/datasetwriter.h"
 #include "platform/remote/framing.h"
 
@@ -196,14 +197,79 @@ private:
 
 // ---- decoding (a bounded reader: it never reserves more than the bytes left can fill) ----
 
+// A scalar as read: its kind and its value; texts and bytes point into the body.
+struct Scalar {
+    Kind kind = Kind::Null;
+    std::int64_t i = 0; // Boolean, Integer, Currency and DateTime
+    double d = 0;
+    std::string_view s; // Text and Bytes
+
+    static Scalar number(Kind kind, std::int64_t i) { return {kind, i, 0, {}}; }
+    static Scalar real(double d) { return {Kind::Float, 0, d, {}}; }
+    static Scalar view(Kind kind, std::string_view s) { return {kind, 0, 0, s}; }
+};
+
+Value toValue(const Scalar& s)
+{
+    switch (s.kind) {
+    case Kind::Boolean:
+        return Value(s.i != 0);
+    case Kind::Integer:
+        return Value(s.i);
+    case Kind::Float:
+        return Value(s.d);
+    case Kind::Currency:
+        return Value(Currency {s.i});
+    case Kind::DateTime:
+        return Value(DateTime {s.i});
+    case Kind::Text:
+        return Value(std::string(s.s));
+    case Kind::Bytes:
+        return Value(Bytes(s.s.begin(), s.s.end()));
+    default:
+        return Value();
+    }
+}
+
+void give(DataSetSink& sink, std::size_t field, const Scalar& s)
+{
+    switch (s.kind) {
+    case Kind::Boolean:
+        sink.boolean(field, s.i != 0);
+        break;
+    case Kind::Integer:
+        sink.integer(field, s.i);
+        break;
+    case Kind::Float:
+        sink.real(field, s.d);
+        break;
+    case Kind::Currency:
+        sink.currency(field, Currency {s.i});
+        break;
+    case Kind::DateTime:
+        sink.dateTime(field, DateTime {s.i});
+        break;
+    case Kind::Text:
+        sink.text(field, s.s);
+        break;
+    case Kind::Bytes:
+        sink.bytes(field, s.s);
+        break;
+    default:
+        break;
+    }
+}
+
 class Reader {
 public:
     // budget: bytes of memory the decoded values may still take, shared with nested readers.
-    Reader(std::string_view data, const DecodeLimits& limits, std::size_t& budget)
+    // rows: where the rows of datasets go instead of into the value.
+    Reader(std::string_view data, const DecodeLimits& limits, std::size_t& budget, DataSetSink* rows = nullptr)
         : p_(data.data())
         , end_(data.data() + data.size())
         , limits_(limits)
         , budget_(budget)
+        , rows_(rows)
     { }
 
     bool atEnd() const { return p_ == end_; }
@@ -251,44 +317,34 @@ public:
         case 0xd8:
             return ext(16, depth);
         default:
-            return scalar(t);
+            return toValue(scalar(t));
         }
     }
 
     // Cells hold scalars only.
-    Value cell()
+    Scalar cell()
     {
         charge(sizeof(Value));
         const std::uint8_t t = byte();
         if (t <= 0x7f)
-            return Value(std::int64_t {t});
+            return Scalar::number(Kind::Integer, t);
         if (t >= 0xe0)
-            return Value(std::int64_t {static_cast<std::int8_t>(t)});
+            return Scalar::number(Kind::Integer, static_cast<std::int8_t>(t));
         if ((t & 0xe0) == 0xa0)
-            return Value(text(t & 0x1f));
-        switch (t) {
-        case 0xd7: {
+            return Scalar::view(Kind::Text, textView(t & 0x1f));
+        if (t == 0xd7) {
             const auto type = static_cast<std::int8_t>(byte());
-            const std::int64_t v = static_cast<std::int64_t>(uint(8));
+            const auto v = static_cast<std::int64_t>(uint(8));
             if (type == static_cast<std::int8_t>(ExtType::DateTime))
-                return Value(DateTime {v});
+                return Scalar::number(Kind::DateTime, v);
             if (type == static_cast<std::int8_t>(ExtType::Currency))
-                return Value(Currency {v});
+                return Scalar::number(Kind::Currency, v);
             fail("unknown cell extension");
         }
-        default:
-            return scalar(t);
-        }
+        return scalar(t);
     }
 
-    std::string text(std::size_t n)
-    {
-        if (n > limits_.maxString)
-            fail("text too long");
-        const char* s = take(n);
-        charge(n);
-        return std::string(s, n);
-    }
+    std::string text(std::size_t n) { return std::string(textView(n)); }
 
     std::string textValue()
     {
@@ -376,62 +432,71 @@ private:
         return v;
     }
 
-    Bytes bytes(std::size_t n)
+    std::string_view textView(std::size_t n)
+    {
+        if (n > limits_.maxString)
+            fail("text too long");
+        const char* s = take(n);
+        charge(n);
+        return {s, n};
+    }
+
+    std::string_view bytesView(std::size_t n)
     {
         if (n > limits_.maxString)
             fail("byte stream too long");
         const char* s = take(n);
         charge(n);
-        return Bytes(reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<const std::uint8_t*>(s) + n);
+        return {s, n};
     }
 
-    Value scalar(std::uint8_t t)
+    Scalar scalar(std::uint8_t t)
     {
         switch (t) {
         case 0xc0:
-            return Value();
+            return {};
         case 0xc2:
-            return Value(false);
+            return Scalar::number(Kind::Boolean, 0);
         case 0xc3:
-            return Value(true);
+            return Scalar::number(Kind::Boolean, 1);
         case 0xc4:
-            return Value(bytes(uint(1)));
+            return Scalar::view(Kind::Bytes, bytesView(uint(1)));
         case 0xc5:
-            return Value(bytes(uint(2)));
+            return Scalar::view(Kind::Bytes, bytesView(uint(2)));
         case 0xc6:
-            return Value(bytes(uint(4)));
+            return Scalar::view(Kind::Bytes, bytesView(uint(4)));
         case 0xca: {
             const auto bits = static_cast<std::uint32_t>(uint(4));
-            return Value(static_cast<double>(std::bit_cast<float>(bits)));
+            return Scalar::real(static_cast<double>(std::bit_cast<float>(bits)));
         }
         case 0xcb:
-            return Value(std::bit_cast<double>(uint(8)));
+            return Scalar::real(std::bit_cast<double>(uint(8)));
         case 0xcc:
-            return Value(static_cast<std::int64_t>(uint(1)));
+            return Scalar::number(Kind::Integer, static_cast<std::int64_t>(uint(1)));
         case 0xcd:
-            return Value(static_cast<std::int64_t>(uint(2)));
+            return Scalar::number(Kind::Integer, static_cast<std::int64_t>(uint(2)));
         case 0xce:
-            return Value(static_cast<std::int64_t>(uint(4)));
+            return Scalar::number(Kind::Integer, static_cast<std::int64_t>(uint(4)));
         case 0xcf: {
             const std::uint64_t v = uint(8);
             if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
                 fail("integer out of range");
-            return Value(static_cast<std::int64_t>(v));
+            return Scalar::number(Kind::Integer, static_cast<std::int64_t>(v));
         }
         case 0xd0:
-            return Value(std::int64_t {static_cast<std::int8_t>(uint(1))});
+            return Scalar::number(Kind::Integer, static_cast<std::int8_t>(uint(1)));
         case 0xd1:
-            return Value(std::int64_t {static_cast<std::int16_t>(uint(2))});
+            return Scalar::number(Kind::Integer, static_cast<std::int16_t>(uint(2)));
         case 0xd2:
-            return Value(std::int64_t {static_cast<std::int32_t>(uint(4))});
+            return Scalar::number(Kind::Integer, static_cast<std::int32_t>(uint(4)));
         case 0xd3:
-            return Value(static_cast<std::int64_t>(uint(8)));
+            return Scalar::number(Kind::Integer, static_cast<std::int64_t>(uint(8)));
         case 0xd9:
-            return Value(text(uint(1)));
+            return Scalar::view(Kind::Text, textView(uint(1)));
         case 0xda:
-            return Value(text(uint(2)));
+            return Scalar::view(Kind::Text, textView(uint(2)));
         case 0xdb:
-            return Value(text(uint(4)));
+            return Scalar::view(Kind::Text, textView(uint(4)));
         default:
             fail("unexpected type byte");
         }
@@ -453,7 +518,7 @@ private:
         case ExtType::Error:
             return Value::error(text(n));
         case ExtType::Array: {
-            Reader inner(std::string_view(take(n), n), limits_, budget_);
+            Reader inner(std::string_view(take(n), n), limits_, budget_, rows_);
             const std::size_t count = inner.arrayHeader();
             if (count > limits_.maxContainer)
                 fail("array too long");
@@ -499,10 +564,23 @@ private:
             f.required = required.asBoolean();
             fields.push_back(std::move(f));
         }
-        DataSet d(std::move(fields));
         const std::size_t rowCount = arrayHeader();
         if (rowCount > limits_.maxContainer)
             fail("dataset with too many rows");
+        if (rows_) {
+            // A row takes a byte for its length and one per cell at least.
+            rows_->begin(fields, std::min(rowCount, left() / (fieldCount + 1)));
+            for (std::size_t r = 0; r < rowCount; ++r) {
+                if (arrayHeader() != fieldCount)
+                    fail("a row's cell count differs from the field count");
+                charge(sizeof(Row));
+                for (std::size_t c = 0; c < fieldCount; ++c)
+                    give(*rows_, c, cell());
+                rows_->endRow();
+            }
+            return Value(DataSet(std::move(fields)));
+        }
+        DataSet d(std::move(fields));
         d.reserveRows(std::min(rowCount, left()));
         for (std::size_t r = 0; r < rowCount; ++r) {
             if (arrayHeader() != fieldCount)
@@ -511,7 +589,7 @@ private:
             Row row;
             row.reserve(fieldCount);
             for (std::size_t c = 0; c < fieldCount; ++c)
-                row.push_back(cell());
+                row.push_back(toValue(cell()));
             d.appendRow(std::move(row));
         }
         return Value(std::move(d));
@@ -521,6 +599,7 @@ private:
     const char* end_;
     const DecodeLimits& limits_;
     std::size_t& budget_;
+    DataSetSink* rows_;
 };
 
 } // namespace
@@ -538,12 +617,17 @@ std::string encodeMsgPackValue(const Value& value)
     return frame.finish();
 }
 
-std::string encodeMsgPackValue(Value&& value)
+std::string encodeMsgPackValue(Value&& value, Compression compression)
 {
     EncodedDataSet* encoded = value.encodedDataSet();
-    if (!encoded || encoded->encoding != Encoding::MsgPack)
-        return encodeMsgPackValue(static_cast<const Value&>(value));
-    FrameWriter frame;
+    FrameWriter frame(compression);
+    if (!encoded || encoded->encoding != Encoding::MsgPack) {
+        FramePacker pk(frame);
+        packValue(pk, value);
+        return frame.finish();
+    }
+    // The fields and the rows' array header take little beside the rows.
+    frame.reserve(encoded->rowBytes() + 64 * (encoded->fields.size() + 1));
     FramePacker pk(frame);
     packFields(pk, encoded->fields);
     pk.pack_array(static_cast<std::uint32_t>(encoded->rowCount));
@@ -554,11 +638,11 @@ std::string encodeMsgPackValue(Value&& value)
     return frame.finish();
 }
 
-Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits)
+Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits, DataSetSink* rows)
 {
     std::string storage;
     std::size_t budget = limits.decodedBudget(body.size());
-    Reader r(openFrame(body, storage, limits), limits, budget);
+    Reader r(openFrame(body, storage, limits), limits, budget, rows);
     Value v = r.value(1);
     if (!r.atEnd())
         Reader::fail("bytes after the value");

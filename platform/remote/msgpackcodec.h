@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/remote/framing.h"
 #include "platform/remote/limits.h"
 #include "platform/remote/remotecall.h"
 #include "platform/remote/value.h"
@@ -14,13 +15,17 @@ namespace tarvix::remote {
 
 inline constexpr std::string_view kMsgPackContentType = "application/x-msgpack";
 
+class DataSetSink;
+
 enum class ExtType : std::int8_t { DateTime = 1, Array = 2, Error = 3, Currency = 4 };
 
 std::string encodeMsgPackValue(const Value& value);
 // The same bytes; a dataset's rows are given back piece by piece as they are written, so a large
 // reply is not held twice, encoded and compressed.
-std::string encodeMsgPackValue(Value&& value);
-Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits = {});
+std::string encodeMsgPackValue(Value&& value, Compression compression = Compression::FromThreshold);
+// With rows, every dataset's rows go to it as they are decoded and the value's datasets keep
+// their fields alone; should decoding fail, what the sink received is to be thrown away.
+Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits = {}, DataSetSink* rows = nullptr);
 
 std::string encodeMsgPackCall(const Call& call);
 Call decodeMsgPackCall(std::string_view body, const DecodeLimits& limits = {});

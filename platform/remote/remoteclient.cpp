@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 
+#include "platform/remote/datasetsink.h"
 #include "platform/remote/httpconnection.h"
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/remoteserver.h"
@@ -14,6 +15,8 @@ namespace tarvix::remote {
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kHookInterval = std::chrono::milliseconds(10);
+// Room taken ahead for a reply on the word of its Content-Length.
+constexpr std::uint64_t kReserveAtMost = std::uint64_t {256} << 20;
 
 // A lost connection: the request may be posted again. A refused or timed-out connect is not.
 bool connectionLost(httplib::Error e)
@@ -128,12 +131,26 @@ std::shared_ptr<HttpClient> RemoteClient::channel()
 RemoteClient::Exchange RemoteClient::exchange(HttpClient& client, const Job& job, const std::atomic<bool>& cancelled)
 {
     Exchange out;
+    httplib::Request request;
+    request.method = "POST";
+    request.path = kRemotePath;
+    request.headers = job.headers;
+    request.headers.emplace("Content-Type", job.contentType);
+    request.body = job.body;
+    // Into a body given its whole length at once: grown as bytes come, a large reply would be
+    // copied over and over.
+    request.content_receiver = [&out](const char* data, std::size_t size, std::uint64_t offset, std::uint64_t length) {
+        if (offset == 0)
+            out.body.reserve(std::min<std::uint64_t>(length, kReserveAtMost));
+        out.body.append(data, size);
+        return true;
+    };
     for (int attempt = 0; !cancelled; ++attempt) {
-        auto res = client.Post(kRemotePath, job.headers, job.body, job.contentType);
+        out.body.clear();
+        auto res = client.send(request);
         if (res) {
             out.answered = true;
             out.status = res->status;
-            out.body = std::move(res->body);
             out.contentType = res->get_header_value("Content-Type");
             out.session = res->get_header_value(kSessionHeader);
             break;
@@ -171,7 +188,7 @@ void RemoteClient::work()
     }
 }
 
-Reply RemoteClient::post(const std::string& function, const Record& params)
+Reply RemoteClient::post(const std::string& function, const Record& params, DataSetSink* rows)
 {
     const auto deadline = Clock::now() + options_.wait;
     Call call;
@@ -249,7 +266,7 @@ Reply RemoteClient::post(const std::string& function, const Record& params)
             return reply;
         }
         if (!result.declinedConnect)
-            return finish(result);
+            return finish(result, rows);
         // The server had closed the connection: the worker opens it again and posts what is left.
         job.reposts -= result.lost;
     }
@@ -308,10 +325,10 @@ Reply RemoteClient::post(const std::string& function, const Record& params)
     }
     Exchange result = std::move(pending->result);
     lock.unlock();
-    return finish(result);
+    return finish(result, rows);
 }
 
-Reply RemoteClient::finish(Exchange& result)
+Reply RemoteClient::finish(Exchange& result, DataSetSink* rows)
 {
     Reply reply;
     if (!result.answered) {
@@ -325,9 +342,13 @@ Reply RemoteClient::finish(Exchange& result)
         return reply;
     }
     try {
-        reply.value = looksLikeXmlRpc(result.contentType, result.body)
-            ? decodeXmlRpcResponse(result.body, result.contentType, options_.limits)
-            : decodeMsgPackValue(result.body, options_.limits);
+        if (looksLikeXmlRpc(result.contentType, result.body)) {
+            reply.value = decodeXmlRpcResponse(result.body, result.contentType, options_.limits);
+            if (rows)
+                moveRowsToSink(reply.value, *rows);
+        } else {
+            reply.value = decodeMsgPackValue(result.body, options_.limits, rows);
+        }
         reply.outcome = Outcome::Answered;
     } catch (const DecodeError& e) {
         reply.outcome = Outcome::BadReply;
@@ -339,9 +360,9 @@ Reply RemoteClient::finish(Exchange& result)
     return reply;
 }
 
-Value RemoteClient::call(const std::string& function, const Record& params, Kind expected)
+Value RemoteClient::call(const std::string& function, const Record& params, Kind expected, DataSetSink* rows)
 {
-    Reply reply = post(function, params);
+    Reply reply = post(function, params, rows);
     switch (reply.outcome) {
     case Outcome::TimedOut:
         throw RemoteError(function + kTimeoutText);

@@ -22,6 +22,7 @@
 namespace tarvix::remote {
 
 class HttpClient;
+class DataSetSink;
 
 // Appended to the function name; an Error value's own message is raised unchanged.
 inline constexpr char kTimeoutText[] = ": 连接服务器超时或网络中断.";
@@ -74,10 +75,12 @@ public:
     void setSession(std::string session);
     std::string session() const;
 
-    Reply post(const std::string& function, const Record& params);
+    // With rows, the reply's datasets give their rows to it as they are decoded and keep their
+    // fields alone (DataSetSink); what it received is void unless the reply is Answered.
+    Reply post(const std::string& function, const Record& params, DataSetSink* rows = nullptr);
     // Returns the reply value when it has the expected kind (Integer also takes LargeInt);
     // otherwise throws RemoteError with the user's text.
-    Value call(const std::string& function, const Record& params, Kind expected);
+    Value call(const std::string& function, const Record& params, Kind expected, DataSetSink* rows = nullptr);
 
 private:
     struct Exchange;
@@ -86,7 +89,7 @@ private:
     std::shared_ptr<HttpClient> channel();
     std::shared_ptr<HttpClient> newChannel() const;
     static Exchange exchange(HttpClient& client, const Job& job, const std::atomic<bool>& cancelled);
-    Reply finish(Exchange& result);
+    Reply finish(Exchange& result, DataSetSink* rows);
     void work();
 
     mutable std::mutex mutex_;

@@ -416,7 +416,9 @@ void RemoteServer::remoteCall(
     {
         Value result = group_.execute(call, context);
         try {
-            reply = xml ? encodeXmlRpcResponse(result) : encodeMsgPackValue(std::move(result));
+            reply = xml ? encodeXmlRpcResponse(result)
+                        : encodeMsgPackValue(std::move(result),
+                              isLoopbackAddress(req.remote_addr) ? Compression::Never : Compression::FromThreshold);
         } catch (const std::exception& e) {
             // A handler produced something the wire cannot carry: the caller still gets one value.
             reply = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));

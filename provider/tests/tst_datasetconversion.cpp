@@ -2,6 +2,9 @@
 // every posting goes through.
 
 #include "platform/dataset/clientdataset.h"
+#include "platform/dataset/dataseterror.h"
+#include "platform/remote/msgpackcodec.h"
+#include "platform/remote/xmlrpccodec.h"
 #include "provider/datasetconversion.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +176,7 @@ TEST(RtcToClient, WithoutRebuildRowsAreAddedToTheFieldsOfTheSameName)
     EXPECT_EQ(column(data, "vLocal"), (std::vector<std::string> {"本地", "<null>"}));
 }
 
-TEST(RtcToClient, FillingReplacesFieldsAndRowsAndDropsTheIndex)
+TEST(RowsToClient, FillingReplacesFieldsAndRowsAndDropsTheIndex)
 {
     ClientDataSet target;
     target.fieldDefs() = {{"vCity", FieldType::String, 20}};
@@ -185,11 +188,89 @@ TEST(RtcToClient, FillingReplacesFieldsAndRowsAndDropsTheIndex)
     remote::DataSet source({{"iNo", FieldType::Integer}, {"Row_numberID", FieldType::Integer}});
     for (int i : {3, 1, 2})
         source.appendRow({i, i});
-    FillClientDataSet(target, source);
+    ClientDataSetRows rows;
+    remote::giveRows(source, rows);
+    rows.fill(target);
     EXPECT_EQ(target.indexName(), "");
     EXPECT_TRUE(target.indexDefs().empty());
     EXPECT_EQ(fieldNames(target), (std::vector<std::string> {"iNo"}));
     EXPECT_EQ(column(target, "iNo"), (std::vector<std::string> {"3", "1", "2"}));
+}
+
+namespace {
+
+// Every field and record as text, nulls marked, with the fields' definitions.
+std::vector<std::string> everything(ClientDataSet& data)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < data.fieldCount(); ++i) {
+        const dataset::Field& f = data.field(i);
+        lines.push_back(f.fieldName() + " " + std::string(tarvix::fieldTypeName(f.dataType())) + " "
+            + std::to_string(f.size()) + (f.required() ? " required" : ""));
+    }
+    for (data.first(); !data.eof(); data.next()) {
+        std::string line;
+        for (std::size_t i = 0; i < data.fieldCount(); ++i)
+            line += (data.field(i).isNull() ? "<null>" : data.field(i).asString()) + "|";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+// Rows decoded straight into client records keep exactly what appending the decoded values
+// keeps: each cell converted by its field, zero dates, cut texts and rows that cannot be kept
+// included, on the wire of either encoding.
+TEST(RowsToClient, KeepWhatAppendingTheDecodedValuesKeeps)
+{
+    remote::DataSet source({{"iNo", FieldType::AutoInc}, {"nSmall", FieldType::SmallInt},
+        {"vName", FieldType::String, 4, true}, {"mPrice", FieldType::Currency}, {"dDate", FieldType::DateTime},
+        {"bShare", FieldType::Boolean}, {"fRate", FieldType::Float}, {"imgPhoto", FieldType::Blob},
+        {"Row_numberID", FieldType::LargeInt}, {"mMemo", FieldType::Memo}, {"iBig", FieldType::LargeInt}});
+    source.appendRow({1, 7, "甲乙", Currency {12'500}, kMorning, true, 2.5, remote::Bytes {1, 2}, 1, "备注", 1});
+    source.appendRow({2, Value(), "", Value(), DateTime {0}, false, Value(), Value(), 2, "", Value()});
+    source.appendRow({3, 40'000, "x", 1, Value(), Value(), 1, Value(), 3, Value(), Value()}); // SmallInt overflows
+    source.appendRow({4, "12", 42, 2.5, "2024-01-05", Value(), "3.5", Value(), 4, 5, std::int64_t {1} << 40});
+    source.appendRow({5, "七", "甲乙丙", Value(), Value(), Value(), Value(), Value(), 5, Value(), Value()});
+    source.appendRow({6, 1, "abcdef", Value(), Value(), 1, Value(), Value(), 6, Value(), Value()});
+
+    ClientDataSet appended;
+    RtcDataSetToClientDataSet(source, appended, true);
+    const std::vector<std::string> expected = everything(appended);
+    ASSERT_EQ(expected.size(), 10u + 4u) << "rows 3 and 5 cannot be kept";
+
+    for (const remote::Encoding encoding : {remote::Encoding::MsgPack, remote::Encoding::XmlRpc}) {
+        const std::string body = encoding == remote::Encoding::MsgPack
+            ? remote::encodeMsgPackValue(Value(source))
+            : remote::encodeXmlRpcResponse(Value(source));
+        ClientDataSetRows rows;
+        Value fields = encoding == remote::Encoding::MsgPack
+            ? remote::decodeMsgPackValue(body, {}, &rows)
+            : remote::decodeXmlRpcResponse(body, "text/xml", {});
+        if (encoding == remote::Encoding::XmlRpc)
+            remote::moveRowsToSink(fields, rows);
+        EXPECT_EQ(fields.asDataSet().fields(), source.fields());
+        EXPECT_EQ(fields.asDataSet().rowCount(), 0u);
+        ClientDataSet filled;
+        rows.fill(filled);
+        EXPECT_EQ(filled.recNo(), 1);
+        EXPECT_EQ(everything(filled), expected);
+    }
+}
+
+TEST(RowsToClient, FieldsNoDataSetCanTakeLeaveTheTargetAlone)
+{
+    ClientDataSet target;
+    target.fieldDefs() = {{"vCity", FieldType::String, 20}};
+    target.createDataSet();
+    target.appendRecord({"北京"});
+    remote::DataSet twice({{"iNo", FieldType::Integer}, {"INO", FieldType::Integer}});
+    twice.appendRow({1, 2});
+    ClientDataSetRows rows;
+    remote::giveRows(twice, rows);
+    EXPECT_THROW(rows.fill(target), dataset::DataSetError);
+    EXPECT_EQ(column(target, "vCity"), (std::vector<std::string> {"北京"}));
 }
 
 TEST(CurrentRecordToRtc, PictureHeaderIsLeftOutWhenPresent)

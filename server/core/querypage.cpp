@@ -2,12 +2,12 @@
 
 #include <httplib.h>
 
+#include "platform/remote/httpconnection.h"
 #include "platform/text/htmlescape.h"
 #include "platform/text/pathresolver.h"
 #include "platform/text/textcompare.h"
 #include "server/core/dmsrvr.h"
 
-#include <arpa/inet.h>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -35,16 +35,7 @@ std::string row(int number, const std::vector<std::string>& cells, const char* t
 
 bool QueryPageAdmits(std::string_view remoteAddress, bool allowRemote)
 {
-    if (allowRemote)
-        return true;
-    std::string address(remoteAddress);
-    if (address.rfind("::ffff:", 0) == 0)
-        address.erase(0, 7);
-    in_addr v4 {};
-    if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6 {};
-    return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+    return allowRemote || remote::isLoopbackAddress(remoteAddress);
 }
 
 int QueryPageRows(std::string_view rows)

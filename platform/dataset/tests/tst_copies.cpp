@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 using namespace tarvix;
 using namespace tarvix::dataset;
@@ -249,4 +250,48 @@ TEST(Files, DamagedFilesAreRefusedAndChangeNothing)
     ClientDataSet ds;
     EXPECT_THROW(ds.loadFromFile(dir.path / "missing.cds"), DataSetError);
     EXPECT_THROW(ds.saveToFile(dir.path / "closed.cds"), DataSetError) << "a closed dataset has nothing to save";
+}
+
+// Records given whole through a loader hold what appending the same values one by one holds,
+// texts cut or emptied and numbers checked as the fields do; rows dropped anywhere, at the edge
+// of a word of null flags too, leave no trace, nor does a value a field refused.
+TEST(RecordLoading, KeepsWhatAppendingKeepsAndDroppedRowsLeaveNoTrace)
+{
+    const std::vector<FieldDef> defs {{"iNo", FieldType::Integer}, {"vName", FieldType::String, 4},
+        {"iSmall", FieldType::SmallInt}, {"mMemo", FieldType::Memo}, {"fRate", FieldType::Float}};
+    ClientDataSet appended;
+    appended.fieldDefs() = defs;
+    appended.createDataSet();
+    RecordLoader loader(defs, 8);
+    std::set<std::size_t> droppedAt;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = i % 3 == 0 ? "" : i % 3 == 1 ? "甲乙丙" : "ab";
+        const std::string memo = i % 4 ? std::string(static_cast<std::size_t>(i), 'm') : "";
+        const bool drop = i % 7 == 3 || (loader.rowCount() % 64 == 0 && droppedAt.insert(loader.rowCount()).second);
+        loader.setInteger(0, i);
+        loader.setText(1, name);
+        if (i % 5)
+            loader.set(2, Variant(i * 100));
+        EXPECT_THROW(loader.setInteger(2, 40'000), DataSetError);
+        loader.setText(3, memo);
+        if (i % 11 == 0)
+            loader.set(4, Variant(i / 4.0));
+        if (drop) {
+            loader.dropRow();
+            continue;
+        }
+        loader.endRow();
+        appended.appendRecord(
+            {i, name, i % 5 ? Variant(i * 100) : Variant(), memo, i % 11 == 0 ? Variant(i / 4.0) : Variant()});
+    }
+    loader.endRow(); // a row without a value set is a record of nulls
+    appended.appendRecord({});
+    loader.setInteger(0, 999); // not ended: not taken
+    EXPECT_EQ(droppedAt, (std::set<std::size_t> {0, 64, 128}));
+
+    ClientDataSet loaded;
+    loaded.load(std::move(loader));
+    EXPECT_EQ(loaded.recordCount(), appended.recordCount());
+    EXPECT_EQ(rows(loaded), rows(appended));
+    EXPECT_EQ(loaded.fieldDefs(), defs);
 }

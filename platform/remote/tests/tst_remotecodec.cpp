@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/remote/datasetsink.h"
 #include "platform/remote/datasetwriter.h"
 #include "platform/remote/framing.h"
 #include "platform/remote/msgpackcodec.h"
@@ -244,6 +245,101 @@ TEST(MsgPackFraming, SmallBodiesArePlainAndLargeOnesDeflated)
     EXPECT_EQ(static_cast<std::uint8_t>(large[0]), kDeflatedHeader);
     EXPECT_LT(large.size(), 200u);
     EXPECT_EQ(decodeMsgPackValue(large).asText(), std::string(4000, 'x'));
+    // For a peer on the same machine: as it is, whatever its size.
+    const std::string plain = encodeMsgPackValue(Value(std::string(4000, 'x')), Compression::Never);
+    EXPECT_EQ(static_cast<std::uint8_t>(plain[0]), kPlainHeader);
+    EXPECT_EQ(decodeMsgPackValue(plain).asText(), std::string(4000, 'x'));
+}
+
+namespace {
+
+// Rebuilds the datasets a sink is given.
+class RowRecorder final : public DataSetSink {
+public:
+    std::vector<DataSet> sets;
+    void begin(const std::vector<FieldDef>& fields, std::size_t) override { sets.emplace_back(fields); }
+    void boolean(std::size_t i, bool b) override { cell(i) = b; }
+    void integer(std::size_t i, std::int64_t n) override { cell(i) = n; }
+    void real(std::size_t i, double d) override { cell(i) = d; }
+    void currency(std::size_t i, Currency c) override { cell(i) = c; }
+    void dateTime(std::size_t i, DateTime d) override { cell(i) = d; }
+    void text(std::size_t i, std::string_view s) override { cell(i) = s; }
+    void bytes(std::size_t i, std::string_view b) override { cell(i) = Bytes(b.begin(), b.end()); }
+    void endRow() override
+    {
+        if (!row_)
+            sets.back().appendRow();
+        row_ = nullptr;
+    }
+
+private:
+    Value& cell(std::size_t i)
+    {
+        if (!row_)
+            row_ = &sets.back().appendRow();
+        return (*row_)[i];
+    }
+    Row* row_ = nullptr;
+};
+
+// The value's datasets in the order they appear, and the value with each left its fields alone.
+Value withoutRows(const Value& v, std::vector<DataSet>& taken)
+{
+    switch (v.kind()) {
+    case Kind::DataSet:
+        taken.push_back(v.asDataSet());
+        return Value(DataSet(v.asDataSet().fields()));
+    case Kind::Record: {
+        Record r;
+        for (const auto& [name, member] : v.asRecord().entries())
+            r.set(name, withoutRows(member, taken));
+        return Value(std::move(r));
+    }
+    case Kind::Array: {
+        Array a;
+        for (const Value& e : v.asArray())
+            a.push_back(withoutRows(e, taken));
+        return Value(std::move(a));
+    }
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+// Given a sink, the decoders hand over every dataset's rows as the value decoder would build
+// them, wherever the dataset sits, and leave the value its datasets' fields.
+TEST_P(RoundTrip, DataSetRowsGoToASinkAsTheyAreDecoded)
+{
+    std::vector<Case> cases = valueCases();
+    cases.push_back({"array of datasets", Value(Array {Value(everyFieldType()), Value(Record {})}), false});
+    for (const Case& c : cases) {
+        if (GetParam() == Encoding::XmlRpc && !c.xmlToo)
+            continue;
+        SCOPED_TRACE(c.name);
+        std::vector<DataSet> expected;
+        const Value stripped = withoutRows(c.value, expected);
+        RowRecorder rows;
+        Value decoded;
+        if (GetParam() == Encoding::MsgPack) {
+            decoded = decodeMsgPackValue(encodeMsgPackValue(c.value), {}, &rows);
+        } else {
+            decoded = decodeXmlRpcResponse(encodeXmlRpcResponse(c.value));
+            moveRowsToSink(decoded, rows);
+        }
+        EXPECT_EQ(decoded, stripped);
+        EXPECT_EQ(rows.sets, expected);
+    }
+}
+
+TEST(MsgPackHostile, CutDataSetsAreRefusedWithASinkToo)
+{
+    const std::string body = encodeMsgPackValue(Value(everyFieldType()), Compression::Never);
+    for (std::size_t size = 1; size < body.size(); ++size) {
+        RowRecorder rows;
+        EXPECT_THROW(decodeMsgPackValue(body.substr(0, size), {}, &rows), DecodeError) << size;
+    }
 }
 
 // However a body was written (small pieces, one large one, a compressor used before), it is one

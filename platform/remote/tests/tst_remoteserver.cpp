@@ -305,6 +305,20 @@ TEST_F(Loopback, CallsComeOnlyInTheirOwnContentTypes)
     }
 }
 
+// Compressing a large reply costs this machine more than sending it to itself: a caller on the
+// loopback gets it as it is, which every reader of the framing takes.
+TEST_F(Loopback, LargeRepliesToThisMachineGoAsTheyAre)
+{
+    httplib::Client http("127.0.0.1", port);
+    const std::string text(5000, 'q');
+    auto res = http.Post(
+        "/REMOTEQUERY", encodeMsgPackCall(Call {"Echo", {{"Qry", Value(text)}}, {}, false}), "application/x-msgpack");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    ASSERT_GT(res->body.size(), text.size());
+    EXPECT_EQ(static_cast<std::uint8_t>(res->body[0]), kPlainHeader);
+    EXPECT_EQ(decodeMsgPackValue(res->body).asRecord()["Qry"], Value(text));
+}
+
 // Bodies without a length, or compressed by HTTP, count against the limit as they arrive: the
 // server holds no more than the limit of either.
 TEST(LoopbackLimits, ChunkedAndHttpCompressedBodiesPastTheLimitAre413)
