@@ -5,6 +5,7 @@
 #include "launcher/update/startcommand.h"
 #include "launcher/update/updatelog.h"
 #include "launcher/update/updater.h"
+#include "platform/sysinfo/largepages.h"
 #include "platform/sysinfo/runlock.h"
 #include "platform/text/encoding.h"
 
@@ -107,6 +108,9 @@ bool TFmWebUpdate::StartMainApp()
         return true;
     // The client holds the run lock from the moment the launcher lets go of it.
     QProcessEnvironment environment = options_.clientEnvironment;
+    const QString tunables = QString::fromLatin1(tarvix::sysinfo::kTunablesVariable);
+    environment.insert(tunables,
+        QString::fromStdString(tarvix::sysinfo::withLargePages(environment.value(tunables).toStdString())));
     if (const std::string lent = tarvix::sysinfo::lendRunLockToNextProgram(); !lent.empty())
         environment.insert(QString::fromLatin1(tarvix::sysinfo::kRunLockLentVariable), QString::fromStdString(lent));
     std::string error;

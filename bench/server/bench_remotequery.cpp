@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <string_view>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -241,8 +242,12 @@ BENCHMARK(BM_ThirtyTwoClientsAgainstOne)->Iterations(1)->UseRealTime()->Unit(ben
 
 // 100,000 rows of 20 columns read, encoded, sent, decoded and made a client dataset as the
 // client's queries make one, against the sqlite3 shell writing the same rows as CSV.
+// "large_pages": 1 when run as the programs run (./tarvix bench), with the allocator asking for
+// transparent huge pages; the shell then runs so too.
 void BM_LargeResultAgainstShell(benchmark::State& state)
 {
+    const std::string_view tunables = std::getenv("GLIBC_TUNABLES") ? std::getenv("GLIBC_TUNABLES") : "";
+    state.counters["large_pages"] = tunables.find("glibc.malloc.hugetlb=1") != std::string_view::npos;
     auto& server = sharedServer();
     const std::string shell = "sqlite3 -csv '" + (server.folder() / "Data" / "Tarvix_Express.db").string()
         + "' 'select * from BenchRows' > /dev/null";
@@ -261,7 +266,7 @@ void BM_LargeResultAgainstShell(benchmark::State& state)
                 state.SkipWithError("sqlite3 shell failed");
         });
 }
-BENCHMARK(BM_LargeResultAgainstShell)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeResultAgainstShell)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Fetches the large result on `clients` connections at once, reading and dropping the replies,
 // so the memory measured is the server's.

@@ -4,6 +4,7 @@
 #include "launcher/update/filehash.h"
 #include "launcher/update/tests/startedprograms.h"
 #include "launcher/update/tests/updatesite.h"
+#include "platform/sysinfo/largepages.h"
 #include "platform/text/encoding.h"
 #include "tests/support/scratchfolder.h"
 #include "tests/support/testpaths.h"
@@ -50,8 +51,10 @@ protected:
         return fs::exists(root / "WUPDATE.LOG") ? text::readGb18030File(root / "WUPDATE.LOG").text : "";
     }
 
+    // The client is started asking for large pages (platform/sysinfo/largepages.h).
     const std::vector<std::string> clientStart = {"arg=TarvixToken", "arg=/msg", "arg=升级 完成",
-                                                  "cwd=" + fs::current_path().string(), "marker=-"};
+        "cwd=" + fs::current_path().string(), "marker=-",
+        "tunables=" + sysinfo::withLargePages(std::getenv("GLIBC_TUNABLES") ? std::getenv("GLIBC_TUNABLES") : "")};
     tarvix::test::ScratchFolder scratch;
     fs::path root = scratch.path / "root";
     fs::path site = scratch.path / "site";

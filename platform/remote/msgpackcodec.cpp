@@ -638,6 +638,26 @@ std::string encodeMsgPackValue(Value&& value, Compression compression)
     return frame.finish();
 }
 
+std::vector<std::string> encodeMsgPackPieces(Value&& value, Compression compression)
+{
+    EncodedDataSet* encoded = value.encodedDataSet();
+    std::vector<std::string> pieces;
+    if (compression != Compression::Never || !encoded || encoded->encoding != Encoding::MsgPack) {
+        pieces.push_back(encodeMsgPackValue(std::move(value), compression));
+        return pieces;
+    }
+    FrameWriter frame(compression);
+    FramePacker pk(frame);
+    packFields(pk, encoded->fields);
+    pk.pack_array(static_cast<std::uint32_t>(encoded->rowCount));
+    pieces.reserve(1 + encoded->rows.size());
+    pieces.push_back(frame.finish());
+    for (std::string& piece : encoded->rows)
+        if (!piece.empty())
+            pieces.push_back(std::move(piece));
+    return pieces;
+}
+
 Value decodeMsgPackValue(std::string_view body, const DecodeLimits& limits, DataSetSink* rows)
 {
     std::string storage;

@@ -412,21 +412,26 @@ void RemoteServer::remoteCall(
     context.remoteAddress = req.remote_addr;
     context.session = std::move(session);
     LargeReplies::Call replyMemory(largeReplies_);
-    std::string reply;
+    std::vector<std::string> reply;
+    std::size_t replySize = 0;
     {
         Value result = group_.execute(call, context);
         try {
-            reply = xml ? encodeXmlRpcResponse(result)
-                        : encodeMsgPackValue(std::move(result),
-                              isLoopbackAddress(req.remote_addr) ? Compression::Never : Compression::FromThreshold);
+            if (xml)
+                reply.push_back(encodeXmlRpcResponse(result));
+            else
+                reply = encodeMsgPackPieces(std::move(result),
+                    isLoopbackAddress(req.remote_addr) ? Compression::Never : Compression::FromThreshold);
         } catch (const std::exception& e) {
             // A handler produced something the wire cannot carry: the caller still gets one value.
-            reply = xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()));
+            reply = {xml ? encodeXmlRpcResponse(Value::error(e.what())) : encodeMsgPackValue(Value::error(e.what()))};
         }
+        for (const std::string& piece : reply)
+            replySize += piece.size();
     }
     // The memory of a large reply was taken from this thread's arena, which glibc keeps for the
     // thread: given back now, so many threads that once built large replies do not pin it all.
-    if (reply.size() >= kTrimAfter)
+    if (replySize >= kTrimAfter)
         malloc_trim(0);
     const std::string cookieTail = "; Path=/; HttpOnly; SameSite=Strict";
     if (!context.replySession.empty()) {
@@ -437,16 +442,23 @@ void RemoteServer::remoteCall(
     }
     res.status = 200;
     const std::string replyType(xml ? kXmlContentType : kMsgPackContentType);
-    if (auto slot = replyMemory.slot()) {
-        // A large reply keeps its slot until it is sent and freed with the response.
-        auto sent = std::make_shared<const std::string>(std::move(reply));
-        res.set_content_provider(sent->size(), replyType,
-            [sent, slot = std::move(slot)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                return sink.write(sent->data() + offset, length);
+    if (reply.size() > 1 || replyMemory.slot()) {
+        // A large reply is sent piece by piece from where it was written and keeps its slot until
+        // it is sent and freed with the response.
+        auto sent = std::make_shared<const std::vector<std::string>>(std::move(reply));
+        res.set_content_provider(replySize, replyType,
+            [sent, slot = replyMemory.slot(), piece = std::size_t {0}, start = std::size_t {0}](
+                std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
+                while (piece < sent->size() && offset >= start + (*sent)[piece].size())
+                    start += (*sent)[piece++].size();
+                if (piece == sent->size() || offset < start)
+                    return false;
+                const std::string& from = (*sent)[piece];
+                return sink.write(from.data() + (offset - start), std::min(length, from.size() - (offset - start)));
             });
         return;
     }
-    res.set_content(std::move(reply), replyType);
+    res.set_content(std::move(reply.front()), replyType);
 }
 
 } // namespace tarvix::remote

@@ -1,5 +1,7 @@
 #include "server/app/systemdunit.h"
 
+#include "platform/sysinfo/largepages.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -68,6 +70,7 @@ std::string UnitText(const ServiceIdentity& service, const fs::path& program)
     text += "\n[Service]\n";
     text += "Type=simple\n";
     text += "ExecStart=" + execWord(absolute.string()) + " --service\n";
+    text += std::string("Environment=") + sysinfo::kTunablesVariable + "=" + sysinfo::kLargePagesTunable + "\n";
     text += "WorkingDirectory=" + escapeSpecifiers(absolute.parent_path().string()) + "\n";
     text += "Restart=on-failure\n";
     text += "\n[Install]\n";

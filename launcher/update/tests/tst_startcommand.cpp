@@ -72,6 +72,7 @@ TEST(StartCommand, StartsTheProgramOnItsOwnWithItsArgumentsAndEnvironment)
     StartedPrograms started(scratch.path / "record.txt");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TARVIX_LAUNCHER_RESTARTED", "seen");
+    env.insert("GLIBC_TUNABLES", "glibc.malloc.check=0");
 
     std::string error;
     ASSERT_TRUE(TStartCommand(scratch.path, "bin\\Moxbel.exe", "TarvixToken \"a b\"", "").Start(env, error)) << error;
@@ -79,7 +80,7 @@ TEST(StartCommand, StartsTheProgramOnItsOwnWithItsArgumentsAndEnvironment)
     const auto starts = started.Starts();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0], (std::vector<std::string>{"arg=TarvixToken", "arg=a b", "cwd=" + fs::current_path().string(),
-                                                   "marker=seen"}));
+                                                   "marker=seen", "tunables=glibc.malloc.check=0"}));
 }
 
 TEST(StartCommand, AProgramThatCannotStartNamesItselfAndTheReason)

@@ -230,6 +230,22 @@ TEST(DataSetWriting, RepliesAreByteForByteThoseOfTheWholeDataset)
             encodeMsgPackValue(Value(page)), encodeMsgPackValue(Value(Record {{"1", Value(d)}, {"2", Value(37)}})))
             << name;
     }
+    // In pieces to be sent one after the other, the same bytes; uncompressed, the rows' pieces
+    // as they were written.
+    for (const auto& [name, d] : sets) {
+        for (const Compression compression : {Compression::Never, Compression::FromThreshold}) {
+            const std::vector<std::string> pieces = encodeMsgPackPieces(throughWriter(d, Encoding::MsgPack), compression);
+            std::string joined;
+            for (const std::string& piece : pieces)
+                joined += piece;
+            EXPECT_EQ(joined, encodeMsgPackValue(Value(d), compression)) << name;
+            if (compression == Compression::FromThreshold) {
+                EXPECT_EQ(pieces.size(), 1u) << name;
+            }
+        }
+    }
+    EXPECT_GT(encodeMsgPackPieces(throughWriter(sets.back().second, Encoding::MsgPack), Compression::Never).size(), 2u);
+
     // Read back, it is the dataset; but only its own encoder can write it.
     const DataSet& d = sets[1].second;
     EXPECT_EQ(decodeMsgPackValue(encodeMsgPackValue(throughWriter(d, Encoding::MsgPack))), Value(d));

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/remote/datasetwriter.h"
 #include "platform/remote/largereplies.h"
 #include "platform/remote/msgpackcodec.h"
 #include "platform/remote/remoteclient.h"
@@ -78,6 +79,17 @@ protected:
         });
         group.add("Slow", {}, [this](const Params&, CallContext&) { return Value(slow.waitOpen()); });
         group.add("Meet", {}, [this](const Params&, CallContext&) { return Value(meeting.meet(2)); });
+        // Several megabytes, written as a query's rows are.
+        group.add("Rows", {}, [](const Params&, CallContext&) {
+            auto writer = DataSetWriter::create(Encoding::MsgPack);
+            for (int i = 0; i < 200'000; ++i) {
+                writer->beginRow(2);
+                writer->integer(i);
+                writer->text("第" + std::to_string(i) + "行");
+                writer->endRow();
+            }
+            return writer->finish({{"iNo", FieldType::Integer, 0, false}, {"vText", FieldType::String, 20, false}});
+        });
         port = server.start();
     }
     ~Loopback() override
@@ -317,6 +329,13 @@ TEST_F(Loopback, LargeRepliesToThisMachineGoAsTheyAre)
     ASSERT_GT(res->body.size(), text.size());
     EXPECT_EQ(static_cast<std::uint8_t>(res->body[0]), kPlainHeader);
     EXPECT_EQ(decodeMsgPackValue(res->body).asRecord()["Qry"], Value(text));
+
+    // A dataset of several megabytes goes out whole from the pieces it was written in.
+    RemoteClient c = client();
+    const Value rows = c.call("Rows", {}, Kind::DataSet);
+    ASSERT_EQ(rows.asDataSet().rowCount(), 200'000u);
+    for (std::size_t i : {std::size_t {0}, std::size_t {77'777}, std::size_t {199'999}})
+        EXPECT_EQ(rows.asDataSet().rows()[i], (Row {Value(static_cast<std::int64_t>(i)), Value("第" + std::to_string(i) + "行")}));
 }
 
 // Bodies without a length, or compressed by HTTP, count against the limit as they arrive: the

@@ -133,6 +133,7 @@ TEST(SystemdUnit, WholeText)
         "\n[Service]\n"
         "Type=simple\n"
         "ExecStart=\"/opt/tarvix/server/TarvixServiceExpress\" --service\n"
+        "Environment=GLIBC_TUNABLES=glibc.malloc.hugetlb=1\n"
         "WorkingDirectory=/opt/tarvix/server\n"
         "Restart=on-failure\n"
         "\n[Install]\n"
