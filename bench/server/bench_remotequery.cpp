@@ -64,13 +64,14 @@ server::test::TestServer& sharedServer()
     return server;
 }
 
-// The reply's value encoded, framed, opened and decoded again in this process, per call: what
-// the wire's format asks of both ends for these bytes, whatever the server does besides.
+// The reply's value encoded, framed as for a peer on this machine, opened and decoded again in
+// this process, per call: what the wire's format asks of both ends for these bytes, whatever the
+// server does besides.
 double codecSeconds(const remote::Value& value, int calls)
 {
     const auto t0 = Clock::now();
     for (int i = 0; i < calls; ++i) {
-        remote::FrameWriter writer;
+        remote::FrameWriter writer(remote::Compression::Never);
         const std::string body = remote::encodeMsgPackValue(value);
         writer.write(body.data(), body.size());
         const std::string framed = writer.finish();
