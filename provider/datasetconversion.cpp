@@ -260,12 +260,13 @@ void ClientDataSetRows::begin(const std::vector<remote::FieldDef>& fields, std::
     }
 }
 
-template <class Write> void ClientDataSetRows::keep(Write write)
+template <class Write> void ClientDataSetRows::keep(std::size_t field, Write write)
 {
-    if (!loader_ || rowFailed_)
+    const std::size_t to = columns_[field];
+    if (to == kNone || !loader_ || rowFailed_)
         return;
     try {
-        write(*loader_);
+        write(*loader_, to);
     } catch (const std::exception& e) {
         rowFailed_ = true;
         qWarning("skipped remote row %zu: %s", row_ + 1, e.what());
@@ -274,45 +275,40 @@ template <class Write> void ClientDataSetRows::keep(Write write)
 
 void ClientDataSetRows::boolean(std::size_t field, bool b)
 {
-    if (column(field) != kNone)
-        keep([&](auto& rows) { rows.set(column(field), Variant(b)); });
+    keep(field, [&](auto& rows, std::size_t to) { rows.set(to, Variant(b)); });
 }
 
 void ClientDataSetRows::integer(std::size_t field, std::int64_t i)
 {
-    if (column(field) != kNone)
-        keep([&](auto& rows) { rows.setInteger(column(field), i); });
+    keep(field, [&](auto& rows, std::size_t to) { rows.setInteger(to, i); });
 }
 
 void ClientDataSetRows::real(std::size_t field, double d)
 {
-    if (column(field) != kNone)
-        keep([&](auto& rows) { rows.set(column(field), Variant(d)); });
+    keep(field, [&](auto& rows, std::size_t to) { rows.set(to, Variant(d)); });
 }
 
 void ClientDataSetRows::currency(std::size_t field, tarvix::Currency c)
 {
-    if (column(field) != kNone)
-        keep([&](auto& rows) { rows.set(column(field), Variant(c)); });
+    keep(field, [&](auto& rows, std::size_t to) { rows.set(to, Variant(c)); });
 }
 
 void ClientDataSetRows::dateTime(std::size_t field, remote::DateTime d)
 {
-    if (column(field) == kNone || (d.ms == 0 && remote::valueClassOf(types_[field]) == ValueClass::DateTime))
-        return; // see incoming()
-    keep([&](auto& rows) { rows.set(column(field), Variant::dateTime(d.toDays())); });
+    // A zero date-time in a date field is no date (see incoming()).
+    if (d.ms == 0 && remote::valueClassOf(types_[field]) == ValueClass::DateTime)
+        return;
+    keep(field, [&](auto& rows, std::size_t to) { rows.set(to, Variant::dateTime(d.toDays())); });
 }
 
 void ClientDataSetRows::text(std::size_t field, std::string_view s)
 {
-    if (column(field) != kNone)
-        keep([&](auto& rows) { rows.setText(column(field), s); });
+    keep(field, [&](auto& rows, std::size_t to) { rows.setText(to, s); });
 }
 
 void ClientDataSetRows::bytes(std::size_t field, std::string_view b)
 {
-    if (column(field) != kNone)
-        keep([&](auto& rows) { rows.set(column(field), Variant(tarvix::dataset::Bytes(b.begin(), b.end()))); });
+    keep(field, [&](auto& rows, std::size_t to) { rows.set(to, Variant(tarvix::dataset::Bytes(b.begin(), b.end()))); });
 }
 
 void ClientDataSetRows::endRow()

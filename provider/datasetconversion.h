@@ -50,9 +50,9 @@ public:
     void endRow() override;
 
 private:
-    // Runs one cell's write; a cell that cannot be kept drops its row, logged once.
-    template <class Write> void keep(Write write);
-    std::size_t column(std::size_t field) const { return columns_[field]; }
+    // Writes one cell into its client column, unless the field is dropped; a cell that cannot be
+    // kept drops its row, logged once.
+    template <class Write> void keep(std::size_t field, Write write);
 
     std::optional<tarvix::dataset::RecordLoader> loader_;
     std::exception_ptr failure_; // of the field list

@@ -60,8 +60,9 @@ void moveRowsToSink(Value& value, DataSetSink& sink)
         break;
     }
     case Kind::Record:
-        for (std::size_t i = 0; i < value.asRecord().size(); ++i)
-            moveRowsToSink(*value.asRecord().find(value.asRecord().entries()[i].first), sink);
+        // A record's members are reached for writing by their names only.
+        for (const auto& [name, member] : value.asRecord().entries())
+            moveRowsToSink(*value.asRecord().find(name), sink);
         break;
     case Kind::Array:
         for (Value& element : value.asArray())

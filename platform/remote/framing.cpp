@@ -87,12 +87,6 @@ FrameWriter::~FrameWriter()
         deflaters.giveBack(std::move(deflater_));
 }
 
-void FrameWriter::reserve(std::size_t payload)
-{
-    if (compression_ == Compression::Never && payload <= kMaxDeclared)
-        out_.reserve(1 + payload);
-}
-
 void FrameWriter::write(const char* data, std::size_t size)
 {
     total_ += size;

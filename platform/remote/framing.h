@@ -31,8 +31,6 @@ public:
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
-    // Room for a payload of that size, when it goes as it is.
-    void reserve(std::size_t payload);
     void write(const char* data, std::size_t size);
     std::string finish();
 

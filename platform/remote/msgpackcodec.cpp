@@ -626,8 +626,6 @@ std::string encodeMsgPackValue(Value&& value, Compression compression)
         packValue(pk, value);
         return frame.finish();
     }
-    // The fields and the rows' array header take little beside the rows.
-    frame.reserve(encoded->rowBytes() + 64 * (encoded->fields.size() + 1));
     FramePacker pk(frame);
     packFields(pk, encoded->fields);
     pk.pack_array(static_cast<std::uint32_t>(encoded->rowCount));

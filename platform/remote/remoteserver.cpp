@@ -15,7 +15,7 @@
 namespace tarvix::remote {
 
 namespace {
-constexpr std::size_t kTrimAfter = 1u << 20; // reply bytes (compressed) from which memory is given back
+constexpr std::size_t kTrimAfter = 1u << 20; // reply bytes as sent from which memory is given back
 constexpr std::size_t kReserveBody = 64u << 10;
 
 std::string upper(std::string s)
