@@ -380,14 +380,12 @@ void TWCentreFm::ApplinkInit(TObject*, const char* Params, bool& Handled)
 
 void TWCentreFm::ApplyKeyword(const std::string& KeyWord)
 {
-    const QString word = QString::fromStdString(KeyWord);
-    if (Panel3->EditValueString->isVisibleTo(Panel3))
-        Panel3->EditValueString->setText(word);
-    else if (Panel3->EditValueNumber->isVisibleTo(Panel3))
-        Panel3->EditValueNumber->setText(word);
-    else if (Panel3->DatePickerStart->isVisibleTo(Panel3)) {
+    QWidget* shown = Panel3->ShownValueControl();
+    if (auto* edit = qobject_cast<QLineEdit*>(shown))
+        edit->setText(QString::fromStdString(KeyWord));
+    else if (auto* date = qobject_cast<QDateEdit*>(shown)) {
         const tarvix::text::DateTimeParts parts = tarvix::text::decodeDateTime(tarvix::text::parseDateTime(KeyWord));
-        Panel3->DatePickerStart->setDate(QDate(parts.year, parts.month, parts.day));
+        date->setDate(QDate(parts.year, parts.month, parts.day));
     }
     SpeedButtonSearchClick();
 }

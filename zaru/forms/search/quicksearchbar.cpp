@@ -16,12 +16,12 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include <utility>
+#include <vector>
 
 TQuickSearchBar::TQuickSearchBar(TQuickSearchVariant Variant, QWidget* Parent)
     : QWidget(Parent)
     , FModel(Variant)
-    , FValues(this)
+    , FValues(this, [this](QWidget* Control) { PlaceValueControl(Control); })
 {
     setObjectName("Panel2");
     auto* layout = new QHBoxLayout(this);
@@ -39,10 +39,6 @@ TQuickSearchBar::TQuickSearchBar(TQuickSearchVariant Variant, QWidget* Parent)
     EditValueString = FValues.EditValueString;
     EditValueNumber = FValues.EditValueNumber;
     EditValueNumber->installEventFilter(this);
-    ComboValueString = FValues.ComboValueString;
-    DatePickerStart = FValues.DatePickerStart;
-    LabelDate = FValues.LabelDate;
-    DatePickerEnd = FValues.DatePickerEnd;
     SpeedButtonSearch = new QToolButton(this);
     SpeedButtonSearch->setObjectName("SpeedButtonSearch");
     SpeedButtonSearch->setText("查询");
@@ -54,25 +50,44 @@ TQuickSearchBar::TQuickSearchBar(TQuickSearchVariant Variant, QWidget* Parent)
     ImgSmart->setObjectName("ImgSmart");
     ImgSmart->setFixedSize(160, 24);
 
-    for (QWidget* w :
-        std::initializer_list<QWidget*> {ComboBoxSearchField, ComboBoxOpType, EditValueString, EditValueNumber,
-            ComboValueString, DatePickerStart, LabelDate, DatePickerEnd, SpeedButtonSearch, SpeedButtonWho})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             ComboBoxSearchField, ComboBoxOpType, EditValueString, EditValueNumber, SpeedButtonSearch, SpeedButtonWho})
         layout->addWidget(w);
     layout->addStretch(1);
     layout->addWidget(ImgSmart);
-    // The value controls were made first; the keyboard goes from the field to the button.
-    QWidget* previous = ComboBoxSearchField;
-    for (QWidget* w : std::initializer_list<QWidget*> {ComboBoxOpType, EditValueString, EditValueNumber,
-             ComboValueString, DatePickerStart, DatePickerEnd, SpeedButtonSearch})
-        setTabOrder(std::exchange(previous, w), w);
+    ChainTabs();
 
     connect(ComboBoxSearchField, &QComboBox::activated, this, [this](int) { ComboBoxSearchFieldChange(); });
     connect(ComboBoxOpType, &QComboBox::activated, this, [this](int) { ComboBoxOpTypeChange(); });
-    connect(ComboValueString, &QComboBox::activated, this, &TQuickSearchBar::ComboValueStringCloseUp);
     connect(SpeedButtonSearch, &QToolButton::clicked, this, &TQuickSearchBar::searchRequested);
     connect(EditValueString, &QLineEdit::returnPressed, SpeedButtonSearch, &QToolButton::click);
     connect(EditValueNumber, &QLineEdit::returnPressed, SpeedButtonSearch, &QToolButton::click);
-    connect(ComboValueString->lineEdit(), &QLineEdit::returnPressed, SpeedButtonSearch, &QToolButton::click);
+}
+
+// A value control made late goes after those before it, before the search button.
+void TQuickSearchBar::PlaceValueControl(QWidget* Control)
+{
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->insertWidget(row->indexOf(SpeedButtonSearch), Control);
+    if (auto* combo = qobject_cast<QComboBox*>(Control)) {
+        connect(combo, &QComboBox::activated, this, &TQuickSearchBar::ComboValueStringCloseUp);
+        connect(combo->lineEdit(), &QLineEdit::returnPressed, SpeedButtonSearch, &QToolButton::click);
+    }
+    ChainTabs();
+}
+
+// The keyboard goes from the field to the button through the value controls made so far.
+void TQuickSearchBar::ChainTabs()
+{
+    std::vector<QWidget*> chain {ComboBoxSearchField, ComboBoxOpType};
+    for (int i = 0; i < layout()->count(); ++i) {
+        QWidget* w = layout()->itemAt(i)->widget();
+        if (w && w != ComboBoxSearchField && w != ComboBoxOpType && w != SpeedButtonWho && w != ImgSmart
+            && w->focusPolicy() != Qt::NoFocus)
+            chain.push_back(w);
+    }
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TQuickSearchBar::PrepareFields(TDataSet* ListDataSet, TDataSet* DetailDataSet, const std::string& SearchKind)
@@ -86,12 +101,8 @@ void TQuickSearchBar::PrepareFields(TDataSet* ListDataSet, TDataSet* DetailDataS
         ComboBoxSearchField->addItem(q(item));
     ComboBoxSearchField->setCurrentIndex(FModel.ItemIndex());
     ComboBoxSearchFieldChange();
-    for (QWidget* w :
-        std::initializer_list<QWidget*> {EditValueString, EditValueNumber, ComboValueString, DatePickerStart})
-        if (!w->isHidden()) {
-            w->setFocus();
-            break;
-        }
+    if (QWidget* shown = FValues.Shown())
+        shown->setFocus();
 }
 
 void TQuickSearchBar::ComboBoxSearchFieldChange()
@@ -126,7 +137,7 @@ void TQuickSearchBar::ComboValueStringCloseUp(int Index)
 {
     if (Index < 0 || FModel.Variant() == TQuickSearchVariant::ListEdit)
         return;
-    FModel.SetComboValue(FModel.SearchFieldName(), ComboValueString->itemText(Index).toStdString());
+    FModel.SetComboValue(FModel.SearchFieldName(), ComboValueString()->itemText(Index).toStdString());
 }
 
 TSearchInput TQuickSearchBar::Input() const

@@ -55,10 +55,13 @@ public:
     QComboBox* ComboBoxOpType;
     QLineEdit* EditValueString;
     QLineEdit* EditValueNumber;
-    QComboBox* ComboValueString;
-    QDateEdit* DatePickerStart;
-    QLabel* LabelDate;
-    QDateTimeEdit* DatePickerEnd;
+    // Made when their kind first shows or when asked for here.
+    QComboBox* ComboValueString() { return FValues.ComboValueString(); }
+    QDateEdit* DatePickerStart() { return FValues.DatePickerStart(); }
+    QLabel* LabelDate() { return FValues.LabelDate(); }
+    QDateTimeEdit* DatePickerEnd() { return FValues.DatePickerEnd(); }
+    // The value control showing, or none.
+    QWidget* ShownValueControl() const { return FValues.Shown(); }
     QToolButton* SpeedButtonSearch;
     // Hidden unless WhoShown; the centre places it after the search button for its derived windows.
     QToolButton* SpeedButtonWho;
@@ -75,6 +78,8 @@ protected:
 
 private:
     void ComboValueStringCloseUp(int Index);
+    void PlaceValueControl(QWidget* Control);
+    void ChainTabs();
 
     TQuickSearchModel FModel;
     TSearchValueControls FValues;

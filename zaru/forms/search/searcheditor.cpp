@@ -111,10 +111,10 @@ TSearchEditorFM::TSearchEditorFM(IConnection* Connection, QWidget* Parent)
     EditValueNumber = FValues->EditValueNumber;
     EditValueNumber->setText("0");
     EditValueNumber->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), EditValueNumber));
-    DatePickerStart = FValues->DatePickerStart;
-    LabelDate = FValues->LabelDate;
-    DatePickerEnd = FValues->DatePickerEnd;
-    ComboValueString = FValues->ComboValueString;
+    DatePickerStart = FValues->DatePickerStart();
+    LabelDate = FValues->LabelDate();
+    DatePickerEnd = FValues->DatePickerEnd();
+    ComboValueString = FValues->ComboValueString();
     ButtonAdd = new QPushButton("添加", TabSheet1);
     ButtonAdd->setObjectName("ButtonAdd");
     ButtonDelete = new QPushButton("删除", TabSheet1);

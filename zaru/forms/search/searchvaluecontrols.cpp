@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace {
 
 TDateTime toDateTime(const QDate& date)
@@ -17,70 +19,160 @@ TDateTime toDateTime(const QDate& date)
     return tarvix::text::encodeDate(date.year(), date.month(), date.day());
 }
 
+bool showsPickList(std::int32_t kind)
+{
+    return kind == svkPickList;
+}
+
+bool showsDates(std::int32_t kind)
+{
+    return kind == svkDate || kind == svkDateRange;
+}
+
 } // namespace
 
-TSearchValueControls::TSearchValueControls(QWidget* Parent)
+TSearchValueControls::TSearchValueControls(QWidget* Parent, TMade Made)
+    : FParent(Parent)
+    , FMade(std::move(Made))
 {
     EditValueString = new QLineEdit(Parent);
     EditValueString->setObjectName("EditValueString");
     EditValueNumber = new QLineEdit(Parent);
     EditValueNumber->setObjectName("EditValueNumber");
-    ComboValueString = new QComboBox(Parent);
-    ComboValueString->setObjectName("ComboValueString");
-    ComboValueString->setEditable(true);
-    ComboValueString->setInsertPolicy(QComboBox::NoInsert);
-    ComboValueString->setMaxVisibleItems(25);
-    DatePickerStart = new QDateEdit(Parent);
-    DatePickerStart->setObjectName("DatePickerStart");
-    DatePickerStart->setToolTip("起始日期");
-    DatePickerStart->setCalendarPopup(true);
-    DatePickerStart->setDisplayFormat("yyyy-MM-dd");
-    LabelDate = new QLabel("到", Parent);
-    LabelDate->setObjectName("LabelDate");
-    DatePickerEnd = new QDateTimeEdit(Parent);
-    DatePickerEnd->setObjectName("DatePickerEnd");
-    DatePickerEnd->setToolTip("终止日期");
-    DatePickerEnd->setCalendarPopup(true);
-    DatePickerEnd->setDisplayFormat("yyyy-MM-dd");
-    SetDatesToday();
+    if (!FMade) {
+        MakePickList();
+        MakeDates();
+    }
     ShowKind(svkNone);
+}
+
+QComboBox* TSearchValueControls::ComboValueString()
+{
+    MakePickList();
+    return FComboValueString;
+}
+
+QDateEdit* TSearchValueControls::DatePickerStart()
+{
+    MakeDates();
+    return FDatePickerStart;
+}
+
+QLabel* TSearchValueControls::LabelDate()
+{
+    MakeDates();
+    return FLabelDate;
+}
+
+QDateTimeEdit* TSearchValueControls::DatePickerEnd()
+{
+    MakeDates();
+    return FDatePickerEnd;
+}
+
+void TSearchValueControls::MakePickList()
+{
+    if (FComboValueString)
+        return;
+    FComboValueString = new QComboBox(FParent);
+    FComboValueString->setObjectName("ComboValueString");
+    FComboValueString->setEditable(true);
+    FComboValueString->setInsertPolicy(QComboBox::NoInsert);
+    FComboValueString->setMaxVisibleItems(25);
+    Placed(FComboValueString);
+    FComboValueString->setVisible(showsPickList(FKind));
+}
+
+void TSearchValueControls::MakeDates()
+{
+    if (FDatePickerStart)
+        return;
+    FDatePickerStart = new QDateEdit(FParent);
+    FDatePickerStart->setObjectName("DatePickerStart");
+    FDatePickerStart->setToolTip("起始日期");
+    FDatePickerStart->setCalendarPopup(true);
+    FDatePickerStart->setDisplayFormat("yyyy-MM-dd");
+    FLabelDate = new QLabel("到", FParent);
+    FLabelDate->setObjectName("LabelDate");
+    FDatePickerEnd = new QDateTimeEdit(FParent);
+    FDatePickerEnd->setObjectName("DatePickerEnd");
+    FDatePickerEnd->setToolTip("终止日期");
+    FDatePickerEnd->setCalendarPopup(true);
+    FDatePickerEnd->setDisplayFormat("yyyy-MM-dd");
+    SetDatesToday();
+    for (QWidget* w : std::initializer_list<QWidget*> {FDatePickerStart, FLabelDate, FDatePickerEnd})
+        Placed(w);
+    FDatePickerStart->setVisible(showsDates(FKind));
+    FLabelDate->setVisible(FKind == svkDateRange);
+    FDatePickerEnd->setVisible(FKind == svkDateRange);
+}
+
+// Hidden first: a control put into the layout of a window on screen would show on its own.
+void TSearchValueControls::Placed(QWidget* Control)
+{
+    Control->hide();
+    if (FMade)
+        FMade(Control);
 }
 
 void TSearchValueControls::ShowKind(std::int32_t Kind)
 {
+    FKind = Kind;
     EditValueString->setVisible(Kind == svkText);
     EditValueNumber->setVisible(Kind == svkNumber);
-    ComboValueString->setVisible(Kind == svkPickList);
-    DatePickerStart->setVisible(Kind == svkDate || Kind == svkDateRange);
-    LabelDate->setVisible(Kind == svkDateRange);
-    DatePickerEnd->setVisible(Kind == svkDateRange);
+    if (showsPickList(Kind))
+        MakePickList();
+    if (showsDates(Kind))
+        MakeDates();
+    if (FComboValueString)
+        FComboValueString->setVisible(showsPickList(Kind));
+    if (FDatePickerStart) {
+        FDatePickerStart->setVisible(showsDates(Kind));
+        FLabelDate->setVisible(Kind == svkDateRange);
+        FDatePickerEnd->setVisible(Kind == svkDateRange);
+    }
+}
+
+QWidget* TSearchValueControls::Shown() const
+{
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             EditValueString, EditValueNumber, FComboValueString, FDatePickerStart})
+        if (w && !w->isHidden())
+            return w;
+    return nullptr;
 }
 
 void TSearchValueControls::FillPickList(const TPickList& Source)
 {
-    ComboValueString->clear();
+    QComboBox* combo = ComboValueString();
+    combo->clear();
     TStringList items;
     Source.Fill(items);
     for (const std::string& item : items.strings())
-        ComboValueString->addItem(QString::fromStdString(item));
-    ComboValueString->setCurrentIndex(-1);
-    ComboValueString->setEditText({});
+        combo->addItem(QString::fromStdString(item));
+    combo->setCurrentIndex(-1);
+    combo->setEditText({});
 }
 
+// A control not made yet holds what it would have been made with.
 TSearchInput TSearchValueControls::Input() const
 {
     TSearchInput input;
     input.Text = EditValueString->text().toStdString();
     input.NumberText = EditValueNumber->text().toStdString();
-    input.ComboText = ComboValueString->currentText().toStdString();
-    input.Start = toDateTime(DatePickerStart->date());
-    input.End = toDateTime(DatePickerEnd->date());
+    if (FComboValueString)
+        input.ComboText = FComboValueString->currentText().toStdString();
+    const QDate today = FDatePickerStart ? QDate() : ControlToday();
+    input.Start = toDateTime(FDatePickerStart ? FDatePickerStart->date() : today);
+    input.End = toDateTime(FDatePickerEnd ? FDatePickerEnd->date() : today);
     return input;
 }
 
 void TSearchValueControls::SetDatesToday()
 {
+    if (!FDatePickerStart)
+        return;
     const QDate today = ControlToday();
-    DatePickerStart->setDate(today);
-    DatePickerEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    FDatePickerStart->setDate(today);
+    FDatePickerEnd->setDateTime(QDateTime(today, QTime(23, 59, 59)));
 }

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -319,8 +320,8 @@ TEST_F(ListTest, QuickSearchByDatesThroughTheTranslator)
         + day(now - 3) + "'), ('十天前', '" + day(now - 10) + "')");
     open();
     pick("日期", "时间段");
-    window->Panel2->DatePickerStart->setDate(QDate(2026, 3, 1));
-    window->Panel2->DatePickerEnd->setDate(QDate(2026, 3, 10));
+    window->Panel2->DatePickerStart()->setDate(QDate(2026, 3, 1));
+    window->Panel2->DatePickerEnd()->setDate(QDate(2026, 3, 10));
     window->Panel2->SpeedButtonSearch->click();
     EXPECT_EQ(window->SearchWhere, "dDate between '2026-03-01' and '2026-03-10 23:59:59'");
     std::vector<std::string> found;
@@ -335,6 +336,49 @@ TEST_F(ListTest, QuickSearchByDatesThroughTheTranslator)
     EXPECT_EQ(topic(), "三天前");
 }
 
+// The pick list and the date controls are made when first shown or asked for: hidden until their
+// kind shows, then after the operator and before the search button, on screen and for the keyboard.
+TEST_F(ListTest, ValueControlsMadeLateTakeTheirPlaceInTheBar)
+{
+    followUps(1);
+    open();
+    window->resize(1000, 600);
+    window->show();
+    TQuickSearchBar& bar = *window->Panel2;
+    EXPECT_EQ(bar.findChild<QDateEdit*>("DatePickerStart"), nullptr);
+    EXPECT_EQ(bar.findChild<QComboBox*>("ComboValueString"), nullptr);
+    QDateTimeEdit* end = bar.DatePickerEnd();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(end->isHidden()); // asked for, not shown
+
+    auto placed = [&](QWidget* control) {
+        bar.layout()->activate();
+        return control->isVisible() && control->x() > bar.ComboBoxOpType->geometry().right()
+            && control->geometry().right() < bar.SpeedButtonSearch->x();
+    };
+    // A date editor takes Tab itself, from one part of its date to the next.
+    auto tabFrom = [&](QWidget* from, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        from->setFocus();
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab, modifiers);
+        return window->focusWidget();
+    };
+    auto holds = [](QWidget* control, QWidget* focus) { return control == focus || control->isAncestorOf(focus); };
+
+    pick("日期", "时间段");
+    EXPECT_TRUE(placed(bar.DatePickerStart()));
+    EXPECT_TRUE(placed(bar.LabelDate()));
+    EXPECT_TRUE(placed(end));
+    EXPECT_TRUE(holds(bar.DatePickerStart(), tabFrom(bar.ComboBoxOpType)));
+    EXPECT_TRUE(holds(end, tabFrom(bar.SpeedButtonSearch, Qt::ShiftModifier)));
+
+    pick("主题", "完全等于");
+    QComboBox* topics = bar.ComboValueString();
+    EXPECT_TRUE(placed(topics));
+    EXPECT_TRUE(bar.DatePickerStart()->isHidden());
+    EXPECT_TRUE(holds(topics, tabFrom(bar.ComboBoxOpType)));
+    EXPECT_EQ(tabFrom(topics), bar.SpeedButtonSearch);
+}
+
 TEST_F(ListTest, QuickSearchTextsNumbersAndPickLists)
 {
     followUps(3);
@@ -345,7 +389,7 @@ TEST_F(ListTest, QuickSearchTextsNumbersAndPickLists)
     open();
     // "主题" offers the topics of its field rule and takes a typed one, quote and all.
     pick("主题", "完全等于");
-    QComboBox* topics = window->Panel2->ComboValueString;
+    QComboBox* topics = window->Panel2->ComboValueString();
     ASSERT_FALSE(topics->isHidden());
     EXPECT_EQ(topics->itemText(0), "电话沟通");
     QTest::keyClicks(topics->lineEdit(), "O'Brien");
@@ -370,7 +414,7 @@ TEST_F(ListTest, QuickSearchTextsNumbersAndPickLists)
 
     // "类型" is checked as a choice list: its two values, and the one picked is kept per field.
     pick("类型", "完全等于");
-    QComboBox* values = window->Panel2->ComboValueString;
+    QComboBox* values = window->Panel2->ComboValueString();
     ASSERT_FALSE(values->isHidden());
     ASSERT_EQ(values->count(), 2);
     EXPECT_EQ(values->itemText(1), "供应商");
@@ -403,7 +447,7 @@ TEST_F(ListTest, TheBarOffersTheVisibleFieldsWithTheLinkSearchKindFirst)
     EXPECT_EQ(fields->findText("共享"), -1); // hidden by the dictionary
     EXPECT_EQ(fields->findText("-"), -1); // no detail table
     EXPECT_GE(fields->findText("单位名称"), 0);
-    EXPECT_FALSE(window->Panel2->ComboValueString->isHidden()); // the topics to pick
+    EXPECT_FALSE(window->Panel2->ComboValueString()->isHidden()); // the topics to pick
     EXPECT_TRUE(window->PageControl1->isHidden());
 }
 
