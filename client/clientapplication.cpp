@@ -2,12 +2,12 @@
 
 #include "platform/desktop/programicon.h"
 #include "platform/desktop/toolkitlanguage.h"
+#include "zaru/core/applicationstyle.h"
 #include "zaru/core/dialogs.h"
+#include "zaru/core/paintthreads.h"
 
 #include <QHelpEvent>
 #include <QPointer>
-#include <QProxyStyle>
-#include <QStyleFactory>
 #include <QToolTip>
 #include <QWidget>
 
@@ -19,19 +19,6 @@ TClientApplication::TExceptionHandler& Handler() {
   static TClientApplication::TExceptionHandler handler;
   return handler;
 }
-
-class THintPause : public QProxyStyle {
- public:
-  THintPause(QStyle* base, int pause) : QProxyStyle(base), pause_(pause) {}
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* returned) const override {
-    if (hint == SH_ToolTip_WakeUpDelay) return pause_;
-    return QProxyStyle::styleHint(hint, option, widget, returned);
-  }
-
- private:
-  int pause_;
-};
 
 // Shows each widget's hint for the chosen time instead of Qt's, which depends on its length.
 class THintHidePause : public QObject {
@@ -51,7 +38,7 @@ class THintHidePause : public QObject {
 }  // namespace
 
 void SetHintTimes(int PauseMs, int HidePauseMs) {
-  QApplication::setStyle(new THintPause(QStyleFactory::create(QApplication::style()->name()), PauseMs));
+  QApplication::setStyle(new TApplicationStyle(PauseMs));
   static QPointer<THintHidePause> filter;
   delete filter.data();
   filter = new THintHidePause(qApp, HidePauseMs);
@@ -61,6 +48,8 @@ void SetHintTimes(int PauseMs, int HidePauseMs) {
 TClientApplication::TClientApplication(int& argc, char** argv) : QApplication(argc, argv) {
   tarvix::desktop::InstallToolkitTranslations(*this);
   setWindowIcon(tarvix::desktop::ProgramIcon());
+  KeepPaintFillsOnOneHelperThread();
+  setStyle(new TApplicationStyle());
 }
 
 bool TClientApplication::notify(QObject* receiver, QEvent* event) {

@@ -2,7 +2,8 @@
 
 // The client's application object. An exception that escapes an event handler would end the
 // program; here it is shown in the standard error box instead and the program goes on. Every
-// window carries the system's icon, and the toolkit's own dialogs speak Chinese.
+// window carries the system's icon, the toolkit's own dialogs speak Chinese, the style keeps the
+// pictures it would load again for every tool bar, and painting keeps to one helper thread.
 
 #include <QApplication>
 

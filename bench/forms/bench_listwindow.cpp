@@ -16,13 +16,16 @@
 #include "tests/support/testapplication.h"
 #include "zaru/core/crmfunctions.h"
 #include "zaru/core/dataenvironment.h"
+#include "zaru/core/applicationstyle.h"
 #include "zaru/core/global.h"
+#include "zaru/core/paintthreads.h"
 #include "zaru/core/systemoptions.h"
 #include "zaru/forms/list/wlistfm.h"
 #include "tests/support/testpaths.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/forms/search/bookmarkqueries.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -68,6 +71,9 @@ struct TBench {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         tarvix::test::testApplication();
+        // As the client's application starts.
+        KeepPaintFillsOnOneHelperThread();
+        QApplication::setStyle(new TApplicationStyle());
         root = std::filesystem::temp_directory_path() / ("tarvix_bench_list_" + std::to_string(::getpid()));
         std::filesystem::create_directories(root);
         sParDir = root.string() + "/";

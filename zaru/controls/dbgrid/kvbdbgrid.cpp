@@ -1263,14 +1263,14 @@ void TKVBCustomDBGrid::PopEnter(QWidget* Sender) {
   const TColumn* column = CurrentColumn();
   const Field* field = CurrentField();
   const QString text = field ? QString::fromStdString(field->asString()).trimmed() : QString();
-  if (Sender == PopDatePicker()) {
+  if (auto* picker = qobject_cast<TPopDatePicker*>(Sender)) {
     const QString shown = text.isEmpty() && column ? column->PopDate.trimmed() : text;
     QDate date = shown.isEmpty() ? ControlToday() : PopDateOfText(shown);
     if (!date.isValid()) date = ControlToday();
-    const QSignalBlocker block(PopDatePicker()->DateEdit());
-    PopDatePicker()->DateEdit()->setDate(date);
-    PopDatePicker()->SetShowCheckBox(true);
-    PopDatePicker()->CheckBox()->setChecked(!text.isEmpty());
+    const QSignalBlocker block(picker->DateEdit());
+    picker->DateEdit()->setDate(date);
+    picker->SetShowCheckBox(true);
+    picker->CheckBox()->setChecked(!text.isEmpty());
   } else if (Sender == PopComboBox()) {
     PopComboBox()->setCurrentIndex(column ? int(column->PopListValues.indexOf(text)) : -1);
   }
@@ -1292,9 +1292,9 @@ void TKVBCustomDBGrid::PopExit(QWidget* Sender) {
   Field* field = CurrentField();
   ClientDataSet* ds = DataSet();
   if (!column || !field || !ds) return;
-  if (Sender == PopDatePicker()) {
-    if (PopDatePicker()->Checked()) {
-      const QDate date = PopDatePicker()->DateEdit()->date();
+  if (auto* picker = qobject_cast<TPopDatePicker*>(Sender)) {
+    if (picker->Checked()) {
+      const QDate date = picker->DateEdit()->date();
       const QString value = PopDateText(date, field->size());
       if (QString::fromStdString(field->asString()) != value) {
         ds->edit();

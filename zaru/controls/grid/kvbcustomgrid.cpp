@@ -70,23 +70,18 @@ void TPopDatePicker::resizeEvent(QResizeEvent*) {
 TKVBCustomGrid::TKVBCustomGrid(QWidget* Parent)
     : QAbstractScrollArea(Parent),
       FEngine(this),
-      FPopDatePicker(new TPopDatePicker(viewport())),
       FPopComboBox(new QComboBox(viewport())),
       FLoadButton(new QToolButton(viewport())),
       FScrollTimer(new QTimer(this)) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
-  FPopDatePicker->hide();
-  FPopDatePicker->move(0, -100);
   FPopComboBox->setEditable(false);
   FPopComboBox->hide();
   FLoadButton->setIcon(ThreeDotIcon());
   FLoadButton->setFocusPolicy(Qt::NoFocus);
   FLoadButton->hide();
   connect(FLoadButton, &QToolButton::clicked, this, [this] { DoLoadButtonClick(); });
-  for (QWidget* w : FPopDatePicker->findChildren<QWidget*>()) w->installEventFilter(this);
-  FPopDatePicker->installEventFilter(this);
   FPopComboBox->installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, &TKVBCustomGrid::OnFocusChanged);
   FScrollTimer->setInterval(60);
@@ -95,6 +90,19 @@ TKVBCustomGrid::TKVBCustomGrid(QWidget* Parent)
 }
 
 TKVBCustomGrid::~TKVBCustomGrid() { disconnect(qApp, nullptr, this, nullptr); }
+
+// Made when a cell first asks for it: a date editor costs every grid a few tenths of a
+// millisecond, and most grids never edit a date.
+TPopDatePicker* TKVBCustomGrid::PopDatePicker() {
+  if (!FPopDatePicker) {
+    FPopDatePicker = new TPopDatePicker(viewport());
+    FPopDatePicker->hide();
+    FPopDatePicker->move(0, -100);
+    for (QWidget* w : FPopDatePicker->findChildren<QWidget*>()) w->installEventFilter(this);
+    FPopDatePicker->installEventFilter(this);
+  }
+  return FPopDatePicker;
+}
 
 void TKVBCustomGrid::ShowError(const std::exception& Error) {
   MessageDlg(Error.what(), TMsgDlgType::mtError, mbOK);
@@ -361,11 +369,12 @@ void TKVBCustomGrid::ShowEditor() {
   if (def && EditorVisible()) {
     const QRect editor = FInplaceEdit->geometry();
     if (def->PopDateAllowed()) {
-      FPopDatePicker->setGeometry(editor.left(), editor.top(), editor.width(), editor.height() + 2);
-      PopEnter(FPopDatePicker);
-      FPopDatePicker->setEnabled(true);
-      FPopDatePicker->raise();
-      FPopDatePicker->DateEdit()->setFocus();
+      TPopDatePicker* picker = PopDatePicker();
+      picker->setGeometry(editor.left(), editor.top(), editor.width(), editor.height() + 2);
+      PopEnter(picker);
+      picker->setEnabled(true);
+      picker->raise();
+      picker->DateEdit()->setFocus();
       FEditorShown = false;
     } else if (def->PopComboBoxAllowed()) {
       FPopComboBox->setGeometry(editor.left(), editor.top(), editor.width(), editor.height());
@@ -389,7 +398,7 @@ void TKVBCustomGrid::HideEditor() {
     FInplaceEdit->hide();
     if (hadFocus) setFocus();
   }
-  FPopDatePicker->hide();
+  if (FPopDatePicker) FPopDatePicker->hide();
   FLoadButton->hide();
   if (OnEdited) OnEdited(this);
 }
@@ -686,7 +695,7 @@ void TKVBCustomGrid::PopExit(QWidget* Sender) {
 void TKVBCustomGrid::OnFocusChanged(QWidget* Old, QWidget* Now) {
   try {
     if (Old && IsOwnPopup(Old) && !IsOwnPopup(Now)) {
-      if (FPopDatePicker->isVisible() && !IsOwnPopup(Now)) {
+      if (FPopDatePicker && FPopDatePicker->isVisible() && !IsOwnPopup(Now)) {
         // The calendar of the date edit is a window of its own.
         bool calendar = false;
         for (QWidget* w = Now; w; w = w->parentWidget())

@@ -134,7 +134,7 @@ class ZARU_EXPORT TKVBCustomGrid : public QAbstractScrollArea, protected TGridEn
   bool EditorShown() const { return FEditorShown; }
   bool EditorVisible() const;
   TInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
-  TPopDatePicker* PopDatePicker() const { return FPopDatePicker; }
+  TPopDatePicker* PopDatePicker();
   QComboBox* PopComboBox() const { return FPopComboBox; }
   QToolButton* LoadButtonControl() const { return FLoadButton; }
   // The font the cells are drawn with.
@@ -314,7 +314,7 @@ class ZARU_EXPORT TKVBCustomGrid : public QAbstractScrollArea, protected TGridEn
   bool FPreparing = false;
   bool FPopExiting = false;
 
-  TPopDatePicker* FPopDatePicker;
+  TPopDatePicker* FPopDatePicker = nullptr;
   QComboBox* FPopComboBox;
   QToolButton* FLoadButton;
   QTimer* FScrollTimer;
