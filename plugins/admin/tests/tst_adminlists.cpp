@@ -74,7 +74,7 @@ TEST_F(AdminListsTest, TheLogIsClearedOnlyAfterOK)
     TWListFm& log = *open<TWListFm>("Sys_LogList");
     EXPECT_EQ(log.TableName, "Sys_Log");
     EXPECT_TRUE(log.ReceiptLink.empty());
-    EXPECT_FALSE(log.PageControl1->isVisibleTo(&log));
+    EXPECT_EQ(log.PageControl1, nullptr);
     answers = {mrCancel};
     log.BtnDelete->trigger();
     EXPECT_EQ(messages_, std::vector<std::string>({"确认要清除所有日志吗?"}));

@@ -184,7 +184,7 @@ TEST_F(CustomerPlugInTest, TheFollowUpListOpensByItsLinkAndOpensItsRecords)
     EXPECT_EQ(list->Panel6->LabelCount->text().toStdString(),
         "总数:" + std::to_string(total) + " / 页数:" + std::to_string((total + 19) / 20));
     EXPECT_EQ(list->ListDataset->fieldByName("iNo").asInteger(), 1); // oldest first
-    EXPECT_TRUE(list->PageControl1->isHidden());
+    EXPECT_EQ(list->PageControl1, nullptr); // no detail table
 
     list->ListDataset->setRecNo(2);
     const std::string key = list->ListDataset->fieldByName("iNo").asString();

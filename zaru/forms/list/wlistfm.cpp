@@ -43,28 +43,15 @@ TWListFm::TWListFm(QWidget* Parent)
     Panel2 = MakeSearchBar(TQuickSearchVariant::List, right);
     ImgSmart = Panel2->ImgSmart;
     Panel6 = MakePagingBar({}, right);
-    auto* grids = new QSplitter(Qt::Vertical, right);
-    KVBDBGridList = MakeListGrid(grids, "KVBDBGridList", &DataSourceMain, true);
-    PageControl1 = new QTabWidget(grids);
-    PageControl1->setObjectName("PageControl1");
-    TabSheetDetail = new QWidget(PageControl1);
-    TabSheetDetail->setObjectName("TabSheetDetail");
-    PageControl1->addTab(TabSheetDetail, "明细记录");
-    KVBDBGridDetail = ReadOnlyGrid(TabSheetDetail, "KVBDBGridDetail");
-    KVBDBGridDetail->SetDBOptions(KVBDBGridDetail->DBOptions() & ~dgEditing);
-    KVBDBGridDetail->SetDataSource(&DataSourceDeltail);
-    auto* detailLayout = new QVBoxLayout(TabSheetDetail);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
-    detailLayout->addWidget(KVBDBGridDetail);
-    grids->setStretchFactor(0, 3);
-    grids->setStretchFactor(1, 1);
+    FGrids = new QSplitter(Qt::Vertical, right);
+    KVBDBGridList = MakeListGrid(FGrids, "KVBDBGridList", &DataSourceMain, true);
 
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
     rightLayout->addWidget(Panel2);
     rightLayout->addWidget(Panel6);
-    rightLayout->addWidget(grids, 1);
+    rightLayout->addWidget(FGrids, 1);
     Splitter->addWidget(SearchFrame);
     Splitter->addWidget(right);
     Splitter->setStretchFactor(1, 1);
@@ -90,7 +77,6 @@ TWListFm::TWListFm(QWidget* Parent)
     SearchFrame->OnTreeDblClick = [this] { SearchFrameTreeViewSearchDblClick(); };
     SearchFrame->OnAdvSearch = [this] { NAdvSearchClick(); };
     KVBDBGridList->formLoaded();
-    KVBDBGridDetail->formLoaded();
 }
 
 TWListFm::~TWListFm()
@@ -99,7 +85,8 @@ TWListFm::~TWListFm()
     if (ListDataset)
         ListDataset->afterScroll = nullptr;
     KVBDBGridList->SetDataSource(nullptr);
-    KVBDBGridDetail->SetDataSource(nullptr);
+    if (KVBDBGridDetail)
+        KVBDBGridDetail->SetDataSource(nullptr);
 }
 
 // ---- creation and metadata
@@ -109,7 +96,29 @@ void TWListFm::CreateOnce()
     InitData();
     InitActionRight();
     InitPageSizes();
-    PageControl1->setVisible(!DetailTable.empty());
+    if (!DetailTable.empty())
+        MakeDetailPane();
+}
+
+// Below the list, for a function with a detail table only: a tab sheet and a grid cost a window
+// about half a millisecond to make.
+void TWListFm::MakeDetailPane()
+{
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName("PageControl1");
+    TabSheetDetail = new QWidget(PageControl1);
+    TabSheetDetail->setObjectName("TabSheetDetail");
+    PageControl1->addTab(TabSheetDetail, "明细记录");
+    KVBDBGridDetail = ReadOnlyGrid(TabSheetDetail, "KVBDBGridDetail");
+    KVBDBGridDetail->SetDBOptions(KVBDBGridDetail->DBOptions() & ~dgEditing);
+    KVBDBGridDetail->SetDataSource(&DataSourceDeltail);
+    auto* detailLayout = new QVBoxLayout(TabSheetDetail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->addWidget(KVBDBGridDetail);
+    FGrids->addWidget(PageControl1); // shown, the window may be on screen already
+    FGrids->setStretchFactor(0, 3);
+    FGrids->setStretchFactor(1, 1);
+    KVBDBGridDetail->formLoaded();
 }
 
 void TWListFm::InitData()

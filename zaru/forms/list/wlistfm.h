@@ -54,9 +54,10 @@ public:
     TQuickSearchBar* Panel2;
     TPagingBar* Panel6;
     TKVBDBGrid* KVBDBGridList;
-    QTabWidget* PageControl1;
-    QWidget* TabSheetDetail;
-    TKVBDBGrid* KVBDBGridDetail;
+    // The detail pane: made for a function with a detail table, none otherwise.
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheetDetail = nullptr;
+    TKVBDBGrid* KVBDBGridDetail = nullptr;
     QMenu* PopupMenuSearchType;
     QAction* NSearchNow;
     QAction* NSearchAllData;
@@ -83,9 +84,11 @@ protected:
 private:
     void ListAfterScroll();
     void UnregisterList();
+    void MakeDetailPane();
 
     // The services the list dataset was published through; it is withdrawn through them.
     IServicesInterface* FListServices = nullptr;
     tarvix::dataset::DataSource DataSourceMain;
     tarvix::dataset::DataSource DataSourceDeltail;
+    QSplitter* FGrids;
 };

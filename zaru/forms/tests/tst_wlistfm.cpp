@@ -448,7 +448,54 @@ TEST_F(ListTest, TheBarOffersTheVisibleFieldsWithTheLinkSearchKindFirst)
     EXPECT_EQ(fields->findText("-"), -1); // no detail table
     EXPECT_GE(fields->findText("单位名称"), 0);
     EXPECT_FALSE(window->Panel2->ComboValueString()->isHidden()); // the topics to pick
-    EXPECT_TRUE(window->PageControl1->isHidden());
+    EXPECT_EQ(window->PageControl1, nullptr); // no detail table
+}
+
+// A list with a detail table shows the detail rows of its current record below the grid, and
+// follows the record; a list without one has no detail pane.
+TEST_F(ListTest, TheDetailPaneFollowsTheCurrentRecord)
+{
+    class TDetailListFm : public TTestRecordListFm {
+    public:
+        void InitData() override
+        {
+            TTestRecordListFm::InitData();
+            DetailTable = "T_RecordNote";
+            DetailLinkField = "iRecordNo";
+        }
+    };
+    followUps(2);
+    exec("create table T_RecordNote (iRowNo int primary key, iRecordNo int, vNote varchar(20))");
+    const std::int64_t first = scalar("select min(iNo) from Cust_Record").asInteger();
+    const std::int64_t second = scalar("select max(iNo) from Cust_Record").asInteger();
+    exec("insert into T_RecordNote (iRowNo, iRecordNo, vNote) values (1, " + std::to_string(first) + ", '第一条的'), (2, "
+        + std::to_string(second) + ", '第二条的'), (3, " + std::to_string(second) + ", '第二条的又一')");
+
+    open();
+    EXPECT_EQ(window->PageControl1, nullptr);
+
+    TDetailListFm detail;
+    detail.resize(1000, 600);
+    detail.show(); // made before the window knows its function, as from the menu
+    bool handled = false;
+    detail.ApplinkInit(nullptr, "", handled);
+    ASSERT_NE(detail.PageControl1, nullptr);
+    EXPECT_TRUE(detail.PageControl1->isVisible());
+    EXPECT_EQ(detail.PageControl1->tabText(0), "明细记录");
+    auto notes = [&] {
+        std::vector<std::string> found;
+        TClientDataSet* rows = detail.KVBDBGridDetail->GetDataSource()->dataSet();
+        for (rows->first(); !rows->eof(); rows->next())
+            found.push_back(rows->fieldByName("vNote").asString());
+        return found;
+    };
+    auto current = [&] { return detail.ListDataset->fieldByName("iNo").asInteger(); };
+    auto notesOf = [&](std::int64_t key) {
+        return key == first ? std::vector<std::string> {"第一条的"} : std::vector<std::string> {"第二条的", "第二条的又一"};
+    };
+    EXPECT_EQ(notes(), notesOf(current()));
+    detail.ListDataset->next();
+    EXPECT_EQ(notes(), notesOf(current()));
 }
 
 TEST_F(ListTest, OpenedFromTheMenuInTheMainWindowItStartsOnItsFirstRecord)
