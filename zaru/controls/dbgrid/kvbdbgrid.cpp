@@ -1114,22 +1114,35 @@ void TKVBCustomDBGrid::DrawCell(QPainter& Canvas, int ACol, int ARow, const QRec
   } else if (!text.isEmpty()) {
     Canvas.setFont(column->Font);
     Canvas.setPen(ToQColor(pen));
-    const QFontMetrics metrics(column->Font);
-    const QStringList lines = CellLines(text, Rect.width(), Rect.height(), metrics.horizontalAdvance(QLatin1Char('3')));
-    const int lineHeight = metrics.boundingRect(QStringLiteral("Wg")).height() + 1;
+    const TCellMetrics& metrics = CellMetrics(column->Font);
+    const QStringList lines = CellLines(text, Rect.width(), Rect.height(), metrics.DigitWidth);
+    const int lineHeight = metrics.LineHeight;
+    const TAlignment alignment = column->Alignment();
     int y = Rect.top() + 2;
     for (const QString& line : lines) {
       if (lines.size() > 1 && y + lineHeight > Rect.bottom() + 1) break;
-      const int width = metrics.horizontalAdvance(line);
+      // A line starting at the left needs no measuring: one wider than the cell is cut at the
+      // cell's edge, by the cell's clip or by this rectangle's.
+      int width = 0;
       int x = Rect.left() + 2;
-      if (column->Alignment() == TAlignment::taRightJustify) x = Rect.right() + 1 - width - 2;
-      if (column->Alignment() == TAlignment::taCenter) x = Rect.left() + (Rect.width() - width) / 2;
+      if (alignment != TAlignment::taLeftJustify) width = QFontMetrics(column->Font).horizontalAdvance(line);
+      if (alignment == TAlignment::taRightJustify) x = Rect.right() + 1 - width - 2;
+      if (alignment == TAlignment::taCenter) x = Rect.left() + (Rect.width() - width) / 2;
       Canvas.drawText(QRect(x, y, std::max(width, Rect.right() + 1 - x), lineHeight),
                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
       y += lineHeight;
     }
   }
   if (OnDrawColumnCell) OnDrawColumnCell(this, Canvas, Rect, ACol - IndicatorOffset(), column, State);
+}
+
+const TKVBCustomDBGrid::TCellMetrics& TKVBCustomDBGrid::CellMetrics(const QFont& Font) {
+  if (!FCellMetrics || FCellMetrics->Font != Font) {
+    const QFontMetrics metrics(Font);
+    FCellMetrics = TCellMetrics{Font, metrics.horizontalAdvance(QLatin1Char('3')),
+                                metrics.boundingRect(QStringLiteral("Wg")).height() + 1};
+  }
+  return *FCellMetrics;
 }
 
 // ---- editing

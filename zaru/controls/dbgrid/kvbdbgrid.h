@@ -20,9 +20,11 @@
 #include "zaru/controls/grid/kvbcustomgrid.h"
 #include "zaru/core/interfaces/reportinterface.h"
 
+#include <QFont>
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -265,6 +267,14 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   QString CellTextAt(int ACol, int ARow) const;
   // Whether the record on this row of the record window is one of the selected rows.
   bool RowSelected(int BufferRow) const;
+  // A cell font's digit width and text line height, kept for the last font asked: measuring them
+  // shapes text, and every cell of a paint asks, mostly with one font.
+  struct TCellMetrics {
+    QFont Font;
+    int DigitWidth = 0;
+    int LineHeight = 0;
+  };
+  const TCellMetrics& CellMetrics(const QFont& Font);
   void DrawIndicator(QPainter& Canvas, const QRect& Rect, int ARow);
   void DrawCheckBox(QPainter& Canvas, const QRect& Rect, bool Checked);
   void ToggleCheckBox();
@@ -304,6 +314,7 @@ class ZARU_EXPORT TKVBCustomDBGrid : public TKVBCustomGrid, public TDBGridColumn
   // Title clicks: the column pressed in the title row, -1 after a press elsewhere.
   int FTitlePressCol = -1;
   tarvix::dataset::Bookmark FAnchor;
+  std::optional<TCellMetrics> FCellMetrics;
 };
 
 // Publishes the properties; no behaviour of its own.
