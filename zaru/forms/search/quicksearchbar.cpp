@@ -16,8 +16,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include <vector>
-
 TQuickSearchBar::TQuickSearchBar(TQuickSearchVariant Variant, QWidget* Parent)
     : QWidget(Parent)
     , FModel(Variant)
@@ -76,18 +74,19 @@ void TQuickSearchBar::PlaceValueControl(QWidget* Control)
     ChainTabs();
 }
 
-// The keyboard goes from the field to the button through the value controls made so far.
+// The keyboard goes along the bar from the field to the search button, through the value
+// controls made so far.
 void TQuickSearchBar::ChainTabs()
 {
-    std::vector<QWidget*> chain {ComboBoxSearchField, ComboBoxOpType};
+    QWidget* previous = nullptr;
     for (int i = 0; i < layout()->count(); ++i) {
         QWidget* w = layout()->itemAt(i)->widget();
-        if (w && w != ComboBoxSearchField && w != ComboBoxOpType && w != SpeedButtonWho && w != ImgSmart
-            && w->focusPolicy() != Qt::NoFocus)
-            chain.push_back(w);
+        if (!w || w == SpeedButtonWho || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
     }
-    for (std::size_t i = 1; i < chain.size(); ++i)
-        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TQuickSearchBar::PrepareFields(TDataSet* ListDataSet, TDataSet* DetailDataSet, const std::string& SearchKind)

@@ -80,7 +80,6 @@ void TSearchValueControls::MakePickList()
     FComboValueString->setInsertPolicy(QComboBox::NoInsert);
     FComboValueString->setMaxVisibleItems(25);
     Placed(FComboValueString);
-    FComboValueString->setVisible(showsPickList(FKind));
 }
 
 void TSearchValueControls::MakeDates()
@@ -102,12 +101,10 @@ void TSearchValueControls::MakeDates()
     SetDatesToday();
     for (QWidget* w : std::initializer_list<QWidget*> {FDatePickerStart, FLabelDate, FDatePickerEnd})
         Placed(w);
-    FDatePickerStart->setVisible(showsDates(FKind));
-    FLabelDate->setVisible(FKind == svkDateRange);
-    FDatePickerEnd->setVisible(FKind == svkDateRange);
 }
 
-// Hidden first: a control put into the layout of a window on screen would show on its own.
+// Hidden until ShowKind shows it: a control put into the layout of a window on screen would show
+// on its own.
 void TSearchValueControls::Placed(QWidget* Control)
 {
     Control->hide();
@@ -162,9 +159,12 @@ TSearchInput TSearchValueControls::Input() const
     input.NumberText = EditValueNumber->text().toStdString();
     if (FComboValueString)
         input.ComboText = FComboValueString->currentText().toStdString();
-    const QDate today = FDatePickerStart ? QDate() : ControlToday();
-    input.Start = toDateTime(FDatePickerStart ? FDatePickerStart->date() : today);
-    input.End = toDateTime(FDatePickerEnd ? FDatePickerEnd->date() : today);
+    if (FDatePickerStart) {
+        input.Start = toDateTime(FDatePickerStart->date());
+        input.End = toDateTime(FDatePickerEnd->date());
+    } else {
+        input.Start = input.End = toDateTime(ControlToday());
+    }
     return input;
 }
 
