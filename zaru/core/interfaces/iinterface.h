@@ -105,9 +105,10 @@ class ZARU_EXPORT IInterface {
 using IUnknown = IInterface;
 
 // An interface declared without a GUID of its own (it would see its parent's) cannot be asked
-// for; its parents still can.
+// for; its parents still can. The GUIDs are compared, not their addresses: with the undefined
+// behaviour sanitizer the compiler takes no address comparison as a constant.
 template <class I>
-concept HasIID = std::is_same_v<I, IInterface> || &I::IID != &I::Parent::IID;
+concept HasIID = std::is_same_v<I, IInterface> || I::IID != I::Parent::IID;
 
 // One counted reference to an interface or an implementer.
 template <class I>
