@@ -46,12 +46,14 @@ inline bool sendAll(int sock, const std::string& bytes)
     return true;
 }
 
-// The status line the server answers ("HTTP/1.1 200 OK"), "" when none comes within 10 s.
+// The status line the server answers ("HTTP/1.1 200 OK"), "" when none comes within a minute.
+// The wait only keeps a lost reply from hanging the test: on a machine loaded with a whole test run
+// beside a build, refusing a hostile body took more than 10 s.
 inline std::string statusLine(int sock)
 {
     std::string reply;
     char buffer[4096];
-    timeval wait {10, 0};
+    timeval wait {60, 0};
     ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     while (reply.find("\r\n") == std::string::npos) {
         const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
