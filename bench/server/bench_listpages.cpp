@@ -114,7 +114,7 @@ void BM_FirstPageOfCityAgainstPlain(benchmark::State& state)
     serverPage(state, " 1=1  AND" + kCity, "iCustomerNo", " DESC", 0, [] { plainPage(kCity, "iCustomerNo DESC"); });
 }
 BENCHMARK(BM_FirstPageAgainstPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstPageOfCityAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_FirstPageOfCityAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_FirstPageByKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPageByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaterPageByKey)->Unit(benchmark::kMillisecond);
