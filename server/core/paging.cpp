@@ -5,7 +5,10 @@
 #include "platform/text/textcompare.h"
 #include "server/core/servererror.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace tarvix::server {
 
@@ -237,6 +240,102 @@ std::string CountStatement(std::string_view source, std::string_view condition)
     if (!trimmed(condition).empty())
         sql += " WHERE " + std::string(condition);
     return sql;
+}
+
+namespace {
+
+// The tokens of a text with nothing between them but blanks: no comments, and no character that
+// one reader takes for a blank and another does not. Nothing when the text does not lex.
+std::optional<std::vector<db::Token>> plainTokens(std::string_view text)
+{
+    std::vector<db::Token> tokens;
+    try {
+        tokens = db::lexTsql(text);
+    } catch (const db::DbError&) {
+        return std::nullopt;
+    }
+    for (const db::Token& token : tokens)
+        if (!std::all_of(
+                token.lead.begin(), token.lead.end(), [](char c) { return isBlank(static_cast<unsigned char>(c)); }))
+            return std::nullopt;
+    return tokens;
+}
+
+bool isOne(const db::Token& token)
+{
+    return token.kind == db::Token::Kind::Number && token.text == "1";
+}
+
+bool isName(const db::Token& token)
+{
+    return token.kind == db::Token::Kind::Word || token.kind == db::Token::Kind::QuotedName;
+}
+
+} // namespace
+
+bool ConditionAlwaysTrue(std::string_view condition)
+{
+    const auto tokens = plainTokens(condition);
+    if (!tokens)
+        return false;
+    const std::vector<db::Token>& t = *tokens;
+    if (t.size() == 1)
+        return true; // blank
+    // Read without recursion, so no depth of brackets costs the stack: a term is wanted after the
+    // start, "(" and AND; after a term come ")", AND or the end.
+    bool wantTerm = true;
+    int depth = 0;
+    for (std::size_t i = 0; i < t.size();) {
+        if (wantTerm) {
+            if (t[i].isSymbol("(")) {
+                ++depth;
+                ++i;
+            } else if (i + 2 < t.size() && isOne(t[i]) && t[i + 1].isSymbol("=") && isOne(t[i + 2])) {
+                wantTerm = false;
+                i += 3;
+            } else {
+                return false;
+            }
+        } else if (t[i].isSymbol(")") && depth > 0) {
+            --depth;
+            ++i;
+        } else if (t[i].is("and")) {
+            wantTerm = true;
+            ++i;
+        } else {
+            return t[i].kind == db::Token::Kind::End && depth == 0;
+        }
+    }
+    return false;
+}
+
+std::string WholeTable(std::string_view source)
+{
+    const auto tokens = plainTokens(source);
+    if (!tokens)
+        return {};
+    const std::vector<db::Token>& t = *tokens;
+    if (t.size() < 5 || !t[0].is("select") || !t[1].isSymbol("*") || !t[2].is("from"))
+        return {};
+    std::size_t i = 3;
+    while (true) {
+        if (!isName(t[i]))
+            return {};
+        if (!t[i + 1].isSymbol("."))
+            break;
+        i += 2;
+    }
+    if (t[i + 1].kind != db::Token::Kind::End)
+        return {};
+    return std::string(source.substr(t[3].offset, t[i].end - t[3].offset));
+}
+
+std::string WholeTableCount(std::string_view named, std::string_view condition)
+{
+    if (!ConditionAlwaysTrue(condition))
+        return {};
+    const std::string table = WholeTable(named);
+    return table.empty() ? std::string() : "SELECT COUNT(*) FROM " + table;
 }
 
 } // namespace tarvix::server

@@ -35,4 +35,18 @@ bool ReadsOneTable(std::string_view source);
 // One row, one column: how many rows of the source satisfy the condition (all when empty).
 std::string CountStatement(std::string_view source, std::string_view condition);
 
+// Whether a client's condition holds for every row: blank, "1=1", or only such terms joined by
+// AND, in any blanks and brackets. Anything else, a comment included, is taken to filter.
+bool ConditionAlwaysTrue(std::string_view condition);
+
+// The table a source reads whole, as written ("Cust_Customer", "dbo.[Cust Customer]"), when the
+// source is "SELECT * FROM <table>" and nothing more; else empty.
+std::string WholeTable(std::string_view source);
+
+// The count of a named source under a client's condition, in T-SQL, where it needs no row read:
+// "SELECT COUNT(*) FROM <table>" when the condition holds for every row and the source reads a
+// table whole, which SQLite answers from the pages of its smallest index. Empty otherwise: the
+// rows of the source that satisfy the condition are counted (CountStatement).
+std::string WholeTableCount(std::string_view named, std::string_view condition);
+
 } // namespace tarvix::server

@@ -78,12 +78,18 @@ std::string filtered(const std::string& source, const std::string& condition)
     return "SELECT * FROM (" + source + ") a WHERE " + condition;
 }
 
-std::int64_t countRows(TdmSrvr& dm, const std::string& source)
+// The rows of the named source that satisfy the condition; 0 when the count cannot run.
+std::int64_t countRows(TdmSrvr& dm, const std::string& named, const std::string& condition)
 {
-    const auto native = nativeOrNothing(dm, source);
-    if (!native)
+    std::optional<std::string> count;
+    if (const std::string whole = WholeTableCount(named, condition); !whole.empty()) {
+        count = nativeOrNothing(dm, whole);
+    } else if (const auto native = nativeOrNothing(dm, filtered(named, condition))) {
+        count = CountStatement(*native, "");
+    }
+    if (!count)
         return 0;
-    const auto rows = dm.Query(CountStatement(*native, ""), {.native = true, .nothingOnFailure = true});
+    const auto rows = dm.Query(*count, {.native = true, .nothingOnFailure = true});
     if (!rows || rows->rows.empty() || rows->rows.front().empty())
         return 0;
     return rows->rows.front().front().asInteger();
@@ -119,16 +125,16 @@ void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
             dm.onlineUsers().SetOnlineUser(p.text("UserName"));
             const std::string named = dm.GetMacroSQL({p.text("FunctionName"), p.text("TableName"), p.text("UserName"),
                 p.text("Group"), p.text("DepartCode"), p.text("ControlDepart")});
-            const std::string source = filtered(named, p.text("Params"));
+            const std::string condition = p.text("Params");
             const int startId = int32Param(p, "StartID");
             const int recordCount = int32Param(p, "RecordCount");
             // Checked before counting, so a refused order costs no query.
             ValidateOrderField(p.text("OrderField"));
             ValidateOrderType(p.text("OrderType"));
-            const std::int64_t total = startId == 0 ? countRows(dm, source) : 0;
+            const std::int64_t total = startId == 0 ? countRows(dm, named, condition) : 0;
             remote::Record reply;
-            if (auto page = openPage(
-                    dm, source, p.text("OrderField"), p.text("OrderType"), startId, recordCount, context.encoding))
+            if (auto page = openPage(dm, filtered(named, condition), p.text("OrderField"), p.text("OrderType"), startId,
+                    recordCount, context.encoding))
                 reply.set("1", std::move(*page));
             reply.set("2", Value(total));
             return Value(std::move(reply));

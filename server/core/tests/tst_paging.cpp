@@ -199,6 +199,62 @@ TEST_F(PagingTest, CountHonoursTheCondition)
     EXPECT_EQ(rows(CountStatement("select * from Item", "")).at(0).first, 100);
 }
 
+TEST(PagingCount, ConditionsThatHoldForEveryRowAreRecognisedAndNoOther)
+{
+    for (const char* condition : {"", "   ", " 1=1 ", "1=1", "\t1 = 1\r\n", " 1=1  AND 1=1", "(1=1)",
+             "((1=1) and (1=1 AND 1=1))", " 1=1  AND ( 1=1 ) "})
+        EXPECT_TRUE(ConditionAlwaysTrue(condition)) << '"' << condition << '"';
+    for (const char* condition : {" 1=1  AND vCity = '北京'", " vCity = '北京' AND 1=1", "1=1 OR 1=0", "1=2", "2=2",
+             "1=1 AND", "AND 1=1", "(1=1", "1=1)", "()", "1=1 -- x", "1=1 /* x */", "/**/1=1", "1=1\v", "'1'='1'",
+             "1.0=1", "01=1", "1==1", "1=1;", " 1=1 ) a WHERE vCity = 'x' --", "NOT 1=1", "1=1 'open",
+             "1=1 AND 1=1 AND iNo > 0", "iNo = iNo", "1=1 [%UserName%]"})
+        EXPECT_FALSE(ConditionAlwaysTrue(condition)) << '"' << condition << '"';
+    // Brackets cost no stack, however deep.
+    const std::string deep = std::string(100000, '(') + "1=1" + std::string(100000, ')');
+    EXPECT_TRUE(ConditionAlwaysTrue(deep));
+    EXPECT_FALSE(ConditionAlwaysTrue(deep + ")"));
+}
+
+TEST(PagingCount, OnlyAPlainSelectOfATableReadsItWhole)
+{
+    const struct {
+        const char* source;
+        const char* table;
+    } cases[] = {
+        {"SELECT * FROM Cust_Customer", "Cust_Customer"},
+        {"  select  *\r\n from  Cust_Customer  ", "Cust_Customer"},
+        {"SELECT * FROM [Cust Customer] ", "[Cust Customer]"},
+        {"SELECT * FROM dbo.Cust_Customer", "dbo.Cust_Customer"},
+        {"SELECT * FROM Cust_Customer a", ""},
+        {"SELECT * FROM Cust_Customer WHERE bDeleted = 0", ""},
+        {"SELECT * FROM Cust_Customer ORDER BY iCustomerNo", ""},
+        {"SELECT * FROM Cust_Customer WITH (NOLOCK)", ""},
+        {"SELECT * FROM A, B", ""},
+        {"SELECT * FROM A JOIN B ON A.i = B.i", ""},
+        {"SELECT * FROM A UNION SELECT * FROM B", ""},
+        {"SELECT * FROM (SELECT * FROM A) a", ""},
+        {"SELECT TOP 10 * FROM A", ""},
+        {"SELECT DISTINCT * FROM A", ""},
+        {"SELECT iNo FROM A", ""},
+        {"SELECT * FROM A;", ""},
+        {"SELECT * FROM A -- all", ""},
+        {"SELECT * FROM A.", ""},
+        {"SELECT * FROM", ""},
+        {"SELECT * FROM 'A'", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WholeTable(c.source), c.table) << c.source;
+}
+
+TEST(PagingCount, TheTableIsCountedAloneOnlyWhenNothingFilters)
+{
+    EXPECT_EQ(WholeTableCount("SELECT * FROM Cust_Customer ", " 1=1 "), "SELECT COUNT(*) FROM Cust_Customer");
+    EXPECT_EQ(WholeTableCount("SELECT * FROM [Cust Customer]", ""), "SELECT COUNT(*) FROM [Cust Customer]");
+    EXPECT_EQ(WholeTableCount("SELECT * FROM Cust_Customer", " 1=1  AND vCity = '北京'"), "");
+    EXPECT_EQ(WholeTableCount("SELECT * FROM Cust_Customer WHERE vOwner = 'sales'", " 1=1 "), "");
+}
+
 TEST(PagingValidation, OrderFieldsOfIdentifiersAreAccepted)
 {
     for (const char* field : {"iNo", " a.iNo ", "[v Name]", "vName, iNo", "isnull(dEditDate, dCreateDate)", "客户编号",

@@ -222,6 +222,61 @@ TEST_F(QueryFunctionsTest, PageQueryExWithoutNamedFileUsesTheTable)
     EXPECT_EQ(column(reply.asRecord()["1"].asDataSet(), "iNo"), range(1, 5));
 }
 
+// The total of a first page is the plain count of what the list shows, whatever the condition
+// and whatever the named source: a table, a plain file, a join, a filter, an empty table.
+TEST_F(QueryFunctionsTest, FirstPageTotalsAreThePlainCounts)
+{
+    addLogRows();
+    server_.exec("create table T_Kind (iNo integer identity primary key, vOperation varchar(10), vKind varchar(10));"
+                 "insert into T_Kind (vOperation, vKind) values ('查询', '读');"
+                 "insert into T_Kind (vOperation, vKind) values ('查询', '看');"
+                 "insert into T_Kind (vOperation, vKind) values ('修改', '写');"
+                 "create table T_Empty (iNo integer identity primary key, vName varchar(10))");
+    server_.addSqlFile("日志.整表", "SELECT *\r\n  FROM [Sys_Log]  \r\n");
+    server_.addSqlFile(
+        "日志.联表", "select l.iNo, l.vOperation, k.vKind from Sys_Log l join T_Kind k on k.vOperation = l.vOperation");
+    server_.addSqlFile("日志.筛选", "select * from Sys_Log where iNo > 10 and vLogUserName <> '[%UserName%]'");
+    const struct {
+        const char* function;
+        const char* table;
+        const char* condition;
+        const char* plain;
+    } cases[] = {
+        {"没有文件的功能", "Sys_Log", " 1=1 ", "select count(*) from Sys_Log"},
+        {"没有文件的功能", "Sys_Log", "", "select count(*) from Sys_Log"},
+        {"没有文件的功能", "Sys_Log", " (1=1) AND ( 1 = 1 ) ", "select count(*) from Sys_Log"},
+        {"没有文件的功能", "Sys_Log", " 1=1  AND vOperation = '查询'",
+            "select count(*) from Sys_Log where vOperation = '查询'"},
+        {"没有文件的功能", "Sys_Log", " 1=1 OR 1=1 ", "select count(*) from Sys_Log"},
+        {"日志.整表", "", " 1=1 ", "select count(*) from Sys_Log"},
+        {"日志.整表", "", " 1=1  AND iNo <= 7", "select count(*) from Sys_Log where iNo <= 7"},
+        {"日志.联表", "Sys_Log", " 1=1 ",
+            "select count(*) from Sys_Log l join T_Kind k on k.vOperation = l.vOperation"},
+        {"日志.联表", "Sys_Log", " 1=1  AND vKind = '看'",
+            "select count(*) from Sys_Log l join T_Kind k on k.vOperation = l.vOperation where vKind = '看'"},
+        {"日志.筛选", "Sys_Log", " 1=1 ", "select count(*) from Sys_Log where iNo > 10 and vLogUserName <> '张三'"},
+        {"没有文件的功能", "T_Empty", " 1=1 ", "select count(*) from T_Empty"},
+        {"没有文件的功能", "T_Empty", " 1=1  AND vName = 'x'", "select count(*) from T_Empty"},
+    };
+    for (const auto& c : cases) {
+        const std::int64_t plain = server_.dm().Query(c.plain)->rows.at(0).at(0).asInteger();
+        Record params = pageEx(c.function, 0, 5, c.condition);
+        params.set("TableName", Value(c.table));
+        const Value reply = answer("GetPageQueryEx", params);
+        ASSERT_EQ(reply.kind(), Kind::Record) << c.function << c.condition;
+        EXPECT_TRUE(reply.asRecord().contains("1")) << c.function << c.condition;
+        EXPECT_EQ(reply.asRecord()["2"].asInteger(), plain) << c.function << c.condition;
+    }
+    // The cases count what they mean to: rows of their own, joins that repeat rows, a filter.
+    EXPECT_GE(server_.dm().Query("select count(*) from Sys_Log")->rows.at(0).at(0).asInteger(), 60);
+    EXPECT_EQ(server_.dm()
+                  .Query("select count(*) from Sys_Log l join T_Kind k on k.vOperation = l.vOperation")
+                  ->rows.at(0)
+                  .at(0)
+                  .asInteger(),
+        90);
+}
+
 TEST_F(QueryFunctionsTest, FailingPageLeavesOutThePageAndLogsTheDatabaseMessage)
 {
     const Value reply = answer("GetPageQueryEx", pageEx("没有文件的功能", 0, 5, " NoSuchColumn = 1 "));
@@ -339,7 +394,8 @@ TEST_F(QueryFunctionsTest, BytesAndNullsTravelAsTheyAre)
         Value(bytes));
 
     const Value reply = answer("GetRemoteQuery",
-        {{"Qry", "select iNo, vFileName, vOwner, vDescription, bShare, imgFileData from Sys_FileBase where vExt = '.rpt'"}});
+        {{"Qry",
+            "select iNo, vFileName, vOwner, vDescription, bShare, imgFileData from Sys_FileBase where vExt = '.rpt'"}});
     ASSERT_EQ(reply.kind(), Kind::DataSet);
     const remote::DataSet& data = reply.asDataSet();
     ASSERT_EQ(data.rowCount(), 1u);
