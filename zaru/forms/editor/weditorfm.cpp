@@ -511,7 +511,16 @@ void TWEditorFm::DoCancel()
 {
     DropPendingRecord();
     EditState = esBrowse;
+    // What was typed and then cancelled must not stay in the controls, where the next save would
+    // store it: they show the stored record again (the one a new record or a copy began from).
+    if (KeyNo == 0 && hasRows(MasterDataset))
+        if (const tarvix::dataset::Field* key = MasterDataset->findField(KeyField))
+            KeyNo = key->asInteger();
     ControlEditState(true);
+    if (hasRows(MasterDataset))
+        ReadData();
+    else
+        ClearData();
 }
 
 void TWEditorFm::ClearData()

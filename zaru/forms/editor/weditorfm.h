@@ -15,6 +15,8 @@
 //   the user typed), so the next save cannot append a second one; a saved record is posted in
 //   the editor's own copy too. A page that fails to save its controls posts nothing.
 // - A deletion the server does not confirm keeps the window open with "删除时出现异常！".
+// - Cancelling shows the stored record again (a cancelled new record or copy goes back to the
+//   record it began from), so nothing cancelled can be saved later.
 // - Closing is idempotent: a window closed by its deletion and again by the registry closes once.
 // - Metadata that fails to load reads as none.
 
