@@ -238,19 +238,25 @@ bool fitsUncounted(const FieldDef& f, std::size_t utf8Bytes)
     return f.size <= 0 || f.type == FieldType::Memo || utf8Bytes <= static_cast<std::size_t>(f.size);
 }
 
+// What one UTF-8 sequence of Len bytes costs of the field's size. GBK: ASCII one byte, anything
+// else two (four for the few GB18030 adds beyond the BMP); UTF-16: one unit, two beyond the BMP.
+std::size_t characterCost(const FieldDef& f, std::size_t len)
+{
+    if (f.type == FieldType::WideString)
+        return len == 4 ? 2 : 1;
+    return len == 1 ? 1 : (len == 4 ? 4 : 2);
+}
+
 // Cuts a text to the field's size without splitting a character.
 std::string fitted(const FieldDef& f, std::string text)
 {
     if (fitsUncounted(f, text.size()))
         return text;
-    const bool wide = f.type == FieldType::WideString;
     std::size_t used = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t len = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-        // GBK: ASCII one byte, anything else two (four for the few GB18030 adds beyond the BMP);
-        // UTF-16: one unit, two beyond the BMP.
-        const std::size_t cost = wide ? (len == 4 ? 2 : 1) : (len == 1 ? 1 : (len == 4 ? 4 : 2));
+        const std::size_t cost = characterCost(f, len);
         if (used + cost > static_cast<std::size_t>(f.size))
             break;
         used += cost;
@@ -476,6 +482,22 @@ Variant toFieldValue(const FieldDef& f, const Variant& value)
     default:
         throw DataSetError("字段'" + f.name + "'的类型" + std::string(fieldTypeName(f.type)) + "不能用于客户数据集");
     }
+}
+
+std::size_t textSize(const FieldDef& f, std::string_view text)
+{
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        used += characterCost(f, len);
+        i += len;
+    }
+    return used;
+}
+
+bool textFits(const FieldDef& f, std::string_view text)
+{
+    return fitsUncounted(f, text.size()) || textSize(f, text) <= static_cast<std::size_t>(f.size);
 }
 
 bool keepsTextAsIs(const FieldDef& f, std::string_view text)

@@ -31,6 +31,12 @@ struct FieldDef {
 // date), binary types as Bytes. Throws DataSetError naming the field and the value.
 Variant toFieldValue(const FieldDef& field, const Variant& value);
 
+// What Text takes of a text field's size, counted as the size is (GBK bytes or UTF-16 units),
+// and whether the field keeps it whole rather than cutting it (always, for a field without a
+// size limit).
+std::size_t textSize(const FieldDef& field, std::string_view text);
+bool textFits(const FieldDef& field, std::string_view text);
+
 // Whether a field of that definition keeps the text or the integer exactly as given, so a
 // loader may store it without converting; toFieldValue decides otherwise.
 bool keepsTextAsIs(const FieldDef& field, std::string_view text);

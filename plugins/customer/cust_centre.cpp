@@ -1,10 +1,10 @@
 #include "plugins/customer/cust_centre.h"
 
 #include "platform/text/stringlist.h"
+#include "plugins/customer/centrerights.h"
 #include "plugins/customer/custmain.h"
 #include "plugins/customer/rules/customerquota.h"
 #include "zaru/core/dialogs.h"
-#include "zaru/core/global.h"
 #include "zaru/forms/pickers/searchdlg.h"
 #include "zaru/forms/search/quicksearchbar.h"
 
@@ -42,11 +42,7 @@ void TCust_CentreFm::InitData()
     SettingsName = "CustomerIni";
     RelatedItemsIni = "ItemCustomer.ini";
     BtnSMS->setVisible(true);
-    NExportList->setVisible(TGlobal::GetInstance()->Group.find("A0") != std::string::npos);
-    IServicesInterface* services = GetFormServices();
-    MIShareState->setVisible(services->CheckFunctionName("业务.*资料共享"));
-    MIAssignTo->setVisible(services->CheckFunctionName("业务.*资料分配"));
-    MITransTo->setVisible(services->CheckFunctionName("业务.*资料转移"));
+    ShowCentreRightsByUser(*this);
     TWCentreFm::InitData();
 }
 

@@ -1,11 +1,21 @@
 #include "plugins/customer/cust_suppliercentre.h"
 
+#include "plugins/customer/centrerights.h"
 #include "plugins/customer/custmain.h"
+#include "zaru/controls/dbgrid/kvbdbgrid.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 TCust_SupplierCentreFm::TCust_SupplierCentreFm(QWidget* Parent)
     : TWCentreFm(Parent)
 {
     setWindowTitle("供应商中心");
+    // Both centres are the same form with the same grid, whose layout file would be one: the
+    // customer centre keeps that file (and the layouts users made in it), the suppliers get
+    // their own, named the same way.
+    KVBDBGridMain->SetFormatFileName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+        + ".SupplierCentre." + KVBDBGridMain->objectName());
 }
 
 IConnection* TCust_SupplierCentreFm::GetFormConnection()
@@ -24,5 +34,6 @@ void TCust_SupplierCentreFm::InitData()
     ReceiptType = "供应商";
     RelatedItemsIni = "ItemSupplier.ini";
     SettingsName = "SupplierIni";
+    ShowCentreRightsByUser(*this);
     TWCentreFm::InitData();
 }

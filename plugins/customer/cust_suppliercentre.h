@@ -1,6 +1,8 @@
 #pragma once
 
-// The supplier centre: the generic centre over the suppliers, with their contacts and follow-ups.
+// The supplier centre: the generic centre over the suppliers, with their contacts and follow-ups,
+// the rights menu as far as the user's rights go (as in the customer centre) and a column layout of
+// its own.
 
 #include "zaru/forms/centre/wcentrefm.h"
 

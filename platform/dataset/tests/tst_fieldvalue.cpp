@@ -100,6 +100,36 @@ TEST(FieldValue, WritesConvertToTheFieldsType)
     }
 }
 
+// A text the field would cut is known before it is written, measured as the field counts.
+TEST(FieldValue, ATextsSizeIsMeasuredAsTheFieldCountsIt)
+{
+    const struct {
+        const char* what;
+        FieldType type;
+        int size;
+        const char* text;
+        std::size_t measured;
+        bool fits;
+    } cases[] = {
+        {"letters one each", FieldType::String, 5, "hello", 5, true},
+        {"one letter over", FieldType::String, 5, "hello!", 6, false},
+        {"Chinese two each", FieldType::String, 4, "张三李", 6, false},
+        {"Chinese to the byte", FieldType::String, 4, "张三", 4, true},
+        {"beyond the BMP four", FieldType::String, 4, "\U00020000", 4, true},
+        {"wide counts characters", FieldType::WideString, 3, "张三李", 3, true},
+        {"no size, no limit", FieldType::String, 0, "any length at all", 17, true},
+        {"a memo has no limit", FieldType::Memo, 2, "long text", 9, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FieldDef field {"v", c.type, c.size};
+        EXPECT_EQ(textSize(field, c.text), c.measured);
+        EXPECT_EQ(textFits(field, c.text), c.fits);
+        // What fits is kept whole, and only that.
+        EXPECT_EQ(toFieldValue(field, c.text) == Variant(c.text), c.fits);
+    }
+}
+
 TEST(FieldValue, NullReadsAsEmptyZeroFalseAndTheZeroDate)
 {
     for (int t = 0; t < static_cast<int>(FieldType::Variant); ++t) {

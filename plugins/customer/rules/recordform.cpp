@@ -3,6 +3,7 @@
 #include "platform/text/datetime.h"
 #include "platform/text/encoding.h"
 #include "platform/text/sqlquote.h"
+#include "zaru/controls/inputs/panelbinding.h"
 
 #include <QString>
 
@@ -34,7 +35,7 @@ std::optional<std::string> TRecordRules::MemoRefusal(const std::string& Text)
         return "内容未填写！";
     const std::size_t bytes = MemoBytes(Text);
     if (bytes > MaxMemoBytes)
-        return "内容共" + std::to_string(bytes) + "字符，已超过最大长度限制！";
+        return TPanelBinding::TextTooLongMessage("内容", bytes);
     return std::nullopt;
 }
 

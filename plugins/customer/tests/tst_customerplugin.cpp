@@ -30,6 +30,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 const char* const kFunctions[] = {"业务.客户中心", "业务.客户", "业务.*资料共享", "业务.*资料分配", "业务.*资料转移",
@@ -404,8 +407,25 @@ protected:
     QObject plugIn;
 };
 
-// Both centres open by their links over what sales may see, with their staged tabs; the customer
-// centre's rights menu follows the function rights and the export list is for administrators.
+std::string readBytes(const QString& File)
+{
+    std::ifstream in(File.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The items of a centre's rights menu shown, by caption.
+std::vector<std::string> RightsShown(TWCentreFm& Centre)
+{
+    std::vector<std::string> captions;
+    for (QAction* item : Centre.PopupMenuRights->actions())
+        if (item->isVisible() && !item->isSeparator())
+            captions.push_back(item->text().toStdString());
+    return captions;
+}
+
+// Both centres open by their links over what sales may see, with their staged tabs; their rights
+// menus follow the function rights and the export list is for administrators. Each keeps its own
+// column layout.
 TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
 {
     server_.addSqlFile("业务.客户中心", stagedFile("SQL/业务.客户中心.sql"));
@@ -445,7 +465,12 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
     };
     EXPECT_GT(customers->Panel3->ComboBoxSearchField->count(), 10);
     EXPECT_EQ(columnNames(*customers), std::vector<std::string> {});
+    // The layout file users already have stays the customer centre's.
+    const QString customerLayout = customers->KVBDBGridMain->GetFileName();
+    EXPECT_TRUE(customerLayout.endsWith(".Centre.KVBDBGridMain.FMT")) << customerLayout.toStdString();
     delete shown.data();
+    const std::string customerColumns = readBytes(customerLayout);
+    ASSERT_FALSE(customerColumns.empty());
 
     registry->WGC_Navigate(nullptr, "app://SupplierCentre");
     auto* suppliers = qobject_cast<TWCentreFm*>(shown.data());
@@ -456,13 +481,26 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
     EXPECT_EQ(suppliers->ListDataset->fieldByName("vCustomerName").asString(), "杭州西湖包装材料有限公司");
     EXPECT_EQ(suppliers->PageControl->count(), 2);
     EXPECT_EQ(columnNames(*suppliers), std::vector<std::string> {});
+    EXPECT_EQ(RightsShown(*suppliers), (std::vector<std::string> {"转移", "导出明细"}));
+    EXPECT_TRUE(suppliers->BtnRightsAction->isVisible());
+    // A column moved in the supplier centre stays there.
+    TKVBDBGrid* grid = suppliers->KVBDBGridMain;
+    EXPECT_NE(grid->GetFileName(), customerLayout);
+    grid->Columns().Move(grid->Columns().Count() - 1, 0);
+    const QString movedFirst = grid->Columns().Items(0)->FieldName();
+    delete shown.data();
+    EXPECT_EQ(readBytes(customerLayout), customerColumns);
+    registry->WGC_Navigate(nullptr, "app://SupplierCentre");
+    suppliers = qobject_cast<TWCentreFm*>(shown.data());
+    ASSERT_NE(suppliers, nullptr);
+    EXPECT_EQ(suppliers->KVBDBGridMain->Columns().Items(0)->FieldName(), movedFirst);
 
     client->UnregisterFromHost(registry);
     TCRMFunctions::SetCheckRightsFunc({});
 }
 
-// The customer centre as the manager works in it: a customer added or deleted from it is counted
-// at once.
+// The customer centre as the manager works in it: a customer added or deleted from it, or in a
+// card it opened for another, is counted at once, and 刷新 counts again.
 TEST_F(ManagersCentreTest, TheCentreCountsANewOrDeletedCustomerAtOnce)
 {
     TCRMFunctions* registry = TCRMFunctions::GetInstance();
@@ -489,6 +527,42 @@ TEST_F(ManagersCentreTest, TheCentreCountsANewOrDeletedCustomerAtOnce)
     centre->BtnDelete->trigger();
     EXPECT_EQ(centre->PagingBar->LabelCount->text().toStdString(), countText(before));
     EXPECT_EQ(centre->ListDataset->recordCount(), before);
+
+    // A card opened to change one customer adds another: counted as soon as the card is closed.
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFm*>(form);
+        ASSERT_NE(card, nullptr);
+        card->BtnCancel->click();
+        card->BtnNew->click();
+        card->findChild<QLineEdit*>("EditCustomerName")->setText("上海第二新客户有限公司");
+        card->BtnSave->click();
+        EXPECT_EQ(card->EditState, TWEditorFm::esBrowse);
+        card->close();
+    };
+    centre->BtnEdit->trigger();
+    EXPECT_EQ(centre->PagingBar->LabelCount->text().toStdString(), countText(before + 1));
+    EXPECT_EQ(centre->ListDataset->recordCount(), before + 1);
+
+    // The same card deletes it again.
+    ASSERT_TRUE(
+        centre->ListDataset->locate("vCustomerName", tarvix::dataset::Variant(std::string("上海第二新客户有限公司"))));
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFm*>(form);
+        ASSERT_NE(card, nullptr);
+        card->BtnCancel->click();
+        card->BtnDelete->click();
+    };
+    centre->BtnEdit->trigger();
+    onModal = nullptr;
+    EXPECT_EQ(scalar("select count(*) from Cust_Customer where vCustomerName = '上海第二新客户有限公司'").asInteger(), 0);
+    EXPECT_EQ(centre->PagingBar->LabelCount->text().toStdString(), countText(before));
+    EXPECT_EQ(centre->ListDataset->recordCount(), before);
+
+    // 刷新 counts what others added meanwhile.
+    exec("insert into Cust_Customer (vCustomerName, vOwner) values ('北京他人新增有限公司', 'manager')");
+    centre->BtnRefresh->trigger();
+    EXPECT_EQ(centre->PagingBar->LabelCount->text().toStdString(), countText(before + 1));
+    EXPECT_EQ(centre->ListDataset->recordCount(), before + 1);
     client->UnregisterFromHost(registry);
 }
 

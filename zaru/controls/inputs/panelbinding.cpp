@@ -11,6 +11,7 @@
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/controls/inputs/treeinputs.h"
 #include "zaru/core/clientutils.h"
+#include "zaru/core/dataenvironment.h"
 #include "zaru/core/dialogs.h"
 
 #include <QDateEdit>
@@ -34,6 +35,20 @@ std::string trimmedOf(const QString& text)
 std::string trimmedOf(const std::string& text)
 {
     return std::string(tarvix::text::trimmed(text));
+}
+
+// A text longer than its column holds: the field would cut it without a word.
+struct TextTooLong {
+    std::string field;
+    std::size_t size;
+};
+
+// Writes a text into its field, or refuses it whole when the field would cut it.
+void setText(Field& field, std::string_view text)
+{
+    if (!tarvix::dataset::textFits(field.definition(), text))
+        throw TextTooLong {field.fieldName(), tarvix::dataset::textSize(field.definition(), text)};
+    field.setAsString(text);
 }
 
 // What one kind of control does; a missing step leaves the control alone.
@@ -101,7 +116,7 @@ const std::vector<Binding>& bindings()
             }});
         t.push_back({is<TFieldEdit>(), byTextHint,
             [](QWidget* w, TDataSet& d, const std::string&) {
-                fieldOf(w, d, byTextHint).setAsString(trimmedOf(as<TFieldEdit>(w)->text()));
+                setText(fieldOf(w, d, byTextHint), trimmedOf(as<TFieldEdit>(w)->text()));
             },
             [](QWidget* w, TDataSet& d, const std::string&) {
                 as<TFieldEdit>(w)->setText(QString::fromStdString(fieldOf(w, d, byTextHint).asString()));
@@ -110,7 +125,7 @@ const std::vector<Binding>& bindings()
             [](QWidget* w) { return trimmedOf(as<TFieldEdit>(w)->text()); }});
         t.push_back({is<TFieldComboBox>(), byTextHint,
             [](QWidget* w, TDataSet& d, const std::string&) {
-                fieldOf(w, d, byTextHint).setAsString(textOf(as<TFieldComboBox>(w)->currentText()));
+                setText(fieldOf(w, d, byTextHint), textOf(as<TFieldComboBox>(w)->currentText()));
             },
             [](QWidget* w, TDataSet& d, const std::string&) {
                 auto* combo = as<TFieldComboBox>(w);
@@ -188,7 +203,7 @@ const std::vector<Binding>& bindings()
             [](QWidget* w, TDataSet& d, const std::string&) {
                 auto* radio = as<TFieldRadioButton>(w);
                 if (radio->isChecked())
-                    fieldOf(w, d, byHint).setAsString(textOf(radio->text()));
+                    setText(fieldOf(w, d, byHint), textOf(radio->text()));
             },
             [](QWidget* w, TDataSet& d, const std::string&) {
                 auto* radio = as<TFieldRadioButton>(w);
@@ -208,7 +223,7 @@ const std::vector<Binding>& bindings()
             nullptr, nullptr});
         t.push_back({is<TFieldMemo>(), byHint,
             [](QWidget* w, TDataSet& d, const std::string&) {
-                fieldOf(w, d, byHint).setAsString(textOf(as<TFieldMemo>(w)->toPlainText()));
+                setText(fieldOf(w, d, byHint), textOf(as<TFieldMemo>(w)->toPlainText()));
             },
             [](QWidget* w, TDataSet& d, const std::string&) {
                 as<TFieldMemo>(w)->setPlainText(QString::fromStdString(fieldOf(w, d, byHint).asString()));
@@ -238,11 +253,11 @@ const std::vector<Binding>& bindings()
                 auto* edit = as<TKVBSuperEdit>(w);
                 if (!sameName(edit->NoField, key))
                     if (Field* no = superField(d, edit->NoField))
-                        no->setAsString(trimmedOf(edit->GetNo()));
+                        setText(*no, trimmedOf(edit->GetNo()));
                 if (Field* value = superField(d, edit->ValueField))
-                    value->setAsString(trimmedOf(edit->GetValue()));
+                    setText(*value, trimmedOf(edit->GetValue()));
                 if (Field* code = superField(d, edit->CodeField))
-                    code->setAsString(trimmedOf(edit->GetCode()));
+                    setText(*code, trimmedOf(edit->GetCode()));
             },
             [](QWidget* w, TDataSet& d, const std::string& key) {
                 auto* edit = as<TKVBSuperEdit>(w);
@@ -261,7 +276,7 @@ const std::vector<Binding>& bindings()
             [](QWidget* w) { return as<TKVBSuperEdit>(w)->GetValue(); }});
         t.push_back({is<TCheckListBox>(), byHint,
             [](QWidget* w, TDataSet& d, const std::string&) {
-                fieldOf(w, d, byHint).setAsString(textOf(as<TCheckListBox>(w)->CheckedTexts().join('&')));
+                setText(fieldOf(w, d, byHint), textOf(as<TCheckListBox>(w)->CheckedTexts().join('&')));
             },
             [](QWidget* w, TDataSet& d, const std::string&) {
                 auto* list = as<TCheckListBox>(w);
@@ -309,6 +324,17 @@ QList<QWidget*> childControls(QWidget* panel)
     return panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The caption a message names a control's field by: the control's own caption (the hint of an
+// input that names its column in its text hint), else the field dictionary's.
+std::string captionOf(QWidget* control, const std::string& field)
+{
+    const std::string hint = HintOf(control);
+    if (!hint.empty() && !sameName(hint, field) && sameName(TextHintOf(control), field))
+        return hint;
+    const std::string caption = TDataEnvironment::GetInstance()->GetTitleCaption(field);
+    return sameName(caption, "NotVisible") ? field : caption;
+}
+
 enum class Direction { Save, Read };
 
 bool walk(QWidget* panel, TDataSet& data, const std::string& key, Direction direction)
@@ -332,6 +358,9 @@ bool walk(QWidget* panel, TDataSet& data, const std::string& key, Direction dire
             continue;
         try {
             step(control, data, key);
+        } catch (const TextTooLong& refused) {
+            ShowMessage(TPanelBinding::TextTooLongMessage(captionOf(control, refused.field), refused.size));
+            return false;
         } catch (const std::exception&) {
             ShowMessage("字段：" + field + (direction == Direction::Save ? " 保存错误！" : " 读取错误！"));
             return false;
@@ -387,6 +416,11 @@ std::string TPanelBinding::GetInputValue(TForm* Form, const std::string& Control
         return {};
     const Binding* binding = bindingOf(control);
     return binding && binding->value ? binding->value(control) : std::string();
+}
+
+std::string TPanelBinding::TextTooLongMessage(const std::string& Caption, std::size_t Size)
+{
+    return Caption + "共" + std::to_string(Size) + "字符，已超过最大长度限制！";
 }
 
 // TClientUtils' panel operations are these, kept here so the core needs nothing of the controls.

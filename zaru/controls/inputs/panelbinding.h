@@ -16,6 +16,7 @@
 #include "zaru/core/interfaces/platformtypes.h"
 #include "zaru/core/zaru_global.h"
 
+#include <cstddef>
 #include <string>
 
 class TPanelBinding {
@@ -25,7 +26,8 @@ public:
     // The visible, enabled, bound controls of Panel (group boxes and panels entered) into the
     // current record, which the caller has put into edit or insert state. Key is never written
     // through a lookup edit's NoField. A control that fails shows "字段：" + field + " 保存错误！",
-    // ends the walk of its panel, and the answer is false.
+    // ends the walk of its panel, and the answer is false. A text its column cannot hold whole is
+    // refused the same way, with TextTooLongMessage, rather than cut.
     ZARU_EXPORT static bool SavePanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);
     // The visible bound controls of Panel from the current record; " 读取错误！" on failure.
     ZARU_EXPORT static bool ReadPanelData(TControl* Panel, TDataSet* DataSet, const std::string& Key);
@@ -34,4 +36,7 @@ public:
     ZARU_EXPORT static bool ClearControl(TControl* Panel);
     // The value of Form's control named ControlName as text; empty when there is none.
     ZARU_EXPORT static std::string GetInputValue(TForm* Form, const std::string& ControlName);
+    // Caption + "共" + Size + "字符，已超过最大长度限制！": a text of that size (as its column
+    // counts, a Chinese character two) is longer than the column holds.
+    ZARU_EXPORT static std::string TextTooLongMessage(const std::string& Caption, std::size_t Size);
 };

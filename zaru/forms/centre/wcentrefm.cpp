@@ -58,7 +58,7 @@ TWCentreFm::TWCentreFm(QWidget* Parent)
 
     WireRecordButtons(
         [this] { BtnEditClick(BtnNew); }, [this] { BtnEditClick(BtnEdit); }, [this] { BtnEditClick(BtnDelete); });
-    BtnRefresh = AddTool("BtnRefresh", "刷新", QStyle::SP_BrowserReload, [this] { RefreshPage(); });
+    BtnRefresh = AddTool("BtnRefresh", "刷新", QStyle::SP_BrowserReload, [this] { RecountPage(); });
     W7ToolBar1->addSeparator();
 
     PopupMenuRights = new QMenu(this);
@@ -408,10 +408,8 @@ void TWCentreFm::BtnEditClick(QAction* Sender)
     const std::int32_t remembered = CurrentKey;
     Navigate(TCentreSQL::RecordLink(
         ReceiptLink, Sender ? HintOf(Sender) : std::string(), adding ? 0 : CurrentKey, ListDatasetName.toStdString()));
-    // A record added or deleted changes the total, which only a first page counts.
-    if (adding || deleting)
-        Paging.Restart();
-    RefreshPage();
+    // The card may have added or deleted records, whatever it was opened for.
+    RecountPage();
     if (!deleting && ListHasRecords())
         ListDataset->locate(KeyField, tarvix::dataset::Variant(remembered));
 }
@@ -483,7 +481,8 @@ TCentreBulkActions::TContext TWCentreFm::BulkContext()
     context.RecordTotal = Paging.RecordTotal();
     context.CheckCanTrans
         = [this](const std::string& NewOwner, const std::string& Keys) { return CheckCanTrans(NewOwner, Keys); };
-    context.RefreshPage = [this] { RefreshPage(); };
+    // An action may take records out of what the user sees (a transfer, sharing switched off).
+    context.RefreshPage = [this] { RecountPage(); };
     return context;
 }
 

@@ -101,7 +101,8 @@ bool TPagingBar::FollowPageSizeItems(const std::vector<std::int32_t>& Sizes)
 void TPagingBar::ShowCount()
 {
     LabelCount->setText(QString::fromStdString(FState.CountText()));
-    EditPage->setText("1");
+    // 1 after a fresh start; a recount keeps the page shown (or the last one left).
+    EditPage->setText(QString::number(FState.PageNo()));
 }
 
 void TPagingBar::UpdateActions()

@@ -20,6 +20,8 @@ void TPagingState::Restart()
 void TPagingState::TakeCount()
 {
     FPageCount = FRecordTotal / FPageSize + (FRecordTotal % FPageSize != 0 ? 1 : 0);
+    if (FPageNo > FPageCount)
+        FPageNo = FPageCount > 0 ? FPageCount : 1;
 }
 
 std::string TPagingState::CountText() const

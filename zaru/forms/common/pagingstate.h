@@ -25,9 +25,12 @@ public:
 
     // A fresh start: page 1, and the next page request counts again.
     void Restart();
+    // The next page request counts again; the page stays (while it still exists after the count).
+    void Recount() { FRecordTotal = 0; }
     // Whether the coming page request carries a count (the total is 0 before it).
     bool NeedsCount() const { return FRecordTotal == 0; }
-    // Called after the page request that counted: the page count follows the total.
+    // Called after the page request that counted: the page count follows the total, and a page
+    // beyond the last becomes the last.
     void TakeCount();
     // The first row of the page, from 0.
     std::int32_t StartID() const { return (FPageNo - 1) * FPageSize; }

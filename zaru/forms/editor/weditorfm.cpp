@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -160,9 +161,15 @@ TWEditorFm::TWEditorFm(QWidget* Parent)
     PanelMaster->setObjectName("PanelMaster");
     auto* masterLayout = new QVBoxLayout(PanelMaster);
     masterLayout->setContentsMargins(2, 2, 2, 2);
-    PageControl1 = new QTabWidget(PanelMaster);
+    // A window made smaller than its sheets scrolls them rather than cutting their inputs off.
+    auto* scroll = new QScrollArea(PanelMaster);
+    scroll->setObjectName("ScrollMaster");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    PageControl1 = new QTabWidget;
     PageControl1->setObjectName("PageControl1");
-    masterLayout->addWidget(PageControl1);
+    scroll->setWidget(PageControl1);
+    masterLayout->addWidget(scroll);
     layout->addWidget(PanelMaster, 1);
     TabSheetBase = AddSheet("基本信息", "TabSheetBase");
 
@@ -252,6 +259,18 @@ void TWEditorFm::FormCreate()
     EditState = esBrowse;
     KeyNo = 0;
     ControlEditState(true);
+    FitSheetsToTheirInputs();
+}
+
+void TWEditorFm::FitSheetsToTheirInputs()
+{
+    // A designed sheet places its inputs itself: it needs room to their right and bottom edges.
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        QWidget* sheet = PageControl1->widget(i);
+        if (!sheet->layout())
+            sheet->setMinimumSize(sheet->childrenRect().bottomRight().x() + 10,
+                sheet->childrenRect().bottomRight().y() + 10);
+    }
 }
 
 void TWEditorFm::InitTBField()
@@ -511,7 +530,16 @@ void TWEditorFm::DoCancel()
 {
     DropPendingRecord();
     EditState = esBrowse;
+    // What was typed and then cancelled must not stay in the controls, where the next save would
+    // store it: they show the stored record again (the one a new record or a copy began from).
+    if (KeyNo == 0 && hasRows(MasterDataset))
+        if (const tarvix::dataset::Field* key = MasterDataset->findField(KeyField))
+            KeyNo = key->asInteger();
     ControlEditState(true);
+    if (hasRows(MasterDataset))
+        ReadData();
+    else
+        ClearData();
 }
 
 void TWEditorFm::ClearData()

@@ -15,6 +15,9 @@
 //   the user typed), so the next save cannot append a second one; a saved record is posted in
 //   the editor's own copy too. A page that fails to save its controls posts nothing.
 // - A deletion the server does not confirm keeps the window open with "删除时出现异常！".
+// - A window made smaller than its sheets scrolls them.
+// - Cancelling shows the stored record again (a cancelled new record or copy goes back to the
+//   record it began from), so nothing cancelled can be saved later.
 // - Closing is idempotent: a window closed by its deletion and again by the registry closes once.
 // - Metadata that fails to load reads as none.
 
@@ -195,6 +198,8 @@ private:
     void InitPopupmenu(QMenu* Menu);
     void AddPrintEntries(QMenu* Menu, const std::vector<TEditorRules::TPrintEntry>& Entries);
     void CommitPendingEdit();
+    // Each designed sheet asks for the room its inputs take, so a smaller window scrolls it.
+    void FitSheetsToTheirInputs();
     // Drops a record left in edit or insert state by a save that did not go through.
     void DropPendingRecord();
     QToolButton* AddButton(QWidget* Panel, const char* Name, const QString& Caption, const char* Hint, int Image);

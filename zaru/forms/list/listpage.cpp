@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QToolBar>
 
+#include <memory>
+
 std::optional<std::int32_t> TListPage::Fetch(IConnection* Connection, TClientDataSet* List, TKVBDBGrid* Grid,
     TPagingState& Paging, TPagingBar* Bar, const std::string& FunctionName, const std::string& TableName,
     const std::string& KeyField, std::string& OrderField, std::string& OrderType, const std::string& Where)
@@ -22,6 +24,9 @@ std::optional<std::int32_t> TListPage::Fetch(IConnection* Connection, TClientDat
         OrderField = KeyField;
     if (OrderType.empty())
         OrderType = " DESC";
+    // A later page carries no count: the count comes first, and may move the page.
+    if (Paging.NeedsCount() && Paging.StartID() != 0)
+        Count(Connection, Paging, Bar, FunctionName, TableName, OrderField, OrderType, Where);
     const bool counting = Paging.NeedsCount();
     Connection->OpenPageQueryEx(List, FunctionName, TableName, OrderField, OrderType, Where, Paging.StartID(),
         Paging.PageSize(), Paging.RecordTotalRef());
@@ -34,6 +39,18 @@ std::optional<std::int32_t> TListPage::Fetch(IConnection* Connection, TClientDat
         return std::nullopt;
     const tarvix::dataset::Field* key = List->findField(KeyField);
     return key && !List->isEmpty() ? key->asInteger() : 0;
+}
+
+void TListPage::Count(IConnection* Connection, TPagingState& Paging, TPagingBar* Bar, const std::string& FunctionName,
+    const std::string& TableName, const std::string& OrderField, const std::string& OrderType, const std::string& Where)
+{
+    const std::unique_ptr<TClientDataSet> none(Connection->NewClientDataSet(nullptr));
+    Paging.Recount();
+    Connection->OpenPageQueryEx(
+        none.get(), FunctionName, TableName, OrderField, OrderType, Where, 0, 0, Paging.RecordTotalRef());
+    Paging.TakeCount();
+    Bar->ShowCount();
+    Bar->UpdateActions();
 }
 
 void TListPage::ForEachSelected(TClientDataSet* List, TKVBDBGrid* Grid, const std::function<void()>& Visit)

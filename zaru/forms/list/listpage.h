@@ -27,12 +27,18 @@ public:
     TListPage() = delete;
 
     // Fetches the page Paging names into List: a sort a title click left is dropped, the order
-    // defaults to the key descending (OrderField and OrderType take the defaults), the server
-    // counts when the total is 0 and the bar then shows the count, and the navigation follows the
-    // page. Answers the current row's key (0 without a row); nothing when the list is not open.
+    // defaults to the key descending (OrderField and OrderType take the defaults), the records are
+    // counted when the total is 0 (Count, before a later page) and the bar then shows the count,
+    // and the navigation follows the page. Answers the current row's key (0 without a row);
+    // nothing when the list is not open.
     static std::optional<std::int32_t> Fetch(IConnection* Connection, TClientDataSet* List, TKVBDBGrid* Grid,
         TPagingState& Paging, TPagingBar* Bar, const std::string& FunctionName, const std::string& TableName,
         const std::string& KeyField, std::string& OrderField, std::string& OrderType, const std::string& Where);
+    // Counts the records afresh and shows the count. The server counts with the first page
+    // only, so the count is asked as an empty first page; the list is not read again.
+    static void Count(IConnection* Connection, TPagingState& Paging, TPagingBar* Bar, const std::string& FunctionName,
+        const std::string& TableName, const std::string& OrderField, const std::string& OrderType,
+        const std::string& Where);
 
     // Visits the grid's selected rows in the list's order, skipping rows that are gone, without
     // scroll events; the current row is the same afterwards.

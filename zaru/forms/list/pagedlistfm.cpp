@@ -172,6 +172,19 @@ void TPagedListFm::RefreshData()
     RefreshPage();
 }
 
+void TPagedListFm::RecountPage()
+{
+    Paging.Recount();
+    RefreshPage();
+}
+
+void TPagedListFm::Recount()
+{
+    if (ListDataset && ListDataset->active())
+        TListPage::Count(GetFormConnection(), Paging, FPagingBar, FunctionName, TableName, OrderField, OrderType,
+            WhereCondition);
+}
+
 std::optional<std::int32_t> TPagedListFm::FetchPage()
 {
     return TListPage::Fetch(GetFormConnection(), ListDataset, FListGrid, Paging, FPagingBar, FunctionName, TableName,

@@ -61,6 +61,11 @@ public:
     virtual void RefreshData();
     // The current page; counts only when the total is 0.
     virtual void RefreshPage() = 0;
+    // The current page with a fresh count (刷新, and after a card or an action that may have
+    // added or removed records); a page beyond the last becomes the last.
+    void RecountPage();
+    // A fresh count, the page as it is (after a row the window itself appended).
+    void Recount();
     // Reads the metadata, the rights and the page sizes; runs once, before the first load.
     void FormCreate();
     virtual void FormActivate() = 0;

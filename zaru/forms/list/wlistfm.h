@@ -69,7 +69,7 @@ public:
     virtual void BtnDeleteClick();
     virtual void BtnDetailClick();
     virtual void KVBDBGridListDblClick();
-    void BtnRefreshClick() { RefreshPage(); }
+    void BtnRefreshClick() { RecountPage(); }
     void NAdvSearchClick();
     void SearchFrameTreeViewSearchDblClick();
     void NSearchNow_oldClick();

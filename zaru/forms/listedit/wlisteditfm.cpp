@@ -206,8 +206,11 @@ bool TWListEditFm::CheckInputData()
 
 void TWListEditFm::DoEdit()
 {
-    if (ListHasRecords())
-        TRecordPanel::DoEdit();
+    if (!ListHasRecords())
+        return;
+    // Cancelling emptied the panel: the change starts from the row, never from what is left there.
+    ReadMasterData();
+    TRecordPanel::DoEdit();
 }
 
 void TWListEditFm::DoCancel()
@@ -256,11 +259,15 @@ void TWListEditFm::DoSave()
     PrepareList();
     const FlagScope saving(FSaving);
     // A row saved once has its key: saving it again changes that record.
-    if (!PostRecord(GetFormConnection(), ListDataset, TableName, KeyField, CurrentKey == 0, nullptr,
+    const bool adding = CurrentKey == 0;
+    if (!PostRecord(GetFormConnection(), ListDataset, TableName, KeyField, adding, nullptr,
             [this] { return SaveMasterData(); }))
         return;
     EditState = esBrowse;
     ControlEditState(true);
+    // The new row stays in the list as typed; the count takes it in.
+    if (adding)
+        Recount();
 }
 
 void TWListEditFm::DoDeleteData()

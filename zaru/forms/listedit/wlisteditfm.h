@@ -10,8 +10,9 @@
 //
 // Deliberate differences from the window this one follows: a save that fails, or that the server
 // does not confirm, gives up its pending row and stays in its state; a saved new row takes its
-// key, so changing it again updates that record instead of inserting a second one; a deletion the
-// server does not confirm says "删除时出现异常！".
+// key, so changing it again updates that record instead of inserting a second one, and is counted
+// at once; 修改 reads the row into the panel again, so what a cancel emptied is not saved over it;
+// a deletion the server does not confirm says "删除时出现异常！".
 
 #include "platform/dataset/datalink.h"
 #include "zaru/forms/editor/recordpanel.h"
@@ -41,7 +42,7 @@ public:
     void ControlEditState(bool Browse) override;
     virtual bool CheckCanDelete();
     virtual bool CheckInputData();
-    // Edit state, with a row to change.
+    // Edit state, with a row to change, read into the panel again.
     void DoEdit() override;
     virtual void DoDeleteData();
     virtual void DoSave();

@@ -101,6 +101,30 @@ TEST_F(ListTest, PagesCountOnceAndNavigationFollowsThePage)
     EXPECT_EQ(topic(), "主题21");
 }
 
+// 刷新 counts again and stays on its page; a page the count no longer reaches gives the last.
+TEST_F(ListTest, RefreshCountsAgainOnThePageShown)
+{
+    followUps(45);
+    open();
+    window->Panel6->actLast->trigger();
+    exec("insert into Cust_Record (vTopic) values ('新增1'), ('新增2')");
+    window->BtnRefresh->trigger();
+    EXPECT_EQ(label(), "总数:47 / 页数:3");
+    EXPECT_EQ(window->Paging.PageNo(), 3);
+    EXPECT_EQ(window->Panel6->EditPage->text(), "3");
+    EXPECT_EQ(rowsShown(), 7);
+    EXPECT_EQ(topic(), "主题41");
+
+    exec("delete from Cust_Record where iNo > (select min(iNo) + 29 from Cust_Record)");
+    window->BtnRefresh->trigger();
+    EXPECT_EQ(label(), "总数:30 / 页数:2");
+    EXPECT_EQ(window->Paging.PageNo(), 2);
+    EXPECT_EQ(window->Panel6->EditPage->text(), "2");
+    EXPECT_EQ(rowsShown(), 10);
+    EXPECT_EQ(topic(), "主题21");
+    EXPECT_EQ(navigation(), (std::vector<bool> {true, true, false, false}));
+}
+
 TEST_F(ListTest, FullPagesAndAnEmptyList)
 {
     followUps(40);

@@ -3,7 +3,10 @@
 
 #include "zaru/forms/editor/tests/editortesting.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
@@ -252,6 +255,35 @@ TEST_F(EditorTest, PrintMenuAndButtonRights)
     auto empty = editor("测试.卡片二", "测试卡片");
     empty->Open("KeyField=1");
     EXPECT_TRUE(HiddenByCode(empty->BtnPrint));
+}
+
+} // namespace
+
+namespace {
+
+// A window made smaller than a designed sheet scrolls the sheet: every input keeps its size and
+// place and can be reached.
+TEST_F(EditorTest, ASmallWindowScrollsItsSheets)
+{
+    auto e = editor();
+    e->Open("");
+    e->show();
+    e->resize(320, 240);
+    QApplication::processEvents();
+    auto* scroll = e->findChild<QScrollArea*>("ScrollMaster");
+    ASSERT_NE(scroll, nullptr);
+    QWidget* base = e->Sheet("TabSheetBase");
+    const QRect inputs = base->childrenRect();
+    EXPECT_GE(base->width(), inputs.right());
+    EXPECT_GE(base->height(), inputs.bottom());
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+
+    // At its designed size nothing scrolls.
+    e->resize(780, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 } // namespace

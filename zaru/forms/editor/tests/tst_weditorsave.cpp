@@ -178,6 +178,90 @@ TEST_F(EditorSaveTest, AFailedSaveLeavesNothingPending)
     EXPECT_EQ(text("select vName from T_Card where vShortName = '无名'"), "庚");
 }
 
+// A change given up leaves nothing in the controls for a later save to store; a new record or a
+// copy given up goes back to the record it began from.
+TEST_F(EditorSaveTest, WhatWasCancelledIsNeverStored)
+{
+    auto e = editor();
+    e->Open("KeyField=1");
+    e->BtnEdit->click();
+    e->EditShort->setText("abc");
+    e->BtnCancel->click();
+    EXPECT_EQ(e->EditShort->text(), "甲简");
+    e->BtnEdit->click();
+    EXPECT_TRUE(saved(*e));
+    EXPECT_EQ(text("select vShortName from T_Card where iNo = 1"), "甲简");
+
+    for (QToolButton* start : {e->BtnNew, e->BtnCopy}) {
+        SCOPED_TRACE(start->text().toStdString());
+        start->click();
+        ASSERT_EQ(e->EditState, TWEditorFm::esInsert);
+        e->EditName->setText("作废");
+        e->BtnCancel->click();
+        EXPECT_EQ(e->KeyNo, 1);
+        EXPECT_EQ(e->EditName->text(), "甲");
+        EXPECT_EQ(e->StatusText(0), "编号：1");
+        EXPECT_TRUE(e->BtnEdit->isEnabled());
+    }
+
+    // A card opened for a new record only is empty again.
+    auto blank = editor();
+    blank->Open("Action=INSERT");
+    blank->EditName->setText("作废");
+    blank->BtnCancel->click();
+    EXPECT_EQ(blank->EditName->text(), "");
+    EXPECT_EQ(count("select count(*) from T_Card where vName = '作废'"), 0);
+}
+
+// A text longer than its column holds (counted as the column counts: a Chinese character two) is
+// refused with its caption, nothing is stored, and the card keeps the text to be shortened.
+TEST_F(EditorSaveTest, TextLongerThanItsColumnIsRefusedNotCut)
+{
+    auto e = editor();
+    e->Open("KeyField=1&Action=EDIT");
+    const QString wide = QString(26, QChar(0x4E2D));
+    const struct {
+        QLineEdit* edit;
+        QString typed;
+        const char* refusal;
+    } refused[] = {
+        {e->EditShort, QString(51, 'x'), "简称共51字符，已超过最大长度限制！"},
+        {e->EditShort, wide, "简称共52字符，已超过最大长度限制！"},
+        {e->EditName, QString(60, 'y'), "名称共60字符，已超过最大长度限制！"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.refusal);
+        messages_.clear();
+        const QString before = c.edit->text();
+        c.edit->setText(c.typed);
+        EXPECT_FALSE(saved(*e));
+        EXPECT_EQ(messages_, std::vector<std::string>({c.refusal}));
+        EXPECT_EQ(e->EditState, TWEditorFm::esEdit);
+        EXPECT_EQ(c.edit->text(), c.typed);
+        EXPECT_EQ(text("select vName || '/' || vShortName from T_Card where iNo = 1"), "甲/甲简");
+        c.edit->setText(before);
+    }
+    // A memo names its column in its hint: the message takes the field dictionary's caption.
+    messages_.clear();
+    e->MemoText->setPlainText(QString(201, 'z'));
+    EXPECT_FALSE(saved(*e));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("共201字符，已超过最大长度限制！"), std::string::npos) << messages_[0];
+    e->MemoText->setPlainText(QString(200, 'z'));
+    e->EditShort->setText(wide.left(25));
+    EXPECT_TRUE(saved(*e));
+    EXPECT_EQ(text("select vShortName from T_Card where iNo = 1"), wide.left(25).toStdString());
+    EXPECT_EQ(text("select length(vMemo) from T_Card where iNo = 1"), "200");
+
+    // A new record the same.
+    messages_.clear();
+    e->BtnNew->click();
+    e->EditName->setText(QString(51, 'n'));
+    EXPECT_FALSE(saved(*e));
+    EXPECT_EQ(messages_, std::vector<std::string>({"名称共51字符，已超过最大长度限制！"}));
+    EXPECT_EQ(count("select count(*) from T_Card"), 3);
+}
+
 TEST_F(EditorSaveTest, TaskCountOnlyWhenTheOptionSaysSo)
 {
     auto e = editor();

@@ -143,6 +143,7 @@ TEST_F(ListEditTest, ANewRowSavedAndChangedIsOneRecord)
     EXPECT_EQ(w.CurrentKey, key);
     EXPECT_EQ(w.ListDataset->fieldByName("iNo").asInteger(), key);
     EXPECT_EQ(w.ListDataset->recordCount(), 2);
+    EXPECT_EQ(w.Panel6->LabelCount->text(), "总数:2 / 页数:1");
 
     w.BtnEdit->trigger();
     EXPECT_EQ(w.EditState, TWListEditFm::esEdit);
@@ -160,6 +161,25 @@ TEST_F(ListEditTest, ANewRowSavedAndChangedIsOneRecord)
     w.BtnSave->trigger();
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(count("vName = '丁'"), 1);
+    EXPECT_EQ(w.Panel6->LabelCount->text(), "总数:3 / 页数:1");
+}
+
+// A change given up empties the panel; 修改 then starts from the row, so saving stores the row
+// as it was, neither the cancelled text nor the emptied panel.
+TEST_F(ListEditTest, ACancelledChangeIsNotSavedLater)
+{
+    rules({"甲", "乙"});
+    TTestRuleFm& w = open();
+    w.ListDataset->next();
+    w.EditName->setText("改");
+    w.BtnCancel->trigger();
+    EXPECT_EQ(w.EditName->text(), "");
+    w.BtnEdit->trigger();
+    EXPECT_EQ(w.EditName->text(), "乙");
+    EXPECT_EQ(w.ComboKind->currentText(), "甲类");
+    w.BtnSave->trigger();
+    EXPECT_EQ(count("vName = '乙' and vKind = '甲类'"), 1);
+    EXPECT_EQ(count("vName = '改' or vName = ''"), 0);
 }
 
 // The server refuses a row without a name; nothing is left behind, and the good save stores one.
