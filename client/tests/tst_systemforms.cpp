@@ -132,10 +132,12 @@ TEST_F(SystemFormsTest, OptionsAreSavedOnlyAfterEditingQuotedAndAfterEveryPageAg
   EXPECT_EQ(TSystemOptions::GetOptionValue("City", ""), "O'Neil");
 }
 
+// A stored value is left alone unless the user changed it; an option without a row gets the
+// value the window showed for it, so what the window said is what the system then reads.
 TEST_F(SystemFormsTest, OptionsTheWindowCannotShowAsTheyAreStayAsStoredUnlessChanged) {
   server_.exec("update Sys_Options set vKeyValue = '' where vKeyName = 'TransRecord'");
   server_.exec("update Sys_Options set vKeyValue = 'yes' where vKeyName = 'SMSControl'");
-  server_.exec("delete from Sys_Options where vKeyName = 'ShowAlartMsg'");
+  server_.exec("delete from Sys_Options where vKeyName in ('ShowAlartMsg', 'SMSCharControl')");
   const auto yesNo = [](TSys_OptionFm& form, const char* name) {
     return static_cast<QComboBox*>(form.OptionControl(name))->currentText().toStdString();
   };
@@ -152,7 +154,9 @@ TEST_F(SystemFormsTest, OptionsTheWindowCannotShowAsTheyAreStayAsStoredUnlessCha
   EXPECT_EQ(option("CompanyName"), "华天");
   EXPECT_EQ(option("TransRecord"), "");
   EXPECT_EQ(option("SMSControl"), "yes");
-  EXPECT_EQ(option("ShowAlartMsg"), "(missing)");
+  EXPECT_EQ(option("ShowAlartMsg"), "是");
+  EXPECT_EQ(option("SMSCharControl"), "500");
+  EXPECT_EQ(TSystemOptions::GetOptionValue("ShowAlartMsg", ""), "是");
 
   // What the user chooses is stored.
   TSys_OptionFm form;
