@@ -112,6 +112,40 @@ TEST_F(MainMenuManageTest, SavingWritesEveryEntryAndGrantsNewOnesToAdministrator
   EXPECT_EQ(saved.rows[1][5].asText(), "A0");
 }
 
+// A row is written only where its entry differs from what the row shows: an empty alias (the
+// name shows) stays '', a NULL order stays NULL, columns the list does not edit are never sent,
+// and the visibility of a function the user has no right to (listed as hidden) stays as stored.
+TEST_F(MainMenuManageTest, SavingWritesOnlyWhatDiffersFromTheRow) {
+  server_.exec("INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vReceiptLink, "
+               "vGuide, bVisible) VALUES ('甲.一', '', NULL, 1, '', '', NULL, 1), "
+               "('甲.二', '甲.二', '10.02', 0, 'A0', '', '', 1), ('乙.三', '乙.三', '20.01', 0, 'B1', '', '', 1), "
+               "('乙.四', '乙.四', '20.02', 0, 'A0', '', '', 0)");
+  for (const char* name : {"甲.一", "甲.二", "乙.三", "乙.四"}) registerFunction(name);
+  prepare();
+  const auto table = [&] {
+    std::vector<std::string> lines;
+    for (const auto& row : rows("SELECT vFunctionName, vAlias, vOrder, bVisible, vReceiptLink, vGuide "
+                                "FROM Sys_Functions WHERE vFunctionName LIKE '_.%' ORDER BY iNo")
+                               .rows) {
+      std::string line;
+      for (const auto& cell : row) line += (cell.isNull() ? std::string("<null>") : cell.asText()) + "|";
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const auto entry = [&](const char* name) {
+    for (const auto& e : manage_.GetList())
+      if (e->FunctionName == name) return e.get();
+    throw std::runtime_error(name);
+  };
+  EXPECT_FALSE(entry("乙.三")->Visible);  // not the administrator's
+  entry("甲.二")->Alias = "甲.第二";
+  entry("乙.四")->Visible = true;
+  ASSERT_TRUE(manage_.UpdateDataBase());
+  EXPECT_EQ(table(), (std::vector<std::string>{"甲.一||<null>|1||<null>|", "甲.二|甲.第二|10.02|1|||",
+                                               "乙.三|乙.三|20.01|1|||", "乙.四|乙.四|20.02|1|||"}));
+}
+
 TEST_F(MainMenuManageTest, GroupsInTheOrderOfTheirFirstFunction) {
   server_.exec("UPDATE Sys_Functions SET bShare = 1");
   for (const auto& [name, order] : std::vector<std::pair<const char*, const char*>>{
