@@ -29,14 +29,14 @@ void TXLSExportClass::ApplinkInit(TObject*, const char* Params, bool&) {
   // judges that it only reads, and before anything is asked of the user.
   const InterfacePtr<IConnectionEx> connection = Supports<IConnectionEx>(TUtils::GetConnectionInterface());
   if (!connection) {
-    MessageDlg("不能导出这个列表：连接不能只读地执行语句", TMsgDlgType::mtError, mbOK);
+    MessageBoxDlg("不能导出这个列表：连接不能只读地执行语句", "错误提示", TMsgDlgType::mtError, mbOK);
     return;
   }
   std::unique_ptr<TClientDataSet> rows;
   try {
     rows = connection->OpenReadOnlyQuery(list.SQL);
   } catch (const std::exception& e) {
-    MessageDlg(std::string("不能导出这个列表：") + e.what(), TMsgDlgType::mtError, mbOK);
+    MessageBoxDlg(std::string("不能导出这个列表：") + e.what(), "错误提示", TMsgDlgType::mtError, mbOK);
     return;
   }
   const QString title = QString::fromStdString(list.Title.empty() ? "导出列表" : list.Title);

@@ -478,6 +478,8 @@ TEST_F(MainFormTest, AnExportLinkRunsOnlyAStatementThatReads) {
   EXPECT_EQ(untouched(), before);
   EXPECT_EQ(asked, 0);
   ASSERT_EQ(messages_.size(), 3u);
-  for (const ShownMessage& shown : messages_)
+  for (const ShownMessage& shown : messages_) {
+    EXPECT_EQ(shown.Caption, "错误提示");
     EXPECT_EQ(shown.Msg.rfind("不能导出这个列表：", 0), 0u) << shown.Msg;
+  }
 }
