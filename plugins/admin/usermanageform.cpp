@@ -464,12 +464,12 @@ void TFmSys_UserManage::SpeedButtonOKClick()
         if (!batch.empty() && !GetClientConnection()->ExecSQL(batch))
             throw std::runtime_error("权限保存失败");
     } catch (const std::exception& error) {
-        ReloadAfterSave();
         ShowMessage(error.what());
+        ReloadAfterSave();
         return;
     }
-    ReloadAfterSave();
     ShowMessage("权限已经保存, 用户下次登录生效！");
+    ReloadAfterSave();
 }
 
 std::vector<std::string> TFmSys_UserManage::RightsStatements()
