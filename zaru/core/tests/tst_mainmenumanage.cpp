@@ -86,7 +86,7 @@ TEST_F(MainMenuManageTest, AnEmptiedRoleTableGetsTheAdministratorsRoleOnce) {
   EXPECT_EQ(groups.rows[0][3].asText(), "," + scalar("SELECT iUserNo FROM Sys_SystemUser WHERE vUserName='admin'").asText() + ",");
 }
 
-TEST_F(MainMenuManageTest, SavingWritesEveryEntryAndGrantsNewOnesToAdministrators) {
+TEST_F(MainMenuManageTest, SavingWritesWhatChangedAndGrantsNewOnesToAdministrators) {
   server_.exec("INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups) "
                "VALUES ('客户.客户中心', '旧.名', '01.01', 1, 'B1')");
   registerFunction("客户.客户中心", "05.01");
