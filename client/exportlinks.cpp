@@ -25,10 +25,23 @@ void TXLSExportClass::ApplinkInit(TObject*, const char* Params, bool&) {
     MessageDlg("导出列表的链接没有语句", TMsgDlgType::mtError, mbOK);
     return;
   }
+  // The link may come from data (a message's link): the statement runs only when the database
+  // judges that it only reads, and before anything is asked of the user.
+  const InterfacePtr<IConnectionEx> connection = Supports<IConnectionEx>(TUtils::GetConnectionInterface());
+  if (!connection) {
+    MessageBoxDlg("不能导出这个列表：连接不能只读地执行语句", "错误提示", TMsgDlgType::mtError, mbOK);
+    return;
+  }
+  std::unique_ptr<TClientDataSet> rows;
+  try {
+    rows = connection->OpenReadOnlyQuery(list.SQL);
+  } catch (const std::exception& e) {
+    MessageBoxDlg(std::string("不能导出这个列表：") + e.what(), "错误提示", TMsgDlgType::mtError, mbOK);
+    return;
+  }
   const QString title = QString::fromStdString(list.Title.empty() ? "导出列表" : list.Title);
   std::string file;
   if (!AskExportWorkbook(title, file)) return;
-  const std::unique_ptr<TClientDataSet> rows = TUtils::GetConnectionInterface()->OpenQuery(list.SQL);
   if (!rows->active()) {
     MessageDlg("导出失败，列表的语句没有返回数据：" + file, TMsgDlgType::mtError, mbOK);
     return;

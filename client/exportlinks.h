@@ -1,7 +1,8 @@
 #pragma once
 
 // The shell's answers to the export links of the centre windows: "导出列表" (XLSExport) writes
-// the list statement the link carries into an .xlsx file the user names and opens it; "输出报表"
+// the list statement the link carries into an .xlsx file the user names and opens it, running the
+// statement only when the database judges that it only reads; "输出报表"
 // (ExecuteReport) names a report of a report engine, which the system does not have, and says so
 // rather than dropping the link unseen.
 

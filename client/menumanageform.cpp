@@ -161,7 +161,11 @@ std::vector<TMenuTreeGroup> TFmSys_MenuManage::TreeGroups() const {
   return groups;
 }
 
-void TFmSys_MenuManage::ApplyTree() { ApplyMenuTree(TreeGroups()); }
+void TFmSys_MenuManage::ApplyTree() {
+  // Renamed or re-checked entries keep their orders; moved ones are numbered afresh, all of them.
+  const std::vector<TMenuTreeGroup> groups = TreeGroups();
+  ApplyMenuTree(groups, MenuArrangementChanged(groups, LoadMenuTree(FManage, false)));
+}
 
 void TFmSys_MenuManage::SaveDataBase() {
   ApplyTree();

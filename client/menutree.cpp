@@ -29,18 +29,37 @@ TGroupCheck GroupCheckState(const TMenuTreeGroup& Group) {
   return checked == static_cast<long>(Group.Items.size()) ? TGroupCheck::Checked : TGroupCheck::Partly;
 }
 
-void ApplyMenuTree(const std::vector<TMenuTreeGroup>& Groups) {
+void ApplyMenuTree(const std::vector<TMenuTreeGroup>& Groups, bool Renumber) {
   int number = 101;
   for (const TMenuTreeGroup& group : Groups) {
     if (group.Items.empty()) continue;
     const std::string groupNo = std::to_string(number++);
     for (std::size_t n = 0; n < group.Items.size(); ++n) {
       const TMenuTreeItem& item = group.Items[n];
-      item.Entry->Order = groupNo + "." + std::to_string(n + 101);
+      if (Renumber) item.Entry->Order = groupNo + "." + std::to_string(n + 101);
       item.Entry->Alias = group.Caption + "." + item.Caption;
       item.Entry->Visible = item.Checked;
     }
   }
+}
+
+namespace {
+
+// The entries of each group with entries, in tree order.
+std::vector<std::vector<const TMenuAttrib*>> Arrangement(const std::vector<TMenuTreeGroup>& Groups) {
+  std::vector<std::vector<const TMenuAttrib*>> arrangement;
+  for (const TMenuTreeGroup& group : Groups) {
+    if (group.Items.empty()) continue;
+    arrangement.emplace_back();
+    for (const TMenuTreeItem& item : group.Items) arrangement.back().push_back(item.Entry);
+  }
+  return arrangement;
+}
+
+}  // namespace
+
+bool MenuArrangementChanged(const std::vector<TMenuTreeGroup>& Tree, const std::vector<TMenuTreeGroup>& Stored) {
+  return Arrangement(Tree) != Arrangement(Stored);
 }
 
 TMenuDrop MenuDropAction(bool DraggedIsGroup, bool TargetIsGroup, bool TargetIsParentOrSelf) {

@@ -30,10 +30,14 @@ enum class TGroupCheck { Unchecked = 1, Checked = 2, Partly = 3 };
 // Checked when every item is, partly when some are, unchecked when none are or there are none.
 TGroupCheck GroupCheckState(const TMenuTreeGroup& Group);
 
-// Every group with items gets the next number from 101; its items, counted from 0 as n, get the
-// order "<group>.<n + 101>", the alias "<group caption>.<item caption>" and their check as
-// visibility.
-void ApplyMenuTree(const std::vector<TMenuTreeGroup>& Groups);
+// Every item gets the alias "<group caption>.<item caption>" and its check as visibility. With
+// Renumber every group with items gets the next number from 101 and its items, counted from 0 as
+// n, the order "<group>.<n + 101>"; without it the orders stay as they are.
+void ApplyMenuTree(const std::vector<TMenuTreeGroup>& Groups, bool Renumber);
+
+// Whether the tree holds its entries in other groups or another order than the manager lists them
+// (Stored, from LoadMenuTree without defaults): only then do the orders have to change.
+bool MenuArrangementChanged(const std::vector<TMenuTreeGroup>& Tree, const std::vector<TMenuTreeGroup>& Stored);
 
 // What dropping a dragged node on a target node does.
 enum class TMenuDrop {

@@ -60,13 +60,21 @@ int NumberOptionValue(const std::string& Text) {
   return tarvix::text::parseInteger(Text).value_or(DefaultSMSCharControl);
 }
 
-TOptionValues ChangedOptionValues(const TOptionValues& Shown, const TOptionValues& Edited) {
-  TOptionValues changed;
+std::set<std::string> MissingOptionNames(tarvix::dataset::ClientDataSet& Rows) {
+  std::set<std::string> missing;
+  for (const TOptionField& field : OptionFields())
+    if (!HasRow(Rows, field.Name)) missing.insert(field.Name);
+  return missing;
+}
+
+TOptionValues OptionValuesToSave(const TOptionValues& Shown, const TOptionValues& Edited,
+                                 const std::set<std::string>& Missing) {
+  TOptionValues save;
   for (const auto& [name, value] : Edited) {
     const auto shown = Shown.find(name);
-    if (shown == Shown.end() || shown->second != value) changed[name] = value;
+    if (Missing.count(name) || shown == Shown.end() || shown->second != value) save[name] = value;
   }
-  return changed;
+  return save;
 }
 
 std::string OptionSaveStatement(const std::string& Name, const std::string& Value, bool RowExists) {

@@ -127,6 +127,7 @@ void TSys_OptionFm::FormCreate() {
   }
   std::unique_ptr<TClientDataSet> rows = TUtils::GetConnectionInterface()->OpenQuery("select * from Sys_Options");
   LoadValues(ReadOptionValues(*rows));
+  FMissing = MissingOptionNames(*rows);
   for (const TFramePage& page : FFrames)
     if (InterfacePtr<IOptionFrame> frame = ObjectSupports<IOptionFrame>(page.Frame)) frame->LoadOptions("默认");
   SetEditMode(false);
@@ -193,7 +194,7 @@ void TSys_OptionFm::BitBtnOKClick() {
       return;
     }
   }
-  SaveOptionValues(TUtils::GetConnectionInterface(), ChangedOptionValues(FShownValues, ControlValues()));
+  SaveOptionValues(TUtils::GetConnectionInterface(), OptionValuesToSave(FShownValues, ControlValues(), FMissing));
   for (const TFramePage& page : FFrames)
     if (InterfacePtr<IOptionFrame> frame = ObjectSupports<IOptionFrame>(page.Frame)) frame->SaveOptions("默认");
   TSystemOptions::Refresh();

@@ -61,7 +61,9 @@ class TSys_OptionFm : public QDialog, public ICRMApplink {
   };
   std::vector<TFramePage> FFrames;
   std::map<std::string, QWidget*> FControls;
-  // The controls' values as the window opened: only options changed since then are saved.
+  // The controls' values as the window opened, and the options that had no row then: an option
+  // is saved when it changed since or had no row.
   TOptionValues FShownValues;
+  std::set<std::string> FMissing;
   bool FEditMode = false;
 };

@@ -106,7 +106,7 @@ TZelvoConnection::~TZelvoConnection() = default;
 
 HRESULT TZelvoConnection::QueryInterface(const TGUID& iid, void** obj) noexcept
 {
-    return QueryInterfaceOf<IConnection>(this, iid, obj);
+    return QueryInterfaceOf<IConnectionEx>(this, iid, obj);
 }
 
 // ---- the remote call ---------------------------------------------------------------------------
@@ -493,4 +493,13 @@ std::unique_ptr<TClientDataSet> TZelvoConnection::GetGlobalData(const QString& I
 TDateTime TZelvoConnection::GetServerDate()
 {
     return Call("GetServerDate", {}, Kind::DateTime).asDateTime().toDays();
+}
+
+std::unique_ptr<TClientDataSet> TZelvoConnection::OpenReadOnlyQuery(const std::string& SQL)
+{
+    auto data = std::make_unique<TClientDataSet>();
+    ClientDataSetRows rows;
+    Call("GetRemoteQuery", {{"Qry", SQL}, {"ReadOnly", true}}, Kind::DataSet, &rows);
+    rows.fill(*data);
+    return data;
 }

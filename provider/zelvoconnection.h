@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-class TZelvoConnection final : public HostSingleton<IConnection> {
+class TZelvoConnection final : public HostSingleton<IConnectionEx> {
 public:
     // Port is text, as TGlobal keeps it; a text that is no number gives port 0.
     TZelvoConnection(std::string Server, const std::string& Port, tarvix::remote::ClientOptions Options = {});
@@ -92,6 +92,9 @@ public:
     bool ClearMem() override;
     std::unique_ptr<TClientDataSet> GetGlobalData(const QString& ID, const std::string& Filter) override;
     TDateTime GetServerDate() override;
+
+    // GetRemoteQuery asking the server to run the text only when it only reads.
+    std::unique_ptr<TClientDataSet> OpenReadOnlyQuery(const std::string& SQL) override;
 
 private:
     tarvix::remote::Value Call(const std::string& Function, const tarvix::remote::Record& Params,

@@ -449,3 +449,37 @@ TEST_F(MainFormTest, TheCentresExportLinksWriteTheListOrSayThereIsNoReportEngine
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].Msg, "系统没有报表引擎，报表“客户.明细”无法输出");
 }
+
+// Export links also come from data (a message's link): the export runs a statement only when the
+// database judges that it reads, and says so before asking for a file when it would not.
+TEST_F(MainFormTest, AnExportLinkRunsOnlyAStatementThatReads) {
+  open("sales");
+  messages_.clear();
+  int asked = 0;
+  const TFileDialogHook previousFiles = SetFileDialogHook([&](std::string& name, const std::string&, bool) {
+    ++asked;
+    name = (root() / "导出.xlsx").string();
+    return true;
+  });
+  const TOpenAddressHook previousOpen = SetOpenAddressHook([](const QString&) { return true; });
+  // What the statements below would change: the customers sales does not own, the receipt counter.
+  const auto untouched = [this] {
+    return rows("select count(*) from Cust_Customer where vOwner <> 'sales'").rows.at(0).at(0).asText() + " " +
+           rows("select iCurrentValue from Sys_ReceiptNoSetting where vReceiptName = '客户'").rows.at(0).at(0).asText();
+  };
+  const std::string before = untouched();
+  ASSERT_EQ(before, "2 0");
+  for (const char* statement : {"delete from Cust_Customer where vOwner <> 'sales' select * from Cust_Customer",
+                                "update Cust_Customer set vOwner = 'sales'##select * from Cust_Customer",
+                                "exec GetReceiptNo '客户'"})
+    TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, std::string("app://XLSExport?SQLExport=") + statement);
+  SetFileDialogHook(previousFiles);
+  SetOpenAddressHook(previousOpen);
+  EXPECT_EQ(untouched(), before);
+  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(messages_.size(), 3u);
+  for (const ShownMessage& shown : messages_) {
+    EXPECT_EQ(shown.Caption, "错误提示");
+    EXPECT_EQ(shown.Msg.rfind("不能导出这个列表：", 0), 0u) << shown.Msg;
+  }
+}

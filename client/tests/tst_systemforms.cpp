@@ -132,10 +132,12 @@ TEST_F(SystemFormsTest, OptionsAreSavedOnlyAfterEditingQuotedAndAfterEveryPageAg
   EXPECT_EQ(TSystemOptions::GetOptionValue("City", ""), "O'Neil");
 }
 
+// A stored value is left alone unless the user changed it; an option without a row gets the
+// value the window showed for it, so what the window said is what the system then reads.
 TEST_F(SystemFormsTest, OptionsTheWindowCannotShowAsTheyAreStayAsStoredUnlessChanged) {
   server_.exec("update Sys_Options set vKeyValue = '' where vKeyName = 'TransRecord'");
   server_.exec("update Sys_Options set vKeyValue = 'yes' where vKeyName = 'SMSControl'");
-  server_.exec("delete from Sys_Options where vKeyName = 'ShowAlartMsg'");
+  server_.exec("delete from Sys_Options where vKeyName in ('ShowAlartMsg', 'SMSCharControl')");
   const auto yesNo = [](TSys_OptionFm& form, const char* name) {
     return static_cast<QComboBox*>(form.OptionControl(name))->currentText().toStdString();
   };
@@ -152,7 +154,9 @@ TEST_F(SystemFormsTest, OptionsTheWindowCannotShowAsTheyAreStayAsStoredUnlessCha
   EXPECT_EQ(option("CompanyName"), "华天");
   EXPECT_EQ(option("TransRecord"), "");
   EXPECT_EQ(option("SMSControl"), "yes");
-  EXPECT_EQ(option("ShowAlartMsg"), "(missing)");
+  EXPECT_EQ(option("ShowAlartMsg"), "是");
+  EXPECT_EQ(option("SMSCharControl"), "500");
+  EXPECT_EQ(TSystemOptions::GetOptionValue("ShowAlartMsg", ""), "是");
 
   // What the user chooses is stored.
   TSys_OptionFm form;
@@ -208,12 +212,53 @@ TEST_F(SystemFormsTest, MenuManagementOpensOnlyBehindTheExactPassword) {
     return saved.rows[i][0].asText() + " " + saved.rows[i][1].asText() + " " + saved.rows[i][2].asText() + " " +
            std::to_string(saved.rows[i][3].asInteger());
   };
-  // Groups are numbered in tree order among the groups with entries; "系统管理" may come first.
+  // An entry was moved: groups are numbered in tree order among the groups with entries
+  // ("系统管理" may come first). The aliases of 甲 and 丙 still show their names, so their empty
+  // aliases are not written.
   const std::string testGroup = std::to_string(101 + tree.indexOfTopLevelItem(test));
   const std::string otherGroup = std::to_string(101 + tree.indexOfTopLevelItem(other));
-  EXPECT_EQ(row(0), "测试.甲 " + testGroup + ".101 测试.甲 1");
-  EXPECT_EQ(row(1), "其他.丙 " + otherGroup + ".101 其他.丙 0");
+  EXPECT_EQ(row(0), "测试.甲 " + testGroup + ".101  1");
+  EXPECT_EQ(row(1), "其他.丙 " + otherGroup + ".101  0");
   EXPECT_EQ(row(2), "测试.乙 " + otherGroup + ".102 其他.乙 1");
+}
+
+// Renaming one entry writes that entry's caption and nothing else: the orders stay as stored (the
+// tree numbers its entries afresh only when they were moved), empty texts stay empty, and the rows
+// of functions the administrator has no right to keep their visibility.
+TEST_F(SystemFormsTest, MenuManagementWritesOnlyWhatWasChanged) {
+  TCRMFunctions& registry = *TCRMFunctions::GetInstance();
+  for (const char* name : {"测试.甲", "测试.乙", "其他.丙"}) registry.RegisterQuery(name, "select 1", "");
+  server_.exec("insert into Sys_Functions (vFunctionName, vAlias, vOrder, vAllowedGroups, vReceiptLink, bVisible) "
+               "values ('测试.甲', '', '20.1', 'A0', '', 1), ('测试.乙', '测试.乙', '20.2', 'A0', '', 1), "
+               "('其他.丙', '其他.丙', '30.1', 'B1', '', 1)");
+  form_ = std::make_unique<TfmMainForm>();
+  ASSERT_NE(MainMenuManage(), nullptr);
+  // Every cell of the table, NULL told from ''.
+  const auto table = [&] {
+    std::vector<std::vector<std::string>> cells;
+    for (const auto& row : rows("select * from Sys_Functions order by iNo").rows) {
+      cells.emplace_back();
+      for (const auto& cell : row) cells.back().push_back(cell.isNull() ? "<null>" : "'" + cell.asText() + "'");
+    }
+    return cells;
+  };
+  auto expected = table();
+
+  TFmSys_MenuManage window(*MainMenuManage());
+  QTreeWidgetItem* test = window.TreeView->findItems("测试", Qt::MatchExactly)[0];
+  ASSERT_EQ(test->child(1)->text(0), "乙");
+  test->child(1)->setText(0, "乙二");
+  window.ButtonSaveDataBase->click();
+  EXPECT_EQ(messages_, (std::vector<ShownMessage>{{"提示", "成功保存到数据库！"}}));
+
+  const auto columns = rows("select * from Sys_Functions where 1 = 0").columns;
+  const auto alias = std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.name == "vAlias"; });
+  ASSERT_NE(alias, columns.end());
+  for (auto& row : expected)
+    if (row[1] == "'测试.乙'") row[static_cast<std::size_t>(alias - columns.begin())] = "'测试.乙二'";
+  auto saved = table();
+  saved.resize(std::min(saved.size(), expected.size()));  // rows added for registered functions without one
+  EXPECT_EQ(saved, expected);
 }
 
 TEST_F(SystemFormsTest, PasswordChangesCheckAgainstTheLastPassword) {

@@ -185,6 +185,10 @@ TEST(ComputerRefusal, Table)
         {"chinese days", rule("", "", "", "", "星期一至星期五", true), monday1030, ""},
         {"chinese sunday", rule("", "", "", "", "周六、周日", true), monday1030, "今天不允许"},
         {"bad week text", rule("", "", "", "", "weekdays", true), monday1030, "星期限制格式错误"},
+        {"hours past the day", rule("", "", "", "25:00-99:00", "", true), monday1030, "时间限制格式错误"},
+        {"days past the week", rule("", "", "", "", "8-9", true), monday1030, "星期限制格式错误"},
+        {"separators naming no time", rule("", "", "", " ; ", "", true), monday1030, "时间限制格式错误"},
+        {"words naming no day", rule("", "", "", "", "星期", true), monday1030, "星期限制格式错误"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -452,15 +452,27 @@ void TFmSys_UserManage::SelectAll(bool Select)
 
 void TFmSys_UserManage::SpeedButtonOKClick()
 {
+    // The basic and the action rights go in one batch, which the server runs all or nothing, and
+    // only then does the console say they are saved.
     try {
-        SaveRights();
+        std::vector<std::string> statements = RightsStatements();
+        for (std::string& statement : ActionRightsStatements())
+            statements.push_back(std::move(statement));
+        std::string batch;
+        for (const std::string& statement : statements)
+            batch += statement + "; ";
+        if (!batch.empty() && !GetClientConnection()->ExecSQL(batch))
+            throw std::runtime_error("权限保存失败");
     } catch (const std::exception& error) {
         ShowMessage(error.what());
+        ReloadAfterSave();
+        return;
     }
-    SaveActionRights();
+    ShowMessage("权限已经保存, 用户下次登录生效！");
+    ReloadAfterSave();
 }
 
-void TFmSys_UserManage::SaveRights()
+std::vector<std::string> TFmSys_UserManage::RightsStatements()
 {
     std::vector<TRightLine> lines;
     for (int row = 1; row < KVBStringGridFunc->RowCount(); ++row) {
@@ -471,57 +483,35 @@ void TFmSys_UserManage::SaveRights()
     }
     const TModule* module = SelectedGroupModule();
     const std::string who = SelectedWho();
-    if (!lines.empty() && module && !who.empty()) {
-        try {
-            if (FMode == TRightsMode::Role)
-                UpdateAllowedList(*module, who, "", lines, module->Attrib.AllowedGroupsField);
-            else
-                UpdateAllowedList(*module, who, ",", lines, module->Attrib.AllowedUsersField);
-        } catch (...) {
-            ReloadModules();
-            throw;
-        }
-        ReloadModules();
-    }
-    ShowMessage("权限已经保存, 用户下次登录生效！");
-}
+    if (lines.empty() || !module || who.empty())
+        return {};
+    const TModuleAttrib& attrib = module->Attrib;
+    const bool role = FMode == TRightsMode::Role;
+    const std::string separator = role ? "" : ",";
+    const std::string& column = role ? attrib.AllowedGroupsField : attrib.AllowedUsersField;
 
-void TFmSys_UserManage::UpdateAllowedList(const TModule& Module, const std::string& Value, const std::string& Separator,
-    const std::vector<TRightLine>& Lines, const std::string& Column)
-{
-    IConnection* connection = GetClientConnection();
     std::vector<std::string> names;
-    for (const TRightLine& line : Lines)
+    for (const TRightLine& line : lines)
         names.push_back(line.FunctionName);
-    if (!connection->ExecSQL(TRightsModel::RemovalStatement(Module.Attrib, Value, Separator, Column, names)))
-        throw std::runtime_error("权限保存失败");
-    const std::string& T = Module.Attrib.Table;
-    const std::string& N = Module.Attrib.NameField;
-    for (const TRightLine& line : Lines) {
-        if (!line.Granted)
-            continue;
-        const auto rows = connection->OpenQuery("SELECT * FROM " + T);
-        if (!rows->locate(N, line.FunctionName))
-            continue;
-        rows->edit();
-        rows->fieldByName(Column).setAsString(
-            TRightsModel::MergeIntoAllowedList(rows->fieldByName(Column).asString(), Value, Separator));
-        rows->post();
-        const std::string key = rows->findField("iNo") ? "iNo" : rows->field(0).fieldName();
-        if (!connection->DoPost(rows.get(), T.c_str(), key.c_str(), false))
-            throw std::runtime_error("权限保存失败：" + line.FunctionName);
-    }
+    std::vector<std::string> statements {TRightsModel::RemovalStatement(attrib, who, separator, column, names)};
+    // Each granted function's list as it is stored now, the value merged in.
+    const auto rows = GetClientConnection()->OpenQuery("SELECT * FROM " + attrib.Table);
+    for (const TRightLine& line : lines)
+        if (line.Granted && rows->locate(attrib.NameField, line.FunctionName))
+            statements.push_back(TRightsModel::GrantStatement(
+                attrib, column, line.FunctionName, rows->fieldByName(column).asString(), who, separator));
+    return statements;
 }
 
-void TFmSys_UserManage::SaveActionRights()
+std::vector<std::string> TFmSys_UserManage::ActionRightsStatements()
 {
     // Only for the role or user and the group the rights were read for.
     if (!FActionData || !FActionData->active() || FActionWho.empty() || FActionGroup != SelectedGroupText()
         || FActionWho != SelectedWho())
-        return;
-    TKVBStringGrid& grid = *KVBStringGridFunc;
+        return {};
     const QString mark = q(TRightsModel::Mark(FMode));
-    for (int row = 1; row < grid.RowCount(); ++row) {
+    std::vector<std::string> statements;
+    for (int row = 1; row < KVBStringGridFunc->RowCount(); ++row) {
         const std::string name = Cell(row, "FunctionName").toStdString();
         if (name.empty())
             continue;
@@ -529,20 +519,23 @@ void TFmSys_UserManage::SaveActionRights()
         for (const std::string& column : MarkColumns())
             if (Cell(row, q(column)) == mark)
                 marked.push_back(column);
-        if (FActionData->locate("vFunctionName", name)) {
-            FActionData->edit();
-        } else {
-            FActionData->append();
-            FActionData->fieldByName("vFunctionName").setAsString(name);
-            FActionData->fieldByName(FMode == TRightsMode::Role ? "vGroupID" : "vUserName").setAsString(FActionWho);
-        }
-        FActionData->fieldByName("vActions").setAsString(TRightsModel::ActionText(marked));
-        FActionData->post();
+        const bool stored = FActionData->locate("vFunctionName", name);
+        std::string statement = TRightsModel::ActionRightStatement(FMode, FActionWho, name,
+            TRightsModel::ActionText(marked), stored ? FActionData->fieldByName("iNo").asString() : std::string(),
+            stored ? FActionData->fieldByName("vActions").asString() : std::string());
+        if (!statement.empty())
+            statements.push_back(std::move(statement));
     }
-    GetClientConnection()->DoPost(FActionData.get(), "Sys_ActionRight", "iNo", true);
-    // Read again, so a second save edits the rows it appended.
-    GetClientConnection()->RefreshQuery(
-        FActionData.get(), TRightsModel::ActionRightsQuery(FMode, FActionWho, FActionGroup));
+    return statements;
+}
+
+void TFmSys_UserManage::ReloadAfterSave()
+{
+    ReloadModules();
+    // Read again, so a second save edits the rows the first appended.
+    if (FActionData && FActionData->active() && !FActionWho.empty())
+        GetClientConnection()->RefreshQuery(
+            FActionData.get(), TRightsModel::ActionRightsQuery(FMode, FActionWho, FActionGroup));
 }
 
 void TFmSys_UserManage::RzPageControl1PageChange()

@@ -41,9 +41,8 @@ public:
     // A click on a cell of the rights grid.
     void KVBStringGridFuncClick();
     void SelectAll(bool Select);
+    // Stores the basic and action rights of the grid together, then says so.
     void SpeedButtonOKClick();
-    void SaveRights();
-    void SaveActionRights();
 
     void CreateGroup();
     void EditGroup();
@@ -96,8 +95,12 @@ private:
     void AddActionColumns();
     void RzPageControl1PageChange();
     void ShowPopup(QTreeWidget* Tree, QMenu* Menu, const QPoint& At);
-    void UpdateAllowedList(const TModule& Module, const std::string& Value, const std::string& Separator,
-        const std::vector<TRightLine>& Lines, const std::string& Column);
+    // The statements storing the grid's basic rights of the selected role or user in the allowed
+    // lists of its functions, and its action rights; none when there is nothing to store.
+    std::vector<std::string> RightsStatements();
+    std::vector<std::string> ActionRightsStatements();
+    // The functions' lists and the action rights as stored, after a save or a failed one.
+    void ReloadAfterSave();
     // The module whose group node is selected; none with a module root or nothing selected.
     const TModule* SelectedGroupModule() const;
     std::string SelectedGroupText() const;

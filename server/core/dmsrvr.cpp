@@ -5,6 +5,7 @@
 #include "platform/remote/httpconnection.h"
 #include "platform/text/datetime.h"
 #include "server/core/remotedataset.h"
+#include "server/core/servererror.h"
 
 #include <algorithm>
 #include <iostream>
@@ -108,9 +109,12 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
     auto loan = pool_.LockConnection();
     // Only what may write waits for the gate, as the database judges the statements: a read holds
     // no save up however long it runs, whichever function sent it.
+    const bool mayWrite = options.writes != RunOptions::Writes::Refused
+        && (translated.translation ? db::mayWrite(*loan, *translated.translation) : db::mayWrite(*loan, text));
+    if (options.writes == RunOptions::Writes::ReadOnly && mayWrite)
+        throw ServerError(kMayWriteRefusal);
     std::unique_lock<std::mutex> gate;
-    if (options.writes == RunOptions::Writes::Gated
-        && (translated.translation ? db::mayWrite(*loan, *translated.translation) : db::mayWrite(*loan, text)))
+    if (options.writes == RunOptions::Writes::Gated && mayWrite)
         gate = LockWrites();
     // A read runs in one read transaction: the schema its statements are described by and the
     // rows they read come from one look at the database instead of one look each.
@@ -127,7 +131,7 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
         }
     } queryOnly;
     try {
-        if (options.writes == RunOptions::Writes::Refused) {
+        if (options.writes != RunOptions::Writes::Gated) {
             loan->setQueryOnly(true);
             queryOnly.connection = &*loan;
         }

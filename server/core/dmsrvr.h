@@ -21,6 +21,9 @@
 
 namespace tarvix::server {
 
+// What a read-only run answers for a text the database judges may change data.
+inline constexpr char kMayWriteRefusal[] = "语句可能修改数据，不能作为只读查询执行";
+
 // How a statement runs. Every runner of the data module takes these, so what differs between the
 // remote functions is said where they call it.
 struct RunOptions {
@@ -32,9 +35,10 @@ struct RunOptions {
     // Null for a query that cannot be opened; otherwise it is logged and raised as DbError.
     bool nothingOnFailure = false;
     // A text that may write, as the database judges its statements, waits for the write gate
-    // (Gated), or runs on a connection that refuses every change (Refused, for the browsers'
-    // query page).
-    enum class Writes { Gated, Refused } writes = Writes::Gated;
+    // (Gated), runs on a connection that refuses every change (Refused, for the browsers'
+    // query page), or is refused unrun with a ServerError saying so (ReadOnly, for a client that
+    // asks for a query that only reads; what passes runs on a connection refusing changes too).
+    enum class Writes { Gated, Refused, ReadOnly } writes = Writes::Gated;
     db::NamedValues parameters = {};
     // QueryToRemote: the rows also carry their number, from this + 1 on, in the last column
     // "Row_numberID", as the rows of a list page do.

@@ -99,10 +99,14 @@ std::int64_t countRows(TdmSrvr& dm, const std::string& named, const std::string&
 
 void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
 {
-    group.add("GetRemoteQuery", {"Qry"}, [&dm](const Params& p, CallContext& context) {
+    // With ReadOnly a text the database judges may write is refused unrun, with an Error saying so.
+    group.add("GetRemoteQuery", {"Qry", "ReadOnly"}, [&dm](const Params& p, CallContext& context) {
         std::string qry = p.text("Qry");
         dm.ExpandSQLMacro(qry);
-        return orNull(dm.QueryToRemote(qry, context.encoding, {.clientText = true, .nothingOnFailure = true}));
+        RunOptions options {.clientText = true, .nothingOnFailure = true};
+        if (p.boolean("ReadOnly"))
+            options.writes = RunOptions::Writes::ReadOnly;
+        return orNull(dm.QueryToRemote(qry, context.encoding, options));
     });
 
     group.add("GetRemoteExec", {"Qry"}, [&dm](const Params& p, CallContext&) {

@@ -134,29 +134,43 @@ void TMainMenuManage::InitFuncState() {
 }
 
 bool TMainMenuManage::UpdateDataBase() {
+  std::unique_ptr<TClientDataSet> rows = Connection()->OpenQuery("SELECT * FROM Sys_Functions");
+  std::string batch;
   for (const auto& entry : FList) {
-    std::unique_ptr<TClientDataSet> rows = Connection()->OpenQuery("SELECT * FROM Sys_Functions");
+    const std::string alias = tarvix::text::trimmed(entry->Alias).empty() ? entry->FunctionName : entry->Alias;
     bool found = false;
     for (rows->first(); !rows->eof(); rows->next())
       if (rows->fieldByName("vFunctionName").asString() == entry->FunctionName) {
         found = true;
         break;
       }
-    if (found) {
-      rows->edit();
-    } else {
-      rows->append();
-      rows->fieldByName("vFunctionName").setAsString(entry->FunctionName);
-      rows->fieldByName("vAllowedGroups").setAsString("A0");
+    if (!found) {
+      batch += "INSERT INTO Sys_Functions (vFunctionName, vAllowedGroups, vAlias, vOrder, bVisible) VALUES (" +
+               quoted(entry->FunctionName) + ", 'A0', " + quoted(alias) + ", " + quoted(entry->Order) + ", " +
+               (entry->Visible ? "1" : "0") + "); ";
+      continue;
     }
-    const bool blank = tarvix::text::trimmed(entry->Alias).empty();
-    rows->fieldByName("vAlias").setAsString(blank ? entry->FunctionName : entry->Alias);
-    rows->fieldByName("vOrder").setAsString(entry->Order);
-    rows->fieldByName("bVisible").setAsBoolean(entry->Visible);
-    rows->post();
-    if (!Connection()->DoPost(rows.get(), "Sys_Functions", "iNo", false))
-      throw std::runtime_error("保存菜单失败：" + entry->FunctionName);
+    // Only what differs from what the row shows is written, so the columns the list does not
+    // change keep their texts ('' and NULL read differently). The registry answers aliases and
+    // orders upper-cased, so they compare without regard to case; an empty alias shows the name.
+    std::vector<std::string> changes;
+    const std::string storedAlias = rows->fieldByName("vAlias").asString();
+    if (!sameText(alias, storedAlias.empty() ? entry->FunctionName : storedAlias))
+      changes.push_back("vAlias=" + quoted(alias));
+    if (!sameText(entry->Order, rows->fieldByName("vOrder").asString()))
+      changes.push_back("vOrder=" + quoted(entry->Order));
+    // Visible was narrowed to the user's rights: the list showed a row's own flag only for the
+    // functions the user may use.
+    const bool shown = rows->fieldByName("bVisible").asBoolean() && FGranted.indexOf(entry->FunctionName) >= 0;
+    if (entry->Visible != shown) changes.push_back(std::string("bVisible=") + (entry->Visible ? "1" : "0"));
+    if (changes.empty()) continue;
+    std::string set;
+    for (const std::string& change : changes) set += (set.empty() ? "" : ", ") + change;
+    batch += "UPDATE Sys_Functions SET " + set + " WHERE iNo=" + std::to_string(rows->fieldByName("iNo").asInteger()) +
+             "; ";
   }
+  // One batch: the server runs it all or nothing.
+  if (!batch.empty() && !Connection()->ExecSQL(batch)) throw std::runtime_error("保存菜单失败");
   return true;
 }
 

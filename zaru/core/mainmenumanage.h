@@ -61,8 +61,9 @@ class ZARU_EXPORT TMainMenuManage {
   // test.
   void InitFuncState();
 
-  // Writes every entry into Sys_Functions; a new function is granted to A0 only. The first error
-  // stops the loop and is raised again with its message.
+  // Writes into Sys_Functions what differs between the entries and the rows (alias, order,
+  // visibility), and a row for every entry that has none, granted to A0 only; all in one batch,
+  // so an error, raised again with its message, leaves the table as it was.
   bool UpdateDataBase();
   // Rewrites REDav\MainMenu.ini below the installation root; false when that fails.
   bool UpdateIniFile();

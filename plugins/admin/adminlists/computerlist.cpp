@@ -45,3 +45,9 @@ void TSys_MacFM::InitTBField()
     ReceiptType = "计算机注册";
     TWListEditFm::InitTBField();
 }
+
+bool TSys_MacFM::CheckInputData()
+{
+    return Accept(
+        TAdminInputChecks::Computer(EditvLimitTime->text().toStdString(), EditvLimitWeek->text().toStdString()));
+}

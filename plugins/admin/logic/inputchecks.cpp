@@ -1,5 +1,6 @@
 #include "plugins/admin/logic/inputchecks.h"
 
+#include "database/computerlimits.h"
 #include "platform/text/trim.h"
 
 namespace {
@@ -113,5 +114,14 @@ TInputCheck TAdminInputChecks::PopupMenu(const std::string& Module)
 {
     if (blank(Module))
         return TInputRefusal {"请选择模块！", "Prompt", TMsgDlgType::mtWarning, "ComboFunctionName"};
+    return std::nullopt;
+}
+
+TInputCheck TAdminInputChecks::Computer(const std::string& LimitTime, const std::string& LimitWeek)
+{
+    if (!blank(LimitTime) && !tarvix::database::withinTimeLimit(LimitTime, 0))
+        return refusal("时间限制格式错误，应如 08:00-18:00，多个时段用逗号分开", "EditvLimitTime");
+    if (!blank(LimitWeek) && !tarvix::database::weekLimitDays(LimitWeek))
+        return refusal("星期限制格式错误，应如 1-5（1 为星期一，7 为星期日）", "EditvLimitWeek");
     return std::nullopt;
 }

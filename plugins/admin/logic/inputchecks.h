@@ -43,4 +43,6 @@ public:
     static TInputCheck CheckInput(const std::string& ReceiptType);
     static TInputCheck PageRight(const std::string& Function, const std::string& PageCaption);
     static TInputCheck PopupMenu(const std::string& Module);
+    // Approved computers: time and week limits the login can read, or none.
+    static TInputCheck Computer(const std::string& LimitTime, const std::string& LimitWeek);
 };

@@ -198,6 +198,26 @@ std::string TRightsModel::RemovalStatement(const TModuleAttrib& Module, const st
         + "  AND C." + N + " IN (" + names + ")";
 }
 
+std::string TRightsModel::GrantStatement(const TModuleAttrib& Module, const std::string& Column,
+    const std::string& FunctionName, const std::string& Stored, const std::string& Value, const std::string& Separator)
+{
+    return "UPDATE " + Module.Table + " SET " + Column + "=" + quoted(MergeIntoAllowedList(Stored, Value, Separator))
+        + " WHERE " + Module.NameField + "=" + quoted(FunctionName);
+}
+
+std::string TRightsModel::ActionRightStatement(TRightsMode Mode, const std::string& Who,
+    const std::string& FunctionName, const std::string& Actions, const std::string& StoredKey,
+    const std::string& StoredActions)
+{
+    if (!StoredKey.empty()) {
+        if (Actions == StoredActions)
+            return {};
+        return "UPDATE Sys_ActionRight SET vActions=" + quoted(Actions) + " WHERE iNo=" + quoted(StoredKey);
+    }
+    return "INSERT INTO Sys_ActionRight (vFunctionName, " + std::string(Mode == TRightsMode::Role ? "vGroupID" : "vUserName")
+        + ", vActions) VALUES (" + quoted(FunctionName) + ", " + quoted(Who) + ", " + quoted(Actions) + ")";
+}
+
 std::string TRightsModel::MergeIntoAllowedList(
     const std::string& List, const std::string& Value, const std::string& Separator)
 {

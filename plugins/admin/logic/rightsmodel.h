@@ -111,6 +111,16 @@ public:
     // Takes Value out of Column of the named functions in one statement.
     static std::string RemovalStatement(const TModuleAttrib& Module, const std::string& Value,
         const std::string& Separator, const std::string& Column, const std::vector<std::string>& FunctionNames);
+    // The statement that writes a granted function's list: Value merged into the list it holds.
+    static std::string GrantStatement(const TModuleAttrib& Module, const std::string& Column,
+        const std::string& FunctionName, const std::string& Stored, const std::string& Value,
+        const std::string& Separator);
+    // The statement that stores the action text of a function for a role (role mode: Who is its
+    // code) or a user: an update of the stored row with that key, an insert when there is none
+    // (StoredKey empty); empty when the stored text is already the same.
+    static std::string ActionRightStatement(TRightsMode Mode, const std::string& Who,
+        const std::string& FunctionName, const std::string& Actions, const std::string& StoredKey,
+        const std::string& StoredActions);
     // Value added to an allowed list: entries sorted as text, each once, empty ones dropped;
     // with a separator each entry is enclosed in it (",an,li,"), without one the entries (pieces
     // as long as Value) run together ("A0B1C2").

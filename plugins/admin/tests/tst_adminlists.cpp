@@ -183,6 +183,34 @@ TEST_F(AdminListsTest, WindowChecksAndControlRules)
     EXPECT_EQ(row.rows[0][2].asText(), "A0") << "the rights stay out of the view's reach";
 }
 
+// A time or week limit the login cannot read would refuse every login the rule is meant to let
+// in: it is refused here, before it is stored.
+TEST_F(AdminListsTest, ComputerLimitsTheLoginCannotReadAreNotStored)
+{
+    TWListEditFm& w = *open<TWListEditFm>("SysMac");
+    ASSERT_TRUE(select(w, "vComputerName", "财务电脑"));
+    auto* time = control<QLineEdit>(w, "EditvLimitTime");
+    auto* week = control<QLineEdit>(w, "EditvLimitWeek");
+    w.BtnEdit->trigger();
+    time->setText("25:00-99:00");
+    w.BtnSave->trigger();
+    time->setText("22:00-06:00");
+    week->setText("8-9");
+    w.BtnSave->trigger();
+    EXPECT_TRUE(week->hasFocus() || !w.isActiveWindow());
+    const auto stored = [&] {
+        const auto row = rows("select vLimitTime, vLimitWeek from Sys_Computer where vComputerName = '财务电脑'");
+        return row.rows.at(0).at(0).asText() + " " + row.rows.at(0).at(1).asText();
+    };
+    EXPECT_EQ(stored(), "08:00-18:00 1-5");
+    week->setText("6-7");
+    w.BtnSave->trigger();
+    EXPECT_EQ(stored(), "22:00-06:00 6-7");
+    EXPECT_EQ(messages_,
+        std::vector<std::string>({"错误提示:时间限制格式错误，应如 08:00-18:00，多个时段用逗号分开",
+            "错误提示:星期限制格式错误，应如 1-5（1 为星期一，7 为星期日）"}));
+}
+
 TEST_F(AdminListsTest, ComputerDateIsSetAndCleared)
 {
     TWListEditFm& w = *open<TWListEditFm>("SysMac");

@@ -172,6 +172,43 @@ TEST_F(RightsConsoleTest, ActionRightsAreSavedAndShownAgainAfterReopening)
     EXPECT_EQ(Mark("业务.客户中心", "Insert"), "");
 }
 
+// The grant and its action rights are stored, together, before the console says so: a client
+// closed at the message has lost nothing, and a write that fails takes the whole grant back and
+// says why instead.
+TEST_F(RightsConsoleTest, TheWholeGrantIsStoredBeforeTheMessageOrNothingIs)
+{
+    const auto stored = [this] {
+        const auto actions = rows("SELECT vActions FROM Sys_ActionRight WHERE vGroupID = 'B1' AND vFunctionName = "
+                                  "'业务.客户中心'");
+        return allowedGroups("业务.客户中心") + " " + (actions.rows.empty() ? "-" : actions.rows[0][0].asText());
+    };
+    Open();
+    SelectRole("销售人员");
+    SelectGroup("业务");
+    Click("业务.客户中心");
+    Click("业务.客户中心", "Insert");
+    std::vector<std::string> storedAtMessage;
+    SetMessageDialogHook([&](const TMessageDialogRequest& r) {
+        messages_.push_back(r.Msg);
+        storedAtMessage.push_back(stored());
+        return mrOk;
+    });
+    console->SpeedButtonOK->click();
+    EXPECT_EQ(messages_, std::vector<std::string>({"权限已经保存, 用户下次登录生效！"}));
+    EXPECT_EQ(storedAtMessage, std::vector<std::string>({"A0B1C2 [CanRun][Insert]"}));
+
+    server_.dm().Execute("CREATE TRIGGER RefuseActions BEFORE UPDATE ON Sys_ActionRight "
+                         "BEGIN SELECT RAISE(ABORT, '动作权限被锁定'); END",
+        {.native = true});
+    messages_.clear();
+    Click("业务.客户中心");
+    Click("业务.客户中心", "Insert");
+    console->SpeedButtonOK->click();
+    EXPECT_EQ(stored(), "A0B1C2 [CanRun][Insert]") << "the revoke went back with the action rights";
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("动作权限被锁定"), std::string::npos) << messages_[0];
+}
+
 TEST_F(RightsConsoleTest, ANewClientsMenuFollowsTheGrant)
 {
     TCRMFunctions* registry = TCRMFunctions::GetInstance();

@@ -257,6 +257,40 @@ TEST_F(DictPlugInTest, TheListAddsRecordsOneAfterAnotherThroughTheDialog)
     EXPECT_EQ(kinds(), "手机,传真,卫星电话,BP机,对讲机");
 }
 
+// A required field left empty is refused with the field's own message before anything is sent,
+// whether the field dictionary or only the table says it is required; the dialog stays as it was.
+TEST_F(DictPlugInTest, AnEmptyRequiredFieldIsRefusedWithTheFieldsOwnMessage)
+{
+    QWidget* w = list("app://MiniDictEditor?DictName=Dic_PhoneKind&Caption=电话类别");
+    onModal = [&](QWidget* dialog) {
+        auto* kind = control<QLineEdit>(dialog, "EDT_Com1");
+        kind->setText("卫星电话");
+        trigger(dialog, "BtnSave");
+        EXPECT_EQ(kind->text(), ""); // saved, ready for the next record
+        trigger(dialog, "BtnSave");
+        EXPECT_EQ(qobject_cast<QDialog*>(dialog)->result(), 0);
+        EXPECT_TRUE(kind->hasFocus() || !dialog->isActiveWindow());
+        trigger(dialog, "BtnExit");
+    };
+    trigger(w, "BtnNew");
+    EXPECT_EQ(messages_, std::vector<std::string>({"错误提示:\"电话类别\"不可为空"}));
+    EXPECT_EQ(column("select count(*) from Dic_PhoneKind where vPhoneKind = '卫星电话'"), "1");
+
+    exec("create table Test_Kind (iNo integer primary key autoincrement, vKind varchar(20) not null, vNote "
+         "varchar(20))");
+    messages_.clear();
+    onModal = [&](QWidget* dialog) {
+        control<QLineEdit>(dialog, "EDT_Com2")->setText("备注");
+        trigger(dialog, "BtnSave");
+        EXPECT_EQ(qobject_cast<QDialog*>(dialog)->result(), 0);
+        trigger(dialog, "BtnExit");
+    };
+    open("app://MiniDictEditorInput?TableName=Test_Kind&Action=Insert");
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "错误提示:\"类别\"不可为空"); // the column's caption, read by its name
+    EXPECT_EQ(column("select count(*) from Test_Kind"), "0");
+}
+
 // The phone kinds' list and the editor's page of the same table follow each other when taken up
 // again, and adding through the list's dialog leaves the list its key column.
 TEST_F(DictPlugInTest, TheListAndTheEditorPageFollowEachOther)

@@ -509,6 +509,28 @@ TEST_F(QueryFunctionsTest, QueryFunctionsRunNoTextThatGivesNoRows)
     EXPECT_EQ(identity.asDataSet().cell(0, 0).asInteger(), 61);
 }
 
+// A query asked to only read runs when the database judges every statement of its text to leave
+// the data as it is; any other text is refused unrun with an Error saying why, and changes nothing.
+TEST_F(QueryFunctionsTest, AReadOnlyQueryRunsNoTextThatMayWrite)
+{
+    addLogRows();
+    for (const char* text : {"delete from Sys_Log where iNo > 10 select count(*) from Sys_Log",
+             "update Sys_Log set vOperation = 'x'; select 1",
+             "insert into Sys_Log (vLogUserName) values ('新') select SCOPE_IDENTITY()", "exec GetReceiptNo '客户'"}) {
+        const Value reply = answer("GetRemoteQuery", {{"Qry", text}, {"ReadOnly", true}});
+        ASSERT_TRUE(reply.isError()) << text;
+        EXPECT_EQ(reply.errorMessage(), "语句可能修改数据，不能作为只读查询执行") << text;
+    }
+    EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Sys_Log where vOperation <> 'x'"}}), Value("60"));
+    for (const char* text : {"select count(*) from Sys_Log where vOperation = '修改'",
+             "select count(*) from ([$FunctionName=没有文件的功能\r\nTable=Sys_Log\r\nUserName=张三\r\nGroup=A1\r\n"
+             "DepartCode=01\r\nControlDepart=01$]) a where vOperation = '修改'"}) {
+        const Value reply = answer("GetRemoteQuery", {{"Qry", text}, {"ReadOnly", true}});
+        ASSERT_EQ(reply.kind(), Kind::DataSet) << text;
+        EXPECT_EQ(reply.asDataSet().cell(0, 0).asInteger(), 30) << text;
+    }
+}
+
 // An Error reply quotes at most a short start of a hostile text, cut between characters.
 TEST_F(QueryFunctionsTest, ErrorRepliesQuoteOnlyAShortStartOfTheText)
 {

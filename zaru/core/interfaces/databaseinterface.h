@@ -92,6 +92,21 @@ class ZARU_EXPORT IConnection : public IInterface {
   ~IConnection() = default;
 };
 
+// What a connection may offer beyond IConnection, asked for with QueryInterface (Supports). Native.
+class ZARU_EXPORT IConnectionEx : public IConnection {
+ public:
+  static constexpr TGUID IID = MakeGUID("{2C2F31B6-2DC2-4BEB-8ADD-3E328DDE7F2C}");
+  using Parent = IConnection;
+
+  // The rows of SQL, run only when the database judges every statement of it to leave the data
+  // as it is (a query); any other text is refused unrun, raising the server's message. For texts
+  // that come from elsewhere than the program itself, such as a link in a message.
+  virtual std::unique_ptr<TClientDataSet> OpenReadOnlyQuery(const std::string& SQL) = 0;
+
+ protected:
+  ~IConnectionEx() = default;
+};
+
 // Returned by a provider library's factory export. CheckConnection is native, the others standard.
 class ZARU_EXPORT IConnProvider : public IInterface {
  public:

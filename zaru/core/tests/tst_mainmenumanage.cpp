@@ -86,7 +86,7 @@ TEST_F(MainMenuManageTest, AnEmptiedRoleTableGetsTheAdministratorsRoleOnce) {
   EXPECT_EQ(groups.rows[0][3].asText(), "," + scalar("SELECT iUserNo FROM Sys_SystemUser WHERE vUserName='admin'").asText() + ",");
 }
 
-TEST_F(MainMenuManageTest, SavingWritesEveryEntryAndGrantsNewOnesToAdministrators) {
+TEST_F(MainMenuManageTest, SavingWritesWhatChangedAndGrantsNewOnesToAdministrators) {
   server_.exec("INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups) "
                "VALUES ('客户.客户中心', '旧.名', '01.01', 1, 'B1')");
   registerFunction("客户.客户中心", "05.01");
@@ -110,6 +110,40 @@ TEST_F(MainMenuManageTest, SavingWritesEveryEntryAndGrantsNewOnesToAdministrator
   EXPECT_EQ(saved.rows[1][3].asInteger(), 0);
   EXPECT_EQ(saved.rows[1][4].asInteger(), 0);
   EXPECT_EQ(saved.rows[1][5].asText(), "A0");
+}
+
+// A row is written only where its entry differs from what the row shows: an empty alias (the
+// name shows) stays '', a NULL order stays NULL, columns the list does not edit are never sent,
+// and the visibility of a function the user has no right to (listed as hidden) stays as stored.
+TEST_F(MainMenuManageTest, SavingWritesOnlyWhatDiffersFromTheRow) {
+  server_.exec("INSERT INTO Sys_Functions (vFunctionName, vAlias, vOrder, bShare, vAllowedGroups, vReceiptLink, "
+               "vGuide, bVisible) VALUES ('甲.一', '', NULL, 1, '', '', NULL, 1), "
+               "('甲.二', '甲.二', '10.02', 0, 'A0', '', '', 1), ('乙.三', '乙.三', '20.01', 0, 'B1', '', '', 1), "
+               "('乙.四', '乙.四', '20.02', 0, 'A0', '', '', 0)");
+  for (const char* name : {"甲.一", "甲.二", "乙.三", "乙.四"}) registerFunction(name);
+  prepare();
+  const auto table = [&] {
+    std::vector<std::string> lines;
+    for (const auto& row : rows("SELECT vFunctionName, vAlias, vOrder, bVisible, vReceiptLink, vGuide "
+                                "FROM Sys_Functions WHERE vFunctionName LIKE '_.%' ORDER BY iNo")
+                               .rows) {
+      std::string line;
+      for (const auto& cell : row) line += (cell.isNull() ? std::string("<null>") : cell.asText()) + "|";
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const auto entry = [&](const char* name) {
+    for (const auto& e : manage_.GetList())
+      if (e->FunctionName == name) return e.get();
+    throw std::runtime_error(name);
+  };
+  EXPECT_FALSE(entry("乙.三")->Visible);  // not the administrator's
+  entry("甲.二")->Alias = "甲.第二";
+  entry("乙.四")->Visible = true;
+  ASSERT_TRUE(manage_.UpdateDataBase());
+  EXPECT_EQ(table(), (std::vector<std::string>{"甲.一||<null>|1||<null>|", "甲.二|甲.第二|10.02|1|||",
+                                               "乙.三|乙.三|20.01|1|||", "乙.四|乙.四|20.02|1|||"}));
 }
 
 TEST_F(MainMenuManageTest, GroupsInTheOrderOfTheirFirstFunction) {

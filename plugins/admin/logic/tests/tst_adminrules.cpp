@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr char kTimeLimitRefusal[] = "时间限制格式错误，应如 08:00-18:00，多个时段用逗号分开";
+constexpr char kWeekLimitRefusal[] = "星期限制格式错误，应如 1-5（1 为星期一，7 为星期日）";
+
 std::function<bool(const std::string&)> takenAmong(
     std::set<std::string> codes, std::vector<std::string>* asked = nullptr)
 {
@@ -247,6 +250,12 @@ TEST(InputChecks, EachWindowRefusesWithItsMessageTitleAndFocus)
         {TAdminInputChecks::PopupMenu(""), "请选择模块！", "Prompt", "ComboFunctionName"},
         {TAdminInputChecks::ReceiptPrefixTaken("客户"), "格式前缀与客户相同！", "错误提示", "EditvMark"},
         {TAdminInputChecks::GroupNameTaken(), "角色名称不能重复！", "错误提示", "EditvGroupName"},
+        {TAdminInputChecks::Computer("25:00-99:00", "1-5"), kTimeLimitRefusal, "错误提示", "EditvLimitTime"},
+        {TAdminInputChecks::Computer("08:00-18:00;", "8-9"), kWeekLimitRefusal, "错误提示", "EditvLimitWeek"},
+        {TAdminInputChecks::Computer("8点-18点", ""), kTimeLimitRefusal, "错误提示", "EditvLimitTime"},
+        {TAdminInputChecks::Computer(" , ", ""), kTimeLimitRefusal, "错误提示", "EditvLimitTime"},
+        {TAdminInputChecks::Computer("", "1-"), kWeekLimitRefusal, "错误提示", "EditvLimitWeek"},
+        {TAdminInputChecks::Computer("", "星期"), kWeekLimitRefusal, "错误提示", "EditvLimitWeek"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(c.check.has_value()) << c.message;
@@ -260,6 +269,11 @@ TEST(InputChecks, EachWindowRefusesWithItsMessageTitleAndFocus)
     EXPECT_FALSE(TAdminInputChecks::Notice("通知", ",li,", false, ""));
     EXPECT_FALSE(TAdminInputChecks::ReceiptNo("客户", "KH", "YYMM", "001"));
     EXPECT_FALSE(TAdminInputChecks::PopupMenu("客户"));
+    // What the login reads passes: no limit, ranges past midnight, days by number or by word.
+    EXPECT_FALSE(TAdminInputChecks::Computer(" ", ""));
+    EXPECT_FALSE(TAdminInputChecks::Computer("08:00-12:00, 13:00-18:00", "1-5"));
+    EXPECT_FALSE(TAdminInputChecks::Computer("22:00-6:00", "6,7"));
+    EXPECT_FALSE(TAdminInputChecks::Computer("00:00-24:00", "星期一至星期五"));
 }
 
 } // namespace
