@@ -120,8 +120,9 @@ void TMiniEditorFm::RefreshData()
 
 bool TMiniEditorFm::event(QEvent* Event)
 {
+    // Taken up again, the list reads its table anew: not inside a call that waits, once it is over.
     if (Event->type() == QEvent::WindowActivate)
-        RefreshData();
+        TRemoteWait::AfterWait(this, [this] { RefreshData(); });
     return QWidget::event(Event);
 }
 
