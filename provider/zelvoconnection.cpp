@@ -114,9 +114,8 @@ HRESULT TZelvoConnection::QueryInterface(const TGUID& iid, void** obj) noexcept
 Value TZelvoConnection::Call(
     const std::string& Function, const Record& Params, Kind Expected, remote::DataSetSink* Rows)
 {
-    // Everything of the call lives in this frame and the client's own record of it, so a call
-    // started while this one waits cannot touch its reply.
-    const TRemoteWait waiting;
+    // A call started while another waits is refused here, before it reaches the server.
+    const TRemoteWait waiting(Function);
     return FClient->call(Function, Params, Expected, Rows);
 }
 

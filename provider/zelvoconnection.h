@@ -6,9 +6,9 @@
 // every call.
 //
 // A call waits for its reply while the Qt event loop keeps running (TRemoteWait): the windows
-// repaint, the user's input is dropped, and periodic work lets its tick pass. Should another call
-// start meanwhile all the same, every call keeps its own state, and a reply that arrives after its
-// call gave up is dropped.
+// repaint, the user's input is dropped, and periodic work lets its tick pass. Another call that
+// starts meanwhile all the same is refused with an error; a reply that arrives after its call gave
+// up is dropped.
 
 #include "platform/remote/remoteclient.h"
 #include "zaru/core/interfaces/databaseinterface.h"

@@ -8,6 +8,7 @@
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
 #include "zaru/core/interfaces/databaseinterface.h"
+#include "zaru/core/remotewait.h"
 #include "zaru/forms/common/applinkparams.h"
 #include "zaru/forms/common/standardicons.h"
 
@@ -83,12 +84,14 @@ void TDictionaryEditorFm::showEvent(QShowEvent* Event)
 bool TDictionaryEditorFm::event(QEvent* Event)
 {
     // The phone kinds' list, say, adds rows to a table a page shows; a page being edited keeps
-    // what is typed and reads again after its save.
+    // what is typed and reads again after its save. Not inside a call that waits: once it is over.
     if (Event->type() == QEvent::WindowActivate && FCreated)
-        for (int i = 0; i < PageControl->count(); ++i)
-            if (auto* page = qobject_cast<TDictEditorFrame*>(PageControl->widget(i)))
-                if (page->Mode() == TFrameMode::Browse)
-                    page->RefreshData();
+        TRemoteWait::AfterWait(this, [this] {
+            for (int i = 0; i < PageControl->count(); ++i)
+                if (auto* page = qobject_cast<TDictEditorFrame*>(PageControl->widget(i)))
+                    if (page->Mode() == TFrameMode::Browse)
+                        page->RefreshData();
+        });
     return QWidget::event(Event);
 }
 

@@ -8,9 +8,9 @@
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/interfaces/databaseinterface.h"
+#include "zaru/core/remotewait.h"
 #include "zaru/forms/list/listpage.h"
 
-#include <QApplication>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -84,7 +84,7 @@ void TMiniEditorFm::ApplinkInit(TObject*, const char* Params, bool& Handled)
     setWindowTitle(QString::fromStdString(params.Caption));
     if (params.Width || params.Height)
         resize(params.Width.value_or(width()), params.Height.value_or(height()));
-    QApplication::processEvents();
+    TInputDrop::ProcessPendingEvents();
     DBGrid->SetFormatFileName(QString::fromStdString(FTableName));
     if (!FData) {
         FData.reset(DictConnection()->NewClientDataSet(nullptr));
@@ -120,8 +120,9 @@ void TMiniEditorFm::RefreshData()
 
 bool TMiniEditorFm::event(QEvent* Event)
 {
+    // Taken up again, the list reads its table anew: not inside a call that waits, once it is over.
     if (Event->type() == QEvent::WindowActivate)
-        RefreshData();
+        TRemoteWait::AfterWait(this, [this] { RefreshData(); });
     return QWidget::event(Event);
 }
 

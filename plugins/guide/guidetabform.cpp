@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -357,13 +358,18 @@ void TGuideTabFm::ShowGuidePage()
 
 void TGuideTabFm::TimerNoticeTimer()
 {
-    // A tick that comes while another call waits is let pass.
-    if (!IsActiveChild() || TRemoteWait::Waiting())
+    // A tick that comes while another call waits is let pass, and so is one that comes while the
+    // box of the last failure is open (the timer runs on under it): one failure shows one box.
+    if (!IsActiveChild() || TRemoteWait::Waiting() || FNoticeErrorShown)
         return;
     try {
         RefreshNotices();
     } catch (const std::exception& error) {
+        const QPointer<TGuideTabFm> self(this);
+        FNoticeErrorShown = true;
         ShowError(error);
+        if (self)
+            FNoticeErrorShown = false;
     }
 }
 

@@ -79,6 +79,7 @@ private:
     std::unique_ptr<GuideModel> FModel;
     bool FLoaded = false;
     bool FRefreshing = false;
+    bool FNoticeErrorShown = false;
     std::vector<TMySelector*> FSelectors;
     std::vector<QWidget*> FSheets;
 };

@@ -166,7 +166,7 @@ TEST(RemoteCall, ALateReplyIsDroppedAndTheNextCallGetsItsOwn)
     }
 }
 
-TEST(RemoteCall, TimersRunDuringAWaitAndACallFromOneLeavesTheWaitingCallAlone)
+TEST(RemoteCall, TimersRunDuringAWaitAndACallFromOneIsRefusedLeavingTheWaitingCallAlone)
 {
     tarvix::test::testApplication();
     ScriptedServer server;
@@ -174,22 +174,25 @@ TEST(RemoteCall, TimersRunDuringAWaitAndACallFromOneLeavesTheWaitingCallAlone)
 
     bool outerWaiting = false;
     int ticksWhileWaiting = 0;
-    bool innerStarted = false;
-    std::string inner;
-    // Ticks while the outer call waits; lets the held reply go once the nested call is under
-    // way and a few ticks have passed.
+    std::string refused;
+    // Ticks while the outer call waits; lets the held reply go once the nested call was refused
+    // and a few ticks have passed.
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (!outerWaiting)
             return;
-        if (++ticksWhileWaiting >= 3 && innerStarted)
+        if (++ticksWhileWaiting >= 3 && !refused.empty())
             server.held.open();
     });
     ticker.start(5);
     // A second call on the same connection, from an event handled during the wait.
     QTimer::singleShot(0, [&] {
-        innerStarted = true;
-        connection.GetIniText("inner", inner);
+        std::string inner;
+        try {
+            connection.GetIniText("inner", inner);
+        } catch (const std::exception& error) {
+            refused = error.what();
+        }
     });
 
     std::string outer;
@@ -198,6 +201,6 @@ TEST(RemoteCall, TimersRunDuringAWaitAndACallFromOneLeavesTheWaitingCallAlone)
     outerWaiting = false;
 
     EXPECT_EQ(outer, "held text");
-    EXPECT_EQ(inner, "inner text");
+    EXPECT_EQ(refused, "GetIniText: 上一个请求还在等待服务器的回答, 本请求没有发出.");
     EXPECT_GE(ticksWhileWaiting, 3);
 }

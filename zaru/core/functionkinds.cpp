@@ -8,8 +8,8 @@
 #include "zaru/core/interfaces/servicesinterface.h"
 #include "zaru/core/objectinterfaces.h"
 #include "zaru/core/registrycallbacks.h"
+#include "zaru/core/remotewait.h"
 
-#include <QCoreApplication>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -108,7 +108,9 @@ TForm* TCRMAbstractor::FindOrCreateForm(TClass FormClass, std::string& FormName,
   FormName = form->objectName().toStdString();
   Form = form;
   if (Created) *Created = true;
-  QCoreApplication::processEvents();
+  // A second click on the entry that opened it, pending already, would open it again inside this
+  // opening.
+  TInputDrop::ProcessPendingEvents();
   return form;
 }
 

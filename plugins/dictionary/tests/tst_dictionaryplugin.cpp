@@ -8,6 +8,7 @@
 #include "zaru/core/functionkinds.h"
 #include "zaru/core/mainmenumanage.h"
 #include "tests/support/testpaths.h"
+#include "tests/support/windowinput.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -328,6 +329,47 @@ TEST_F(DictPlugInTest, TheListAndTheEditorPageFollowEachOther)
     exec("insert into Dic_PhoneKind (vPhoneKind) values ('对讲机')");
     activate(w);
     EXPECT_TRUE(grid(w)->DataSet()->locate("vPhoneKind", "对讲机"));
+}
+
+// Taken up again while one of the client's calls waits (the user switching to another window and
+// back during a save), the list and the editor read their tables once the call is over, once each,
+// not inside it: a call inside the wait would run inside the handler that made the other, and a box
+// of its failure would keep the other waiting past its time.
+TEST_F(DictPlugInTest, TakenUpWhileACallWaitsTheWindowsReadOnceTheCallIsOver)
+{
+    open("app://DictionaryEditor?DictTable=基础资料\\电话类别");
+    std::unique_ptr<QWidget> editor(shown.data());
+    ASSERT_NE(editor, nullptr);
+    TClientDataSet* page
+        = editor->findChild<QTabWidget*>("PageControl")->widget(0)->findChild<TKVBDBGrid*>()->DataSet();
+    shown = nullptr;
+    QWidget* w = list("app://MiniDictEditor?DictName=Dic_PhoneKind&Caption=电话类别");
+    QWidget other;
+    for (QWidget* window : {editor.get(), w, &other}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    exec("insert into Dic_PhoneKind (vPhoneKind) values ('对讲机')");
+    const int reads = server_.callsOf("GetRemoteQuery");
+    int readsInTheWait = -1;
+    server_.holdCalls("GetServerDate");
+    tarvix::test::queueInput([&] {
+        for (QWidget* window : {w, &other, editor.get(), &other, w}) {
+            tarvix::test::activateThroughPlatform(window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        readsInTheWait = server_.callsOf("GetRemoteQuery") - reads;
+        server_.releaseHeldCalls();
+    });
+    connection_->GetServerDate();
+    EXPECT_EQ(readsInTheWait, 0);
+    EXPECT_FALSE(grid(w)->DataSet()->locate("vPhoneKind", "对讲机"));
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server_.callsOf("GetRemoteQuery") - reads, 2);
+    EXPECT_TRUE(grid(w)->DataSet()->locate("vPhoneKind", "对讲机"));
+    EXPECT_TRUE(page->locate("vPhoneKind", "对讲机"));
+    EXPECT_TRUE(messages_.empty());
 }
 
 } // namespace

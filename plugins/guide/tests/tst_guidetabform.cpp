@@ -98,6 +98,15 @@ protected:
         return form;
     }
 
+    // A new window opened in the area, as the client shows its windows.
+    TGuideTabFm* openInArea(QMdiArea& area)
+    {
+        area.resize(1000, 700);
+        area.show();
+        SetMdiChildHook(MdiAreaHook(&area));
+        return open();
+    }
+
     static std::vector<std::string> Texts(QListWidget* list)
     {
         std::vector<std::string> texts;
@@ -218,10 +227,7 @@ TEST_F(GuideWindowTest, TheMinutesTickQueriesOnlyWhileTheWindowIsTheActiveChildA
 {
     server_.addIniFile("Guide.ini", TestGuide);
     QMdiArea area;
-    area.resize(1000, 700);
-    area.show();
-    SetMdiChildHook(MdiAreaHook(&area));
-    TGuideTabFm* form = open();
+    TGuideTabFm* form = openInArea(area);
     auto* other = new QWidget;
     windows_.emplace_back(other);
     ShowMdiChild(other);
@@ -256,6 +262,41 @@ TEST_F(GuideWindowTest, TheMinutesTickQueriesOnlyWhileTheWindowIsTheActiveChildA
     connection_->GetServerDate();
     EXPECT_EQ(LoggedLines("Guide_Notice"), before + 1);
     EXPECT_EQ(messages_.size(), 1u);
+}
+
+// With the server failing, the minute's tick keeps coming while the box of a failure is open (the
+// timer runs on under it), and each tick would ask again and stack a box on the box. While its box
+// is open the ticks let their turn pass: one failure shows one box; the next tick asks again.
+TEST_F(GuideWindowTest, WhileTheBoxOfAFailureIsOpenTheTicksAskNothing)
+{
+    server_.addIniFile("Guide.ini", TestGuide);
+    QMdiArea area;
+    TGuideTabFm* form = openInArea(area);
+    exec("drop table Guide_Notice");
+    const std::size_t before = LoggedLines("Guide_Notice");
+    int boxes = 0;
+    int ticksUnderTheBox = 0;
+    QObject::connect(form->TimerNotice, &QTimer::timeout, form, [&] {
+        if (boxes > 0)
+            ++ticksUnderTheBox;
+    });
+    SetMessageDialogHook([&](const TMessageDialogRequest&) {
+        if (++boxes == 1) {
+            form->TimerNotice->start(0);
+            while (ticksUnderTheBox < 3)
+                QCoreApplication::processEvents();
+            form->TimerNotice->stop();
+        }
+        return mrOk;
+    });
+
+    form->TimerNoticeTimer();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(LoggedLines("Guide_Notice"), before + 1);
+
+    form->TimerNoticeTimer();
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(LoggedLines("Guide_Notice"), before + 2);
 }
 
 TEST_F(GuideWindowTest, WithoutGuideIniTheWindowOpensEmptyAndTicksRaiseNothing)

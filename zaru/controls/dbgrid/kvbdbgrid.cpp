@@ -1510,6 +1510,8 @@ void TKVBCustomDBGrid::keyPressEvent(QKeyEvent* Event) {
 
 void TKVBCustomDBGrid::focusOutEvent(QFocusEvent* Event) {
   TKVBCustomGrid::focusOutEvent(Event);
+  // Another window or program taking over is no leaving: the grid has the focus again on return.
+  if (Event->reason() == Qt::ActiveWindowFocusReason) return;
   QWidget* now = QApplication::focusWidget();
   if (!(FDBOptions & dgCancelOnExit) || (now && (now == this || isAncestorOf(now)))) return;
   ClientDataSet* ds = FDataLink.active() ? DataSet() : nullptr;

@@ -7,12 +7,14 @@
 #include "zaru/core/tests/recordingconnection.h"
 #include "zaru/core/tests/registrytesting.h"
 #include "zaru/core/tests/testapp.h"
+#include "tests/support/windowinput.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSysInfo>
 #include <QTabWidget>
 
@@ -275,6 +277,36 @@ TEST_F(OpeningTest, AnMdiFunctionOpenedTwiceKeepsOneForm) {
     EXPECT_EQ(connection.statements,
               (Strings{Row("客户", "打开", kCustomer, "ACTION=BROWSE"), Row("客户", "打开", kCustomer, linkLogged)}))
         << kind.name;
+    area->closeAllSubWindows();
+    ProcessDeferredDeletes();
+  }
+}
+
+// The opening lets pending events run once the form is made. A quick second click on the button
+// that opened the function, pending by then, is dropped there: let through, it would open the
+// function again inside the first opening.
+TEST_F(OpeningTest, ASecondClickPendingWhileTheFunctionOpensIsDropped) {
+  for (const MdiKind& kind : kMdiKinds) {
+    Journal().clear();
+    TCRMFunctions registry;
+    RegisterMdi(registry, kind, kCustomer, &CustomerForm::staticMetaObject);
+    QWidget bar;
+    auto* button = new QPushButton("客户", &bar);
+    QObject::connect(button, &QPushButton::clicked, [&] { registry.CallFunction(kCustomer); });
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+
+    tarvix::test::queueInput([&] { tarvix::test::clickThroughWindow(button); });
+    tarvix::test::clickThroughWindow(button);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Journal(), (Strings{"BeforeExecute 客户管理.客户", "ApplinkInit ACTION=BROWSE",
+                                  "AfterExecute 客户管理.客户"}))
+        << kind.name;
+    EXPECT_EQ(area->subWindowList().size(), 1) << kind.name;
+
+    // A click once it is open takes it up again.
+    tarvix::test::clickThroughWindow(button);
+    EXPECT_EQ(Journal().size(), 6u) << kind.name;
     area->closeAllSubWindows();
     ProcessDeferredDeletes();
   }

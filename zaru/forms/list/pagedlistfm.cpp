@@ -5,6 +5,7 @@
 #include "zaru/controls/inputs/controlhints.h"
 #include "zaru/core/clientutils.h"
 #include "zaru/core/interfaces/databaseinterface.h"
+#include "zaru/core/remotewait.h"
 #include "zaru/forms/common/actionrights.h"
 #include "zaru/forms/common/applinkparams.h"
 #include "zaru/forms/common/functionmeta.h"
@@ -151,8 +152,9 @@ void TPagedListFm::showEvent(QShowEvent* Event)
 
 bool TPagedListFm::event(QEvent* Event)
 {
+    // What taking the window up again reads (a changed option) is read once a call that waits is over.
     if (Event->type() == QEvent::WindowActivate && FCreated)
-        FormActivate();
+        TRemoteWait::AfterWait(this, [this] { FormActivate(); });
     return QWidget::event(Event);
 }
 

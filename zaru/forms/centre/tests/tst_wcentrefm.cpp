@@ -19,6 +19,7 @@
 #include "zaru/forms/search/searcheditor.h"
 #include "zaru/forms/tests/formsfixture.h"
 #include "tests/support/testpaths.h"
+#include "tests/support/windowinput.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -434,6 +435,36 @@ TEST_F(CentreTest, AnOpenCentreFollowsTheOptionsPageSizes)
     EXPECT_EQ(takeUp("10;25;50"), (std::vector<std::string> {"10", "25", "50"}));
     EXPECT_EQ(sizes->currentText(), "25");
     EXPECT_EQ(window->Paging.PageSize(), 25);
+}
+
+// Taken up again while one of the client's calls waits (the user switching windows during a save),
+// the centre reads the changed option, and its page, once the call is over: a call inside the wait
+// would run inside the handler that made the other.
+TEST_F(CentreTest, TakenUpWhileACallWaitsItFollowsTheOptionOnceTheCallIsOver)
+{
+    open();
+    window->show();
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    setOption("PageSizeItems", "15;25");
+    const int pages = server_.callsOf("GetPageQueryEx");
+    int pagesInTheWait = -1;
+    server_.holdCalls("GetServerDate");
+    tarvix::test::queueInput([&] {
+        tarvix::test::activateThroughPlatform(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        pagesInTheWait = server_.callsOf("GetPageQueryEx") - pages;
+        server_.releaseHeldCalls();
+    });
+    connection_->GetServerDate();
+    EXPECT_EQ(pagesInTheWait, 0);
+    EXPECT_EQ(window->Paging.PageSize(), 20);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->Paging.PageSize(), 15);
+    EXPECT_EQ(server_.callsOf("GetPageQueryEx") - pages, 1);
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(CentreTest, TransferringAllChangesOnlyOwnAndSharedRecords)
