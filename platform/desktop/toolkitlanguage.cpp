@@ -7,11 +7,13 @@
 
 namespace tarvix::desktop {
 
-bool InstallToolkitTranslations(QCoreApplication& App)
+bool InstallToolkitLanguage(QCoreApplication& App)
 {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
     // "qt" is the toolkit's catalogue of catalogues: it pulls in qtbase and the module texts.
     auto* translator = new QTranslator(&App);
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+    if (!translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;

@@ -65,7 +65,7 @@ int runWindowMode(int argc, char** argv, const std::filesystem::path& programFil
 {
     ControlSignals controlSignals;
     QApplication app(argc, argv);
-    desktop::InstallToolkitTranslations(app);
+    desktop::InstallToolkitLanguage(app);
     // The window lives on in the tray while hidden, and closing a message must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     const std::filesystem::path folder = programFile.parent_path();
