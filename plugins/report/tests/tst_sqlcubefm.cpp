@@ -317,6 +317,15 @@ TEST_F(SqlCubeFmTest, ChartsFollowTheChosenMeasure)
     EXPECT_EQ(form->DBChart->chart()->series().size(), 1);
     form->CheckListBoxMeasure->item(0)->setCheckState(Qt::Unchecked);
     EXPECT_TRUE(form->DBChart->DataSeries().isEmpty());
+
+    // Another period keeps the chosen column, so its measure stays charted.
+    form->CheckListBoxMeasure->item(0)->setCheckState(Qt::Checked);
+    TControlFrame* dates = form->findChildren<TControlFrame*>()[0];
+    QTest::mouseClick(dates->FPrevious, Qt::LeftButton);
+    EXPECT_EQ(form->DBGridMain->GetSelectedField()->fieldName(), "次数.合计#次数");
+    ASSERT_EQ(form->CheckListBoxMeasure->item(0)->text(), "次数.合计");
+    EXPECT_EQ(form->CheckListBoxMeasure->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(form->DBChart->DataSeries().size(), 1);
 }
 
 TEST_F(SqlCubeFmTest, WhoMayChangeAReport)
