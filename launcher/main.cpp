@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     }
     int qtArgc = int(qtArgs.size());
     qtArgs.push_back(nullptr);
+    tarvix::desktop::PrepareToolkitLanguage();
     QApplication app(qtArgc, qtArgs.data());
     tarvix::desktop::InstallToolkitLanguage(app);
     QApplication::setWindowIcon(tarvix::desktop::ProgramIcon());

@@ -8,9 +8,15 @@ class QCoreApplication;
 
 namespace tarvix::desktop {
 
+// The dates the toolkit writes after the machine's locale (the file dialog's file list) in
+// Chinese too. Must run before the application object is made: the toolkit reads the machine's
+// locale once, then.
+void PrepareToolkitLanguage();
+
 // Makes Chinese (China) the default locale of every widget made afterwards and loads the
-// toolkit's Simplified Chinese translations into App. False when the translations are not
-// installed (the stock dialogs then keep their English texts; the locale is set all the same).
+// toolkit's Simplified Chinese translations into App, with the few texts they lack. False when
+// the translations are not installed (the stock dialogs then keep their English texts; the
+// locale is set all the same).
 bool InstallToolkitLanguage(QCoreApplication& App);
 
 } // namespace tarvix::desktop

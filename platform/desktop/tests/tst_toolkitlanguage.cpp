@@ -6,7 +6,9 @@
 #include "tests/support/testapplication.h"
 
 #include <QCalendarWidget>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLocale>
 #include <QToolButton>
 #include <QInputDialog>
@@ -42,6 +44,8 @@ TEST(ToolkitLanguage, StockDialogsSpeakChinese)
     EXPECT_EQ(files.findChild<QLabel*>("lookInLabel")->text(), "查找范围：");
     EXPECT_EQ(files.findChild<QLabel*>("fileNameLabel")->text(), "文件名称(&N)：");
     EXPECT_EQ(buttonTexts(files), (std::set<QString> {"保存(&S)", "取消"}));
+    // The kind of a folder in its file list, which the shipped catalogue leaves in English.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), "文件夹");
 
     QInputDialog input;
     input.setLabelText(QStringLiteral("名称"));
