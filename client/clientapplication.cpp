@@ -46,7 +46,7 @@ void SetHintTimes(int PauseMs, int HidePauseMs) {
 }
 
 TClientApplication::TClientApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  tarvix::desktop::InstallToolkitTranslations(*this);
+  tarvix::desktop::InstallToolkitLanguage(*this);
   setWindowIcon(tarvix::desktop::ProgramIcon());
   KeepPaintFillsOnOneHelperThread();
   setStyle(new TApplicationStyle());

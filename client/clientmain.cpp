@@ -7,6 +7,7 @@
 #include "client/systemforms.h"
 #include "client/tcpchannel.h"
 #include "client/webbrowserform.h"
+#include "platform/desktop/toolkitlanguage.h"
 #include "platform/sysinfo/runlock.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
@@ -30,6 +31,7 @@ int ClientMain(int argc, char** argv) {
   sParDir = InstallationRoot();
 
   PrepareWebEngine();
+  tarvix::desktop::PrepareToolkitLanguage();
   TClientApplication application(argc, argv);
   ShowCommandLineMessage(arguments);
   RegisterSystemForms(*TCRMFunctions::GetInstance());

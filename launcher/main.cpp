@@ -44,8 +44,9 @@ int main(int argc, char** argv)
     }
     int qtArgc = int(qtArgs.size());
     qtArgs.push_back(nullptr);
+    tarvix::desktop::PrepareToolkitLanguage();
     QApplication app(qtArgc, qtArgs.data());
-    tarvix::desktop::InstallToolkitTranslations(app);
+    tarvix::desktop::InstallToolkitLanguage(app);
     QApplication::setWindowIcon(tarvix::desktop::ProgramIcon());
 
     LauncherOptions options;

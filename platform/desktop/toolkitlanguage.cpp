@@ -5,13 +5,48 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstring>
+
 namespace tarvix::desktop {
 
-bool InstallToolkitTranslations(QCoreApplication& App)
+namespace {
+
+// The file lists' kinds, which the shipped catalogue leaves in English.
+class MissingTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (!context || !source || std::strcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const struct {
+            const char* source;
+            const char* text;
+        } texts[] = {{"Drive", "驱动器"}, {"File", "文件"}, {"Folder", "文件夹"}, {"Shortcut", "快捷方式"},
+            {"Unknown", "未知"}};
+        for (const auto& t : texts)
+            if (std::strcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.text);
+        return {};
+    }
+};
+
+} // namespace
+
+void PrepareToolkitLanguage()
 {
+    qputenv("LC_TIME", "zh_CN.UTF-8");
+}
+
+bool InstallToolkitLanguage(QCoreApplication& App)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    QCoreApplication::installTranslator(new MissingTexts(&App));
     // "qt" is the toolkit's catalogue of catalogues: it pulls in qtbase and the module texts.
     auto* translator = new QTranslator(&App);
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+    if (!translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;

@@ -1,14 +1,22 @@
 #pragma once
 
-// The toolkit's own texts (file and input dialogs, standard buttons, context menus) in the
-// programs' language, from the translations the system's toolkit ships.
+// The toolkit in the programs' language: its own texts (file and input dialogs, standard buttons,
+// context menus) from the translations the system's toolkit ships, and its calendars, dates and
+// numbers after Chinese (China) whatever the machine's locale.
 
 class QCoreApplication;
 
 namespace tarvix::desktop {
 
-// Loads the toolkit's Simplified Chinese translations into App. False when they are not installed
-// (the stock dialogs then stay in English).
-bool InstallToolkitTranslations(QCoreApplication& App);
+// The dates the toolkit writes after the machine's locale (the file dialog's file list) in
+// Chinese too. Must run before the application object is made: the toolkit reads the machine's
+// locale once, then.
+void PrepareToolkitLanguage();
+
+// Makes Chinese (China) the default locale of every widget made afterwards and loads the
+// toolkit's Simplified Chinese translations into App, with the few texts they lack. False when
+// the translations are not installed (the stock dialogs then keep their English texts; the
+// locale is set all the same).
+bool InstallToolkitLanguage(QCoreApplication& App);
 
 } // namespace tarvix::desktop

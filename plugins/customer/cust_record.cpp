@@ -18,7 +18,6 @@
 #include "zaru/forms/common/applinkparams.h"
 #include "zaru/forms/pickers/searchdlg.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimeEdit>
@@ -29,8 +28,6 @@
 namespace {
 
 using namespace CardLayout;
-// The remind date's empty state: its minimum, shown as a blank.
-const QDate kNoDate(1900, 1, 1);
 
 std::string columnText(TDataSet* row, const char* name)
 {
@@ -78,20 +75,13 @@ TCust_RecordFm::TCust_RecordFm(QWidget* Parent)
     ComboTopic->SetStyle(TFieldComboBox::csDropDown);
 
     base.Label("日  期", kRight, 2);
-    DateTimePicker = new QDateEdit(TabSheetBase);
+    DateTimePicker = new TDateTextEdit(TabSheetBase);
     DateTimePicker->setObjectName("DateTimePicker");
-    DateTimePicker->setDisplayFormat("yyyy-MM-dd");
-    DateTimePicker->setCalendarPopup(true);
     DateTimePicker->setGeometry(base.Cell(kRight, 2, kWidth));
 
     base.Label("提  醒", kLeft, 3);
-    EditRemindDate = new QDateEdit(TabSheetBase);
+    EditRemindDate = new TDateTextEdit(TabSheetBase);
     EditRemindDate->setObjectName("EditRemindDate");
-    EditRemindDate->setDisplayFormat("yyyy-MM-dd");
-    EditRemindDate->setCalendarPopup(true);
-    EditRemindDate->setMinimumDate(kNoDate);
-    EditRemindDate->setSpecialValueText(" ");
-    EditRemindDate->setDate(kNoDate);
     EditRemindDate->setGeometry(base.Cell(kLeft, 3, 150));
     EditRemindTime = new QTimeEdit(TabSheetBase);
     EditRemindTime->setObjectName("EditRemindTime");
@@ -233,7 +223,7 @@ void TCust_RecordFm::DoAdd()
 {
     TWEditorFlowFm::DoAdd();
     RefreshData();
-    DateTimePicker->setDate(ControlToday());
+    DateTimePicker->SetDate(FromQDateTime(ControlToday().startOfDay()));
     BtnEditvUserName->setText(q(UserName));
     MemoText->setFocus();
 }
@@ -241,7 +231,8 @@ void TCust_RecordFm::DoAdd()
 void TCust_RecordFm::ClearData()
 {
     TWEditorFlowFm::ClearData();
-    EditRemindDate->setDate(kNoDate);
+    DateTimePicker->clear();
+    EditRemindDate->clear();
     EditRemindTime->setTime(QTime(0, 0));
 }
 
@@ -282,14 +273,13 @@ bool TCust_RecordFm::ReadMasterData()
     KeepShown(ComboCustTel, "vCustTel");
     const tarvix::dataset::Field& date = MasterDataset->fieldByName("dDate");
     if (!date.isNull())
-        DateTimePicker->setDate(ToQDateTime(date.asDateTime()).date());
+        DateTimePicker->SetDate(date.asDateTime());
     const tarvix::dataset::Field& remind = MasterDataset->fieldByName("dRemindDate");
     if (remind.isNull()) {
-        EditRemindDate->setDate(kNoDate);
+        EditRemindDate->clear();
     } else {
-        const QDateTime when = ToQDateTime(remind.asDateTime());
-        EditRemindDate->setDate(when.date());
-        EditRemindTime->setTime(when.time());
+        EditRemindDate->SetDate(remind.asDateTime());
+        EditRemindTime->setTime(ToQDateTime(remind.asDateTime()).time());
     }
     ShowRecordStatus();
     return true;
@@ -312,7 +302,18 @@ void TCust_RecordFm::ShowRecordStatus()
 
 bool TCust_RecordFm::HasRemindDate() const
 {
-    return EditRemindDate->date() != kNoDate;
+    return !EditRemindDate->IsEmpty();
+}
+
+std::optional<std::string> TCust_RecordFm::DateRefusal() const
+{
+    if (DateTimePicker->IsEmpty())
+        return "日期未填写！";
+    if (std::optional<std::string> refusal = DateTimePicker->Refusal())
+        return refusal;
+    if (std::optional<std::string> refusal = EditRemindDate->Refusal())
+        return "提醒" + *refusal;
+    return std::nullopt;
 }
 
 bool TCust_RecordFm::SaveMasterData()
@@ -321,12 +322,12 @@ bool TCust_RecordFm::SaveMasterData()
         return false;
     MasterDataset->fieldByName("vType").setAsString(Type);
     MasterDataset->fieldByName("iCustomerNo").setAsString(std::to_string(CustomerNo));
-    MasterDataset->fieldByName("dDate").setAsDateTime(FromQDateTime(DateTimePicker->date().startOfDay()));
+    MasterDataset->fieldByName("dDate").setAsDateTime(DateTimePicker->Date());
     MasterDataset->fieldByName("vSeller").setAsString(UserName);
     tarvix::dataset::Field& remind = MasterDataset->fieldByName("dRemindDate");
     if (HasRemindDate())
-        remind.setAsDateTime(tarvix::text::parseDateTime(
-            TRecordRules::RemindDateTime(EditRemindDate->text().toStdString(), EditRemindTime->text().toStdString())));
+        remind.setAsDateTime(tarvix::text::parseDateTime(TRecordRules::RemindDateTime(
+            tarvix::text::formatDate(EditRemindDate->Date()), EditRemindTime->text().toStdString())));
     else
         remind.clear();
     return true;
@@ -363,6 +364,12 @@ bool TCust_RecordFm::CheckInputData()
         return false;
     if (const std::optional<std::string> refusal = TRecordRules::MemoRefusal(MemoText->toPlainText().toStdString())) {
         ShowMessage(*refusal);
+        return false;
+    }
+    // A date that cannot be read is refused as typed, never saved as another day or dropped.
+    if (const std::optional<std::string> refusal = DateRefusal()) {
+        ShowMessage(*refusal);
+        (DateTimePicker->IsEmpty() || !DateTimePicker->IsReadable() ? DateTimePicker : EditRemindDate)->setFocus();
         return false;
     }
     return true;

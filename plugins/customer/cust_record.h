@@ -10,12 +10,13 @@
 #include "zaru/forms/editors/weditorflowfm.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
-class QDateEdit;
 class QLabel;
 class QTimeEdit;
 class TButtonEdit;
+class TDateTextEdit;
 class TFieldComboBox;
 class TFieldMemo;
 struct TPartyLink;
@@ -48,11 +49,13 @@ public:
     void BtnEditvUserNameButtonClick();
     // Whether a remind date is given.
     bool HasRemindDate() const;
+    // Why the typed dates cannot be saved: no record date, or a text that is no date.
+    std::optional<std::string> DateRefusal() const;
 
     QLabel* LabelCustomer;
     TButtonEdit* BtnEditCustomer;
     TFieldComboBox *ComboCustTel, *ComboContact, *ComboTopic;
-    QDateEdit *DateTimePicker, *EditRemindDate;
+    TDateTextEdit *DateTimePicker, *EditRemindDate;
     QTimeEdit* EditRemindTime;
     TButtonEdit* BtnEditvUserName;
     TFieldMemo* MemoText;

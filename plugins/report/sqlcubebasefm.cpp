@@ -292,6 +292,8 @@ void TSQLCube_BaseFm::RefreshSummary()
         return;
     DBGridMain->ClearAllFilters();
     DBGridMain->ClearAllIndexes();
+    // The column the user chose stays chosen over the new rows, and with it the charted measure.
+    const std::string chosen = SelectedColumn();
     GetFormConnection()->RefreshQuery(FSummary, FCube.BuildSummarySQL());
 
     QStringList names;
@@ -305,6 +307,8 @@ void TSQLCube_BaseFm::RefreshSummary()
         column->Title().Alignment = TAlignment::taCenter;
     }
     DBGridMain->LayoutChanged();
+    if (tarvix::dataset::Field* field = chosen.empty() ? nullptr : FSummary->findField(chosen))
+        DBGridMain->SetSelectedField(field);
     FitColumns(DBGridMain);
     // A decomposition spoke of a cell of the summary as it was.
     for (const auto& frame : FGroupFrames)

@@ -351,14 +351,22 @@ void TSQLCubeFm::RenameReport()
     if (!row || !MayChange(false, "你不具有该报表的修改权限!"))
         return;
     const std::string old = row->FileName;
-    const std::string name(tarvix::text::trimmed(InputBox("修改报表名称", "报表名称", old)));
-    if (name.empty())
-        return;
-    try {
-        ReportStore(GetFormConnection()).Rename(old, name);
-    } catch (const EReportNameError& e) {
-        MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
-        return;
+    // A name the store refuses is asked for again with what was typed, until it is taken or
+    // the box is cancelled.
+    std::string typed = old;
+    std::string name;
+    while (true) {
+        if (!InputQuery("修改报表名称", "报表名称", typed))
+            return;
+        name = tarvix::text::trimmed(typed);
+        if (name.empty())
+            return;
+        try {
+            ReportStore(GetFormConnection()).Rename(old, name);
+            break;
+        } catch (const EReportNameError& e) {
+            MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
+        }
     }
     // The heading names the open report by its new name.
     if (sameText(FOpened, old)) {

@@ -64,8 +64,9 @@ private:
 int runWindowMode(int argc, char** argv, const std::filesystem::path& programFile, const ServiceIdentity& service)
 {
     ControlSignals controlSignals;
+    desktop::PrepareToolkitLanguage();
     QApplication app(argc, argv);
-    desktop::InstallToolkitTranslations(app);
+    desktop::InstallToolkitLanguage(app);
     // The window lives on in the tray while hidden, and closing a message must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     const std::filesystem::path folder = programFile.parent_path();

@@ -158,10 +158,10 @@ TFileDialogHook SetFileDialogHook(TFileDialogHook hook) { return std::exchange(f
 
 std::string DialogTypeCaption(TMsgDlgType DlgType) {
   switch (DlgType) {
-    case TMsgDlgType::mtWarning: return PLAT_Consts::SMsgDlgWarning;
-    case TMsgDlgType::mtError: return PLAT_Consts::SMsgDlgError;
-    case TMsgDlgType::mtInformation: return PLAT_Consts::SMsgDlgInformation;
-    case TMsgDlgType::mtConfirmation: return PLAT_Consts::SMsgDlgConfirm;
+    case TMsgDlgType::mtWarning:
+    case TMsgDlgType::mtError: return PLAT_Consts::SErrorTitle;
+    case TMsgDlgType::mtInformation:
+    case TMsgDlgType::mtConfirmation: return PLAT_Consts::SHintTitle;
     case TMsgDlgType::mtCustom: return "";
   }
   return "";

@@ -65,7 +65,7 @@ using TMessageDialogHook = std::function<int(const TMessageDialogRequest&)>;
 // windows. Returns the previous hook.
 ZARU_EXPORT TMessageDialogHook SetMessageDialogHook(TMessageDialogHook hook);
 
-// The dialog form of the client's look (caller owns it): caption and icon of the type, the
+// The dialog form of the client's look (caller owns it): the title and icon of the type, the
 // message wrapped at half the screen width, the buttons in their fixed order named after their
 // kind ("Yes", "No", "OK", …). Ctrl+C copies the whole dialog as text.
 ZARU_EXPORT QDialog* CreateMessageDialog(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
@@ -94,7 +94,8 @@ ZARU_EXPORT std::string InputBox(const std::string& Caption, const std::string& 
 ZARU_EXPORT QDialog* CreateInputQueryDialog(const std::string& Caption, const std::string& Prompt,
                                             const std::string& Value);
 
-// The caption of a dialog type ("" for custom: the application title is used).
+// The caption of a dialog type: "错误提示" for errors and warnings, "提示" for information and
+// questions, "" for custom (the application title is used).
 ZARU_EXPORT std::string DialogTypeCaption(TMsgDlgType DlgType);
 // The button Enter presses (OK, else Yes, else Retry) and the one Escape presses (Cancel, else No,
 // else OK); 0 when there is none.

@@ -4,10 +4,9 @@
 
 namespace PLAT_Consts {
 
-inline constexpr const char* SMsgDlgWarning = "Warning";
-inline constexpr const char* SMsgDlgError = "Error";
-inline constexpr const char* SMsgDlgInformation = "Information";
-inline constexpr const char* SMsgDlgConfirm = "Confirm";
+// The titles of the client's message boxes: errors and warnings, information and questions.
+inline constexpr const char* SErrorTitle = "错误提示";
+inline constexpr const char* SHintTitle = "提示";
 inline constexpr const char* SMsgDlgYes = "&Yes";
 inline constexpr const char* SMsgDlgNo = "&No";
 inline constexpr const char* SMsgDlgOK = "OK";

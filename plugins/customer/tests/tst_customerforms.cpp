@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -238,7 +237,7 @@ TEST_F(CustomerFormsTest, EverySaveWithARemindDateSendsOneReminder)
         "app://CustRecord?Action=INSERT&iCustomerNo=1&vCustomerName=北京华天科技有限公司", [&](TWEditorFm& record) {
             EXPECT_EQ(control<QLineEdit>(record, "BtnEditCustomer")->text(), "北京华天科技有限公司");
             EXPECT_EQ(control<QLineEdit>(record, "BtnEditvUserName")->text(), "sales");
-            EXPECT_EQ(control<QDateEdit>(record, "DateTimePicker")->date(), QDate(2026, 3, 5));
+            EXPECT_EQ(control<QLineEdit>(record, "DateTimePicker")->text(), "2026-03-05");
             // The demo's topics to pick from; a topic of one's own is typed.
             auto* topic = control<QComboBox>(record, "ComboTopic");
             const std::vector<std::string> topics = items(topic);
@@ -252,7 +251,7 @@ TEST_F(CustomerFormsTest, EverySaveWithARemindDateSendsOneReminder)
             EXPECT_EQ(messages_, std::vector<std::string>({"内容共4002字符，已超过最大长度限制！"}));
             EXPECT_EQ(record.EditState, TWEditorFm::esInsert);
             memo->setPlainText("电话回访，约定下周演示。");
-            control<QDateEdit>(record, "EditRemindDate")->setDate(QDate(2026, 3, 6));
+            control<QLineEdit>(record, "EditRemindDate")->setText("2026-03-06");
             control<QTimeEdit>(record, "EditRemindTime")->setTime(QTime(9, 30));
             control<QLineEdit>(record, "BtnEditvUserName")->setText("manager");
             record.BtnSave->click();
@@ -283,6 +282,67 @@ TEST_F(CustomerFormsTest, EverySaveWithARemindDateSendsOneReminder)
     EXPECT_EQ(sent.rows[0][3].asText(),
         "app://CustRecord?Type=客户&CustomerTable=Cust_Customer&KeyField=" + key + "&iCustomerNo=1");
     EXPECT_EQ(sent.rows[0][4].asText().substr(0, 16), "2026-03-06 09:30");
+}
+
+// Dates typed into the follow-up are stored as typed or refused with a message; none is turned
+// into another day or dropped.
+TEST_F(CustomerFormsTest, TypedFollowUpDatesAreStoredAsTypedOrRefused)
+{
+    const std::int64_t before = count("select count(*) from Cust_Record");
+    std::string key;
+    EXPECT_TRUE(open(
+        "app://CustRecord?Action=INSERT&iCustomerNo=1&vCustomerName=北京华天科技有限公司", [&](TWEditorFm& record) {
+            control<QPlainTextEdit>(record, "MemoText")->setPlainText("上门拜访。");
+            control<QComboBox>(record, "ComboTopic")->setCurrentText("上门拜访");
+            auto* date = control<QLineEdit>(record, "DateTimePicker");
+            auto* remind = control<QLineEdit>(record, "EditRemindDate");
+            const auto type = [](QLineEdit* box, const char* text) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Delete);
+                QTest::keyClicks(box, text);
+            };
+            const struct {
+                const char* date;
+                const char* remind;
+                const char* refusal;
+            } refused[] = {
+                {"2026-02-30", "", "日期“2026-02-30”无法识别，请按YYYY-MM-DD格式输入！"},
+                {"", "", "日期未填写！"},
+                {"2026-02-28", "20261214", "提醒日期“20261214”无法识别，请按YYYY-MM-DD格式输入！"},
+                {"2026-02-28", "2026-12-32", "提醒日期“2026-12-32”无法识别，请按YYYY-MM-DD格式输入！"},
+            };
+            for (const auto& c : refused) {
+                SCOPED_TRACE(std::string(c.date) + " / " + c.remind);
+                messages_.clear();
+                type(date, c.date);
+                type(remind, c.remind);
+                record.BtnSave->click();
+                EXPECT_EQ(messages_, std::vector<std::string> {c.refusal});
+                EXPECT_EQ(record.EditState, TWEditorFm::esInsert);
+                EXPECT_EQ(date->text(), c.date);
+                EXPECT_EQ(remind->text(), c.remind);
+            }
+            EXPECT_EQ(count("select count(*) from Cust_Record"), before);
+            messages_.clear();
+            type(remind, "2026-12-14");
+            EXPECT_EQ(remind->text(), "2026-12-14");
+            control<QTimeEdit>(record, "EditRemindTime")->setTime(QTime(9, 30));
+            record.BtnSave->click();
+            EXPECT_TRUE(messages_.empty());
+            ASSERT_EQ(record.EditState, TWEditorFm::esBrowse);
+            key = std::to_string(record.KeyNo);
+        }));
+    const auto stored = rows("select dDate, dRemindDate from Cust_Record where iNo = " + key);
+    ASSERT_EQ(stored.rows.size(), 1u);
+    EXPECT_EQ(stored.rows[0][0].asText().substr(0, 10), "2026-02-28");
+    EXPECT_EQ(stored.rows[0][1].asText().substr(0, 16), "2026-12-14 09:30");
+    // Opened again, the boxes show what was stored.
+    EXPECT_TRUE(open("app://CustRecord?KeyField=" + key + "&iCustomerNo=1", [&](TWEditorFm& record) {
+        EXPECT_EQ(control<QLineEdit>(record, "DateTimePicker")->text(), "2026-02-28");
+        EXPECT_EQ(control<QLineEdit>(record, "EditRemindDate")->text(), "2026-12-14");
+        EXPECT_EQ(control<QTimeEdit>(record, "EditRemindTime")->time(), QTime(9, 30));
+    }));
 }
 
 TEST_F(CustomerFormsTest, ThePartyIsPickedNotTypedAndItsNumbersGoOnTop)

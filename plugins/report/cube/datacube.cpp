@@ -173,7 +173,9 @@ std::string TDataCube::BuildSummarySQL()
     sql.pop_back();
     switch (kind) {
     case Case::A:
-        sql += " from " + view + where + " group by " + d + " with rollup order by " + order + " desc";
+        // The total row first whatever the sums: a lone value ties with it.
+        sql += " from " + view + where + " group by " + d + " with rollup order by case when isnull(" + d
+            + ",'合计')='合计' then 0 else 1 end, " + order + " desc";
         break;
     case Case::B:
         sql += " from " + view + where + " group by " + Replaced(d, '.', ',') + "  order by " + order + " desc";

@@ -317,6 +317,15 @@ TEST_F(SqlCubeFmTest, ChartsFollowTheChosenMeasure)
     EXPECT_EQ(form->DBChart->chart()->series().size(), 1);
     form->CheckListBoxMeasure->item(0)->setCheckState(Qt::Unchecked);
     EXPECT_TRUE(form->DBChart->DataSeries().isEmpty());
+
+    // Another period keeps the chosen column, so its measure stays charted.
+    form->CheckListBoxMeasure->item(0)->setCheckState(Qt::Checked);
+    TControlFrame* dates = form->findChildren<TControlFrame*>()[0];
+    QTest::mouseClick(dates->FPrevious, Qt::LeftButton);
+    EXPECT_EQ(form->DBGridMain->GetSelectedField()->fieldName(), "次数.合计#次数");
+    ASSERT_EQ(form->CheckListBoxMeasure->item(0)->text(), "次数.合计");
+    EXPECT_EQ(form->CheckListBoxMeasure->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(form->DBChart->DataSeries().size(), 1);
 }
 
 TEST_F(SqlCubeFmTest, WhoMayChangeAReport)
@@ -364,19 +373,36 @@ TEST_F(SqlCubeFmTest, WhoMayChangeAReport)
 TEST_F(SqlCubeFmTest, RenameRefusesATakenNameAndKeepsTheExtension)
 {
     auto form = Open("拜访统计");
-    std::string answer = "分析\\按方式";
+    // The answers to the name box in turn; past them the box is cancelled.
+    std::vector<std::string> answers;
+    std::vector<std::string> offered;
     SetMessageDialogHook([&](const TMessageDialogRequest& r) {
         messages_.push_back(r.Msg);
-        if (r.Input)
-            *r.Value = answer;
+        if (!r.Input)
+            return mrOk;
+        EXPECT_EQ(r.Caption, "修改报表名称");
+        offered.push_back(*r.Value);
+        if (answers.empty())
+            return mrCancel;
+        *r.Value = answers.front();
+        answers.erase(answers.begin());
         return mrOk;
     });
+    // A taken name, then one the store refuses: each is offered again as typed, and cancelling
+    // leaves the report as it was.
+    answers = {"分析\\按方式", "月报/拜访"};
     form->RenameReport();
-    EXPECT_EQ(messages_.back(), "报表名称重复，请重新输入");
+    EXPECT_EQ(offered, (std::vector<std::string> {"拜访统计", "分析\\按方式", "月报/拜访"}));
+    EXPECT_EQ(messages_,
+        (std::vector<std::string> {"报表名称", "报表名称重复，请重新输入", "报表名称", "报表名称不能包含“/”、“&”或“,”",
+            "报表名称"}));
     EXPECT_EQ(Rows("select count(*) from Sys_FileBase where vFileName in ('拜访统计', '分析\\按方式')")[0][0], "2");
 
-    answer = "  月报\\拜访  ";
+    // Put right at the second asking, the name is taken without typing it all again.
+    offered.clear();
+    answers = {"分析\\按方式", "  月报\\拜访  "};
     form->RenameReport();
+    EXPECT_EQ(offered, (std::vector<std::string> {"拜访统计", "分析\\按方式"}));
     EXPECT_EQ(Rows("select vExt from Sys_FileBase where vFileName='月报\\拜访'"),
         (std::vector<std::vector<std::string>> {{".rpt"}}));
     EXPECT_EQ(form->CurrentReport(), "月报\\拜访");
@@ -385,7 +411,7 @@ TEST_F(SqlCubeFmTest, RenameRefusesATakenNameAndKeepsTheExtension)
 
     // Renaming a report that is not the open one leaves the heading alone.
     ASSERT_TRUE(form->SelectReport("分析\\按方式"));
-    answer = "分析\\方式";
+    answers = {"分析\\方式"};
     form->RenameReport();
     EXPECT_EQ(form->LblNodename->text(), "月报\\拜访");
 }

@@ -34,8 +34,24 @@ TDateTextEdit::TDateTextEdit(QWidget* Parent)
     setTextMargins(0, 0, 20, 0);
 }
 
+std::optional<std::string> TDateTextEdit::Refusal() const
+{
+    if (IsEmpty())
+        return std::nullopt;
+    try {
+        tarvix::text::parseDate(text().toStdString());
+        return std::nullopt;
+    } catch (const tarvix::text::DateTimeError&) {
+        return "日期“" + text().trimmed().toStdString() + "”无法识别，请按YYYY-MM-DD格式输入！";
+    }
+}
+
 tarvix::text::DateTime TDateTextEdit::Date() const
 {
+    if (IsEmpty())
+        throw EDateTextError("日期未填写！");
+    if (const std::optional<std::string> refusal = Refusal())
+        throw EDateTextError(*refusal);
     return tarvix::text::parseDate(text().toStdString());
 }
 
@@ -57,11 +73,8 @@ void TDateTextEdit::PickDate()
     auto* calendar = new QCalendarWidget(&popup);
     (new QVBoxLayout(&popup))->addWidget(calendar);
     popup.layout()->setContentsMargins(0, 0, 0, 0);
-    if (!IsEmpty()) {
-        try {
-            calendar->setSelectedDate(ToQDateTime(Date()).date());
-        } catch (const tarvix::text::DateTimeError&) { }
-    }
+    // The shown date's month, else today's.
+    calendar->setSelectedDate(!IsEmpty() && IsReadable() ? ToQDateTime(Date()).date() : ControlToday());
     connect(calendar, &QCalendarWidget::clicked, &popup, [&](QDate day) {
         SetDate(tarvix::text::encodeDate(day.year(), day.month(), day.day()));
         popup.accept();

@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <optional>
+#include <stdexcept>
+#include <string>
+
 class QCheckBox;
 class QDateTime;
 class QDateTimeEdit;
@@ -19,14 +23,25 @@ class QToolButton;
 ZARU_EXPORT QDateTime ToQDateTime(tarvix::text::DateTime Value);
 ZARU_EXPORT tarvix::text::DateTime FromQDateTime(const QDateTime& Value);
 
-// Text "yyyy-mm-dd" or nothing. The button picks a day from a calendar.
+// A date text that cannot be read; its message is the one the user is shown.
+class ZARU_EXPORT EDateTextError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Text "yyyy-mm-dd" or nothing, kept as typed: a text that is no date is refused when it is read,
+// never changed into another date. The button picks a day from a calendar.
 class ZARU_EXPORT TDateTextEdit : public QLineEdit {
     Q_OBJECT
 
 public:
     explicit TDateTextEdit(QWidget* Parent = nullptr);
     bool IsEmpty() const { return text().trimmed().isEmpty(); }
-    // The date shown; throws DateTimeError for a text that is no date.
+    // Empty, or a date that can be read.
+    bool IsReadable() const { return !Refusal(); }
+    // What the user is told about a text that is no date; nothing when empty or readable.
+    std::optional<std::string> Refusal() const;
+    // The date shown; throws EDateTextError for a text that is no date.
     tarvix::text::DateTime Date() const;
     void SetDate(tarvix::text::DateTime Value);
     QToolButton* Button() const { return FButton; }

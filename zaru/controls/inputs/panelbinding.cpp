@@ -145,7 +145,10 @@ const std::vector<Binding>& bindings()
             [](QWidget* w) { return trimmedOf(as<TFieldComboBox>(w)->currentText()); }});
         t.push_back({is<TDateTextEdit>(), byTextHint,
             [](QWidget* w, TDataSet& d, const std::string&) {
-                fieldOf(w, d, byTextHint).setAsString(textOf(as<TDateTextEdit>(w)->text()));
+                auto* edit = as<TDateTextEdit>(w);
+                // Read first: a text that is no date is refused, not stored as whatever it parses to.
+                fieldOf(w, d, byTextHint)
+                    .setAsString(edit->IsEmpty() ? std::string() : tarvix::text::formatDate(edit->Date()));
             },
             [](QWidget* w, TDataSet& d, const std::string&) {
                 Field& field = fieldOf(w, d, byTextHint);
@@ -360,6 +363,12 @@ bool walk(QWidget* panel, TDataSet& data, const std::string& key, Direction dire
             step(control, data, key);
         } catch (const TextTooLong& refused) {
             ShowMessage(TPanelBinding::TextTooLongMessage(captionOf(control, refused.field), refused.size));
+            control->setFocus();
+            return false;
+        } catch (const EDateTextError& e) {
+            // The typed text stays for the user to put right.
+            ShowMessage(e.what());
+            control->setFocus();
             return false;
         } catch (const std::exception&) {
             ShowMessage("字段：" + field + (direction == Direction::Save ? " 保存错误！" : " 读取错误！"));

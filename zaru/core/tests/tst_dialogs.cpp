@@ -64,8 +64,15 @@ TEST(DialogButtons, DefaultAndCancelButtons) {
     EXPECT_EQ(DefaultButtonOf(c.buttons), c.def) << c.buttons;
     EXPECT_EQ(CancelButtonOf(c.buttons), c.cancel) << c.buttons;
   }
-  EXPECT_EQ(DialogTypeCaption(TMsgDlgType::mtConfirmation), "Confirm");
-  EXPECT_EQ(DialogTypeCaption(TMsgDlgType::mtError), "Error");
+  // The system's titles, never the toolkit's English ones.
+  const std::pair<TMsgDlgType, const char*> titles[] = {
+      {TMsgDlgType::mtWarning, "错误提示"},
+      {TMsgDlgType::mtError, "错误提示"},
+      {TMsgDlgType::mtInformation, "提示"},
+      {TMsgDlgType::mtConfirmation, "提示"},
+      {TMsgDlgType::mtCustom, ""},
+  };
+  for (const auto& [type, title] : titles) EXPECT_EQ(DialogTypeCaption(type), title) << int(type);
 }
 
 TEST(FileFilters, ConvertedToQtForm) {
@@ -83,7 +90,7 @@ class DialogWindows : public ::testing::Test {
 
 TEST_F(DialogWindows, YesAndNoMakeYesTheDefaultAndNoTheEscape) {
   std::unique_ptr<QDialog> dialog(CreateMessageDialog("是否删除该记录？", TMsgDlgType::mtConfirmation, mbYes | mbNo));
-  EXPECT_EQ(dialog->windowTitle(), "Confirm");
+  EXPECT_EQ(dialog->windowTitle(), "提示");
   EXPECT_EQ(dialog->font().family(), "微软雅黑");
   EXPECT_NE(dialog->findChild<QLabel*>("Image"), nullptr);
   auto* yes = dialog->findChild<QPushButton*>("Yes");
@@ -139,7 +146,7 @@ TEST_F(DialogWindows, CtrlCCopiesTheWholeDialog) {
   QTest::keyClick(dialog.get(), Qt::Key_C, Qt::ControlModifier);
   const QString line = "---------------------------\r\n";
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
-            line + "Error\r\n" + line + "保存失败\r\n" + line + "Abort   Retry   Ignore   Help   \r\n" + line);
+            line + "错误提示\r\n" + line + "保存失败\r\n" + line + "Abort   Retry   Ignore   Help   \r\n" + line);
   EXPECT_TRUE(dialog->isVisible());
 }
 

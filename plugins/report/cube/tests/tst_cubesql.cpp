@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 using Table = std::vector<std::vector<std::string>>;
 
@@ -111,6 +112,33 @@ TEST_F(CubeSqlTest, TextDimensionRollsUpWithCrossValuesHoldingQuotesAndBrackets)
     EXPECT_EQ(rows["李四"]["次数.a]b#次数.城市"], "1");
     EXPECT_EQ(rows["王五"]["次数.上海#次数.城市"], "1");
     EXPECT_EQ(rows["合计"].count("R_金额"), 0u); // not summed alone
+}
+
+TEST_F(CubeSqlTest, TheTotalRowComesFirstEvenWhenOneValueEqualsIt)
+{
+    cube.MainDimension = "业务员";
+    // One salesperson left, or each with one visit: their sums tie with the total's or each other.
+    const struct {
+        const char* where;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {" Where 业务员='王五' ", {"合计", "王五"}},
+        {" Where 方式='拜访' ", {"合计", "张三", "李四"}},
+        {" Where 业务员<>'张三' ", {"合计", "李四", "王五"}},
+        {"", {"合计", "张三", "李四", "王五"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        cube.OwnerWhereClause = [&](const std::string&) { return std::string(c.where); };
+        const std::vector<std::string> rows = FirstColumn(Rows(cube.BuildSummarySQL()));
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front(), "合计");
+        EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), std::set<std::string>(c.rows.begin(), c.rows.end()));
+    }
+    // With a cross column the total column orders the rows, and the total row still leads.
+    cube.CrossColumns = {"次数.城市"};
+    cube.OwnerWhereClause = [](const std::string&) { return std::string(" Where 业务员='王五' "); };
+    EXPECT_EQ(FirstColumn(Rows(cube.BuildSummarySQL())), (std::vector<std::string> {"合计", "王五"}));
 }
 
 TEST_F(CubeSqlTest, GroupDateWorksInEveryPlaceForEveryPeriod)

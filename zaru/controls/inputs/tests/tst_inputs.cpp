@@ -1,5 +1,6 @@
 // The input controls' own behaviour; how they bind to records is the panel binding's test.
 
+#include "zaru/controls/controlhooks.h"
 #include "zaru/controls/inputs/dateinputs.h"
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/controls/inputs/treeinputs.h"
@@ -7,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -85,6 +88,43 @@ TEST(Inputs, NumbersAndDates)
     EXPECT_TRUE(date.IsEmpty());
     date.SetDate(tarvix::text::encodeDate(2026, 3, 5));
     EXPECT_EQ(date.text(), "2026-03-05");
+}
+
+// The calendar of a date box opens on the month it shows, or on today's when it shows none or a
+// text that is no date; a day picked there replaces the text.
+TEST(Inputs, DateBoxCalendarOpensOnItsDateOrToday)
+{
+    app();
+    SetTodayHook([] { return QDate(2026, 12, 14); });
+    TDateTextEdit date;
+    date.show();
+    const struct {
+        const char* text;
+        QDate shown;
+    } cases[] = {{"", QDate(2026, 12, 14)}, {"2026-02-30", QDate(2026, 12, 14)}, {"2025-3-9", QDate(2025, 3, 9)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        date.setText(c.text);
+        QDate selected;
+        std::pair<int, int> month;
+        QTimer::singleShot(0, [&] {
+            auto* calendar = QApplication::activePopupWidget()->findChild<QCalendarWidget*>();
+            selected = calendar->selectedDate();
+            month = {calendar->yearShown(), calendar->monthShown()};
+            QApplication::activePopupWidget()->close();
+        });
+        date.Button()->click();
+        EXPECT_EQ(selected, c.shown);
+        EXPECT_EQ(month, std::make_pair(c.shown.year(), c.shown.month()));
+        EXPECT_EQ(date.text(), c.text);
+    }
+    QTimer::singleShot(0, [] {
+        auto* calendar = QApplication::activePopupWidget()->findChild<QCalendarWidget*>();
+        emit calendar->clicked(QDate(2026, 12, 24));
+    });
+    date.Button()->click();
+    EXPECT_EQ(date.text(), "2026-12-24");
+    SetTodayHook({});
 }
 
 TEST(Inputs, TreeComboBoxPicksNodes)

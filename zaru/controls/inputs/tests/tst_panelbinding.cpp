@@ -277,6 +277,46 @@ TEST_F(PanelBindingTest, LookupEditByNumberOrByValue)
     EXPECT_TRUE(messages_.empty());
 }
 
+// A date is saved as typed or refused with a message that names the text; nothing else is stored
+// in its place, and the text stays for the user to put right.
+TEST_F(PanelBindingTest, ADateTextIsSavedOnlyWhenItCanBeRead)
+{
+    const struct {
+        const char* typed;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"2026-12-14", "2026-12-14"},
+        {" 2026-1-5 ", "2026-01-05"},
+        {"", ""},
+        {"2026-02-30", nullptr},
+        {"20261214", nullptr},
+        {"2026/12/14", nullptr},
+        {"明天", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages_.clear();
+        data_->first();
+        const std::string before = field("dDate");
+        date_->setText(c.typed);
+        data_->edit();
+        const bool saved = TPanelBinding::SavePanelData(page1_, data_.get(), "iNo");
+        EXPECT_EQ(saved, c.stored != nullptr);
+        if (c.stored) {
+            EXPECT_TRUE(messages_.empty());
+            data_->post();
+            const tarvix::dataset::Field& date = data_->fieldByName("dDate");
+            EXPECT_EQ(date.isNull() ? "" : tarvix::text::formatDate(date.asDateTime()), c.stored);
+        } else {
+            EXPECT_EQ(messages_,
+                std::vector<std::string> {"日期“" + std::string(c.typed) + "”无法识别，请按YYYY-MM-DD格式输入！"});
+            EXPECT_EQ(date_->text(), c.typed);
+            data_->cancel();
+            EXPECT_EQ(field("dDate"), before);
+        }
+    }
+}
+
 // A column the dataset lacks is one message; the walk of that panel stops there.
 TEST_F(PanelBindingTest, AMissingColumnStopsThePanel)
 {
