@@ -54,9 +54,24 @@ bool TCust_CentreFm::CheckCanTrans(const std::string& NewOwner, const std::strin
     return false;
 }
 
+namespace {
+
+// What the user typed in the value box the chosen field shows: under a number field such as
+// 单位编号 that is the number box, which takes a name as well.
+QString shownSearchText(const TQuickSearchBar& bar)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(bar.ShownValueControl()))
+        return edit->text();
+    if (const auto* list = qobject_cast<const QComboBox*>(bar.ShownValueControl()))
+        return list->currentText();
+    return bar.EditValueString->text();
+}
+
+} // namespace
+
 void TCust_CentreFm::SpeedButtonWhoClick()
 {
-    const std::string text = Panel3->EditValueString->text().trimmed().toStdString();
+    const std::string text = shownSearchText(*Panel3).trimmed().toStdString();
     if (text.empty()) {
         ShowMessage(TCustomerQuota::OwnerLookupEmpty);
         return;

@@ -612,14 +612,11 @@ TEST_F(ManagersCentreTest, TheCentresTransferKeepsTheNewOwnerWithinTheQuota)
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(scalar("select vOwner from Cust_Customer where iCustomerNo = 3").asText(), "admin");
 
-    // Who owns a customer: a text is needed; the list is only shown.
+    // Who owns a customer: a text is needed, read from the value box the chosen field shows; the
+    // list is only shown.
     auto* bar = centre->findChild<TQuickSearchBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->SpeedButtonWho->isHidden());
-    messages_.clear();
-    bar->EditValueString->setText("  ");
-    bar->SpeedButtonWho->click();
-    EXPECT_EQ(messages_, std::vector<std::string>({"请输入客户名称或简称！"}));
     std::string shownOwner;
     onModal = [&](QWidget* form) {
         auto* dialog = qobject_cast<TPLAT_SearchDlgFm*>(form);
@@ -627,9 +624,30 @@ TEST_F(ManagersCentreTest, TheCentresTransferKeepsTheNewOwnerWithinTheQuota)
         shownOwner = dialog->MasterDataset()->fieldByName("拥有者").asString();
         dialog->SpeedButtonOK->click();
     };
-    bar->EditValueString->setText("海峡");
-    bar->SpeedButtonWho->click();
-    EXPECT_EQ(shownOwner, "admin");
+    const struct {
+        const char* field;
+        QLineEdit* box;
+        const char* text;
+        const char* owner;
+    } lookups[] = {
+        {"单位名称", bar->EditValueString, "  ", ""},
+        {"单位名称", bar->EditValueString, "海峡", "admin"},
+        {"单位编号", bar->EditValueNumber, "  ", ""},
+        {"单位编号", bar->EditValueNumber, "海峡", "admin"},
+    };
+    for (const auto& lookup : lookups) {
+        bar->SelectField(lookup.field);
+        bar->ComboBoxSearchFieldChange();
+        ASSERT_EQ(bar->ShownValueControl(), lookup.box) << lookup.field;
+        bar->ClearValues();
+        lookup.box->setText(lookup.text);
+        messages_.clear();
+        shownOwner.clear();
+        bar->SpeedButtonWho->click();
+        EXPECT_EQ(shownOwner, lookup.owner) << lookup.field << lookup.text;
+        EXPECT_EQ(messages_, *lookup.owner ? std::vector<std::string>() : std::vector<std::string>({"请输入客户名称或简称！"}))
+            << lookup.field << lookup.text;
+    }
     client->UnregisterFromHost(registry);
 }
 
