@@ -44,7 +44,8 @@ TEST(StartArguments, TokenPortAndMessage) {
 }
 
 TEST(StartArguments, TheStagedSettingsStartTheClientWithItsToken) {
-  tarvix::text::IniFile setup(std::filesystem::path(TARVIX_STAGE_DIR) / "tarvix" / "setup.ini");
+  // The settings as shipped: the build's copy is the one ./tarvix run logs in with and writes to.
+  tarvix::text::IniFile setup(std::filesystem::path(TARVIX_SOURCE_DIR) / "stage" / "tarvix" / "setup.ini");
   ASSERT_TRUE(setup.clean());
   EXPECT_EQ(setup.readString("MainApp", "Param", ""), StartToken);
   EXPECT_EQ(setup.readString("MainApp", "AppName", ""), "bin/Moxbel");
