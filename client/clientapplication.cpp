@@ -1,5 +1,6 @@
 #include "client/clientapplication.h"
 
+#include "platform/desktop/doubleclicks.h"
 #include "platform/desktop/programicon.h"
 #include "platform/desktop/toolkitlanguage.h"
 #include "zaru/core/applicationstyle.h"
@@ -47,6 +48,7 @@ void SetHintTimes(int PauseMs, int HidePauseMs) {
 
 TClientApplication::TClientApplication(int& argc, char** argv) : QApplication(argc, argv) {
   tarvix::desktop::InstallToolkitLanguage(*this);
+  tarvix::desktop::KeepDoubleClicksOnOneWidget(*this);
   setWindowIcon(tarvix::desktop::ProgramIcon());
   KeepPaintFillsOnOneHelperThread();
   setStyle(new TApplicationStyle());

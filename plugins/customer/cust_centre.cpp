@@ -17,6 +17,8 @@ TCust_CentreFm::TCust_CentreFm(QWidget* Parent)
     : TWCentreFm(Parent)
 {
     setWindowTitle("客户中心");
+    // The file its users have, also when the window is opened while the supplier centre is open.
+    KeepLayoutAs("Centre");
     QToolButton* who = Panel3->SpeedButtonWho;
     who->setText("查询客户的拥有者");
     who->setToolTip("查询客户的拥有者");

@@ -2,10 +2,6 @@
 
 #include "plugins/customer/centrerights.h"
 #include "plugins/customer/custmain.h"
-#include "zaru/controls/dbgrid/kvbdbgrid.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
 
 TCust_SupplierCentreFm::TCust_SupplierCentreFm(QWidget* Parent)
     : TWCentreFm(Parent)
@@ -14,8 +10,7 @@ TCust_SupplierCentreFm::TCust_SupplierCentreFm(QWidget* Parent)
     // Both centres are the same form with the same grid, whose layout file would be one: the
     // customer centre keeps that file (and the layouts users made in it), the suppliers get
     // their own, named the same way.
-    KVBDBGridMain->SetFormatFileName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()
-        + ".SupplierCentre." + KVBDBGridMain->objectName());
+    KeepLayoutAs("SupplierCentre");
 }
 
 IConnection* TCust_SupplierCentreFm::GetFormConnection()

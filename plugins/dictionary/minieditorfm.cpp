@@ -78,7 +78,8 @@ void TMiniEditorFm::ApplinkInit(TObject*, const char* Params, bool& Handled)
     }
     if (FData) {
         FData->close();
-        DBGrid->Columns().Clear();
+        // Cleared, the columns are the default ones again, which the grid makes for the next table.
+        DBGrid->Columns().RestoreDefaults();
     }
     FTableName = params.DictName;
     setWindowTitle(QString::fromStdString(params.Caption));

@@ -495,6 +495,29 @@ TEST_F(CustomerPlugInTest, TheCentresOpenByTheirLinks)
     ASSERT_NE(suppliers, nullptr);
     EXPECT_EQ(suppliers->KVBDBGridMain->Columns().Items(0)->FieldName(), movedFirst);
 
+    // Opened while the supplier centre is open, the customer centre still keeps its layout in its
+    // own file.
+    const std::unique_ptr<QWidget> supplierWindow(suppliers);
+    const auto openCustomers = [&] {
+        registry->WGC_Navigate(nullptr, "app://CustomerCentre");
+        auto* centre = qobject_cast<TWCentreFm*>(shown.data());
+        EXPECT_NE(centre, nullptr);
+        EXPECT_NE(centre, suppliers);
+        return std::unique_ptr<TWCentreFm>(centre);
+    };
+    auto customerWindow = openCustomers();
+    ASSERT_NE(customerWindow, nullptr);
+    EXPECT_EQ(customerWindow->KVBDBGridMain->GetFileName().toStdString(), customerLayout.toStdString());
+    grid = customerWindow->KVBDBGridMain;
+    grid->Columns().Move(grid->Columns().Count() - 1, 0);
+    const QString customersFirst = grid->Columns().Items(0)->FieldName();
+    customerWindow.reset();
+    EXPECT_NE(readBytes(customerLayout), customerColumns);
+    customerWindow = openCustomers();
+    ASSERT_NE(customerWindow, nullptr);
+    EXPECT_EQ(customerWindow->KVBDBGridMain->Columns().Items(0)->FieldName(), customersFirst);
+    customerWindow.reset();
+
     client->UnregisterFromHost(registry);
     TCRMFunctions::SetCheckRightsFunc({});
 }

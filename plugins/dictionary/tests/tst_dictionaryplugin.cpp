@@ -147,6 +147,32 @@ TEST_F(DictPlugInTest, TheListWindowListsTheTableOfItsLink)
     EXPECT_EQ(grid(w)->DataSet()->recordCount(), std::stoi(before) - 1);
 }
 
+// The toolbar's entry clicked again while its list is open reads the table into the same window:
+// the grid shows the table's columns and rows again, as on the first opening.
+TEST_F(DictPlugInTest, OpenedAgainTheListShowsItsTable)
+{
+    QWidget* w = list("app://MiniDictEditor?DictName=Dic_PhoneKind&Caption=电话类别");
+    w->show();
+    QCoreApplication::processEvents();
+    const auto captions = [&] {
+        std::vector<std::string> titles;
+        for (int i = 0; i < grid(w)->Columns().Count(); ++i)
+            titles.push_back(grid(w)->Columns().Items(i)->Title().Caption().toStdString());
+        return titles;
+    };
+    const std::vector<std::string> first = captions();
+    ASSERT_EQ(first, (std::vector<std::string> {"编号", "电话类别"}));
+    for (const char* table : {"Dic_PhoneKind", "Dic_PositionRole", "Dic_PhoneKind"}) {
+        open(std::string("app://MiniDictEditor?DictName=") + table);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown.data(), w) << table;
+        EXPECT_GT(grid(w)->Columns().Count(), 0) << table;
+        EXPECT_EQ(std::to_string(grid(w)->DataSet()->recordCount()), column(std::string("select count(*) from ") + table))
+            << table;
+    }
+    EXPECT_EQ(captions(), first);
+}
+
 TEST_F(DictPlugInTest, LinksWithoutATableOrWithAForeignNameOpenNothing)
 {
     int dialogs = 0;

@@ -45,11 +45,16 @@ void ReportStore::CheckName(const std::string& Name)
     // Names travel in app links ("&" and "/" would cut them) and in key lists ("," separates keys).
     if (Name.find_first_of("/&,") != std::string::npos)
         throw EReportNameError("报表名称不能包含“/”、“&”或“,”");
-    // The tree skips blanks and points at the start of each part, so such a report could never be
-    // found again from it.
-    for (std::size_t i = 0; i < Name.size(); ++i)
-        if ((i == 0 || Name[i - 1] == '\\') && (Name[i] == ' ' || Name[i] == '.'))
+    // The tree skips blanks and points at the start of each part, and names no empty part, so such
+    // a report could never be found again from it.
+    for (std::size_t i = 0; i <= Name.size(); ++i) {
+        if (i > 0 && Name[i - 1] != '\\')
+            continue;
+        if (i == Name.size() || Name[i] == '\\')
+            throw EReportNameError("报表名称的各级名称不能为空");
+        if (Name[i] == ' ' || Name[i] == '.')
             throw EReportNameError("报表名称的各级名称不能以空格或“.”开头");
+    }
 }
 
 void ReportStore::Save(const TDataCube& Cube, const std::string& Name, bool IsNew, const std::string& UserName,

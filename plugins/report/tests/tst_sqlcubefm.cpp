@@ -390,12 +390,13 @@ TEST_F(SqlCubeFmTest, RenameRefusesATakenNameAndKeepsTheExtension)
     });
     // A taken name, then one the store refuses: each is offered again as typed, and cancelling
     // leaves the report as it was.
-    answers = {"分析\\按方式", "月报/拜访"};
+    // A name ending in "\\" would show in the tree as a nameless entry no one could open or rename.
+    answers = {"分析\\按方式", "月报/拜访", "月报\\"};
     form->RenameReport();
-    EXPECT_EQ(offered, (std::vector<std::string> {"拜访统计", "分析\\按方式", "月报/拜访"}));
+    EXPECT_EQ(offered, (std::vector<std::string> {"拜访统计", "分析\\按方式", "月报/拜访", "月报\\"}));
     EXPECT_EQ(messages_,
         (std::vector<std::string> {"报表名称", "报表名称重复，请重新输入", "报表名称", "报表名称不能包含“/”、“&”或“,”",
-            "报表名称"}));
+            "报表名称", "报表名称的各级名称不能为空", "报表名称"}));
     EXPECT_EQ(Rows("select count(*) from Sys_FileBase where vFileName in ('拜访统计', '分析\\按方式')")[0][0], "2");
 
     // Put right at the second asking, the name is taken without typing it all again.

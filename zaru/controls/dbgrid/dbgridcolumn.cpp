@@ -330,7 +330,9 @@ void TKVBDBGridColumns::SyncDefaultColumns(const QStringList& FieldNames) {
 }
 
 void TKVBDBGridColumns::RestoreDefaults() {
+  FItems.clear();
   FState = TDBGridColumnsState::csDefault;
+  FDefaultsWanted = true;
   Changed();
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarvix::dataset {
@@ -229,8 +230,11 @@ class ZARU_EXPORT TKVBDBGridColumns {
   // Default columns for the field names given, in their order: a column already bound to a name
   // stays with its title and width, the others go.
   void SyncDefaultColumns(const QStringList& FieldNames);
-  // Back to default columns; the grid rebuilds them at its next layout.
+  // Back to default columns: none now, and the grid makes them at its next layout, for the fields
+  // it had too.
   void RestoreDefaults();
+  // Asked by the grid's layout: whether defaults were asked for since it last made them.
+  bool TakeDefaultsWanted() { return std::exchange(FDefaultsWanted, false); }
   // Copies of the columns of another collection; the columns become customised.
   void Assign(const TKVBDBGridColumns& Source);
 
@@ -256,4 +260,5 @@ class ZARU_EXPORT TKVBDBGridColumns {
   std::vector<std::unique_ptr<TColumn>> FItems;
   TDBGridColumnsState FState = TDBGridColumnsState::csDefault;
   bool FRebuilding = false;
+  bool FDefaultsWanted = false;
 };

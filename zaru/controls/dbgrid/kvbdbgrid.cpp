@@ -255,7 +255,7 @@ void TKVBCustomDBGrid::InternalLayout() {
     const QStringList names = FDataLink.FieldMap();
     // The file, or the dictionary, shapes default columns when they are built for a field list;
     // what was done to them since (marks, widths, captions) stays through later layouts.
-    if (!FDefaultsBuilt || names != FDefaultFieldNames) {
+    if (FColumns.TakeDefaultsWanted() || !FDefaultsBuilt || names != FDefaultFieldNames) {
       FColumns.SyncDefaultColumns(names);
       FDefaultFieldNames = names;
       FDefaultsBuilt = true;

@@ -457,6 +457,12 @@ bool TWCentreFm::CheckCanTrans(const std::string&, const std::string&)
     return true;
 }
 
+void TWCentreFm::KeepLayoutAs(const QString& FormName)
+{
+    KVBDBGridMain->SetFormatFileName(QFileInfo(QCoreApplication::applicationFilePath()).fileName() + "." + FormName
+        + "." + KVBDBGridMain->objectName());
+}
+
 TCentreBulkActions::TContext TWCentreFm::BulkContext()
 {
     TCentreBulkActions::TContext context;

@@ -101,6 +101,9 @@ public:
     void MenuItemOnClick(QAction* Item);
 
 protected:
+    // The list's columns are kept in the file of this form name, whatever name the window got (a
+    // window opened while another of the form is open gets "_1" added).
+    void KeepLayoutAs(const QString& FormName);
     TCentreBulkActions::TContext BulkContext();
     void CreateOnce() override;
     // Publishes the list and prepares the bookmark tree, once.

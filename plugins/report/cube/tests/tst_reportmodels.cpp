@@ -85,8 +85,10 @@ TEST(ReportStoreNames, StoredNamesAndRefusedNames)
         EXPECT_EQ(ReportStore::WithoutExt(key), name) << key;
     for (const char* good : {"销售\\月报", "月报.rpt", "销售 月报\\v1.2"})
         EXPECT_NO_THROW(ReportStore::CheckName(good)) << good;
-    // Parts that start with a blank or a point are skipped by the tree, so no node could reach them.
-    for (const char* bad : {"", "  ", "a/b", "a&b", "a,b", ".net报表", "销售\\ 月报", "销售\\.月报", "a\\b\\..c"})
+    // Parts that start with a blank or a point are skipped by the tree, and an empty one is a node
+    // without a name, so no node could reach them.
+    for (const char* bad : {"", "  ", "a/b", "a&b", "a,b", ".net报表", "销售\\ 月报", "销售\\.月报", "a\\b\\..c",
+             "销售\\", "\\月报", "销售\\\\月报"})
         EXPECT_THROW(ReportStore::CheckName(bad), EReportNameError) << bad;
     try {
         ReportStore::CheckName(" ");

@@ -493,6 +493,16 @@ TEST_F(DBGridTest, TheFieldMapFollowsTheColumns) {
   EXPECT_EQ(grid->DataLink().FieldMap(), (QStringList{"vCity", "vGone"}));
   EXPECT_EQ(grid->GetFields(0), &ds->fieldByName("vCity"));
   EXPECT_EQ(grid->GetFields(1), nullptr);
+
+  // Back to the default columns, made again for the same fields.
+  const QStringList defaults{"iNo", "vName", "nAmount", "vVip", "dDue", "dVisit", "vLevel", "vAddress"};
+  grid->Columns().RestoreDefaults();
+  EXPECT_EQ(grid->Columns().State(), TDBGridColumnsState::csDefault);
+  EXPECT_EQ(FieldNames(*grid), defaults);
+  EXPECT_EQ(grid->DataLink().FieldMap(), defaults);
+  grid->Columns().Clear();
+  grid->Columns().RestoreDefaults();
+  EXPECT_EQ(FieldNames(*grid), defaults) << "cleared default columns come back too";
   ds->close();
   EXPECT_EQ(grid->GetFields(0), nullptr) << "a closed dataset has no fields";
 }
