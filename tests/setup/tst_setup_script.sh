@@ -33,7 +33,7 @@ for p in "$@"; do
 done
 exit $rc'
 stub apt-get 'echo "apt-get $*" >>"'"$WORK"'/calls"; [[ $1 == install && -e "'"$WORK"'/apt-fails" ]] && { echo "E: Unable to fetch some archives" >&2; exit 100; }; exit 0'
-stub sudo 'echo "sudo $1" >>"'"$WORK"'/calls"; exec "$@"'
+stub sudo 'echo "sudo $*" >>"'"$WORK"'/calls"; exec "$@"'
 stub id '[[ ${1:-} == -u ]] && { cat "'"$WORK"'/uid"; exit 0; }; exec /usr/bin/id "$@"'
 stub cmake 'echo "cmake $*" >>"'"$WORK"'/calls"; [[ $1 == -S && -e "'"$WORK"'/configure-fails" ]] && { echo "CMake Error at CMakeLists.txt:3 (project): no compiler"; exit 1; }; exit 0'
 echo 0 >"$WORK/uid"
@@ -93,7 +93,9 @@ case $CASE in
     setup
     rc=$?
     check "the set-up ends well (status $rc; $(tail -n 3 "$WORK/out"))" '((rc == 0))'
-    check "apt-get update and install go through sudo" '(($(grep -c "^sudo apt-get" "$WORK/calls") == 2))'
+    check "apt-get update goes through sudo" 'grep -q "^sudo apt-get update" "$WORK/calls"'
+    check "apt-get install goes through sudo, without questions" \
+      'grep -q "^sudo env DEBIAN_FRONTEND=noninteractive apt-get install" "$WORK/calls"'
     ;;
   configure-fails)
     installed "${PACKAGES[@]}"
