@@ -997,7 +997,6 @@ THeaderLayout TKVBCustomDBGrid::TitleLayout(THeaderPass Pass) {
 
 void TKVBCustomDBGrid::DrawHeaderorTail(QPainter& Canvas, bool Header) {
   if (FixedRows() < 1 && Header) return;
-  if (!Ctl3D()) SetCtl3DThickNess(0);
   const THeaderPass pass = Header ? THeaderPass::Header : TailFillerPass ? THeaderPass::Filler : THeaderPass::Tail;
   const THeaderLayout layout = TitleLayout(pass);
   for (const THeaderButton& b : layout.Buttons) DrawButton(Canvas, b, pass);

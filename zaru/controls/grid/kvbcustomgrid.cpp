@@ -182,6 +182,7 @@ void TKVBCustomGrid::SetHeaderHeight(int Value) {
 }
 
 void TKVBCustomGrid::SetCtl3D(bool Value) {
+  if (Value == FCtl3D) return;
   FCtl3D = Value;
   if (!Value) FCtl3DThickNess = 0;
   Invalidate();
@@ -189,7 +190,9 @@ void TKVBCustomGrid::SetCtl3D(bool Value) {
 
 void TKVBCustomGrid::SetCtl3DThickNess(int Value) {
   if (Value < 0 || Value > 3) return;
-  FCtl3DThickNess = FCtl3D ? Value : 0;
+  const int thickness = FCtl3D ? Value : 0;
+  if (thickness == FCtl3DThickNess) return;
+  FCtl3DThickNess = thickness;
   Invalidate();
 }
 
@@ -1125,7 +1128,6 @@ void TKVBCustomGrid::DrawHeaderorTail(QPainter& Canvas, bool Header) {
     }
   }
   FEngine.ComputeDrawLefts();
-  if (!FCtl3D) FCtl3DThickNess = 0;
   const THeaderPass pass = Header ? THeaderPass::Header : TailFillerPass ? THeaderPass::Filler : THeaderPass::Tail;
   const THeaderLayout layout = LayoutHeaderOrTail(HeaderInput(), pass);
   for (const THeaderButton& b : layout.Buttons) DrawButton(Canvas, b, pass);

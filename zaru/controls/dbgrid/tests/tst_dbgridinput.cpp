@@ -337,6 +337,47 @@ TEST_F(DBGridTest, OnlyTheSelectedRowsAreDrawnSelected) {
   }
 }
 
+namespace {
+
+class TPaintCount : public QObject {
+ public:
+  int Paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+// A paint changes nothing that needs another: a flat grid (as the list windows and centres show
+// theirs) asked for a new paint from each paint, so a shown list kept a core busy while it was open.
+TEST_F(DBGridTest, PaintingAsksForNoFurtherPaint) {
+  MakeData(5);
+  for (const bool ctl3D : {true, false}) {
+    SCOPED_TRACE(ctl3D ? "raised" : "flat");
+    MakeGrid();
+    grid->SetCtl3D(ctl3D);
+    TPaintCount count;
+    grid->viewport()->installEventFilter(&count);
+    for (int round = 0; round < 4; ++round) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+    count.Paints = 0;
+    grid->viewport()->repaint();
+    ASSERT_EQ(count.Paints, 1);
+    for (int round = 0; round < 4; ++round) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(count.Paints, 1);
+    grid->viewport()->removeEventFilter(&count);
+  }
+}
+
 TEST_F(DBGridTest, BordersSizeAndFitColumns) {
   MakeData(20);
   MakeGrid();
