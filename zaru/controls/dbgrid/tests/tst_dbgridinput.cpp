@@ -356,23 +356,23 @@ class TPaintCount : public QObject {
 // theirs) asked for a new paint from each paint, so a shown list kept a core busy while it was open.
 TEST_F(DBGridTest, PaintingAsksForNoFurtherPaint) {
   MakeData(5);
+  const auto runEvents = [] {
+    for (int round = 0; round < 4; ++round) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  };
   for (const bool ctl3D : {true, false}) {
     SCOPED_TRACE(ctl3D ? "raised" : "flat");
     MakeGrid();
     grid->SetCtl3D(ctl3D);
     TPaintCount count;
     grid->viewport()->installEventFilter(&count);
-    for (int round = 0; round < 4; ++round) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::processEvents();
-    }
+    runEvents();
     count.Paints = 0;
     grid->viewport()->repaint();
     ASSERT_EQ(count.Paints, 1);
-    for (int round = 0; round < 4; ++round) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::processEvents();
-    }
+    runEvents();
     EXPECT_EQ(count.Paints, 1);
     grid->viewport()->removeEventFilter(&count);
   }
