@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include <cstring>
+#include <locale.h>
 
 namespace tarvix::desktop {
 
@@ -36,7 +37,13 @@ public:
 
 void PrepareToolkitLanguage()
 {
-    qputenv("LC_TIME", "zh_CN.UTF-8");
+    // A locale the C library cannot load fails the toolkit's setlocale(LC_ALL, "") as a whole:
+    // the process would lose the user's character locale too, and with it every multibyte
+    // conversion (the windows' legacy titles among them).
+    if (const locale_t chinese = ::newlocale(LC_TIME_MASK, "zh_CN.UTF-8", static_cast<locale_t>(nullptr))) {
+        ::freelocale(chinese);
+        qputenv("LC_TIME", "zh_CN.UTF-8");
+    }
 }
 
 bool InstallToolkitLanguage(QCoreApplication& App)

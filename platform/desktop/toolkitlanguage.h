@@ -9,8 +9,9 @@ class QCoreApplication;
 namespace tarvix::desktop {
 
 // The dates the toolkit writes after the machine's locale (the file dialog's file list) in
-// Chinese too. Must run before the application object is made: the toolkit reads the machine's
-// locale once, then.
+// Chinese too, where the machine has the Chinese locale; elsewhere the environment is left as it
+// is, so the user's character locale stays (an LC_ALL set by the user wins either way). Must run
+// before the application object is made: the toolkit reads the machine's locale once, then.
 void PrepareToolkitLanguage();
 
 // Makes Chinese (China) the default locale of every widget made afterwards and loads the
