@@ -22,6 +22,9 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Test)
 # takes seconds to start.
 find_program(TARVIX_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(TARVIX_PYTHON3 NAMES python3 REQUIRED)
+# The command that runs a test's script: its byte code is not written beside it, as the tests
+# leave the source tree as they found it.
+set(TARVIX_PYTHON ${TARVIX_PYTHON3} -B)
 
 # tarvix_stage(<target> CLIENT_BIN|CLIENT_PACKAGE|CLIENT_ROOT|SERVER|TOOLS)
 # Puts a program or shared library where the installed system expects it and lets it
