@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
 #include <cstring>
+#include <langinfo.h>
 #include <locale.h>
 
 namespace tarvix::desktop {
@@ -48,6 +50,14 @@ void PrepareToolkitLanguage()
 
 bool InstallToolkitLanguage(QCoreApplication& App)
 {
+    // The toolkit reads and writes every 8-bit text as UTF-8 whatever the environment says; where
+    // it gives no UTF-8 character type (no LANG at all, "C", "POSIX") the C library's conversions
+    // would not match, and the windows' legacy titles would reach the window system as mangled
+    // bytes. Only the character type changes.
+    const char* codeset = ::nl_langinfo(CODESET);
+    if (qstricmp(codeset, "UTF-8") != 0 && qstricmp(codeset, "utf8") != 0)
+        if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+            std::setlocale(LC_CTYPE, "C.utf8");
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     QLocale::setDefault(chinese);
     QCoreApplication::installTranslator(new MissingTexts(&App));

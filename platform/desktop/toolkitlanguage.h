@@ -15,9 +15,10 @@ namespace tarvix::desktop {
 void PrepareToolkitLanguage();
 
 // Makes Chinese (China) the default locale of every widget made afterwards and loads the
-// toolkit's Simplified Chinese translations into App, with the few texts they lack. False when
-// the translations are not installed (the stock dialogs then keep their English texts; the
-// locale is set all the same).
+// toolkit's Simplified Chinese translations into App, with the few texts they lack; where the
+// environment gives the C library no UTF-8 character type, makes it C.UTF-8's, as the toolkit's
+// texts are. False when the translations are not installed (the stock dialogs then keep their
+// English texts; the locale is set all the same).
 bool InstallToolkitLanguage(QCoreApplication& App);
 
 } // namespace tarvix::desktop

@@ -119,8 +119,8 @@ struct XServer {
 };
 
 // The program's environment as a user's whose machine has only the locales in `locales`, with
-// LANG=C.UTF-8 and no LC_ variable, on the X server's display.
-std::vector<std::string> userEnvironment(const fs::path& locales, const std::string& display)
+// the LANG given (none when empty) and no LC_ variable, on the X server's display.
+std::vector<std::string> userEnvironment(const fs::path& locales, const std::string& lang, const std::string& display)
 {
     std::vector<std::string> environment;
     for (const std::string& entry : currentEnvironment()) {
@@ -130,7 +130,9 @@ std::vector<std::string> userEnvironment(const fs::path& locales, const std::str
             environment.push_back(entry);
     }
     environment.insert(environment.end(),
-        {"LANG=C.UTF-8", "LOCPATH=" + locales.string(), "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+        {"LOCPATH=" + locales.string(), "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+    if (!lang.empty())
+        environment.push_back("LANG=" + lang);
     return environment;
 }
 
@@ -172,13 +174,17 @@ TEST(ToolkitLocale, TheUsersCharacterLocaleStaysWithOrWithoutChinese)
 
     // The C library names a locale after its folder: C.UTF-8's data under the Chinese name
     // stands in for a machine that has Chinese.
+    // Without LANG the environment gives the C library no character type but "C"; the programs'
+    // texts are UTF-8 all the same.
     const struct {
         const char* machine;
         std::vector<std::string> locales;
+        std::string lang;
         const char* time;
     } machines[] = {
-        {"C.UTF-8 only, as a fresh Debian", {"C.utf8"}, "C.UTF-8"},
-        {"with zh_CN.UTF-8", {"C.utf8", "zh_CN.utf8"}, "zh_CN.UTF-8"},
+        {"C.UTF-8 only, as a fresh Debian", {"C.utf8"}, "C.UTF-8", "C.UTF-8"},
+        {"with zh_CN.UTF-8", {"C.utf8", "zh_CN.utf8"}, "C.UTF-8", "zh_CN.UTF-8"},
+        {"no LANG, as a bare chroot or service", {"C.utf8"}, "", "C"},
     };
     for (const auto& m : machines) {
         SCOPED_TRACE(m.machine);
@@ -190,7 +196,7 @@ TEST(ToolkitLocale, TheUsersCharacterLocaleStaysWithOrWithoutChinese)
         int input[2], output[2];
         ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
         ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
-        Process program({TARVIX_TOOLKIT_START}, userEnvironment(locales, server.display), input[0], output[1], -1);
+        Process program({TARVIX_TOOLKIT_START}, userEnvironment(locales, m.lang, server.display), input[0], output[1], -1);
         ::close(input[0]);
         ::close(output[1]);
         FILE* said = ::fdopen(output[0], "r");
