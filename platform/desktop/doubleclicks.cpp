@@ -19,19 +19,18 @@ protected:
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
             return false;
         auto* widget = qobject_cast<QWidget*>(Watched);
-        if (!widget)
+        // Only the window system's click counts, which reaches the widget under the mouse first.
+        // A widget that leaves it (a label, a disabled editor) has the toolkit hand copies of it
+        // to its parents, which are no click of theirs, and events the program sends are none.
+        if (!widget || !Event->spontaneous())
             return false;
-        auto* mouse = static_cast<QMouseEvent*>(Event);
-        // A press a widget leaves goes on to its parents: the widget it reached first was clicked.
-        if (Event == FLast && mouse->timestamp() == FLastTime)
-            return false;
-        FLast = Event;
-        FLastTime = mouse->timestamp();
         if (type == QEvent::MouseButtonPress || FPressed == widget) {
             FPressed = widget;
             return false;
         }
+        FPressed = widget;
         // The toolkit gave the focus for the double click already.
+        auto* mouse = static_cast<QMouseEvent*>(Event);
         QMouseEvent press(QEvent::MouseButtonPress, mouse->position(), mouse->scenePosition(),
             mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
         press.setTimestamp(mouse->timestamp());
@@ -41,8 +40,6 @@ protected:
 
 private:
     QPointer<QWidget> FPressed;
-    const QEvent* FLast = nullptr;
-    quint64 FLastTime = 0;
 };
 
 } // namespace

@@ -5,12 +5,19 @@
 #include "tests/support/testapplication.h"
 #include "tests/support/windowinput.h"
 
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -25,10 +32,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override { Clicks.push_back(QEvent::MouseButtonDblClick); }
 };
 
+// The rule as the client installs it, once for the program.
+void installRule()
+{
+    static const bool installed
+        = (tarvix::desktop::KeepDoubleClicksOnOneWidget(tarvix::test::testApplication()), true);
+    (void)installed;
+}
+
 TEST(DoubleClicks, ASecondClickOnAnotherWidgetIsAClickOfItsOwn)
 {
-    QApplication& app = tarvix::test::testApplication();
-    tarvix::desktop::KeepDoubleClicksOnOneWidget(app);
+    installRule();
 
     // A tile that opens a list in its place, as a start page opens a centre.
     QWidget window;
@@ -68,5 +82,68 @@ TEST(DoubleClicks, ASecondClickOnAnotherWidgetIsAClickOfItsOwn)
     tarvix::test::clickThroughWindow(list, true);
     EXPECT_EQ(list->Clicks, (std::vector<QEvent::Type> {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}));
 }
+
+// Writes down the presses and double clicks its widget is given, before the widget sees them.
+class TClickWatch : public QObject {
+public:
+    std::vector<QEvent::Type> Clicks;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick)
+            Clicks.push_back(Event->type());
+        return false;
+    }
+};
+
+struct TPassingWidget {
+    const char* Name;
+    std::function<QWidget*()> Make;
+};
+
+void PrintTo(const TPassingWidget& Widget, std::ostream* Out) { *Out << Widget.Name; }
+
+class PassingWidgets : public ::testing::TestWithParam<TPassingWidget> { };
+
+// Widgets that leave a press to their parent: the toolkit hands it on to each parent in turn.
+// Both clicks landed on the widget, so it sees a double click (a label opening its dialog on
+// one), and so do its parents when it leaves that too.
+TEST_P(PassingWidgets, BothClicksOnTheWidgetAreADoubleClickOfItsOwn)
+{
+    installRule();
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* parent = new TClickLog;
+    layout->addWidget(parent);
+    auto* inner = new QVBoxLayout(parent);
+    QWidget* widget = GetParam().Make();
+    inner->addWidget(widget);
+    TClickWatch watch;
+    widget->installEventFilter(&watch);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    tarvix::test::clickThroughWindow(widget, true);
+    const std::vector<QEvent::Type> both {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick};
+    EXPECT_EQ(watch.Clicks, both);
+    EXPECT_EQ(parent->Clicks, both);
+}
+
+INSTANTIATE_TEST_SUITE_P(DoubleClicks, PassingWidgets,
+    ::testing::Values(TPassingWidget {"Label", [] { return new QLabel("电话类别"); }},
+        TPassingWidget {"PlainWidget", [] { return new QWidget; }},
+        TPassingWidget {"Frame", [] { return new QFrame; }},
+        TPassingWidget {"GroupBox", [] { return new QGroupBox("标签位置："); }},
+        TPassingWidget {"ProgressBar", [] { return new QProgressBar; }},
+        TPassingWidget {"DisabledEdit",
+            [] {
+                auto* edit = new QLineEdit("手机");
+                edit->setEnabled(false);
+                return edit;
+            }}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
