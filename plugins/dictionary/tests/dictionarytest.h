@@ -1,10 +1,12 @@
 #pragma once
 
-// What the dictionary windows' tests stand on: the forms fixture (the real server over the demo
-// database, the real Brellin, a demo user logged in, dialogs and modal forms answered by the
-// test), the plug-in's services answered by the real function registry, every right granted, and
-// a table of colours of the test's own with a unique name, a check box, a date and an owner.
+// What the dictionary windows' tests stand on: the client's application object with the event
+// filters it installs, the forms fixture (the real server over the demo database, the real
+// Brellin, a demo user logged in, dialogs and modal forms answered by the test), the plug-in's
+// services answered by the real function registry, every right granted, and a table of colours
+// of the test's own with a unique name, a check box, a date and an owner.
 
+#include "client/tests/clientapp.h"
 #include "plugins/base/interfacedclient.h"
 #include "zaru/core/tests/registrytesting.h"
 #include "zaru/forms/tests/formsfixture.h"
@@ -14,7 +16,7 @@
 
 #include <string>
 
-class DictionaryTest : public FormsTest {
+class DictionaryTest : private TClientAppFirst, public FormsTest {
 protected:
     explicit DictionaryTest(const std::string& user = "admin")
         : FormsTest(user)

@@ -7,6 +7,7 @@
 #include "plugins/dictionary/dictmanclient.h"
 #include "plugins/dictionary/fmcontrolposition.h"
 #include "plugins/dictionary/tests/dictionarytest.h"
+#include "tests/support/windowinput.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/forms/fieldeditors/editinterface.h"
 
@@ -241,25 +242,41 @@ TEST_F(DictPageTest, ATableWithoutAKeyCannotBeSaved)
     EXPECT_EQ(page->Mode(), TFrameMode::Browse);
 }
 
+// The label double-clicked as a user does, through the window under the client's rule of double
+// clicks, while browsing and while editing: the label leaves the first press to the page.
 TEST_F(DictPageTest, AMovedPairIsStoredForTheTable)
 {
     TDictEditorFrame* page = open("颜色");
-    onModal = [](QWidget* dialog) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    int openings = 0;
+    int top = 8;
+    onModal = [&](QWidget* dialog) {
+        ++openings;
         auto* position = qobject_cast<TFmControlPosition*>(dialog);
         ASSERT_NE(position, nullptr);
-        position->SpinLabelTop->setValue(8);
-        position->SpinEditTop->setValue(4);
+        position->SpinLabelTop->setValue(top);
+        position->SpinEditTop->setValue(top - 4);
         position->accept();
     };
-    QTest::mouseDClick(page->PairAt(0)->GetLabel(), Qt::LeftButton);
+    tarvix::test::clickThroughWindow(page->PairAt(0)->GetLabel(), true);
+    EXPECT_EQ(openings, 1);
     EXPECT_EQ(page->PairAt(0)->GetLabel()->y(), 8);
     EXPECT_EQ(column("select iLabelTop || ',' || iEditTop || ',' || iEditWidth from Sys_TableDictionary "
                      "where vTableName = 'Test_Color' and vFieldName = 'vColor'"),
         "8,4,240");
+
+    page->BtnEditClick();
+    top = 60;
+    tarvix::test::clickThroughWindow(page->PairAt(0)->GetLabel(), true);
+    EXPECT_EQ(openings, 2);
+    EXPECT_EQ(page->PairAt(0)->GetControl()->y(), 56);
+    page->BtnCancelClick();
+
     // The page opened again takes the stored place.
     Node(*form.CheckTreeDicts, "颜色")->setCheckState(0, Qt::Unchecked);
     ProcessEvents();
-    EXPECT_EQ(open("颜色")->PairAt(0)->GetControl()->y(), 4);
+    EXPECT_EQ(open("颜色")->PairAt(0)->GetControl()->y(), 56);
 }
 
 } // namespace

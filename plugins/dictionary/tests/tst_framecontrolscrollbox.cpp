@@ -6,6 +6,7 @@
 #include "plugins/dictionary/fmcontrolposition.h"
 #include "plugins/dictionary/framecontrolscrollbox.h"
 #include "plugins/dictionary/tests/dictionarytest.h"
+#include "tests/support/windowinput.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/core/dataenvironment.h"
 #include "zaru/forms/fieldeditors/editinterface.h"
@@ -43,6 +44,18 @@ protected:
     {
         key = "unset";
         frame.BuildFieldEditors("Test_Phone", data.get(), connection_, extra, key, grid);
+    }
+
+    // The frame on the screen, its labels double-clicked as a user does: through the window, under
+    // the client's rule of double clicks.
+    void showFrame()
+    {
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    }
+    void doubleClickLabel(const char* Column)
+    {
+        tarvix::test::clickThroughWindow(frame.PairOf(Column)->GetLabel(), true);
     }
 
     std::unique_ptr<TClientDataSet> data;
@@ -150,8 +163,10 @@ TEST_F(FrameTest, TheGridTakesTheDictionarysTitlesAndHidesTheKey)
 TEST_F(FrameTest, AMovedPairIsStoredAndBuiltThereNextTime)
 {
     build();
-    std::vector<std::string> shown;
+    showFrame();
+    int openings = 0;
     onModal = [&](QWidget* form) {
+        ++openings;
         auto* dialog = qobject_cast<TFmControlPosition*>(form);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "属性");
@@ -166,7 +181,8 @@ TEST_F(FrameTest, AMovedPairIsStoredAndBuiltThereNextTime)
         dialog->accept();
     };
     // The field's name holds a quote: it stays inside its literal.
-    QTest::mouseDClick(frame.PairOf("v'Note")->GetLabel(), Qt::LeftButton);
+    doubleClickLabel("v'Note");
+    EXPECT_EQ(openings, 1);
     const TPairPlace moved = PlaceOf(*frame.PairOf("v'Note"));
     EXPECT_EQ(moved.LabelTop, 300);
     EXPECT_EQ(moved.EditWidth, 260);
@@ -182,25 +198,31 @@ TEST_F(FrameTest, AMovedPairIsStoredAndBuiltThereNextTime)
     build();
     EXPECT_EQ(PlaceOf(*frame.PairOf("v'Note")).EditLeft, 140);
 
-    // Cancelled: nothing moves.
-    onModal = nullptr;
-    QTest::mouseDClick(frame.PairOf("vPhone")->GetLabel(), Qt::LeftButton);
+    // Cancelled: nothing moves; the pairs taking input change nothing.
+    frame.LoadEditorsFromDataSet(data.get(), false);
+    onModal = [&](QWidget* form) {
+        ++openings;
+        qobject_cast<QDialog*>(form)->reject();
+    };
+    doubleClickLabel("vPhone");
+    EXPECT_EQ(openings, 2);
     EXPECT_EQ(PlaceOf(*frame.PairOf("vPhone")).LabelTop, 200);
     // A label without a dictionary row opens nothing.
-    onModal = [](QWidget*) { ADD_FAILURE() << "no dialog for a column without a row"; };
-    QTest::mouseDClick(frame.PairOf("bFirst")->GetLabel(), Qt::LeftButton);
+    doubleClickLabel("bFirst");
+    EXPECT_EQ(openings, 2);
 }
 
 TEST_F(FrameTest, AFailingUpdateShowsTheErrorAndThePairKeepsItsNewPlace)
 {
     build();
+    showFrame();
     exec("drop table Sys_TableDictionary");
     onModal = [](QWidget* form) {
         auto* dialog = qobject_cast<TFmControlPosition*>(form);
         dialog->SpinLabelTop->setValue(222);
         dialog->accept();
     };
-    QTest::mouseDClick(frame.PairOf("vPhone")->GetLabel(), Qt::LeftButton);
+    doubleClickLabel("vPhone");
     EXPECT_EQ(PlaceOf(*frame.PairOf("vPhone")).LabelTop, 222);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], "no such table: sys_TableDictionary"); // the connection's error
