@@ -3,6 +3,7 @@
 #include "plugins/dictionary/dictlinkparams.h"
 #include "plugins/dictionary/fieldlayout.h"
 #include "plugins/dictionary/fmcontrolposition.h"
+#include "plugins/dictionary/pairchecks.h"
 #include "plugins/dictionary/pairplacing.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/core/dataenvironment.h"
@@ -172,6 +173,7 @@ void TDictEditorFrame::OpenTable(const std::string& TableName)
         pair->GetControl()->show();
         FPairs.emplace_back(name, std::move(pair));
     }
+    RequireWhatTheRowRequires(FPairs, TableName, *FData);
     FitCanvasToPairs(Canvas, FPairs);
     LabelNoKeyAction->setVisible(FKeyField.empty());
     const int box = PairsBoxHeight(height(), ToolBar->sizeHint().height(), static_cast<int>(FPairs.size()));
@@ -259,7 +261,7 @@ void TDictEditorFrame::BtnCancelClick()
 
 void TDictEditorFrame::BtnSaveClick()
 {
-    if (FMode == TFrameMode::Browse || FKeyField.empty())
+    if (FMode == TFrameMode::Browse || FKeyField.empty() || !CheckPairsBeforeSaving(FPairs))
         return;
     const bool adding = FMode == TFrameMode::Add;
     try {

@@ -3,6 +3,7 @@
 #include "plugins/dictionary/dictlinkparams.h"
 #include "plugins/dictionary/dictmanclient.h"
 #include "plugins/dictionary/framecontrolscrollbox.h"
+#include "plugins/dictionary/pairchecks.h"
 #include "zaru/core/dialogs.h"
 #include "zaru/core/formhost.h"
 #include "zaru/core/interfaces/databaseinterface.h"
@@ -69,7 +70,7 @@ bool TFormDictInput::Run(TFrameMode Mode, const std::string& TableName, const st
     Frame->BuildFieldEditors(TableName, DataSet, DictConnection(), nullptr, key, Grid);
     if (!key.empty())
         FKeyField = key;
-    RequireWhatTheTableRequires();
+    RequireWhatTheRowRequires(Frame->Pairs(), FTableName, *FData);
     if (Mode == TFrameMode::Add)
         Frame->ClearEditors(false);
     else
@@ -117,7 +118,7 @@ void TFormDictInput::ApplinkInit(TObject*, const char* Params, bool& Handled)
     Frame->BuildFieldEditors(FTableName, FData, DictConnection(), nullptr, key, nullptr);
     if (!key.empty())
         FKeyField = key;
-    RequireWhatTheTableRequires();
+    RequireWhatTheRowRequires(Frame->Pairs(), FTableName, *FData);
     FMode = params.Insert ? TFrameMode::Add : TFrameMode::Edit;
     if (FMode == TFrameMode::Add)
         Frame->ClearEditors(false);
@@ -139,38 +140,13 @@ void TFormDictInput::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
 }
 
-void TFormDictInput::RequireWhatTheTableRequires()
-{
-    for (std::size_t i = 0; i < FData->fieldCount(); ++i) {
-        const tarvix::dataset::Field& field = FData->field(i);
-        if (field.required() && !field.readOnly())
-            if (TEditInterface* pair = Frame->PairOf(field.fieldName()))
-                pair->SetCanBeNull(false);
-    }
-}
-
-bool TFormDictInput::CheckPairs()
-{
-    for (int i = 0; i < Frame->PairCount(); ++i) {
-        TEditInterface* pair = Frame->PairAt(i);
-        std::string message;
-        if (!pair->CheckValid(message)) {
-            MessageBoxDlg(message, "错误提示", TMsgDlgType::mtWarning, mbOK);
-            pair->SetFocus();
-            return false;
-        }
-    }
-    return true;
-}
-
 void TFormDictInput::BtnSaveClick()
 {
     if (!FData || FKeyField.empty())
         return;
     if (!FSearchField.empty())
         Frame->SetEditorValueByName(FSearchField, FSearchValue);
-    // Checked before anything is sent, so the database never has to refuse what the user left out.
-    if (!CheckPairs())
+    if (!CheckPairsBeforeSaving(Frame->Pairs()))
         return;
     const bool adding = FMode == TFrameMode::Add;
     try {

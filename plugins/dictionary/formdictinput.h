@@ -70,12 +70,6 @@ private:
     bool Run(TFrameMode Mode, const std::string& TableName, const std::string& KeyField, TKVBDBGrid* Grid,
         TClientDataSet* DataSet);
     void UpdateButtons();
-    // A pair whose column the table holds NOT NULL without a default is required, whatever the
-    // field dictionary says.
-    void RequireWhatTheTableRequires();
-    // Every pair's value against its field; the first refusal is shown with the pair's own
-    // message and takes the focus.
-    bool CheckPairs();
 
     TFrameMode FMode = TFrameMode::Add;
     TClientDataSet* FData = nullptr;

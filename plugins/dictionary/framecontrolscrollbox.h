@@ -55,6 +55,7 @@ public:
     // By column name (letter case aside); none without a pair.
     TEditInterface* PairOf(const std::string& ColumnName) const;
     TEditInterface* PairAt(int Index) const { return FPairs.at(static_cast<std::size_t>(Index)).second.get(); }
+    const TPairList& Pairs() const { return FPairs; }
     // The first pair the user may fill; none when there is none.
     TEditInterface* FirstEditablePair() const;
 

@@ -201,6 +201,53 @@ TEST_F(DictPageTest, ASaveTheServerRefusesKeepsTheModeAndWhatWasTyped)
     EXPECT_EQ(colors(), "红,蓝,绿,白");
 }
 
+// A field left empty that the table or the field dictionary requires is refused with the field's
+// own message before anything is sent, as the record dialog refuses it; the page keeps its mode
+// and what was typed, and the field takes the focus.
+TEST_F(DictPageTest, AnEmptyRequiredFieldIsRefusedWithTheFieldsOwnMessage)
+{
+    exec("create table Test_Need (iNo integer primary key autoincrement, vKind varchar(20) not null, "
+         "vNote varchar(20), vNeedMark varchar(20))");
+    exec("insert into Dic_DictEditor (vDictTableName, vDictTableCaption, bShare) values ('Test_Need', '测试\\必填', 1)");
+    exec("insert into Sys_TableDictionary (vTableName, vFieldName, vFieldDescribe, bDisplay, vFieldType, bCanBeNull) "
+         "values ('Test_Need', 'vNeedMark', '标记', 1, '描述', 0)");
+    TDictEditorFrame* page = open("必填");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto save = [&](const char* Focused) {
+        page->PairOf(Focused)->SetFocus();
+        page->BtnSaveClick();
+    };
+
+    page->BtnNewClick();
+    page->PairOf("vNote")->SetValue("备注");
+    save("vNote");
+    EXPECT_EQ(messages_, std::vector<std::string> {"错误提示:\"类别\"不可为空"}); // the table requires it
+    EXPECT_TRUE(page->PairOf("vKind")->GetControl()->hasFocus());
+    EXPECT_EQ(page->Mode(), TFrameMode::Add);
+    EXPECT_EQ(page->PairOf("vNote")->GetValue(), "备注");
+
+    page->PairOf("vKind")->SetValue("甲");
+    save("vNote");
+    EXPECT_EQ(messages_.back(), "错误提示:\"标记\"不可为空"); // the field dictionary requires it
+    EXPECT_TRUE(page->PairOf("vNeedMark")->GetControl()->hasFocus());
+    EXPECT_EQ(column("select count(*) from Test_Need"), "0");
+
+    page->PairOf("vNeedMark")->SetValue("乙");
+    save("vNote");
+    EXPECT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(column("select vKind || ',' || vNote || ',' || vNeedMark from Test_Need"), "甲,备注,乙");
+
+    // Editing is checked the same way.
+    page->BtnEditClick();
+    page->PairOf("vKind")->SetValue("");
+    save("vNote");
+    EXPECT_EQ(messages_.back(), "错误提示:\"类别\"不可为空");
+    EXPECT_EQ(page->Mode(), TFrameMode::Edit);
+    EXPECT_EQ(column("select vKind from Test_Need"), "甲");
+}
+
 TEST_F(DictPageTest, DeletingAsksAndTheRefreshKeepsTheCurrentRow)
 {
     TDictEditorFrame* page = open("颜色");

@@ -1,8 +1,9 @@
-// The Dictionary plug-in loaded as the client loads it: its client and registrations, the list
-// window and the record input dialog opened by their links on the demo database, and the two
-// working together.
+// The Dictionary plug-in loaded as the client loads it, under the client's application object:
+// its client and registrations, the list window and the record input dialog opened by their links
+// on the demo database, and the two working together.
 
 #include "client/menumodel.h"
+#include "client/tests/clientapp.h"
 #include "plugins/base/tests/plugintesting.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/core/functionkinds.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-class DictPlugInTest : public PlugInTest {
+class DictPlugInTest : private TClientAppFirst, public PlugInTest {
 protected:
     DictPlugInTest()
         : PlugInTest(TARVIX_DICTIONARY, "manager")
@@ -290,13 +291,18 @@ TEST_F(DictPlugInTest, AnEmptyRequiredFieldIsRefusedWithTheFieldsOwnMessage)
 {
     QWidget* w = list("app://MiniDictEditor?DictName=Dic_PhoneKind&Caption=电话类别");
     onModal = [&](QWidget* dialog) {
+        // On the screen and active, as the user has it: the refused field takes the focus.
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         auto* kind = control<QLineEdit>(dialog, "EDT_Com1");
         kind->setText("卫星电话");
         trigger(dialog, "BtnSave");
         EXPECT_EQ(kind->text(), ""); // saved, ready for the next record
+        kind->clearFocus();
+        ASSERT_FALSE(kind->hasFocus());
         trigger(dialog, "BtnSave");
         EXPECT_EQ(qobject_cast<QDialog*>(dialog)->result(), 0);
-        EXPECT_TRUE(kind->hasFocus() || !dialog->isActiveWindow());
+        EXPECT_TRUE(kind->hasFocus());
         trigger(dialog, "BtnExit");
     };
     trigger(w, "BtnNew");
