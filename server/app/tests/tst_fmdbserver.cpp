@@ -284,6 +284,23 @@ TEST(ServerWindow, SaveWritesBothPages)
     EXPECT_NE(w.setupIni().find("SERVERPORT=20901"), std::string::npos);
 }
 
+// "保存设置" rewrites Setup.ini in the mode the administrator gave it.
+TEST(ServerWindow, SaveKeepsTheModeOfSetupIni)
+{
+    using P = std::filesystem::perms;
+    for (const P mode : {P::owner_read | P::owner_write | P::group_read | P::others_read,
+             P::owner_read | P::owner_write | P::group_read}) {
+        Window w;
+        w.writeSetupIni("[CONN]\r\nSERVERPORT=20900\r\n");
+        std::filesystem::permissions(w.folder.path / "Setup.ini", mode, std::filesystem::perm_options::replace);
+        w.activate();
+        w.edit("EditPort")->setText("20901");
+        w.click("btnSave");
+        EXPECT_NE(w.setupIni().find("SERVERPORT=20901"), std::string::npos);
+        EXPECT_EQ(std::filesystem::status(w.folder.path / "Setup.ini").permissions(), mode);
+    }
+}
+
 TEST(ServerWindow, StartAndStopTextsAndTheEnableRule)
 {
     Window w;
