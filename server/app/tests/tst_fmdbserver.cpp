@@ -8,6 +8,7 @@
 #include "server/app/fmdbserver.h"
 #include "tests/support/scratchfolder.h"
 #include "tests/support/testapplication.h"
+#include "tests/support/windowinput.h"
 
 #include <gtest/gtest.h>
 
@@ -463,14 +464,51 @@ TEST(ServerWindow, AFailingServiceCommandIsReported)
     }
 }
 
-TEST(ServerWindow, CloseMinimisesWithoutATray)
+// Closed through the window system where the desktop offers a tray, the window only hides and the
+// server goes on listening, to be shown again from the tray.
+TEST(ServerWindow, CloseHidesIntoTheTray)
+{
+    Window w;
+    w.activate();
+    w.edit("EditPort")->setText(QString::number(freePort()));
+    w.click("btnListen");
+    ASSERT_TRUE(w.window.isListening());
+    w.window.findChild<QSystemTrayIcon*>()->show(); // as where the desktop has a tray
+    w.window.windowHandle()->close();
+    EXPECT_FALSE(w.window.isVisible());
+    EXPECT_TRUE(w.window.isListening());
+    EXPECT_EQ(w.messages(), QStringList {});
+}
+
+// Without a tray nothing could show the hidden window again nor end the service: the close asks.
+// "否" keeps the window and the server as they were; "是" ends the service as "&退出服务" does.
+TEST(ServerWindow, CloseWithoutATrayAsksWhetherToEndTheService)
 {
     Window w;
     w.activate();
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-    w.window.close();
-    EXPECT_TRUE(w.window.isVisible());
-    EXPECT_TRUE(w.window.isMinimized());
+    w.edit("EditPort")->setText(QString::number(freePort()));
+    w.click("btnListen");
+    ASSERT_TRUE(w.window.isListening());
+    const QString question = "桌面没有系统托盘，窗口关闭后无法再打开。是否退出服务？";
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        w.window.windowHandle()->close();
+        w.window.windowHandle()->close(); // a second close asks no second time
+        ASSERT_EQ(w.messages(), QStringList {question});
+        auto* box = w.window.findChild<QMessageBox*>("QuestionExit");
+        w.activate(*box);
+        tarvix::test::clickThroughWindow(box->button(answer));
+        QApplication::processEvents();
+        EXPECT_EQ(w.messages(), QStringList {});
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(w.window.isVisible());
+            EXPECT_FALSE(w.window.isMinimized());
+            EXPECT_TRUE(w.window.isListening());
+        }
+    }
+    EXPECT_FALSE(w.window.isVisible());
+    EXPECT_FALSE(w.window.isListening());
+    EXPECT_TRUE(w.memo().back().startsWith("停止："));
 }
 
 TEST(ServerWindow, TrayMenuShowsHidesAndExits)
