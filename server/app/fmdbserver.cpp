@@ -124,8 +124,15 @@ TFmDBServer::TFmDBServer(ServerCore& core, ServerWindowOptions options, QWidget*
     buildTray();
 
     connect(btnListen_, &QPushButton::clicked, this, &TFmDBServer::listenClicked);
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { core_.clearCaches(); });
-    connect(btnSave, &QPushButton::clicked, this, &TFmDBServer::SaveSettings);
+    // Neither changes what the window shows: each says it was done.
+    connect(btnRefresh, &QPushButton::clicked, this, [this] {
+        core_.clearCaches();
+        showMessage("配置已刷新！");
+    });
+    connect(btnSave, &QPushButton::clicked, this, [this] {
+        if (SaveSettings())
+            showMessage("设置已保存！");
+    });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (!ownsWindow(window))
             reloadOnActivation_ = true;

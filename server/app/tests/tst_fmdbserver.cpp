@@ -275,6 +275,8 @@ TEST(ServerWindow, SaveWritesBothPages)
     w.child<QCheckBox>("CheckBoxBackup")->setChecked(true);
     w.child<QPlainTextEdit>("MemoBackupTime")->setPlainText("01:00\n02:00\n");
     w.click("btnSave");
+    EXPECT_EQ(w.messages(), QStringList {"设置已保存！"});
+    w.closeMessages();
     const std::string ini = w.setupIni();
     for (const char* line : {"CASHER=演示账套", "SERVERPORT=20901", "PATH=/srv/备份", "START=1", "TIME=01:00;02:00;"})
         EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
@@ -426,6 +428,7 @@ TEST(ServerWindow, RefreshEmptiesTheNamedSqlCache)
     ASSERT_EQ(w.core.dm().namedSql().size(), 1u);
     w.click("btnRefresh");
     EXPECT_EQ(w.core.dm().namedSql().size(), 0u);
+    EXPECT_EQ(w.messages(), QStringList {"配置已刷新！"});
 }
 
 TEST(ServerWindow, ServiceButtonsRunTheirCommands)
