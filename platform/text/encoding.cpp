@@ -193,7 +193,7 @@ void writeFileReplacing(const std::filesystem::path& file, std::string_view byte
 {
     std::filesystem::path temp = file;
     temp += ".tmp~";
-    struct stat old {};
+    struct stat old { };
     const bool replacing = ::stat(file.c_str(), &old) == 0;
     const auto fail = [&](int fd, int err) {
         if (fd >= 0)

@@ -383,7 +383,8 @@ void TFmDBServer::closeEvent(QCloseEvent* event)
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Question, QString::fromUtf8(kCaption),
-        QStringLiteral("桌面没有系统托盘，窗口关闭后无法再打开。是否退出服务？"), QMessageBox::Yes | QMessageBox::No, this);
+        QStringLiteral("桌面没有系统托盘，窗口关闭后无法再打开。是否退出服务？"), QMessageBox::Yes | QMessageBox::No,
+        this);
     box->setObjectName(QStringLiteral("QuestionExit"));
     box->setDefaultButton(QMessageBox::No);
     box->setAttribute(Qt::WA_DeleteOnClose);

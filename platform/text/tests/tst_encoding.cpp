@@ -125,7 +125,7 @@ TEST(Encoding, RewrittenFilesKeepTheirModeAndOwner)
     const uid_t nobody = 65534;
     ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
     writeGb18030File(file, "[CONN]\r\n", true);
-    struct stat after {};
+    struct stat after { };
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, nobody);
     EXPECT_EQ(after.st_gid, nobody);

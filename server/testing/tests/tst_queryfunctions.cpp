@@ -551,7 +551,8 @@ TEST_F(QueryFunctionsTest, AReadOnlyQueryRefusesOnlyWhatMayWrite)
         EXPECT_EQ(logged("语句执行失败：" + c.error + "；语句：" + c.text), c.error != refusal);
     }
     EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Sys_Log where vOperation <> 'x'"}}), Value("60"));
-    EXPECT_EQ(answer("GetText", {{"Qry", "select iCurrentValue from Sys_ReceiptNoSetting where vReceiptName = '客户'"}}),
+    EXPECT_EQ(
+        answer("GetText", {{"Qry", "select iCurrentValue from Sys_ReceiptNoSetting where vReceiptName = '客户'"}}),
         Value("0"));
 }
 
