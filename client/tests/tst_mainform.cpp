@@ -451,7 +451,8 @@ TEST_F(MainFormTest, TheCentresExportLinksWriteTheListOrSayThereIsNoReportEngine
 }
 
 // Export links also come from data (a message's link): the export runs a statement only when the
-// database judges that it reads, and says so before asking for a file when it would not.
+// database judges that it reads, and says so before asking for a file when it would not; a
+// statement that fails is refused with the database's reason, and a read is exported.
 TEST_F(MainFormTest, AnExportLinkRunsOnlyAStatementThatReads) {
   open("sales");
   messages_.clear();
@@ -469,17 +470,26 @@ TEST_F(MainFormTest, AnExportLinkRunsOnlyAStatementThatReads) {
   };
   const std::string before = untouched();
   ASSERT_EQ(before, "2 0");
-  for (const char* statement : {"delete from Cust_Customer where vOwner <> 'sales' select * from Cust_Customer",
-                                "update Cust_Customer set vOwner = 'sales'##select * from Cust_Customer",
-                                "exec GetReceiptNo '客户'"})
-    TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, std::string("app://XLSExport?SQLExport=") + statement);
+  const std::string mayWrite = "不能导出这个列表：语句可能修改数据，不能作为只读查询执行";
+  const struct {
+    const char* statement;
+    std::string refusal;
+  } links[] = {
+      {"delete from Cust_Customer where vOwner <> 'sales' select * from Cust_Customer", mayWrite},
+      {"update Cust_Customer set vOwner = 'sales'##select * from Cust_Customer", mayWrite},
+      {"exec GetReceiptNo '客户'", mayWrite},
+      {"select * from NoSuchTable", "不能导出这个列表：no such table: NoSuchTable"},
+      {"select vNoSuchColumn from Cust_Customer", "不能导出这个列表：no such column: vNoSuchColumn"},
+  };
+  for (const auto& link : links) {
+    messages_.clear();
+    TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, std::string("app://XLSExport?SQLExport=") + link.statement);
+    EXPECT_EQ(messages_, (std::vector<ShownMessage>{{"错误提示", link.refusal}})) << link.statement;
+  }
+  EXPECT_EQ(asked, 0);
+  TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://XLSExport?SQLExport=select vCustomerName from Cust_Customer");
   SetFileDialogHook(previousFiles);
   SetOpenAddressHook(previousOpen);
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(untouched(), before);
-  EXPECT_EQ(asked, 0);
-  ASSERT_EQ(messages_.size(), 3u);
-  for (const ShownMessage& shown : messages_) {
-    EXPECT_EQ(shown.Caption, "错误提示");
-    EXPECT_EQ(shown.Msg.rfind("不能导出这个列表：", 0), 0u) << shown.Msg;
-  }
 }

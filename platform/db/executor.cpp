@@ -34,19 +34,36 @@ void bindAll(Statement& s, const NamedValues& parameters, const std::vector<Valu
 
 } // namespace
 
-bool mayWrite(Connection& connection, std::string_view nativeSql)
+WriteJudgement judgeWrites(Connection& connection, std::string_view nativeSql)
 {
     try {
-        return !connection.readOnly(nativeSql);
+        return connection.readOnly(nativeSql) ? WriteJudgement::Reads : WriteJudgement::MayWrite;
     } catch (const DbError&) {
-        return true;
+        return WriteJudgement::Uncompiled;
     }
+}
+
+WriteJudgement judgeWrites(Connection& connection, const Translation& translation)
+{
+    WriteJudgement judged = WriteJudgement::Reads;
+    for (const TranslatedStatement& s : translation.statements) {
+        const WriteJudgement one = s.isProcedure() ? WriteJudgement::MayWrite : judgeWrites(connection, s.sql);
+        if (one == WriteJudgement::MayWrite)
+            return one;
+        if (one == WriteJudgement::Uncompiled)
+            judged = one;
+    }
+    return judged;
+}
+
+bool mayWrite(Connection& connection, std::string_view nativeSql)
+{
+    return judgeWrites(connection, nativeSql) != WriteJudgement::Reads;
 }
 
 bool mayWrite(Connection& connection, const Translation& translation)
 {
-    return std::any_of(translation.statements.begin(), translation.statements.end(),
-        [&](const TranslatedStatement& s) { return s.isProcedure() || mayWrite(connection, s.sql); });
+    return judgeWrites(connection, translation) != WriteJudgement::Reads;
 }
 
 Executor::Executor(Connection& connection, TranslationCache& cache, const ProcedureRegistry* procedures)

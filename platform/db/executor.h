@@ -14,9 +14,14 @@ namespace tarvix::db {
 
 using NamedValues = std::vector<std::pair<std::string, Value>>; // ":x" parameters by name
 
-// Whether running the text may change the database: a procedure call may, and so may every
-// statement the database does not report as read-only or cannot compile yet (it may name a table
-// an earlier statement of the text makes).
+// What the database says of a text before it runs, statement by statement, as the connection's
+// backend judges them: MayWrite when a statement that compiles may change data (a procedure call
+// may too); else Uncompiled when a statement does not compile now (it may name a table an earlier
+// statement of the text makes, or fail when it runs); else Reads.
+enum class WriteJudgement { Reads, MayWrite, Uncompiled };
+WriteJudgement judgeWrites(Connection& connection, const Translation& translation);
+WriteJudgement judgeWrites(Connection& connection, std::string_view nativeSql);
+// Whether running the text may change the database: anything but Reads.
 bool mayWrite(Connection& connection, const Translation& translation);
 bool mayWrite(Connection& connection, std::string_view nativeSql);
 

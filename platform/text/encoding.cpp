@@ -8,6 +8,10 @@
 #include <iterator>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tarvix::text {
 
 namespace {
@@ -187,34 +191,43 @@ Conversion readGb18030File(const std::filesystem::path& file)
 
 void writeFileReplacing(const std::filesystem::path& file, std::string_view bytes, bool ownerOnly)
 {
-    namespace fs = std::filesystem;
-    fs::path temp = file;
+    std::filesystem::path temp = file;
     temp += ".tmp~";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw TextFileError(describe("无法写入文件：", file, errno));
-        std::error_code ec;
-        const fs::file_status old = fs::status(file, ec);
-        if (ownerOnly)
-            fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-        else if (fs::exists(old))
-            fs::permissions(temp, old.permissions(), fs::perm_options::replace, ec);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            const int err = errno;
-            out.close();
-            std::remove(temp.c_str());
-            throw TextFileError(describe("无法写入文件：", file, err));
-        }
+    struct stat old { };
+    const bool replacing = ::stat(file.c_str(), &old) == 0;
+    const auto fail = [&](int fd, int err) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.c_str());
+        throw TextFileError(describe("无法写入文件：", file, err));
+    };
+    // A temporary file left by an interrupted write would lend its mode to this one.
+    ::unlink(temp.c_str());
+    // Private while its bytes are written when it replaces a file or must stay private; a new
+    // file of anyone's gets the mode the process makes files with.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing || ownerOnly ? 0600 : 0666);
+    if (fd < 0)
+        fail(fd, errno);
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(fd, errno);
+        written += static_cast<std::size_t>(n);
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        throw TextFileError(describe("无法写入文件：", file, ec.value()));
+    if (replacing) {
+        // The file replaced keeps its owner where this process may give it (root may; another
+        // user keeps the file as their own, or its group where they belong to it), then its mode.
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            fail(fd, errno);
     }
+    if (::close(fd) != 0)
+        fail(-1, errno);
+    if (::rename(temp.c_str(), file.c_str()) != 0)
+        fail(-1, errno);
 }
 
 bool writeGb18030File(const std::filesystem::path& file, std::string_view text, bool ownerOnly)

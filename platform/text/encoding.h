@@ -43,8 +43,10 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 Conversion readGb18030File(const std::filesystem::path& file);
 // Writes the bytes through a temporary file in the same folder renamed over the target, so an
 // interrupted write leaves the old file whole, and a program or library running from the old
-// file keeps its own copy. The new file keeps the permissions of the one it replaces; with
-// ownerOnly it is readable by its owner alone, from before its first byte. Throws TextFileError.
+// file keeps its own copy. The new file keeps the mode and owner of the one it replaces (the
+// owner where the process may give it: root may); a new file gets the process's mode for new
+// files, or with ownerOnly is readable by its owner alone, from before its first byte. Throws
+// TextFileError.
 void writeFileReplacing(const std::filesystem::path& file, std::string_view bytes, bool ownerOnly = false);
 // The same with UTF-8 text written as GB18030; answers false when some input bytes were not
 // valid UTF-8 (they are written as U+FFFD).

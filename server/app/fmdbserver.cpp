@@ -124,8 +124,15 @@ TFmDBServer::TFmDBServer(ServerCore& core, ServerWindowOptions options, QWidget*
     buildTray();
 
     connect(btnListen_, &QPushButton::clicked, this, &TFmDBServer::listenClicked);
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { core_.clearCaches(); });
-    connect(btnSave, &QPushButton::clicked, this, &TFmDBServer::SaveSettings);
+    // Neither changes what the window shows: each says it was done.
+    connect(btnRefresh, &QPushButton::clicked, this, [this] {
+        core_.clearCaches();
+        showMessage("配置已刷新！");
+    });
+    connect(btnSave, &QPushButton::clicked, this, [this] {
+        if (SaveSettings())
+            showMessage("设置已保存！");
+    });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (!ownsWindow(window))
             reloadOnActivation_ = true;
@@ -363,12 +370,31 @@ void TFmDBServer::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // Never unreachable: without a tray to come back from, the window only minimises.
     event->ignore();
-    if (tray_->isVisible())
+    if (tray_->isVisible()) {
         hide();
-    else
-        showMinimized();
+        return;
+    }
+    // Without a tray, a hidden window could neither be shown again nor the service ended but by a
+    // signal: the close asks whether to end the service instead.
+    if (auto* asked = findChild<QMessageBox*>(QStringLiteral("QuestionExit"))) {
+        asked->raise();
+        asked->activateWindow();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, QString::fromUtf8(kCaption),
+        QStringLiteral("桌面没有系统托盘，窗口关闭后无法再打开。是否退出服务？"), QMessageBox::Yes | QMessageBox::No,
+        this);
+    box->setObjectName(QStringLiteral("QuestionExit"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    connect(box, &QMessageBox::finished, this, [this, box] {
+        box->setObjectName(QString()); // on its way out: a close from now on asks anew
+        if (box->clickedButton() == box->button(QMessageBox::Yes))
+            exitService();
+    });
+    box->show();
 }
 
 void TFmDBServer::exitService()

@@ -90,15 +90,14 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
     // Translated before the gate is taken, so a long text holds up no writer while it is read;
     // texts that differ only in the values they compare with share the translation.
     db::BoundTranslation translated;
+    bool givesNoRows = false;
     if (!options.native) {
         try {
             translated = translations_.translateBound(text);
             const auto& statements = translated.translation->statements;
-            // A query's text that can give no rows would change data and then fail: refused unrun.
-            if (query
+            givesNoRows = query
                 && std::none_of(statements.begin(), statements.end(),
-                    [](const db::TranslatedStatement& s) { return s.isProcedure() || s.returnsRows(); }))
-                throw db::DbError(db::DbError::Kind::Usage, "语句没有返回数据集，没有执行", text);
+                    [](const db::TranslatedStatement& s) { return s.isProcedure() || s.returnsRows(); });
         } catch (const std::exception& e) {
             if (failed(e))
                 return std::nullopt;
@@ -109,10 +108,21 @@ std::optional<Result> TdmSrvr::Run(std::string_view statement, const RunOptions&
     auto loan = pool_.LockConnection();
     // Only what may write waits for the gate, as the database judges the statements: a read holds
     // no save up however long it runs, whichever function sent it.
-    const bool mayWrite = options.writes != RunOptions::Writes::Refused
-        && (translated.translation ? db::mayWrite(*loan, *translated.translation) : db::mayWrite(*loan, text));
-    if (options.writes == RunOptions::Writes::ReadOnly && mayWrite)
+    db::WriteJudgement judged = db::WriteJudgement::Reads;
+    if (options.writes != RunOptions::Writes::Refused)
+        judged
+            = translated.translation ? db::judgeWrites(*loan, *translated.translation) : db::judgeWrites(*loan, text);
+    // A text the database does not compile is no write: it fails when it runs, as any read does.
+    if (options.writes == RunOptions::Writes::ReadOnly && judged == db::WriteJudgement::MayWrite)
         throw ServerError(kMayWriteRefusal);
+    // A query's text that can give no rows would change data and then fail: refused unrun.
+    if (givesNoRows) {
+        const db::DbError noRows(db::DbError::Kind::Usage, "语句没有返回数据集，没有执行", text);
+        if (failed(noRows))
+            return std::nullopt;
+        throw noRows;
+    }
+    const bool mayWrite = judged != db::WriteJudgement::Reads;
     std::unique_lock<std::mutex> gate;
     if (options.writes == RunOptions::Writes::Gated && mayWrite)
         gate = LockWrites();

@@ -37,7 +37,9 @@ struct RunOptions {
     // A text that may write, as the database judges its statements, waits for the write gate
     // (Gated), runs on a connection that refuses every change (Refused, for the browsers'
     // query page), or is refused unrun with a ServerError saying so (ReadOnly, for a client that
-    // asks for a query that only reads; what passes runs on a connection refusing changes too).
+    // asks for a query that only reads: refused when a statement compiles and the database says it
+    // may write; what passes runs on a connection refusing changes too, so a statement that does
+    // not compile fails there as any read does).
     enum class Writes { Gated, Refused, ReadOnly } writes = Writes::Gated;
     db::NamedValues parameters = {};
     // QueryToRemote: the rows also carry their number, from this + 1 on, in the last column

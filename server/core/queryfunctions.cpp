@@ -99,13 +99,17 @@ std::int64_t countRows(TdmSrvr& dm, const std::string& named, const std::string&
 
 void RegisterQueryFunctions(remote::FunctionGroup& group, TdmSrvr& dm)
 {
-    // With ReadOnly a text the database judges may write is refused unrun, with an Error saying so.
+    // With ReadOnly a text the database judges may write is refused unrun, with an Error saying so,
+    // and a failing one answers the database's message (logged as always) instead of Null: its
+    // caller shows the text it ran, not one the program wrote.
     group.add("GetRemoteQuery", {"Qry", "ReadOnly"}, [&dm](const Params& p, CallContext& context) {
         std::string qry = p.text("Qry");
         dm.ExpandSQLMacro(qry);
         RunOptions options {.clientText = true, .nothingOnFailure = true};
-        if (p.boolean("ReadOnly"))
+        if (p.boolean("ReadOnly")) {
             options.writes = RunOptions::Writes::ReadOnly;
+            options.nothingOnFailure = false;
+        }
         return orNull(dm.QueryToRemote(qry, context.encoding, options));
     });
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarvix::text;
@@ -98,4 +99,34 @@ TEST(Encoding, FilesRoundTripAndReportFailures)
     } catch (const TextFileError& e) {
         EXPECT_NE(std::string(e.what()).find("missing.txt"), std::string::npos);
     }
+}
+
+// A rewrite is the old file in all but its bytes: its mode, whether or not files of its kind start
+// out private, and its owner. Only a new file asked to be private is made so.
+TEST(Encoding, RewrittenFilesKeepTheirModeAndOwner)
+{
+    const ScratchDir scratch("encoding_modes");
+    const fs::path file = scratch.path / "Setup.ini";
+    using P = fs::perms;
+    for (const P mode : {P::owner_read | P::owner_write | P::group_read | P::others_read,
+             P::owner_read | P::owner_write | P::group_read})
+        for (const bool ownerOnly : {false, true}) {
+            SCOPED_TRACE(ownerOnly);
+            writeGb18030File(file, "[CONN]\r\n");
+            fs::permissions(file, mode, fs::perm_options::replace);
+            writeGb18030File(file, "[CONN]\r\nSERVERPORT=20840\r\n", ownerOnly);
+            EXPECT_EQ(fs::status(file).permissions(), mode);
+        }
+    writeGb18030File(scratch.path / "new.ini", "[CONN]\r\nDBPSD=1\r\n", true);
+    EXPECT_EQ(fs::status(scratch.path / "new.ini").permissions(), P::owner_read | P::owner_write);
+
+    if (::geteuid() != 0)
+        return; // only root may give a file to someone else
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+    writeGb18030File(file, "[CONN]\r\n", true);
+    struct stat after { };
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, nobody);
+    EXPECT_EQ(after.st_gid, nobody);
 }

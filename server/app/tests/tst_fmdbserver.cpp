@@ -8,6 +8,7 @@
 #include "server/app/fmdbserver.h"
 #include "tests/support/scratchfolder.h"
 #include "tests/support/testapplication.h"
+#include "tests/support/windowinput.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,8 @@ TEST(ServerWindow, SaveWritesBothPages)
     w.child<QCheckBox>("CheckBoxBackup")->setChecked(true);
     w.child<QPlainTextEdit>("MemoBackupTime")->setPlainText("01:00\n02:00\n");
     w.click("btnSave");
+    EXPECT_EQ(w.messages(), QStringList {"设置已保存！"});
+    w.closeMessages();
     const std::string ini = w.setupIni();
     for (const char* line : {"CASHER=演示账套", "SERVERPORT=20901", "PATH=/srv/备份", "START=1", "TIME=01:00;02:00;"})
         EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
@@ -282,6 +285,23 @@ TEST(ServerWindow, SaveWritesBothPages)
     w.click("btnSave");
     EXPECT_EQ(w.messages(), QStringList {"端口必须是 1 到 65535 之间的数字：0"});
     EXPECT_NE(w.setupIni().find("SERVERPORT=20901"), std::string::npos);
+}
+
+// "保存设置" rewrites Setup.ini in the mode the administrator gave it.
+TEST(ServerWindow, SaveKeepsTheModeOfSetupIni)
+{
+    using P = std::filesystem::perms;
+    for (const P mode : {P::owner_read | P::owner_write | P::group_read | P::others_read,
+             P::owner_read | P::owner_write | P::group_read}) {
+        Window w;
+        w.writeSetupIni("[CONN]\r\nSERVERPORT=20900\r\n");
+        std::filesystem::permissions(w.folder.path / "Setup.ini", mode, std::filesystem::perm_options::replace);
+        w.activate();
+        w.edit("EditPort")->setText("20901");
+        w.click("btnSave");
+        EXPECT_NE(w.setupIni().find("SERVERPORT=20901"), std::string::npos);
+        EXPECT_EQ(std::filesystem::status(w.folder.path / "Setup.ini").permissions(), mode);
+    }
 }
 
 TEST(ServerWindow, StartAndStopTextsAndTheEnableRule)
@@ -408,6 +428,7 @@ TEST(ServerWindow, RefreshEmptiesTheNamedSqlCache)
     ASSERT_EQ(w.core.dm().namedSql().size(), 1u);
     w.click("btnRefresh");
     EXPECT_EQ(w.core.dm().namedSql().size(), 0u);
+    EXPECT_EQ(w.messages(), QStringList {"配置已刷新！"});
 }
 
 TEST(ServerWindow, ServiceButtonsRunTheirCommands)
@@ -446,14 +467,51 @@ TEST(ServerWindow, AFailingServiceCommandIsReported)
     }
 }
 
-TEST(ServerWindow, CloseMinimisesWithoutATray)
+// Closed through the window system where the desktop offers a tray, the window only hides and the
+// server goes on listening, to be shown again from the tray.
+TEST(ServerWindow, CloseHidesIntoTheTray)
+{
+    Window w;
+    w.activate();
+    w.edit("EditPort")->setText(QString::number(freePort()));
+    w.click("btnListen");
+    ASSERT_TRUE(w.window.isListening());
+    w.window.findChild<QSystemTrayIcon*>()->show(); // as where the desktop has a tray
+    w.window.windowHandle()->close();
+    EXPECT_FALSE(w.window.isVisible());
+    EXPECT_TRUE(w.window.isListening());
+    EXPECT_EQ(w.messages(), QStringList {});
+}
+
+// Without a tray nothing could show the hidden window again nor end the service: the close asks.
+// "否" keeps the window and the server as they were; "是" ends the service as "&退出服务" does.
+TEST(ServerWindow, CloseWithoutATrayAsksWhetherToEndTheService)
 {
     Window w;
     w.activate();
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-    w.window.close();
-    EXPECT_TRUE(w.window.isVisible());
-    EXPECT_TRUE(w.window.isMinimized());
+    w.edit("EditPort")->setText(QString::number(freePort()));
+    w.click("btnListen");
+    ASSERT_TRUE(w.window.isListening());
+    const QString question = "桌面没有系统托盘，窗口关闭后无法再打开。是否退出服务？";
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        w.window.windowHandle()->close();
+        w.window.windowHandle()->close(); // a second close asks no second time
+        ASSERT_EQ(w.messages(), QStringList {question});
+        auto* box = w.window.findChild<QMessageBox*>("QuestionExit");
+        w.activate(*box);
+        tarvix::test::clickThroughWindow(box->button(answer));
+        QApplication::processEvents();
+        EXPECT_EQ(w.messages(), QStringList {});
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(w.window.isVisible());
+            EXPECT_FALSE(w.window.isMinimized());
+            EXPECT_TRUE(w.window.isListening());
+        }
+    }
+    EXPECT_FALSE(w.window.isVisible());
+    EXPECT_FALSE(w.window.isListening());
+    EXPECT_TRUE(w.memo().back().startsWith("停止："));
 }
 
 TEST(ServerWindow, TrayMenuShowsHidesAndExits)

@@ -41,9 +41,14 @@ TEST(ServerSettings, MissingFileGivesTheDefaults)
     EXPECT_EQ(s.listenAddress, "0.0.0.0");
 }
 
-TEST(ServerSettings, SavedSettingsReadBackAndStayPrivate)
+// A Setup.ini saved where there was none is private (it holds a password); one the administrator
+// made keeps the mode they gave it.
+TEST(ServerSettings, SavedSettingsReadBackAndKeepTheFilesMode)
 {
     ScratchFile file;
+    ServerSettings {}.save(file.path);
+    EXPECT_EQ(fs::status(file.path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(file.path);
     // Something of another program's in the file survives the save.
     ASSERT_TRUE(tarvix::text::writeGb18030File(file.path, "[OTHER]\r\nKEEP=1\r\n"));
     ServerSettings s;
@@ -55,6 +60,8 @@ TEST(ServerSettings, SavedSettingsReadBackAndStayPrivate)
     s.backupPath = "/var/backups/tarvix";
     s.sqlTimeout = 5;
     s.listenAddress = "127.0.0.1";
+    const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file.path, shared, fs::perm_options::replace);
     s.save(file.path);
 
     const auto text = tarvix::text::readGb18030File(file.path).text;
@@ -62,7 +69,7 @@ TEST(ServerSettings, SavedSettingsReadBackAndStayPrivate)
     EXPECT_NE(text.find("DBUSER=sa"), std::string::npos);
     EXPECT_NE(text.find("KEEP=1"), std::string::npos);
     EXPECT_NE(text.find("START=1"), std::string::npos);
-    EXPECT_EQ(fs::status(file.path).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    EXPECT_EQ(fs::status(file.path).permissions(), shared);
 
     const auto back = ServerSettings::load(file.path);
     EXPECT_EQ(back.casher, "演示账套");

@@ -509,26 +509,51 @@ TEST_F(QueryFunctionsTest, QueryFunctionsRunNoTextThatGivesNoRows)
     EXPECT_EQ(identity.asDataSet().cell(0, 0).asInteger(), 61);
 }
 
-// A query asked to only read runs when the database judges every statement of its text to leave
-// the data as it is; any other text is refused unrun with an Error saying why, and changes nothing.
-TEST_F(QueryFunctionsTest, AReadOnlyQueryRunsNoTextThatMayWrite)
+// A query asked to only read is refused unrun, with an Error saying so, only when a statement of
+// its text compiles and the database judges it may write (a procedure call may). A text that does
+// not compile fails as any read does, logged, and its Error carries the database's message; reads
+// run. Nothing changes whatever the text.
+TEST_F(QueryFunctionsTest, AReadOnlyQueryRefusesOnlyWhatMayWrite)
 {
     addLogRows();
-    for (const char* text : {"delete from Sys_Log where iNo > 10 select count(*) from Sys_Log",
-             "update Sys_Log set vOperation = 'x'; select 1",
-             "insert into Sys_Log (vLogUserName) values ('新') select SCOPE_IDENTITY()", "exec GetReceiptNo '客户'"}) {
-        const Value reply = answer("GetRemoteQuery", {{"Qry", text}, {"ReadOnly", true}});
-        ASSERT_TRUE(reply.isError()) << text;
-        EXPECT_EQ(reply.errorMessage(), "语句可能修改数据，不能作为只读查询执行") << text;
+    const std::string refusal = "语句可能修改数据，不能作为只读查询执行";
+    const struct {
+        const char* text;
+        std::string error; // empty: rows, the first cell of the last result set being `value`
+        std::int64_t value = 0;
+    } cases[] = {
+        {"select count(*) from Sys_Log where vOperation = '修改'", "", 30},
+        {"select count(*) from ([$FunctionName=没有文件的功能\r\nTable=Sys_Log\r\nUserName=张三\r\nGroup=A1\r\n"
+         "DepartCode=01\r\nControlDepart=01$]) a where vOperation = '修改'",
+            "", 30},
+        {"select 1 select count(*) from Sys_Log", "", 60},
+        {"delete from Sys_Log", refusal},
+        {"delete from Sys_Log where iNo > 10 select count(*) from Sys_Log", refusal},
+        {"update Sys_Log set vOperation = 'x'; select 1", refusal},
+        {"insert into Sys_Log (vLogUserName) values ('新') select SCOPE_IDENTITY()", refusal},
+        {"exec GetReceiptNo '客户'", refusal},
+        {"select * from NoSuchTable delete from Sys_Log", refusal},
+        {"select * from NoSuchTable", "no such table: NoSuchTable"},
+        {"select vNoSuchColumn from Sys_Log", "no such column: vNoSuchColumn"},
+        {"select 1 from Sys_Log where", "incomplete input"},
+        {"select count(*) from Sys_Log select * from NoSuchTable", "no such table: NoSuchTable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Value reply = answer("GetRemoteQuery", {{"Qry", c.text}, {"ReadOnly", true}});
+        EXPECT_EQ(reply.isError() ? reply.errorMessage() : "", c.error);
+        if (c.error.empty()) {
+            ASSERT_EQ(reply.kind(), Kind::DataSet);
+            EXPECT_EQ(reply.asDataSet().cell(0, 0).asInteger(), c.value);
+            continue;
+        }
+        // A refusal is no failure of the database; a failure is logged as every failing read is.
+        EXPECT_EQ(logged("语句执行失败：" + c.error + "；语句：" + c.text), c.error != refusal);
     }
     EXPECT_EQ(answer("GetText", {{"Qry", "select count(*) from Sys_Log where vOperation <> 'x'"}}), Value("60"));
-    for (const char* text : {"select count(*) from Sys_Log where vOperation = '修改'",
-             "select count(*) from ([$FunctionName=没有文件的功能\r\nTable=Sys_Log\r\nUserName=张三\r\nGroup=A1\r\n"
-             "DepartCode=01\r\nControlDepart=01$]) a where vOperation = '修改'"}) {
-        const Value reply = answer("GetRemoteQuery", {{"Qry", text}, {"ReadOnly", true}});
-        ASSERT_EQ(reply.kind(), Kind::DataSet) << text;
-        EXPECT_EQ(reply.asDataSet().cell(0, 0).asInteger(), 30) << text;
-    }
+    EXPECT_EQ(
+        answer("GetText", {{"Qry", "select iCurrentValue from Sys_ReceiptNoSetting where vReceiptName = '客户'"}}),
+        Value("0"));
 }
 
 // An Error reply quotes at most a short start of a hostile text, cut between characters.

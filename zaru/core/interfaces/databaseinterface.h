@@ -98,9 +98,10 @@ class ZARU_EXPORT IConnectionEx : public IConnection {
   static constexpr TGUID IID = MakeGUID("{2C2F31B6-2DC2-4BEB-8ADD-3E328DDE7F2C}");
   using Parent = IConnection;
 
-  // The rows of SQL, run only when the database judges every statement of it to leave the data
-  // as it is (a query); any other text is refused unrun, raising the server's message. For texts
-  // that come from elsewhere than the program itself, such as a link in a message.
+  // The rows of SQL, run only when the database judges no statement of it to change data; a text
+  // that may is refused unrun, raising the server's message, and one that fails raises the
+  // database's. For texts that come from elsewhere than the program itself, such as a link in a
+  // message.
   virtual std::unique_ptr<TClientDataSet> OpenReadOnlyQuery(const std::string& SQL) = 0;
 
  protected:
