@@ -76,8 +76,12 @@ void GuardCurrentNode(QTreeWidget* Tree, std::function<bool()> MayChange, std::f
 {
     auto* gate = new TCurrentNodeGate(Tree, std::move(MayChange));
     QItemSelectionModel* before = Tree->selectionModel();
+    const QModelIndex current = before->currentIndex();
     Tree->setSelectionModel(gate);
     delete before;
+    // The node current until now stays so.
+    if (current.isValid())
+        gate->QItemSelectionModel::setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
     QObject::connect(gate, &QItemSelectionModel::currentChanged, Tree, [Tree, Changed = std::move(Changed)] {
         if (!Tree->signalsBlocked())
             Changed();

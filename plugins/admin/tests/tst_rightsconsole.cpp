@@ -416,6 +416,8 @@ TEST_F(RightsConsoleTest, UsersAreCreatedAndEditedThroughTheUserCardsLinks)
 TEST_F(RightsConsoleTest, UnsavedMarksAreStoredDroppedOrKeptAsAnswered)
 {
     TFmSys_UserManage& c = Show();
+    EXPECT_EQ(Selected(c.TreeViewGroup), QStringList({"系统管理员"}));
+    EXPECT_EQ(Selected(c.TreeViewFunc), QStringList({"功能"}));
     ClickNode(c.TreeViewGroup, "客服");
     ClickNode(c.TreeViewFunc, "业务");
     ASSERT_EQ(Mark("业务.跟进记录"), "");
