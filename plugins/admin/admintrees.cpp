@@ -5,7 +5,10 @@
 #include "zaru/controls/images/imageindex.h"
 #include "zaru/core/clientutils.h"
 
+#include <QItemSelectionModel>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace {
 
@@ -30,7 +33,60 @@ TImageIndex pictureOf(TAdminNodeKind kind)
     return iiFolder;
 }
 
+// The tree's selection model, asking before the current node changes.
+class TCurrentNodeGate : public QItemSelectionModel {
+public:
+    TCurrentNodeGate(QTreeWidget* Tree, std::function<bool()> MayChange)
+        : QItemSelectionModel(Tree->model(), Tree)
+        , FTree(Tree)
+        , FMayChange(std::move(MayChange))
+    { }
+
+    void setCurrentIndex(const QModelIndex& Index, QItemSelectionModel::SelectionFlags Command) override
+    {
+        if (Index != currentIndex() && !FTree->signalsBlocked() && !FMayChange()) {
+            FRefused = true;
+            return;
+        }
+        FRefused = false;
+        QItemSelectionModel::setCurrentIndex(Index, Command);
+    }
+    // The view goes on to select what was clicked; after a refusal only the current node stays
+    // selected.
+    void select(const QItemSelection& Selection, QItemSelectionModel::SelectionFlags Command) override
+    {
+        if (FRefused && !Selection.contains(currentIndex()))
+            return;
+        QItemSelectionModel::select(Selection, Command);
+    }
+    void select(const QModelIndex& Index, QItemSelectionModel::SelectionFlags Command) override
+    {
+        select(QItemSelection(Index, Index), Command);
+    }
+
+private:
+    QTreeWidget* FTree;
+    std::function<bool()> FMayChange;
+    bool FRefused = false;
+};
+
 } // namespace
+
+void GuardCurrentNode(QTreeWidget* Tree, std::function<bool()> MayChange, std::function<void()> Changed)
+{
+    auto* gate = new TCurrentNodeGate(Tree, std::move(MayChange));
+    QItemSelectionModel* before = Tree->selectionModel();
+    const QModelIndex current = before->currentIndex();
+    Tree->setSelectionModel(gate);
+    delete before;
+    // The node current until now stays so.
+    if (current.isValid())
+        gate->QItemSelectionModel::setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    QObject::connect(gate, &QItemSelectionModel::currentChanged, Tree, [Tree, Changed = std::move(Changed)] {
+        if (!Tree->signalsBlocked())
+            Changed();
+    });
+}
 
 void SetUpAdminTree(QTreeWidget* Tree)
 {

@@ -18,6 +18,11 @@ class QTreeWidgetItem;
 enum class TAdminNodeKind { Department, User, FrozenUser, Role, Group, Menu };
 
 void SetUpAdminTree(QTreeWidget* Tree);
+// Before the tree's current node becomes another, however it is moved (a click, the keys, a right
+// click, the program), MayChange is asked; a refusal keeps the node and its selection. Changed
+// runs once it changed (in place of the tree's own signal, which no longer comes). A change made
+// while the tree's signals are blocked is the program's own: neither asked nor reported.
+void GuardCurrentNode(QTreeWidget* Tree, std::function<bool()> MayChange, std::function<void()> Changed);
 void SetNodeKind(QTreeWidgetItem* Node, TAdminNodeKind Kind);
 // The number a node stands for (role iNo, user iUserNo, menu iNo); -1 for a node without one.
 int NodeNumber(const QTreeWidgetItem* Node);

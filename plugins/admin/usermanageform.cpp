@@ -15,6 +15,7 @@
 #include "zaru/core/formhost.h"
 #include "zaru/core/global.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -67,9 +68,9 @@ TFmSys_UserManage::TFmSys_UserManage(QWidget* Parent)
     KVBStringGridFunc->HideEnglishCol();
     ShowSelectedRights();
 
-    connect(TreeViewGroup, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedRights(); });
-    connect(TreeViewUser, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedRights(); });
-    connect(TreeViewFunc, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedRights(); });
+    for (QTreeWidget* tree : {TreeViewGroup, TreeViewUser, TreeViewFunc})
+        GuardCurrentNode(
+            tree, [this] { return MayLeaveMarks(); }, [this] { ShowSelectedRights(); });
     connect(RzPageControl1, &QTabWidget::currentChanged, this, [this] { RzPageControl1PageChange(); });
 }
 
@@ -180,7 +181,11 @@ void TFmSys_UserManage::BuildForm()
     connect(NDeleteUser, &QAction::triggered, this, &TFmSys_UserManage::DeleteUser);
     connect(ActRefreshUser, &QAction::triggered, this, &TFmSys_UserManage::RefreshUser);
     connect(ActExit, &QAction::triggered, this, &TFmSys_UserManage::CloseConsole);
-    connect(SpeedButtonCancel, &QPushButton::clicked, this, &TFmSys_UserManage::CloseConsole);
+    connect(SpeedButtonCancel, &QPushButton::clicked, this, [this] {
+        FDiscarding = true;
+        CloseConsole();
+        FDiscarding = false;
+    });
     connect(SpeedButtonOK, &QPushButton::clicked, this, &TFmSys_UserManage::SpeedButtonOKClick);
     connect(BitBtnSelAll, &QPushButton::clicked, this, [this] { SelectAll(true); });
     connect(BitBtnSelUn, &QPushButton::clicked, this, [this] { SelectAll(false); });
@@ -381,6 +386,41 @@ void TFmSys_UserManage::ShowSelectedRights()
     grid.SetUpdateState(false);
     LoadActionRights();
     ApplyActionRights();
+    FShownMarks = MarksOnGrid();
+}
+
+QStringList TFmSys_UserManage::MarksOnGrid() const
+{
+    QStringList marks;
+    for (int row = 1; row < KVBStringGridFunc->RowCount(); ++row) {
+        const QString name = Cell(row, "FunctionName");
+        if (name.isEmpty())
+            continue;
+        QString line = name;
+        for (const std::string& column : MarkColumns())
+            line += "|" + Cell(row, q(column));
+        marks << line;
+    }
+    return marks;
+}
+
+bool TFmSys_UserManage::MarksChanged() const
+{
+    return MarksOnGrid() != FShownMarks;
+}
+
+bool TFmSys_UserManage::MayLeaveMarks()
+{
+    if (!MarksChanged())
+        return true;
+    switch (MessageDlg("权限尚未保存，是否保存？", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel)) {
+    case mrYes:
+        return SaveMarks();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TFmSys_UserManage::LoadActionRights()
@@ -452,6 +492,11 @@ void TFmSys_UserManage::SelectAll(bool Select)
 
 void TFmSys_UserManage::SpeedButtonOKClick()
 {
+    SaveMarks();
+}
+
+bool TFmSys_UserManage::SaveMarks()
+{
     // The basic and the action rights go in one batch, which the server runs all or nothing, and
     // only then does the console say they are saved.
     try {
@@ -466,10 +511,12 @@ void TFmSys_UserManage::SpeedButtonOKClick()
     } catch (const std::exception& error) {
         ShowMessage(error.what());
         ReloadAfterSave();
-        return;
+        return false;
     }
+    FShownMarks = MarksOnGrid();
     ShowMessage("权限已经保存, 用户下次登录生效！");
     ReloadAfterSave();
+    return true;
 }
 
 std::vector<std::string> TFmSys_UserManage::RightsStatements()
@@ -540,14 +587,28 @@ void TFmSys_UserManage::ReloadAfterSave()
 
 void TFmSys_UserManage::RzPageControl1PageChange()
 {
+    const int page = RzPageControl1->currentIndex();
+    if (page != FPageIndex) {
+        // The marks shown belong to the tab left: asked on it, stored for it.
+        const QSignalBlocker blocker(RzPageControl1);
+        RzPageControl1->setCurrentIndex(FPageIndex);
+        if (!MayLeaveMarks())
+            return;
+        RzPageControl1->setCurrentIndex(page);
+        FPageIndex = page;
+    }
     FMode = RzPageControl1->currentWidget() == TreeViewUser ? TRightsMode::User : TRightsMode::Role;
     ShowSelectedRights();
 }
 
 void TFmSys_UserManage::ShowPopup(QTreeWidget* Tree, QMenu* Menu, const QPoint& At)
 {
-    if (QTreeWidgetItem* node = Tree->itemAt(At))
-        Tree->setCurrentItem(node);
+    // The right press made the node current, unless the unsaved marks kept the other one: then
+    // no menu for a node that is not the selected one.
+    if (QTreeWidgetItem* node = Tree->itemAt(At)) {
+        if (node != Tree->currentItem())
+            return;
+    }
     const int number = NodeNumber(Tree->currentItem());
     TGlobal& global = *TGlobal::GetInstance();
     if (Tree == TreeViewGroup) {
@@ -566,8 +627,8 @@ void TFmSys_UserManage::CreateGroup()
 {
     TFmSys_Group dialog(this);
     ShowModal(&dialog);
+    // The selection stays, and so do the marks shown for it.
     FillGroupTree();
-    ShowSelectedRights();
 }
 
 void TFmSys_UserManage::EditGroup()
@@ -632,7 +693,8 @@ void TFmSys_UserManage::CreateUser()
 void TFmSys_UserManage::EditUser()
 {
     const int number = NodeNumber(TreeViewUser->currentItem());
-    if (number < 0)
+    // The card may change the user's roles: the grid is read again afterwards.
+    if (number < 0 || !MayLeaveMarks())
         return;
     GetClientServices()->WGC_Navigate(nullptr, "app://SystemUser?Action=Edit&KeyField=" + std::to_string(number));
     FillUserTree();
@@ -671,6 +733,8 @@ void TFmSys_UserManage::DeleteUser()
 
 void TFmSys_UserManage::RefreshUser()
 {
+    if (!MayLeaveMarks())
+        return;
     FillUserTree();
     ReloadModules();
     ShowSelectedRights();
@@ -679,4 +743,13 @@ void TFmSys_UserManage::RefreshUser()
 void TFmSys_UserManage::CloseConsole()
 {
     CloseFormWindow(this);
+}
+
+void TFmSys_UserManage::closeEvent(QCloseEvent* Event)
+{
+    if (!FDiscarding && !MayLeaveMarks()) {
+        Event->ignore();
+        return;
+    }
+    QWidget::closeEvent(Event);
 }

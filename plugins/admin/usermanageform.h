@@ -3,11 +3,15 @@
 // The rights console: roles and users on the left, the function groups in the middle, and on the
 // right the functions of the chosen group with the basic right and one column per action right.
 // Saving writes the basic rights into the functions' allowed lists and the action rights into
-// Sys_ActionRight; roles and users are created, edited and deleted from here.
+// Sys_ActionRight; roles and users are created, edited and deleted from here. Marks set and not
+// yet stored are never dropped without a word: before the grid shows another role, user, group or
+// tab (or is read again, or the console closes other than by 取消), the console asks
+// "权限尚未保存，是否保存？" (Yes stores them as 确定 does, No drops them, Cancel stays).
 
 #include "plugins/admin/logic/rightsmodel.h"
 #include "zaru/core/interfaces/platformtypes.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -43,6 +47,8 @@ public:
     void SelectAll(bool Select);
     // Stores the basic and action rights of the grid together, then says so.
     void SpeedButtonOKClick();
+    // The grid holds marks other than those it showed or stored last.
+    bool MarksChanged() const;
 
     void CreateGroup();
     void EditGroup();
@@ -113,6 +119,13 @@ private:
     std::vector<std::string> MarkColumns() const;
     bool IsMarkColumn(int Col) const;
     void CloseConsole();
+    // 确定's work; answers whether the marks were stored.
+    bool SaveMarks();
+    // The marks of every function row, as text.
+    QStringList MarksOnGrid() const;
+    // With unsaved marks, asks whether to store them first; false keeps what is shown.
+    bool MayLeaveMarks();
+    void closeEvent(QCloseEvent* Event) override;
 
     TRightsMode FMode = TRightsMode::Role;
     std::vector<TActionColumn> FActionColumns;
@@ -121,4 +134,9 @@ private:
     // Whom and which group the action rights were read for.
     std::string FActionWho;
     std::string FActionGroup;
+    // The marks as shown or stored last, and the tab they were shown on.
+    QStringList FShownMarks;
+    int FPageIndex = 0;
+    // 取消 closes without storing, as asked.
+    bool FDiscarding = false;
 };

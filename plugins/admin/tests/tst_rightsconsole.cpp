@@ -9,12 +9,19 @@
 #include "plugins/admin/usermanageform.h"
 #include "zaru/controls/grid/kvbstringgrid.h"
 #include "zaru/core/mainmenumanage.h"
+#include "platform/desktop/doubleclicks.h"
+#include "tests/support/windowinput.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QTabBar>
+#include <QToolBar>
 #include <QTreeWidget>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -73,7 +80,68 @@ protected:
         });
     }
 
+    // ---- input through the window system, with the double-click filter the client installs
+    TFmSys_UserManage& Show()
+    {
+        static const bool filtered = [] {
+            tarvix::desktop::KeepDoubleClicksOnOneWidget(*qApp);
+            return true;
+        }();
+        (void)filtered;
+        Open();
+        QApplication::setActiveWindow(console.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(console.get()));
+        // The console's questions are answered in turn (Cancel when none is left), the others with OK.
+        SetMessageDialogHook([this](const TMessageDialogRequest& r) {
+            const std::string caption = r.Caption.empty() ? DialogTypeCaption(r.DlgType) : r.Caption;
+            messages_.push_back(caption.empty() ? r.Msg : caption + ":" + r.Msg);
+            if (!(r.Buttons & mbCancel))
+                return mrOk;
+            const int answer = answers.empty() ? mrCancel : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return answer;
+        });
+        return *console;
+    }
+    void ClickAt(QWidget* in, const QPoint& at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(console->windowHandle(), button, {}, in->mapTo(console.get(), at));
+    }
+    void ClickNode(QTreeWidget* tree, const char* name, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTreeWidgetItem* node = Find(tree, name);
+        ASSERT_NE(node, nullptr) << name;
+        ClickAt(tree->viewport(), tree->visualItemRect(node).center(), button);
+    }
+    void ClickMark(const char* function, const char* column = "CanRun")
+    {
+        TKVBStringGrid* grid = console->KVBStringGridFunc;
+        const int row = console->FunctionRow(function);
+        ASSERT_GT(row, 0) << function;
+        ClickAt(grid->viewport(), grid->CellRect(grid->ColByName(column), row).center());
+    }
+    void ClickTab(int index)
+    {
+        QTabBar* bar = console->RzPageControl1->tabBar();
+        ClickAt(bar, bar->tabRect(index).center());
+    }
+    void ClickTool(QAction* action) { tarvix::test::clickThroughWindow(console->ToolBar1->widgetForAction(action)); }
+    static QString Current(QTreeWidget* tree)
+    {
+        return tree->currentItem() ? tree->currentItem()->text(0) : QString();
+    }
+    static QStringList Selected(QTreeWidget* tree)
+    {
+        QStringList texts;
+        for (const QTreeWidgetItem* node : tree->selectedItems())
+            texts << node->text(0);
+        return texts;
+    }
+    static constexpr const char* kAsked = "提示:权限尚未保存，是否保存？";
+
     std::unique_ptr<TFmSys_UserManage> console;
+    std::deque<int> answers;
 };
 
 TEST_F(RightsConsoleTest, GrantingARoleChangesOnlyTheListedFunctions)
@@ -341,6 +409,128 @@ TEST_F(RightsConsoleTest, UsersAreCreatedAndEditedThroughTheUserCardsLinks)
     const std::string salesNo = value("SELECT iUserNo FROM Sys_SystemUser WHERE vUserName = 'sales'");
     EXPECT_EQ(
         links, (std::vector<std::string> {"SystemUser?Action=INSERT", "SystemUser?Action=Edit&KeyField=" + salesNo}));
+}
+
+// 客服's marks on 业务, and another group clicked: Cancel keeps the group and the marks, No shows
+// the other group and stores nothing, Yes stores the marks as 确定 does and then shows it.
+TEST_F(RightsConsoleTest, UnsavedMarksAreStoredDroppedOrKeptAsAnswered)
+{
+    TFmSys_UserManage& c = Show();
+    EXPECT_EQ(Selected(c.TreeViewGroup), QStringList({"系统管理员"}));
+    EXPECT_EQ(Selected(c.TreeViewFunc), QStringList({"功能"}));
+    ClickNode(c.TreeViewGroup, "客服");
+    ClickNode(c.TreeViewFunc, "业务");
+    ASSERT_EQ(Mark("业务.跟进记录"), "");
+    ClickMark("业务.跟进记录");
+    ClickMark("业务.跟进记录", "Insert");
+    EXPECT_TRUE(messages_.empty());
+
+    answers = {mrCancel};
+    ClickNode(c.TreeViewFunc, "其他");
+    EXPECT_EQ(messages_, std::vector<std::string>({kAsked}));
+    EXPECT_EQ(Current(c.TreeViewFunc), "业务");
+    EXPECT_EQ(Selected(c.TreeViewFunc), QStringList({"业务"}));
+    EXPECT_EQ(Mark("业务.跟进记录"), "●");
+    EXPECT_EQ(Mark("业务.跟进记录", "Insert"), "●");
+    EXPECT_EQ(allowedGroups("业务.跟进记录"), "A0B1");
+
+    answers = {mrNo};
+    ClickNode(c.TreeViewFunc, "其他");
+    EXPECT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(Current(c.TreeViewFunc), "其他");
+    EXPECT_EQ(allowedGroups("业务.跟进记录"), "A0B1");
+    ClickNode(c.TreeViewFunc, "业务");
+    EXPECT_EQ(messages_.size(), 2u) << "nothing marked, nothing asked";
+    EXPECT_EQ(Mark("业务.跟进记录"), "");
+
+    ClickMark("业务.跟进记录");
+    ClickMark("业务.跟进记录", "Insert");
+    answers = {mrYes};
+    ClickNode(c.TreeViewFunc, "其他");
+    EXPECT_EQ(messages_, std::vector<std::string>({kAsked, kAsked, kAsked, "权限已经保存, 用户下次登录生效！"}));
+    EXPECT_EQ(allowedGroups("业务.跟进记录"), "A0B1C2");
+    EXPECT_EQ(value("SELECT vActions FROM Sys_ActionRight WHERE vGroupID = 'C2' AND vFunctionName = '业务.跟进记录'"),
+        "[CanRun][Insert]");
+    EXPECT_EQ(Current(c.TreeViewFunc), "其他");
+    ClickNode(c.TreeViewFunc, "业务");
+    EXPECT_EQ(Mark("业务.跟进记录", "Insert"), "●");
+    EXPECT_EQ(messages_.size(), 4u);
+}
+
+// Every other way the grid would show something else asks the same; Cancel leaves the console as
+// it was, No goes on without storing. 取消 closes without asking, as it says.
+TEST_F(RightsConsoleTest, EveryWayAwayFromUnsavedMarksAsks)
+{
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+        // What shows the console went on (with No).
+        std::function<bool()> wentOn;
+    };
+    const auto roleIs = [this](const char* role) { return Current(console->TreeViewGroup) == role; };
+    const std::vector<Way> ways {
+        {"another role", [&] { ClickNode(console->TreeViewGroup, "销售人员"); }, [&] { return roleIs("销售人员"); }},
+        {"a role by the keys",
+            [&] {
+                console->TreeViewGroup->setFocus();
+                tarvix::test::keyThroughWindow(console->TreeViewGroup, Qt::Key_Up);
+            },
+            [&] { return !roleIs("客服"); }},
+        {"a role by a right click",
+            [&] {
+                ClickNode(console->TreeViewGroup, "销售人员", Qt::RightButton);
+                console->PopupMenuGroupDetail->close();
+            },
+            [&] { return roleIs("销售人员"); }},
+        {"the users' tab", [&] { ClickTab(1); }, [&] { return console->Mode() == TRightsMode::User; }},
+        {"刷新", [&] { ClickTool(console->ActRefreshUser); }, [&] { return Mark("业务.跟进记录") == ""; }},
+        {"退出", [&] { ClickTool(console->ActExit); }, [&] { return !console->isVisible(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        TFmSys_UserManage& c = Show();
+        // The console frees itself when it closes.
+        c.setAttribute(Qt::WA_DeleteOnClose, false);
+        ClickNode(c.TreeViewGroup, "客服");
+        ClickNode(c.TreeViewFunc, "业务");
+        ClickMark("业务.跟进记录");
+        messages_.clear();
+        answers = {mrCancel};
+        way.go();
+        EXPECT_EQ(messages_, std::vector<std::string>({kAsked}));
+        EXPECT_TRUE(c.isVisible());
+        EXPECT_EQ(Current(c.TreeViewGroup), "客服");
+        EXPECT_EQ(Selected(c.TreeViewGroup), QStringList({"客服"}));
+        EXPECT_EQ(c.Mode(), TRightsMode::Role);
+        EXPECT_EQ(c.RzPageControl1->currentIndex(), 0);
+        EXPECT_EQ(Mark("业务.跟进记录"), "●");
+        answers = {mrNo};
+        way.go();
+        EXPECT_EQ(messages_.size(), 2u);
+        EXPECT_TRUE(way.wentOn());
+        EXPECT_EQ(allowedGroups("业务.跟进记录"), "A0B1");
+    }
+
+    // A user's marks, and the tab changed back with Yes: stored for the user.
+    TFmSys_UserManage& c = Show();
+    ClickTab(1);
+    ClickNode(c.TreeViewUser, "张销售");
+    ClickNode(c.TreeViewFunc, "业务");
+    ClickMark("业务.客户中心");
+    answers = {mrYes};
+    ClickTab(0);
+    EXPECT_EQ(c.Mode(), TRightsMode::Role);
+    EXPECT_EQ(allowedUsers("业务.客户中心"), ",sales,");
+
+    ClickMark("业务.客户中心");
+    messages_.clear();
+    // The console frees itself once closed.
+    const QPointer<TFmSys_UserManage> closing = console.release();
+    tarvix::test::clickThroughWindow(c.SpeedButtonCancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(allowedUsers("业务.客户中心"), ",sales,");
 }
 
 } // namespace

@@ -59,6 +59,10 @@ TPagingBar::TPagingBar(TPagingState& State, TOptions Options, QWidget* Parent)
     if (Options.PageEditEnter)
         connect(EditPage, &QLineEdit::returnPressed, this, &TPagingBar::EditPageEnter);
     connect(ComboPageSize, &QComboBox::activated, this, [this](int index) {
+        if (MayMove && !MayMove()) {
+            ComboPageSize->setCurrentIndex(ComboPageSize->findText(QString::number(FState.PageSize())));
+            return;
+        }
         FState.SetPageSize(ComboPageSize->itemText(index).toInt());
         emit pageSizeChosen();
     });
@@ -115,6 +119,8 @@ void TPagingBar::UpdateActions()
 
 void TPagingBar::Go(void (TPagingState::*Move)())
 {
+    if (MayMove && !MayMove())
+        return;
     (FState.*Move)();
     EditPage->setText(QString::number(FState.PageNo()));
     emit pageRequested();
@@ -125,6 +131,10 @@ void TPagingBar::EditPageEnter()
     bool number = false;
     const qlonglong typed = EditPage->text().toLongLong(&number);
     const std::int32_t page = number && typed >= 0 && typed <= INT32_MAX ? static_cast<std::int32_t>(typed) : 0;
+    if (FState.PageCount() > 0 && MayMove && !MayMove()) {
+        EditPage->setText(QString::number(FState.PageNo()));
+        return;
+    }
     if (!FState.GoToTyped(page))
         return;
     EditPage->setText(QString::number(FState.PageNo()));

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class IServicesInterface;
@@ -45,6 +46,8 @@ public:
     // Enter in the page edit: nothing without pages; else the typed page, or 1 when it is out of
     // range, and the page is asked for.
     void EditPageEnter();
+    // Asked before the bar moves to another page or page size; a refusal leaves the bar as it was.
+    std::function<bool()> MayMove;
 
     QLabel* LabelCount;
     QAction* actFirst;

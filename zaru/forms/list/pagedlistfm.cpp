@@ -68,6 +68,7 @@ TQuickSearchBar* TPagedListFm::MakeSearchBar(TQuickSearchVariant Variant, QWidge
 TPagingBar* TPagedListFm::MakePagingBar(TPagingBar::TOptions Options, QWidget* Parent)
 {
     FPagingBar = new TPagingBar(Paging, Options, Parent);
+    FPagingBar->MayMove = [this] { return MayReplaceRows(); };
     connect(FPagingBar, &TPagingBar::pageRequested, this, [this] { RefreshPage(); });
     connect(FPagingBar, &TPagingBar::pageSizeChosen, this, [this] { RefreshData(); });
     return FPagingBar;
@@ -244,6 +245,8 @@ void TPagedListFm::BtnExitClick()
 
 void TPagedListFm::SpeedButtonSearchClick()
 {
+    if (!MayReplaceRows())
+        return;
     FListGrid->ClearAllFilters();
     SearchWhere.clear();
     QuickSearchFromALLData();
@@ -260,6 +263,8 @@ void TPagedListFm::QuickSearchFromALLData()
 
 void TPagedListFm::SearchDataEvent(const std::string& SQL, const std::string&)
 {
+    if (!MayReplaceRows())
+        return;
     FListGrid->ClearAllFilters();
     SearchWhere = SQL;
     RefreshData();
@@ -267,6 +272,8 @@ void TPagedListFm::SearchDataEvent(const std::string& SQL, const std::string&)
 
 void TPagedListFm::SearchByFrame(void (TSearchFrame::*Step)())
 {
+    if (!MayReplaceRows())
+        return;
     FSearchBar->ClearValues();
     (FSearchFrame->*Step)();
     SearchWhere = FSearchFrame->GetLastSearchSQL();
@@ -275,6 +282,8 @@ void TPagedListFm::SearchByFrame(void (TSearchFrame::*Step)())
 
 void TPagedListFm::SearchByFilter(const std::string& FilterName)
 {
+    if (!MayReplaceRows())
+        return;
     PrepareList();
     FSearchFrame->OpenFilter(FilterName);
     SearchWhere = FSearchFrame->GetLastSearchSQL();

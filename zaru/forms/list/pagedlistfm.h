@@ -66,6 +66,9 @@ public:
     void RecountPage();
     // A fresh count, the page as it is (after a row the window itself appended).
     void Recount();
+    // Asked before the rows shown give way to others (another page or page size, a search); a
+    // window answers false to keep them. Every list may change them.
+    virtual bool MayReplaceRows() { return true; }
     // Reads the metadata, the rights and the page sizes; runs once, before the first load.
     void FormCreate();
     virtual void FormActivate() = 0;

@@ -10,11 +10,19 @@
 #include "zaru/forms/editor/editorrules.h"
 #include "zaru/forms/search/quicksearchbar.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,9 +48,20 @@ TWListEditFm::TWListEditFm(QWidget* Parent)
     , TRecordPanel(CurrentKey)
 {
     setWindowTitle("列表编辑");
-    WireRecordButtons([this] { BtnNewClick(); }, [this] { BtnEditClick(); }, [this] { BtnDeleteClick(); });
+    WireRecordButtons(
+        [this] {
+            if (MayReplaceRows() && CheckCanAdd()) {
+                CurrentKey = 0;
+                StartNewRow();
+            }
+        },
+        [this] { BtnEditClick(); }, [this] { BtnDeleteClick(); });
     BtnSave = AddTool("BtnSave", "保存", QStyle::SP_DialogSaveButton, [this] { BtnSaveClick(); });
-    BtnCopy = AddTool("BtnCopy", "复制", QStyle::SP_FileLinkIcon, [this] { BtnCopyClick(); }, "Font");
+    BtnCopy = AddTool("BtnCopy", "复制", QStyle::SP_FileLinkIcon, [this] {
+        const bool copying = CurrentKey != 0;
+        BtnCopyClick();
+        FCopied = FCopied || (copying && CurrentKey == 0);
+    }, "Font");
     BtnCancel = AddTool("BtnCancel", "取消", QStyle::SP_DialogCancelButton, [this] { BtnCancelClick(); });
     AddExitButton();
 
@@ -121,6 +140,10 @@ void TWListEditFm::FormActivate()
 
 void TWListEditFm::closeEvent(QCloseEvent* Event)
 {
+    if (!MayReplaceRows()) {
+        Event->ignore();
+        return;
+    }
     CheckInputRows = nullptr;
     if (ListDataset)
         ListDataset->afterScroll = nullptr;
@@ -145,9 +168,11 @@ void TWListEditFm::PrepareList()
 
 void TWListEditFm::RefreshData()
 {
+    if (!MayReplaceRows())
+        return;
     TPagedListFm::RefreshData();
     if (!ListHasRecords())
-        DoAdd();
+        StartNewRow();
 }
 
 void TWListEditFm::RefreshPage()
@@ -162,8 +187,28 @@ void TWListEditFm::RefreshPage()
 
 void TWListEditFm::RowSelected()
 {
-    if (FSaving || !ListDataset || !ListDataset->active())
+    if (FSaving || FMoving || !ListDataset || !ListDataset->active())
         return;
+    const tarvix::dataset::Bookmark here = ListDataset->bookmark();
+    if (PanelChanged()) {
+        // A click on the row the panel stands on (or a sort) leaves the input where it is.
+        if (here == FShownRow)
+            return;
+        const int answer = AskToStore();
+        if (answer != mrYes && answer != mrNo) {
+            MoveCursor(FShownRow);
+            return;
+        }
+        if (answer == mrYes) {
+            // The changes belong to the row they were typed on; a new row is appended wherever.
+            if (EditState == esEdit)
+                MoveCursor(FShownRow);
+            const bool stored = StorePanel();
+            MoveCursor(stored ? here : FShownRow);
+            if (!stored)
+                return;
+        }
+    }
     const tarvix::dataset::Field* key = ListDataset->findField(KeyField);
     CurrentKey = key ? key->asInteger() : 0;
     if (CurrentKey == 0)
@@ -172,6 +217,108 @@ void TWListEditFm::RowSelected()
         ReadMasterData();
     EditState = esEdit;
     ControlEditState(false);
+    FShownRow = ListDataset->bookmark();
+    PanelShown();
+}
+
+bool TWListEditFm::MoveCursor(const tarvix::dataset::Bookmark& Row)
+{
+    if (!ListDataset || !ListDataset->bookmarkValid(Row))
+        return false;
+    const FlagScope moving(FMoving);
+    if (ListDataset->bookmark() != Row)
+        ListDataset->gotoBookmark(Row);
+    return true;
+}
+
+// ---- unsaved input
+
+QStringList TWListEditFm::PanelValues() const
+{
+    QStringList values;
+    for (int i = 0; i < PageControlMaster->count(); ++i)
+        for (const QWidget* control : PageControlMaster->widget(i)->findChildren<QWidget*>()) {
+            if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+                values << edit->text();
+            else if (const auto* combo = qobject_cast<const QComboBox*>(control))
+                values << QString::number(combo->currentIndex()) + ":" + combo->currentText();
+            else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+                values << (button->isCheckable() && button->isChecked() ? "1" : "0");
+            else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(control))
+                values << memo->toPlainText();
+            else if (const auto* rich = qobject_cast<const QTextEdit*>(control))
+                values << rich->toPlainText();
+            else if (const auto* list = qobject_cast<const QListWidget*>(control)) {
+                QString checks;
+                for (int row = 0; row < list->count(); ++row)
+                    checks += QString::number(list->item(row)->checkState());
+                values << checks;
+            } else if (const auto* tree = qobject_cast<const QTreeWidget*>(control)) {
+                QString checks;
+                for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+                    checks += QString::number((*it)->checkState(0));
+                values << checks;
+            }
+        }
+    return values;
+}
+
+void TWListEditFm::PanelShown()
+{
+    FShownValues = PanelValues();
+    FCopied = false;
+}
+
+bool TWListEditFm::PanelChanged() const
+{
+    return EditState != esBrowse && (FCopied || PanelValues() != FShownValues);
+}
+
+int TWListEditFm::AskToStore() const
+{
+    return MessageBoxDlg(
+        "数据尚未保存，是否保存？", "Tarvix提示", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+}
+
+bool TWListEditFm::StorePanel()
+{
+    if (!CheckInputData())
+        return false;
+    DoSave();
+    return EditState == esBrowse;
+}
+
+void TWListEditFm::RevertPanel()
+{
+    if (EditState == esInsert) {
+        StartNewRow();
+        return;
+    }
+    if (ListHasRecords() && MoveCursor(FShownRow))
+        ReadMasterData();
+    PanelShown();
+}
+
+bool TWListEditFm::MayReplaceRows()
+{
+    if (!PanelChanged())
+        return true;
+    switch (AskToStore()) {
+    case mrYes:
+        return StorePanel();
+    case mrNo:
+        RevertPanel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TWListEditFm::StartNewRow()
+{
+    FShownRow = ListHasRecords() ? ListDataset->bookmark() : tarvix::dataset::Bookmark();
+    DoAdd();
+    PanelShown();
 }
 
 void TWListEditFm::ApplinkInit(TObject*, const char*, bool& Handled)
@@ -192,6 +339,8 @@ void TWListEditFm::ControlEditState(bool Browse)
     BtnSave->setEnabled(buttons.Save);
     BtnCancel->setEnabled(buttons.Cancel);
     BtnCopy->setEnabled(buttons.Copy);
+    for (int i = 0; i < PageControlMaster->count(); ++i)
+        PageControlMaster->widget(i)->setEnabled(EditState != esBrowse);
 }
 
 bool TWListEditFm::CheckCanDelete()
@@ -208,17 +357,28 @@ void TWListEditFm::DoEdit()
 {
     if (!ListHasRecords())
         return;
-    // Cancelling emptied the panel: the change starts from the row, never from what is left there.
+    // The change starts from the row as stored, never from what is left in the panel.
     ReadMasterData();
     TRecordPanel::DoEdit();
+    FShownRow = ListDataset->bookmark();
+    PanelShown();
 }
 
 void TWListEditFm::DoCancel()
 {
     DropPendingRow();
     EditState = esBrowse;
+    // The row the grid shows selected comes back into the panel; a new row begun on it goes.
+    const tarvix::dataset::Field* key = ListHasRecords() ? ListDataset->findField(KeyField) : nullptr;
+    CurrentKey = key ? key->asInteger() : 0;
     ControlEditState(true);
-    ClearData();
+    if (CurrentKey != 0 && ReadMasterData())
+        FShownRow = ListDataset->bookmark();
+    else {
+        ClearData();
+        FShownRow = {};
+    }
+    PanelShown();
 }
 
 void TWListEditFm::ClearData()
@@ -265,6 +425,8 @@ void TWListEditFm::DoSave()
         return;
     EditState = esBrowse;
     ControlEditState(true);
+    FShownRow = ListDataset->bookmark();
+    PanelShown();
     // The new row stays in the list as typed; the count takes it in.
     if (adding)
         Recount();
