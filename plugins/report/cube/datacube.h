@@ -105,6 +105,9 @@ public:
     static std::string DisplayName(std::string_view Name);
 };
 
+// The label of a rolled-up column: "合计" on the total row, the value itself on every other row,
+// so a group whose value is empty (NULL) stays a row of its own and never reads "合计".
+std::string RollupLabel(const std::string& Column);
 // A value put into a bracketed name: every "]" doubled.
 std::string BracketedText(std::string_view Text);
 // The parts of a text between the delimiters ("a.b" at '.': "a", "b"; "" gives one empty part).

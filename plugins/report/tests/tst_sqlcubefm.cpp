@@ -146,6 +146,48 @@ TEST_F(SqlCubeFmTest, FilterTicksAndThePeriodButtonsNarrowTheSummary)
     EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(SqlCubeFmTest, RowsWithoutAValueStayInTheFiltersAndDecompositions)
+{
+    // This month's visits without a city, and one whose city is the empty text.
+    server_.exec("INSERT INTO Rpt_Visit VALUES (7, '张三', '电话', NULL, '2026-11-03 10:00:00', 5, 0),"
+                 "(8, '李四', '拜访', '', '2026-11-04 10:00:00', 6, 0)");
+    auto form = Open("拜访统计");
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "5"}, {"张三", "3"}, {"李四", "2"}}));
+
+    // Both share one blank entry; every entry ticked, "(合计)" not, keeps every row.
+    TListFrame* cities = form->FilterFrames()[0];
+    std::vector<QString> entries;
+    for (int i = 0; i < cities->ListBox->count(); ++i)
+        entries.push_back(cities->ListBox->item(i)->text());
+    EXPECT_EQ(entries, (std::vector<QString> {"(合计)", "", "a]b", "北'京", "北京", "上海"}));
+    cities->SetTicked("(合计)", false);
+    for (const QString& entry : entries)
+        if (entry != "(合计)")
+            cities->SetTicked(entry, true);
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "5"}, {"张三", "3"}, {"李四", "2"}}));
+    cities->SetTicked("", false);
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "3"}, {"张三", "2"}, {"李四", "1"}}));
+    cities->SetTicked("(合计)", true);
+
+    // The cityless visit is a share of its own, not a second "合计", and opens its row.
+    ChooseCell(*form, "张三", "次数.合计#次数");
+    form->SummaryCellClick();
+    TDBGridFrame* frame = form->GroupFrames()[0];
+    TClientDataSet* shares = frame->DataSet();
+    std::map<std::string, std::string> percent;
+    for (shares->first(); !shares->eof(); shares->next())
+        percent[shares->field(0).isNull() ? "(empty)" : shares->field(0).asString()] = shares->field(2).asString();
+    EXPECT_EQ(percent,
+        (std::map<std::string, std::string> {
+            {"合计", "100"}, {"(empty)", "33.33"}, {"上海", "33.33"}, {"北'京", "33.33"}}));
+    for (shares->first(); !shares->eof() && !shares->field(0).isNull(); shares->next()) { }
+    ASSERT_FALSE(shares->eof());
+    form->GroupFrameDblClick(frame);
+    ASSERT_EQ(form->DetailDataSet()->recordCount(), 1);
+    EXPECT_EQ(form->DetailDataSet()->fieldByName("日期").asString().substr(0, 10), "2026-11-03");
+    EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(SqlCubeFmTest, ValueButtonsNarrowTheSummaryToOneValue)
 {
     ConnectionCubeSource source(connection_, User());
