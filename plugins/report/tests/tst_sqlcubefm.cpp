@@ -370,6 +370,41 @@ TEST_F(SqlCubeFmTest, ChartsFollowTheChosenMeasure)
     EXPECT_EQ(form->DBChart->DataSeries().size(), 1);
 }
 
+// "显示数据" shows every value, the highest too, whatever the kind of chart and its depth: the
+// chart drawn offscreen has a value's dark text just above each bar or point.
+TEST_F(SqlCubeFmTest, ShownValuesStandAboveEveryBarAndPoint)
+{
+    auto form = Open("拜访统计");
+    form->findChildren<TControlFrame*>()[0]->ChoosePeriod("按年"); // 张三 3, 李四 2
+    ChooseCell(*form, "张三", "次数.合计#次数");
+    form->SummaryCellClick();
+    form->PageControl->setCurrentWidget(form->TabSheet3);
+    form->CheckBoxMarks->setChecked(true);
+    TCubeChart* view = form->DBChart;
+    for (QRadioButton* kind : {form->RadioButtonBar, form->RadioButtonLine})
+        for (bool depth : {true, false}) {
+            SCOPED_TRACE(kind->text().toStdString() + (depth ? " 3D" : ""));
+            kind->setChecked(true);
+            form->CheckBox3D->setChecked(depth);
+            QCoreApplication::processEvents();
+            const QImage image = view->grab().toImage();
+            ASSERT_EQ(view->DataSeries().size(), 1);
+            QAbstractSeries* series = view->DataSeries()[0];
+            const std::pair<int, double> points[] = {{0, 3}, {1, 2}};
+            for (const auto& [index, value] : points) {
+                const QPoint at = view->mapFromScene(
+                    view->chart()->mapToScene(view->chart()->mapToPosition(QPointF(index, value), series)));
+                int dark = 0;
+                for (int x = at.x() - 15; x <= at.x() + 15; ++x)
+                    for (int y = at.y() - 22; y <= at.y() - 3; ++y) {
+                        const QColor pixel = image.pixelColor(x, y);
+                        dark += pixel.red() < 110 && pixel.green() < 110 && pixel.blue() < 110;
+                    }
+                EXPECT_GT(dark, 5) << "no value above point " << index;
+            }
+        }
+}
+
 TEST_F(SqlCubeFmTest, WhoMayChangeAReport)
 {
     // Without the edit right there is no "操作", and reports still open.
