@@ -123,6 +123,9 @@ TSQLCubeFm::TSQLCubeFm(QWidget* Parent)
     RzSizePanelGroup->SetRemembered(settings.readInteger("CONST", "REPORT_RIGHT", kDefaultRight));
     RzSizePanelFilter->SetRemembered(settings.readInteger("CONST", "REPORT_BOTTOM", kDefaultBottom));
     ArrangeToolBar();
+    // The centre starts on its tree. With no control to take the focus (the first in the chain
+    // is the hidden relation button) the keys went to the main window, and Ctrl+Tab was lost.
+    TreeViewReports->setFocus();
 }
 
 HRESULT TSQLCubeFm::QueryInterface(const TGUID& iid, void** obj) noexcept

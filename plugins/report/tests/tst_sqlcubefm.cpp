@@ -8,6 +8,7 @@
 #include "plugins/report/sizepanel.h"
 #include "plugins/report/sqlcubefm.h"
 #include "plugins/report/tests/reportwindowtest.h"
+#include "tests/support/windowinput.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/controls/recordview/kvbdatawebbrowser.h"
 
@@ -15,7 +16,11 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -528,4 +533,38 @@ TEST_F(SqlCubeFmTest, PanelSizesAreRememberedWhenTheCentreCloses)
     auto again = Open("拜访统计");
     EXPECT_EQ(again->RzSizePanelLeft->Extent(), 200);
     EXPECT_EQ(again->RzSizePanelFilter->Extent(), 120);
+}
+
+
+// Ctrl+Tab goes back to the window active before from a centre just opened too: the centre
+// starts on its tree, so the keys are not left to the main window, which the MDI area ignores.
+TEST_F(SqlCubeFmTest, CtrlTabLeavesACentreJustOpened)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(1000, 700);
+    const TMdiChildHook before = SetMdiChildHook(MdiAreaHook(area));
+    auto* other = new QLineEdit;
+    other->setWindowTitle("导航");
+    ShowMdiChild(other);
+    main.show();
+    tarvix::test::activateThroughPlatform(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto* centre = new TSQLCubeFm;
+    ShowMdiChild(centre);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(area->activeSubWindow()->widget(), centre);
+    EXPECT_EQ(QApplication::focusWidget(), centre->TreeViewReports);
+
+    const auto ctrlTab = [&] {
+        QTest::keyClick(main.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyRelease(main.windowHandle(), Qt::Key_Control);
+        QCoreApplication::processEvents();
+    };
+    ctrlTab();
+    EXPECT_EQ(area->activeSubWindow()->widget(), other);
+    ctrlTab();
+    EXPECT_EQ(area->activeSubWindow()->widget(), centre);
+    SetMdiChildHook(before);
 }
