@@ -736,7 +736,8 @@ private:
         const std::size_t close = closeOf(toks, k + 1);
         bool same = close != toks.size() && close - (k + 2) == g.size();
         for (std::size_t q = 0; same && q < g.size(); ++q)
-            same = toks[k + 2 + q].kind == g[q].kind && text::lowerAscii(toks[k + 2 + q].text) == text::lowerAscii(g[q].text);
+            same = toks[k + 2 + q].kind == g[q].kind
+                && text::lowerAscii(toks[k + 2 + q].text) == text::lowerAscii(g[q].text);
         if (!same)
             throw TranslationError("GROUPING of another expression than WITH ROLLUP groups by", toks[k].offset);
         return close + 1;
@@ -875,7 +876,8 @@ private:
             for (std::size_t k = 0; k <= list.size(); ++k) {
                 if (k < list.size() && !(d[k + 1] == 0 && list[k].isSymbol(",")))
                     continue;
-                if (k == s || !nameLike(list[k - 1]) || (list[k - 1].kind == Kind::Word && isSqlKeyword(list[k - 1].text)))
+                if (k == s || !nameLike(list[k - 1])
+                    || (list[k - 1].kind == Kind::Word && isSqlKeyword(list[k - 1].text)))
                     refuse("ORDER BY GROUPING beside a column without a name", k);
                 const Token& name = list[k - 1];
                 const std::string key = text::lowerAscii(name.name);

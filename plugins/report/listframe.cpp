@@ -43,9 +43,8 @@ void TListFrame::SetTitle(const QString& Value)
 void TListFrame::Fill(const std::vector<std::optional<std::string>>& Values)
 {
     std::vector<std::optional<std::string>> sorted = Values;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return tarvix::text::compareGbkText(a.value_or(""), b.value_or("")) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const auto& a, const auto& b) { return tarvix::text::compareGbkText(a.value_or(""), b.value_or("")) < 0; });
     FSyncing = true;
     ListBox->clear();
     QStringList texts {kAll};

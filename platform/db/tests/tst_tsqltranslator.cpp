@@ -268,9 +268,9 @@ const Golden kGolden[] = {
         "(select * from View_SQLCube_Sales) v group by 客户 with rollup order by grouping(客户) desc, [金额.合计#金额] "
         "desc",
         "SELECT 客户, \"金额.合计#金额\" FROM ( SELECT case when 0=1 then '合计' else 客户 end as 客户,sum(金额) as "
-        "\"金额.合计#金额\" , 0 AS \"$grouping\" from (select * from View_SQLCube_Sales) v group by 客户 UNION ALL SELECT "
-        "case when 1=1 then '合计' else NULL end as 客户,sum(金额) as \"金额.合计#金额\" , 1 AS \"$grouping\" from "
-        "(select * from View_SQLCube_Sales) v ) order by \"$grouping\" desc, \"金额.合计#金额\" desc"},
+        "\"金额.合计#金额\" , 0 AS \"$grouping\" from (select * from View_SQLCube_Sales) v group by 客户 UNION ALL "
+        "SELECT case when 1=1 then '合计' else NULL end as 客户,sum(金额) as \"金额.合计#金额\" , 1 AS \"$grouping\" "
+        "from (select * from View_SQLCube_Sales) v ) order by \"$grouping\" desc, \"金额.合计#金额\" desc"},
 };
 
 class GoldenTranslation : public testing::TestWithParam<Golden> { };

@@ -138,9 +138,10 @@ std::string CubeViewModel::PercentageSQL(
     const double t = std::fabs(CellValue) < 0.001 ? 0.001 : CellValue;
     const std::string where = tarvix::text::trimmed(Where).empty() ? " where  abs(" + Measure + ")>0"
                                                                    : Where + " and   abs(" + Measure + ")>0";
-    return "select " + RollupLabel(Group) + " as [" + BracketedText(TDataCube::DisplayName(Group)) + "],sum("
-        + Measure + ")  as  [" + BracketedText(TDataCube::DisplayName(Measure)) + "],round(cast(sum(" + Measure
-        + ")*100 as float)/" + NumberText(t) + ",2) as 百分比 from " + FCube.GetViewSQL() + where + " group by " + Group
+    const std::string group = RollupGroup(Group, IsTextField(Group));
+    return "select " + RollupLabel(group) + " as [" + BracketedText(TDataCube::DisplayName(Group)) + "],sum(" + Measure
+        + ")  as  [" + BracketedText(TDataCube::DisplayName(Measure)) + "],round(cast(sum(" + Measure
+        + ")*100 as float)/" + NumberText(t) + ",2) as 百分比 from " + FCube.GetViewSQL() + where + " group by " + group
         + " with rollup order by 百分比 desc";
 }
 

@@ -36,9 +36,14 @@ std::vector<std::string> SplitAt(std::string_view Text, char Delimiter)
     return parts;
 }
 
-std::string RollupLabel(const std::string& Column)
+std::string RollupGroup(const std::string& Column, bool Text)
 {
-    return "case when grouping(" + Column + ")=1 then '合计' else " + Column + " end";
+    return Text ? "nullif(" + Column + ",'')" : Column;
+}
+
+std::string RollupLabel(const std::string& Group)
+{
+    return "case when grouping(" + Group + ")=1 then '合计' else " + Group + " end";
 }
 
 std::string BracketedText(std::string_view Text)
@@ -143,7 +148,7 @@ std::string TDataCube::BuildSummarySQL()
     std::string sql;
     switch (kind) {
     case Case::A:
-        sql = "Select " + RollupLabel(d) + " as " + d + ",";
+        sql = "Select " + RollupLabel(RollupGroup(d, true)) + " as " + d + ",";
         break;
     case Case::B:
         sql = "Select " + Replaced(d, '.', ',') + ",";
@@ -179,8 +184,8 @@ std::string TDataCube::BuildSummarySQL()
     switch (kind) {
     case Case::A:
         // The total row first whatever the sums: a lone value ties with it.
-        sql += " from " + view + where + " group by " + d + " with rollup order by grouping(" + d + ") desc, " + order
-            + " desc";
+        sql += " from " + view + where + " group by " + RollupGroup(d, true) + " with rollup order by grouping("
+            + RollupGroup(d, true) + ") desc, " + order + " desc";
         break;
     case Case::B:
         sql += " from " + view + where + " group by " + Replaced(d, '.', ',') + "  order by " + order + " desc";

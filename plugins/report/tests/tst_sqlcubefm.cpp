@@ -535,7 +535,6 @@ TEST_F(SqlCubeFmTest, PanelSizesAreRememberedWhenTheCentreCloses)
     EXPECT_EQ(again->RzSizePanelFilter->Extent(), 120);
 }
 
-
 // Ctrl+Tab goes back to the window active before from a centre just opened too: the centre
 // starts on its tree, so the keys are not left to the main window, which the MDI area ignores.
 TEST_F(SqlCubeFmTest, CtrlTabLeavesACentreJustOpened)

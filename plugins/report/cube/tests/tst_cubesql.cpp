@@ -144,9 +144,10 @@ TEST_F(CubeSqlTest, TheTotalRowComesFirstEvenWhenOneValueEqualsIt)
 TEST_F(CubeSqlTest, AnEmptyValueIsAGroupOfItsOwnBesideTheTotal)
 {
     // Four visits without a salesperson, two of them without a city either: more than anyone's.
+    // An empty text is no value as well.
     server_.exec("INSERT INTO Rpt_Visit VALUES (7, NULL, '电话', NULL, '2026-11-03 10:00:00', 5, 40),"
-                 "(8, NULL, '电话', NULL, '2026-11-04 10:00:00', 5, 0), (9, NULL, '邮件', '上海', '2026-11-05 "
-                 "10:00:00', 6, 0), (10, NULL, '拜访', '北京', '2026-11-06 10:00:00', 6, 0)");
+                 "(8, NULL, '电话', '', '2026-11-04 10:00:00', 5, 0), (9, NULL, '邮件', '上海', '2026-11-05 "
+                 "10:00:00', 6, 0), (10, '', '拜访', '北京', '2026-11-06 10:00:00', 6, 0)");
     cube.MainDimension = "业务员";
     for (const auto& crosses : {std::vector<std::string> {}, std::vector<std::string> {"次数.城市"}}) {
         cube.CrossColumns = crosses;
@@ -154,8 +155,8 @@ TEST_F(CubeSqlTest, AnEmptyValueIsAGroupOfItsOwnBesideTheTotal)
         const auto summary = connection_->OpenQuery(sql);
         std::vector<std::pair<std::string, std::string>> rows;
         for (summary->first(); !summary->eof(); summary->next())
-            rows.emplace_back(summary->field(0).isNull() ? "(empty)" : summary->field(0).asString(),
-                summary->field(1).asString());
+            rows.emplace_back(
+                summary->field(0).isNull() ? "(empty)" : summary->field(0).asString(), summary->field(1).asString());
         EXPECT_EQ(rows,
             (std::vector<std::pair<std::string, std::string>> {
                 {"合计", "10"}, {"(empty)", "4"}, {"张三", "3"}, {"李四", "2"}, {"王五", "1"}}))
@@ -166,28 +167,27 @@ TEST_F(CubeSqlTest, AnEmptyValueIsAGroupOfItsOwnBesideTheTotal)
     // The rows behind the empty group's cell, and their share by city, the cityless ones a
     // share of their own.
     CubeViewModel model(cube);
-    const std::string condition = model.CellCondition("次数.合计#次数", [](const std::string&) {
-        return std::optional<std::string>();
-    });
+    const std::string condition
+        = model.CellCondition("次数.合计#次数", [](const std::string&) { return std::optional<std::string>(); });
     EXPECT_EQ(Rows("select count(*) from " + cube.GetViewSQL() + AssembleWhereClause({}, condition)).at(0).at(0), "4");
-    const auto shares = connection_->OpenQuery(
-        model.PercentageSQL("城市", "次数", 4, AssembleWhereClause({}, condition)));
+    const auto shares
+        = connection_->OpenQuery(model.PercentageSQL("城市", "次数", 4, AssembleWhereClause({}, condition)));
     std::vector<std::vector<std::string>> percent;
     for (shares->first(); !shares->eof(); shares->next())
         percent.push_back({shares->field(0).isNull() ? "(empty)" : shares->field(0).asString(),
             shares->field(1).asString(), shares->field(2).asString()});
     std::sort(percent.begin() + 2, percent.end()); // the two cities tie
-    EXPECT_EQ(percent,
-        (Table {{"合计", "4", "100"}, {"(empty)", "2", "50"}, {"上海", "1", "25"}, {"北京", "1", "25"}}));
+    EXPECT_EQ(
+        percent, (Table {{"合计", "4", "100"}, {"(empty)", "2", "50"}, {"上海", "1", "25"}, {"北京", "1", "25"}}));
     const std::string empty = model.DecompositionWhere(AssembleWhereClause({}, condition), "城市", std::nullopt);
     EXPECT_EQ(Rows("select count(*) from " + cube.GetViewSQL() + empty).at(0).at(0), "2");
 
     // A filter ticking every value, the empty one too, keeps every row.
     std::vector<std::optional<std::string>> cities
         = source.AllColumnValues("select distinct 城市 from " + cube.GetViewSQL());
-    EXPECT_EQ(std::count(cities.begin(), cities.end(), std::nullopt), 1);
+    EXPECT_EQ(std::count(cities.begin(), cities.end(), std::nullopt), 2); // no city, and the empty text
     EXPECT_EQ(Rows("select count(*) from " + cube.GetViewSQL()
-                   + AssembleWhereClause({FilterFragment("城市", true, cities, false)}, ""))
+                  + AssembleWhereClause({FilterFragment("城市", true, cities, false)}, ""))
                   .at(0)
                   .at(0),
         "10");

@@ -94,13 +94,15 @@ TEST_F(CubeViewModelTest, ColumnTitlesAndChartItems)
 TEST_F(CubeViewModelTest, PercentageQueryDividesByTheCellAndBracketsItsTitles)
 {
     EXPECT_EQ(model.PercentageSQL("城市", "次数", 0, " Where  x=1 and  业务员='张三' "),
-        "select case when grouping(城市)=1 then '合计' else 城市 end as [城市],sum(次数)  as  [次数],round(cast(sum(次数)*100 as float)/0.001,2) as "
-        "百分比 from  (SELECT * FROM T) v  Where  x=1 and  业务员='张三'  and   abs(次数)>0 group by 城市 with "
-        "rollup order by 百分比 desc");
+        "select case when grouping(nullif(城市,''))=1 then '合计' else nullif(城市,'') end as [城市],sum(次数)  as  "
+        "[次数],round(cast(sum(次数)*100 as float)/0.001,2) as 百分比 from  (SELECT * FROM T) v  Where  x=1 and  "
+        "业务员='张三'  and   abs(次数)>0 group by nullif(城市,'') with rollup order by 百分比 desc");
     EXPECT_EQ(model.PercentageSQL("C_城市", "R_金额", 12.5, ""),
-        "select case when grouping(C_城市)=1 then '合计' else C_城市 end as [城市],sum(R_金额)  as  [金额],round(cast(sum(R_金额)*100 as "
-        "float)/12.5,2) as 百分比 from  (SELECT * FROM T) v  where  abs(R_金额)>0 group by C_城市 with rollup "
-        "order by 百分比 desc");
+        "select case when grouping(C_城市)=1 then '合计' else C_城市 end as [城市],sum(R_金额)  as  "
+        "[金额],round(cast(sum(R_金额)*100 as float)/12.5,2) as 百分比 from  (SELECT * FROM T) v  where  "
+        "abs(R_金额)>0 group by C_城市 with rollup order by 百分比 desc");
+    // A number has no empty text.
+    EXPECT_NE(model.PercentageSQL("客户编号", "次数", 1, "").find(" group by 客户编号 with rollup"), std::string::npos);
     const std::pair<double, const char*> divisors[]
         = {{-3, "/-3,"}, {0.0004, "/0.001,"}, {-0.0004, "/0.001,"}, {1234567, "/1234567,"}, {0.25, "/0.25,"}};
     for (const auto& [value, text] : divisors)
@@ -113,7 +115,8 @@ TEST_F(CubeViewModelTest, DrillDownsComposeTheirConditionsAndStatements)
     EXPECT_EQ(model.DecompositionWhere(" Where x=1 ", "城市", "O'K"), " Where x=1  and 城市='O''K'");
     EXPECT_EQ(model.DecompositionWhere(" Where x=1 ", "城市", "合计"), " Where x=1 ");
     // An empty value: no value, or for a text the empty text as well.
-    EXPECT_EQ(model.DecompositionWhere(" Where x=1 ", "城市", std::nullopt), " Where x=1  and (城市 is null or 城市='')");
+    EXPECT_EQ(
+        model.DecompositionWhere(" Where x=1 ", "城市", std::nullopt), " Where x=1  and (城市 is null or 城市='')");
     EXPECT_EQ(model.DecompositionWhere("", "客户编号", std::nullopt), " where 客户编号 is null");
     EXPECT_EQ(model.DetailSQL(" where 城市='北京'"),
         "select 业务员,城市,跟进日期,客户编号,次数,R_金额 from  (SELECT * FROM T) v  where 城市='北京'");
@@ -137,8 +140,7 @@ TEST_F(CubeViewModelTest, DrillDownsComposeTheirConditionsAndStatements)
 
 TEST(WhereFragments, FramesGiveFragmentsTheWindowJoins)
 {
-    EXPECT_EQ(
-        FilterFragment("城市", true, {"北京", "O'K"}, false), " ( 1=0  or  城市='北京'  or  城市='O''K' )  and ");
+    EXPECT_EQ(FilterFragment("城市", true, {"北京", "O'K"}, false), " ( 1=0  or  城市='北京'  or  城市='O''K' )  and ");
     EXPECT_EQ(FilterFragment("城市", true, {}, false), " ( 1=0 )  and ");
     EXPECT_EQ(FilterFragment("城市", true, {std::nullopt, "北京"}, false),
         " ( 1=0  or  (城市 is null or 城市='')  or  城市='北京' )  and ");
