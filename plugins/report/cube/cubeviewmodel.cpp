@@ -142,7 +142,7 @@ std::string CubeViewModel::PercentageSQL(
     return "select " + RollupLabel(group) + " as [" + BracketedText(TDataCube::DisplayName(Group)) + "],sum(" + Measure
         + ")  as  [" + BracketedText(TDataCube::DisplayName(Measure)) + "],round(cast(sum(" + Measure
         + ")*100 as float)/" + NumberText(t) + ",2) as 百分比 from " + FCube.GetViewSQL() + where + " group by " + group
-        + " with rollup order by 百分比 desc";
+        + " with rollup order by grouping(" + group + ") desc, 百分比 desc";
 }
 
 std::string CubeViewModel::DecompositionWhere(

@@ -253,10 +253,10 @@ TEST_F(CubeSqlTest, PercentagesOfADecompositionRollUpToTheCell)
     EXPECT_EQ(three[0], (std::vector<std::string> {"合计", "3", "100"}));
     EXPECT_EQ(three[1][2], "33.33");
 
-    // A cell of value 0 divides by 0.001; rows whose measure is 0 stay out.
-    Table zero = Rows(model.PercentageSQL("城市", "R_金额", 0, AssembleWhereClause({}, "业务员='李四'")));
-    std::sort(zero.begin(), zero.end()); // the two rows tie
-    EXPECT_EQ(zero, (Table {{"北京", "20", "2000000"}, {"合计", "20", "2000000"}}));
+    // A cell of value 0 divides by 0.001; rows whose measure is 0 stay out. The total comes first
+    // though the one value left ties with it.
+    const Table zero = Rows(model.PercentageSQL("城市", "R_金额", 0, AssembleWhereClause({}, "业务员='李四'")));
+    EXPECT_EQ(zero, (Table {{"合计", "20", "2000000"}, {"北京", "20", "2000000"}}));
     EXPECT_EQ(
         Columns(model.PercentageSQL("城市", "R_金额", 20, "")), (std::vector<std::string> {"城市", "金额", "百分比"}));
 }

@@ -96,11 +96,12 @@ TEST_F(CubeViewModelTest, PercentageQueryDividesByTheCellAndBracketsItsTitles)
     EXPECT_EQ(model.PercentageSQL("城市", "次数", 0, " Where  x=1 and  业务员='张三' "),
         "select case when grouping(nullif(城市,''))=1 then '合计' else nullif(城市,'') end as [城市],sum(次数)  as  "
         "[次数],round(cast(sum(次数)*100 as float)/0.001,2) as 百分比 from  (SELECT * FROM T) v  Where  x=1 and  "
-        "业务员='张三'  and   abs(次数)>0 group by nullif(城市,'') with rollup order by 百分比 desc");
+        "业务员='张三'  and   abs(次数)>0 group by nullif(城市,'') with rollup order by grouping(nullif(城市,'')) "
+        "desc, 百分比 desc");
     EXPECT_EQ(model.PercentageSQL("C_城市", "R_金额", 12.5, ""),
         "select case when grouping(C_城市)=1 then '合计' else C_城市 end as [城市],sum(R_金额)  as  "
         "[金额],round(cast(sum(R_金额)*100 as float)/12.5,2) as 百分比 from  (SELECT * FROM T) v  where  "
-        "abs(R_金额)>0 group by C_城市 with rollup order by 百分比 desc");
+        "abs(R_金额)>0 group by C_城市 with rollup order by grouping(C_城市) desc, 百分比 desc");
     // A number has no empty text.
     EXPECT_NE(model.PercentageSQL("客户编号", "次数", 1, "").find(" group by 客户编号 with rollup"), std::string::npos);
     const std::pair<double, const char*> divisors[]
