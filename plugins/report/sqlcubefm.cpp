@@ -179,6 +179,10 @@ void TSQLCubeFm::RefreshTree()
                                          : new QTreeWidgetItem(FItems[static_cast<std::size_t>(node.Parent)], text));
     }
     TreeViewReports->expandAll();
+    // The menu acts on the selected node: after a refill the current report's node again, or
+    // none once the report is gone, so no "修改" reaches for a deleted one.
+    if (!FCurrent.empty() && !SelectReport(FCurrent))
+        FCurrent.clear();
 }
 
 bool TSQLCubeFm::SelectReport(const std::string& Path)

@@ -452,6 +452,30 @@ TEST_F(SqlCubeFmTest, WhoMayChangeAReport)
     EXPECT_FALSE(admin->SelectReport("分析\\按方式"));
 }
 
+// "修改" and "删除" act on the selected report and leave the open one as it was loaded; the
+// selection outlives the refilled tree while its report does.
+TEST_F(SqlCubeFmTest, TheMenuActsOnTheSelectedReportAfterTheTreeIsRefilled)
+{
+    auto form = Open("拜访统计");
+    form->EditReport();
+    EXPECT_EQ(links, std::vector<std::string> {"EditCube?Action=Edit&CubeName=拜访统计.rpt"});
+    ASSERT_NE(form->TreeViewReports->currentItem(), nullptr);
+    EXPECT_EQ(form->TreeViewReports->currentItem()->text(0), "拜访统计");
+
+    form->DeleteReport();
+    EXPECT_EQ(Rows("select count(*) from Sys_FileBase where vFileName='拜访统计'")[0][0], "0");
+    EXPECT_EQ(form->CurrentReport(), "");
+    EXPECT_EQ(form->TreeViewReports->currentItem(), nullptr);
+    links.clear();
+    messages_.clear();
+    form->EditReport();
+    form->DeleteReport();
+    EXPECT_TRUE(links.empty());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(form->LblNodename->text(), "拜访统计");
+    EXPECT_TRUE(form->SummaryDataSet()->active());
+}
+
 TEST_F(SqlCubeFmTest, RenameRefusesATakenNameAndKeepsTheExtension)
 {
     auto form = Open("拜访统计");
