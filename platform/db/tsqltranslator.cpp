@@ -34,6 +34,25 @@ Token symbol(std::string text, std::string lead = " ")
     return t;
 }
 
+Token numberToken(std::string text, std::string lead = " ")
+{
+    Token t;
+    t.kind = Kind::Number;
+    t.text = std::move(text);
+    t.lead = std::move(lead);
+    return t;
+}
+
+Token quotedName(std::string name, std::string lead = " ")
+{
+    Token t;
+    t.kind = Kind::QuotedName;
+    t.text = doubleQuoted(name);
+    t.name = std::move(name);
+    t.lead = std::move(lead);
+    return t;
+}
+
 Token stringLiteral(const std::string& value, std::string lead = " ")
 {
     Token t;
@@ -271,7 +290,7 @@ private:
         }
         const std::string n = text::lowerAscii(t_[k].text);
         if (knownFunctions().count(n) || options_.extraFunctions.count(n) || n == "isnull" || n == "scope_identity"
-            || n == "substring")
+            || n == "substring" || n == "grouping")
             return true;
         return !structuralBeforeParen(t_[k]);
     }
@@ -297,6 +316,8 @@ private:
                     t_[k + 2] = stringLiteral(text::lowerAscii(t_[k + 2].text), t_[k + 2].lead);
                 }
                 t_[k].text = "datediff";
+            } else if (n == "grouping") {
+                // Taken apart by rollup(), the only place it means something.
             } else if (!knownFunctions().count(n) && !options_.extraFunctions.count(n)) {
                 refuse("unknown function " + t_[k].text + "()", k);
             }
@@ -703,6 +724,24 @@ private:
     }
 
     // ---- GROUP BY g WITH ROLLUP -> the grouped rows UNION ALL the total row -------------------
+    // GROUPING(g) tells them apart where g itself may be NULL: 0 in the grouped rows, 1 in the
+    // total row. In ORDER BY it becomes a column of both parts that the outer query orders by
+    // but does not show.
+
+    // The end (past its ')') of "grouping ( g )" at k, or 0 when no GROUPING call starts there.
+    std::size_t groupingEnd(const Toks& toks, std::size_t k, const Toks& g) const
+    {
+        if (!toks[k].is("grouping") || k + 1 >= toks.size() || !toks[k + 1].isSymbol("("))
+            return 0;
+        const std::size_t close = closeOf(toks, k + 1);
+        bool same = close != toks.size() && close - (k + 2) == g.size();
+        for (std::size_t q = 0; same && q < g.size(); ++q)
+            same = toks[k + 2 + q].kind == g[q].kind
+                && text::lowerAscii(toks[k + 2 + q].text) == text::lowerAscii(g[q].text);
+        if (!same)
+            throw TranslationError("GROUPING of another expression than WITH ROLLUP groups by", toks[k].offset);
+        return close + 1;
+    }
 
     void rollup()
     {
@@ -712,9 +751,12 @@ private:
             if (d[k] == 0 && t_[k].is("with") && t_[k + 1].is("rollup"))
                 with = k;
         if (with == t_.size()) {
-            for (std::size_t k = 0; k < t_.size(); ++k)
+            for (std::size_t k = 0; k < t_.size(); ++k) {
                 if (t_[k].is("rollup"))
                     refuse("ROLLUP in this shape", k);
+                if (t_[k].is("grouping") && isCall(k))
+                    refuse("GROUPING without WITH ROLLUP", k);
+            }
             return;
         }
         const char* shape = "GROUP BY ... WITH ROLLUP in this shape";
@@ -746,6 +788,9 @@ private:
         for (std::size_t k = group + 2; k < with; ++k)
             if (d[k] == 0 && t_[k].isSymbol(","))
                 refuse("WITH ROLLUP over several columns", k);
+        for (std::size_t k = from; k < with; ++k)
+            if (t_[k].is("grouping") && isCall(k))
+                refuse("GROUPING outside the select list and ORDER BY", k);
 
         const Toks list(t_.begin() + 1, t_.begin() + static_cast<std::ptrdiff_t>(from));
         // The total row must be an aggregate: "*" or a list without sums would repeat detail rows.
@@ -761,8 +806,19 @@ private:
             refuse(shape, 1);
         const Toks source(
             t_.begin() + static_cast<std::ptrdiff_t>(from), t_.begin() + static_cast<std::ptrdiff_t>(group));
-        // The total row: every use of the grouping expression in the list becomes NULL, but not
-        // an alias (after AS or right after an expression) nor a qualifier or function name.
+        // The grouped rows: GROUPING(g) is 0.
+        Toks grouped;
+        for (std::size_t k = 0; k < list.size();) {
+            if (const std::size_t end = groupingEnd(list, k, g)) {
+                grouped.push_back(numberToken("0", list[k].lead));
+                k = end;
+            } else {
+                grouped.push_back(list[k++]);
+            }
+        }
+        // The total row: GROUPING(g) is 1, and every use of the grouping expression in the list
+        // becomes NULL, but not an alias (after AS or right after an expression) nor a qualifier
+        // or function name.
         Toks total;
         auto same = [&](std::size_t at) {
             if (at + g.size() > list.size())
@@ -775,6 +831,11 @@ private:
             return true;
         };
         for (std::size_t k = 0; k < list.size();) {
+            if (const std::size_t end = groupingEnd(list, k, g)) {
+                total.push_back(numberToken("1", list[k].lead));
+                k = end;
+                continue;
+            }
             bool replace = same(k);
             if (replace && k > 0) {
                 const Token& p = list[k - 1];
@@ -792,8 +853,58 @@ private:
                 total.push_back(list[k++]);
             }
         }
-        Toks out {word("SELECT", ""), symbol("*"), word("FROM"), symbol("("), word("SELECT", "")};
-        out.insert(out.end(), list.begin(), list.end());
+        // The ordering, GROUPING(g) read from the column both parts add.
+        const Token flag = quotedName("$grouping");
+        Toks ordering;
+        bool flagged = false;
+        const Toks rest(t_.begin() + static_cast<std::ptrdiff_t>(with + 2), t_.end());
+        for (std::size_t k = 0; k < rest.size();) {
+            if (const std::size_t end = groupingEnd(rest, k, g)) {
+                ordering.push_back(flag);
+                ordering.back().lead = rest[k].lead;
+                flagged = true;
+                k = end;
+            } else {
+                ordering.push_back(rest[k++]);
+            }
+        }
+        Toks out {word("SELECT", "")};
+        if (flagged) {
+            // The outer query shows the list's columns by name, so each needs one.
+            std::vector<std::string> seen;
+            std::size_t s = 0;
+            for (std::size_t k = 0; k <= list.size(); ++k) {
+                if (k < list.size() && !(d[k + 1] == 0 && list[k].isSymbol(",")))
+                    continue;
+                if (k == s || !nameLike(list[k - 1])
+                    || (list[k - 1].kind == Kind::Word && isSqlKeyword(list[k - 1].text)))
+                    refuse("ORDER BY GROUPING beside a column without a name", k);
+                const Token& name = list[k - 1];
+                const std::string key = text::lowerAscii(name.name);
+                if (std::find(seen.begin(), seen.end(), key) != seen.end())
+                    refuse("ORDER BY GROUPING beside two columns of one name", k);
+                seen.push_back(key);
+                if (s > 0)
+                    out.push_back(symbol(",", ""));
+                out.push_back(name);
+                out.back().lead = " ";
+                s = k + 1;
+            }
+        } else {
+            out.push_back(symbol("*"));
+        }
+        const auto addFlag = [&](Toks& part, const char* value) {
+            if (!flagged)
+                return;
+            part.push_back(symbol(",", ""));
+            part.push_back(numberToken(value));
+            part.push_back(word("AS"));
+            part.push_back(flag);
+        };
+        addFlag(grouped, "0");
+        addFlag(total, "1");
+        out.insert(out.end(), {word("FROM"), symbol("("), word("SELECT", "")});
+        out.insert(out.end(), grouped.begin(), grouped.end());
         out.insert(out.end(), source.begin(), source.end());
         out.insert(
             out.end(), t_.begin() + static_cast<std::ptrdiff_t>(group), t_.begin() + static_cast<std::ptrdiff_t>(with));
@@ -803,7 +914,7 @@ private:
         out.insert(out.end(), total.begin(), total.end());
         out.insert(out.end(), source.begin(), source.end());
         out.push_back(symbol(")"));
-        out.insert(out.end(), t_.begin() + static_cast<std::ptrdiff_t>(with + 2), t_.end());
+        out.insert(out.end(), ordering.begin(), ordering.end());
         t_ = std::move(out);
     }
 

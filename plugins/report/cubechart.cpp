@@ -29,13 +29,18 @@ QBrush Shaded(const QColor& Color)
     return gradient;
 }
 
-// Counts get whole-number ticks; anything else the library's scale.
-void ScaleValues(QValueAxis* Axis, const std::vector<TChartSeriesData>& Series)
+// Counts get whole-number ticks; anything else the library's scale. Shown values sit above their
+// bars and points, so the highest one gets room below the top of the plot, where the library
+// would hide it or set it into its bar.
+void ScaleValues(QValueAxis* Axis, const std::vector<TChartSeriesData>& Series, bool ShowMarks)
 {
     const std::optional<TChartScale> scale = WholeNumberScale(Series);
-    if (!scale)
+    if (!scale) {
+        if (ShowMarks)
+            Axis->setMax(Axis->max() + (Axis->max() - Axis->min()) / 8);
         return;
-    Axis->setRange(scale->Min, scale->Max);
+    }
+    Axis->setRange(scale->Min, scale->Max + (ShowMarks ? scale->Step : 0));
     Axis->setTickType(QValueAxis::TicksDynamic);
     Axis->setTickAnchor(0);
     Axis->setTickInterval(scale->Step);
@@ -106,8 +111,11 @@ void TCubeChart::Draw(const std::vector<TChartSeriesData>& Series, TChartKind Ki
                 set->setBrush(Shaded(set->color()));
         c->addAxis(categories, Qt::AlignBottom);
         c->addAxis(values, Qt::AlignLeft);
+        // Above the bars, on the chart's background: the library's white would vanish there.
+        for (QBarSet* set : bars->barSets())
+            set->setLabelColor(values->labelsColor());
         axes(bars);
-        ScaleValues(values, Series);
+        ScaleValues(values, Series, ShowMarks);
         break;
     }
     case TChartKind::Line:
@@ -147,7 +155,7 @@ void TCubeChart::Draw(const std::vector<TChartSeriesData>& Series, TChartKind Ki
             axes(shown);
         }
         values->setRange(low, high > low ? high * 1.1 : low + 1);
-        ScaleValues(values, Series);
+        ScaleValues(values, Series, ShowMarks);
         break;
     }
     case TChartKind::Pie: {

@@ -40,20 +40,22 @@ void TListFrame::SetTitle(const QString& Value)
     PanelTitle->setText(Value);
 }
 
-void TListFrame::Fill(const std::vector<std::string>& Values)
+void TListFrame::Fill(const std::vector<std::optional<std::string>>& Values)
 {
-    std::vector<std::string> sorted = Values;
+    std::vector<std::optional<std::string>> sorted = Values;
     std::stable_sort(sorted.begin(), sorted.end(),
-        [](const std::string& a, const std::string& b) { return tarvix::text::compareGbkText(a, b) < 0; });
+        [](const auto& a, const auto& b) { return tarvix::text::compareGbkText(a.value_or(""), b.value_or("")) < 0; });
     FSyncing = true;
     ListBox->clear();
-    for (const QString& text : QStringList {kAll}) {
-        auto* item = new QListWidgetItem(text, ListBox);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
+    QStringList texts {kAll};
+    for (const std::optional<std::string>& value : sorted) {
+        const QString text = QString::fromStdString(value.value_or(""));
+        // Only the empty values can meet: an empty text reads as none.
+        if (texts.size() == 1 || texts.back() != text)
+            texts << text;
     }
-    for (const std::string& value : sorted) {
-        auto* item = new QListWidgetItem(QString::fromStdString(value), ListBox);
+    for (const QString& text : texts) {
+        auto* item = new QListWidgetItem(text, ListBox);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
@@ -90,10 +92,12 @@ void TListFrame::ItemChanged(QListWidgetItem* Item)
 
 std::string TListFrame::Fragment() const
 {
-    std::vector<std::string> ticked;
-    for (int i = 1; i < ListBox->count(); ++i)
-        if (ListBox->item(i)->checkState() == Qt::Checked)
-            ticked.push_back(ListBox->item(i)->text().toStdString());
+    std::vector<std::optional<std::string>> ticked;
+    for (int i = 1; i < ListBox->count(); ++i) {
+        const QListWidgetItem* item = ListBox->item(i);
+        if (item->checkState() == Qt::Checked)
+            ticked.push_back(item->text().isEmpty() ? std::nullopt : std::optional(item->text().toStdString()));
+    }
     const bool all = ListBox->count() > 0 && ListBox->item(0)->checkState() == Qt::Checked;
-    return FilterFragment(Key, ticked, all);
+    return FilterFragment(Key, TextField, ticked, all);
 }

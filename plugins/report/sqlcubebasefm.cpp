@@ -354,8 +354,9 @@ void TSQLCube_BaseFm::AddFilterFrame(const std::string& FieldName, const std::st
     auto* frame = new TListFrame(RzSizePanelFilter->Body());
     frame->setObjectName(FrameName("lf", FFilterFrames.size()));
     frame->Key = FieldName;
+    frame->TextField = FModel.IsTextField(FieldName);
     frame->SetTitle(title);
-    frame->Fill(Source().ColumnValues("select distinct " + FieldName + " from " + FCube.GetViewSQL()));
+    frame->Fill(Source().AllColumnValues("select distinct " + FieldName + " from " + FCube.GetViewSQL()));
     frame->OnChange = [this] {
         Guarded([this] {
             if (FCube.OnRefresh)
@@ -451,9 +452,11 @@ std::string TSQLCube_BaseFm::SelectedColumn() const
     return field ? field->fieldName() : std::string();
 }
 
-std::string TSQLCube_BaseFm::SummaryValue(const std::string& Column) const
+std::optional<std::string> TSQLCube_BaseFm::SummaryValue(const std::string& Column) const
 {
     const tarvix::dataset::Field* field = FSummary ? FSummary->findField(Column) : nullptr;
+    if (field && field->isNull())
+        return std::nullopt;
     return field ? field->asString() : std::string();
 }
 
@@ -515,8 +518,9 @@ void TSQLCube_BaseFm::GroupFrameDblClick(TDBGridFrame* Frame)
 {
     if (!Frame || !Frame->DataSet()->active() || Frame->DataSet()->fieldCount() == 0)
         return;
-    const std::string value = Frame->DataSet()->field(0).asString();
-    const std::string where = CubeViewModel::DecompositionWhere(Frame->SavedWhere, Frame->Key, value);
+    const tarvix::dataset::Field& first = Frame->DataSet()->field(0);
+    const std::string where = FModel.DecompositionWhere(
+        Frame->SavedWhere, Frame->Key, first.isNull() ? std::nullopt : std::optional(first.asString()));
     OpenDetail(FModel.DetailSQL(where));
     if (!FCube.LinkFields.empty())
         DetailOpened(CubeViewModel::ConditionOfWhere(where));

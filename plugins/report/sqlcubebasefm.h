@@ -145,7 +145,7 @@ private:
     void BuildDetailPage();
     void BuildChartPage();
     std::string SelectedColumn() const;
-    std::string SummaryValue(const std::string& Column) const;
+    std::optional<std::string> SummaryValue(const std::string& Column) const;
     void OpenDetail(const std::string& SQL);
 
     TDataCube FCube;

@@ -123,6 +123,9 @@ TSQLCubeFm::TSQLCubeFm(QWidget* Parent)
     RzSizePanelGroup->SetRemembered(settings.readInteger("CONST", "REPORT_RIGHT", kDefaultRight));
     RzSizePanelFilter->SetRemembered(settings.readInteger("CONST", "REPORT_BOTTOM", kDefaultBottom));
     ArrangeToolBar();
+    // The centre starts on its tree. With no control to take the focus (the first in the chain
+    // is the hidden relation button) the keys went to the main window, and Ctrl+Tab was lost.
+    TreeViewReports->setFocus();
 }
 
 HRESULT TSQLCubeFm::QueryInterface(const TGUID& iid, void** obj) noexcept
@@ -176,6 +179,10 @@ void TSQLCubeFm::RefreshTree()
                                          : new QTreeWidgetItem(FItems[static_cast<std::size_t>(node.Parent)], text));
     }
     TreeViewReports->expandAll();
+    // The menu acts on the selected node: after a refill the current report's node again, or
+    // none once the report is gone, so no "修改" reaches for a deleted one.
+    if (!FCurrent.empty() && !SelectReport(FCurrent))
+        FCurrent.clear();
 }
 
 bool TSQLCubeFm::SelectReport(const std::string& Path)

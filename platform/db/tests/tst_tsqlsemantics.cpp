@@ -132,6 +132,22 @@ TEST_F(Semantics, QueriesReturnWhatSqlServerReturns)
             "(select * from View_SQLCube_Sales) v where 1=1 and abs(金额)>0 group by 客户 with rollup order by 百分比 "
             "desc",
             {{"合计", "35", "100"}, {"乙", "20", "57.14"}, {"甲", "10", "28.57"}, {"合计", "5", "14.29"}}},
+        // GROUPING tells the total row from the group whose value is NULL, whatever the sums.
+        {"rollup told by grouping",
+            "Select case when grouping(客户)=1 then '合计' else 客户 end as 客户,sum(金额) as [金额.合计#金额] from "
+            "(select * from View_SQLCube_Sales) v  where 1=1 group by 客户 with rollup order by grouping(客户) desc, "
+            "[金额.合计#金额]  desc",
+            {{"合计", "35"}, {"乙", "20"}, {"甲", "10"}, {"NULL", "5"}}},
+        {"rollup of the NULL group alone",
+            "Select case when grouping(客户)=1 then '合计' else 客户 end as 客户,sum(金额) as 金额 from "
+            "(select * from View_SQLCube_Sales) v  where 客户 is null group by 客户 with rollup order by "
+            "grouping(客户) desc, 金额 desc",
+            {{"合计", "5"}, {"NULL", "5"}}},
+        {"grouping in the list only",
+            "select case when grouping(客户)=1 then '合计' else 客户 end as 客户,sum(金额) as 金额, grouping(客户) "
+            "as g from (select * from View_SQLCube_Sales) v where abs(金额)>0 group by 客户 with rollup order by "
+            "金额 desc",
+            {{"合计", "35", "1"}, {"乙", "20", "0"}, {"甲", "10", "0"}, {"NULL", "5", "0"}}},
         {"top in a derived table",
             "select * from (select top 2 vUserName from Sys_SystemUser order by vUserName desc) a order by vUserName",
             {{"lily"}, {"wang"}}},

@@ -263,6 +263,14 @@ const Golden kGolden[] = {
         "as 客户,sum(金额) as 金额,round(cast(sum(金额)*100 as float)/2000,2) as 百分比 from (select * from "
         "View_SQLCube_Sales) v "
         "where 1=1 and abs(金额)>0 ) order by 百分比 desc"},
+    {"rollup ordered by grouping",
+        "Select case when grouping(客户)=1 then '合计' else 客户 end as 客户,sum(金额) as [金额.合计#金额] from "
+        "(select * from View_SQLCube_Sales) v group by 客户 with rollup order by grouping(客户) desc, [金额.合计#金额] "
+        "desc",
+        "SELECT 客户, \"金额.合计#金额\" FROM ( SELECT case when 0=1 then '合计' else 客户 end as 客户,sum(金额) as "
+        "\"金额.合计#金额\" , 0 AS \"$grouping\" from (select * from View_SQLCube_Sales) v group by 客户 UNION ALL "
+        "SELECT case when 1=1 then '合计' else NULL end as 客户,sum(金额) as \"金额.合计#金额\" , 1 AS \"$grouping\" "
+        "from (select * from View_SQLCube_Sales) v ) order by \"$grouping\" desc, \"金额.合计#金额\" desc"},
 };
 
 class GoldenTranslation : public testing::TestWithParam<Golden> { };
@@ -473,6 +481,13 @@ const Refusal kRefusals[] = {
     {"select vName, count(*) from T group by vName with rollup having count(*) > 1", "WITH ROLLUP in this shape"},
     {"select * from T group by vName with rollup", "WITH ROLLUP in this shape"},
     {"select vName from T group by vName with rollup", "WITH ROLLUP in this shape"},
+    {"select vName, grouping(vName) from T group by vName", "GROUPING without WITH ROLLUP"},
+    {"select vName, sum(iA) from T group by vName with rollup order by grouping(iA)", "GROUPING of another"},
+    {"select vName, sum(iA) from T where grouping(vName)=0 group by vName with rollup", "GROUPING outside"},
+    {"select vName, sum(iA) from T group by vName with rollup order by grouping(vName), 2",
+        "beside a column without a name"},
+    {"select vName, sum(iA) as vName from T group by vName with rollup order by grouping(vName)",
+        "two columns of one name"},
     {"select * from Cust_Record where dRemindDate + 1 > GetDate()", "date arithmetic with +"},
     {"select GetDate() + 7", "date arithmetic with +"},
     {"declare @x int select @x = 1", "DECLARE outside the navigation batch"},

@@ -65,13 +65,21 @@ std::vector<TViewColumn> ConnectionCubeSource::ViewColumns(const std::string& Vi
 
 std::vector<std::string> ConnectionCubeSource::ColumnValues(const std::string& SQL)
 {
-    const auto rows = RequiredConnection(FConnection).OpenQuery(SQL);
     std::vector<std::string> values;
+    for (std::optional<std::string>& value : AllColumnValues(SQL))
+        if (value)
+            values.push_back(std::move(*value));
+    return values;
+}
+
+std::vector<std::optional<std::string>> ConnectionCubeSource::AllColumnValues(const std::string& SQL)
+{
+    const auto rows = RequiredConnection(FConnection).OpenQuery(SQL);
+    std::vector<std::optional<std::string>> values;
     if (rows->fieldCount() == 0)
         return values;
     for (rows->first(); !rows->eof(); rows->next())
-        if (!rows->field(0).isNull())
-            values.push_back(rows->field(0).asString());
+        values.push_back(rows->field(0).isNull() ? std::nullopt : std::optional(rows->field(0).asString()));
     return values;
 }
 

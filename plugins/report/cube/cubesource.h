@@ -6,6 +6,7 @@
 
 #include "platform/datatypes/fieldtype.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     virtual std::vector<TViewColumn> ViewColumns(const std::string& ViewName) = 0;
     // The non-null values of column 0 of the statement, as text, in the order returned.
     virtual std::vector<std::string> ColumnValues(const std::string& SQL) = 0;
+    // Every value of column 0 of the statement, an empty (NULL) one as none, in the order returned.
+    virtual std::vector<std::optional<std::string>> AllColumnValues(const std::string& SQL) = 0;
     // The view's source as the catalogue keeps it, all its rows joined in order; empty when the
     // catalogue has no such view.
     virtual std::string ViewText(const std::string& ViewName) = 0;
@@ -58,6 +61,7 @@ public:
 
     std::vector<TViewColumn> ViewColumns(const std::string& ViewName) override;
     std::vector<std::string> ColumnValues(const std::string& SQL) override;
+    std::vector<std::optional<std::string>> AllColumnValues(const std::string& SQL) override;
     std::string ViewText(const std::string& ViewName) override;
     TCubeUser User() const override { return FUser; }
 

@@ -1,4 +1,5 @@
 #include "plugins/report/cube/cubeviewmodel.h"
+#include "plugins/report/cube/wherefragments.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/sqlquote.h"
@@ -87,6 +88,12 @@ bool CubeViewModel::IsDimensionColumn(const std::string& FieldName) const
         parts.begin(), parts.end(), [&](const std::string& p) { return tarvix::text::sameText(p, FieldName); });
 }
 
+bool CubeViewModel::IsTextField(const std::string& FieldName) const
+{
+    const TDataCubeField* field = FCube.FindField(FieldName);
+    return field && field->IsText();
+}
+
 std::string CubeViewModel::MeasureOf(const std::string& FieldName) const
 {
     const std::size_t hash = FieldName.rfind('#');
@@ -107,9 +114,9 @@ std::string CubeViewModel::CellCondition(const std::string& FieldName, const TRo
     for (const std::string& part : SplitAt(FCube.MainDimension, '.')) {
         if (part.find('(') != std::string::npos) {
             const std::string d = FCube.GetMainDimensionName();
-            condition = "dbo.GroupDate(" + d + "," + quoted(FCube.GetPeriod()) + ")=" + quoted(Row(d));
-        } else if (const std::string value = Row(part); value != "合计") {
-            add(part + "=" + quoted(value));
+            condition = ValueTest("dbo.GroupDate(" + d + "," + quoted(FCube.GetPeriod()) + ")", Row(d), false);
+        } else if (const std::optional<std::string> value = Row(part); value != "合计") {
+            add(ValueTest(part, value, IsTextField(part)));
         }
     }
     if (a != b) {
@@ -131,20 +138,22 @@ std::string CubeViewModel::PercentageSQL(
     const double t = std::fabs(CellValue) < 0.001 ? 0.001 : CellValue;
     const std::string where = tarvix::text::trimmed(Where).empty() ? " where  abs(" + Measure + ")>0"
                                                                    : Where + " and   abs(" + Measure + ")>0";
-    return "select isnull(" + Group + ",'合计') as [" + BracketedText(TDataCube::DisplayName(Group)) + "],sum("
-        + Measure + ")  as  [" + BracketedText(TDataCube::DisplayName(Measure)) + "],round(cast(sum(" + Measure
-        + ")*100 as float)/" + NumberText(t) + ",2) as 百分比 from " + FCube.GetViewSQL() + where + " group by " + Group
-        + " with rollup order by 百分比 desc";
+    const std::string group = RollupGroup(Group, IsTextField(Group));
+    return "select " + RollupLabel(group) + " as [" + BracketedText(TDataCube::DisplayName(Group)) + "],sum(" + Measure
+        + ")  as  [" + BracketedText(TDataCube::DisplayName(Measure)) + "],round(cast(sum(" + Measure
+        + ")*100 as float)/" + NumberText(t) + ",2) as 百分比 from " + FCube.GetViewSQL() + where + " group by " + group
+        + " with rollup order by grouping(" + group + ") desc, 百分比 desc";
 }
 
 std::string CubeViewModel::DecompositionWhere(
-    const std::string& Saved, const std::string& Group, const std::string& Value)
+    const std::string& Saved, const std::string& Group, const std::optional<std::string>& Value) const
 {
     if (Value == "合计")
         return Saved;
+    const std::string test = ValueTest(Group, Value, IsTextField(Group));
     if (tarvix::text::trimmed(Saved).empty())
-        return " where " + Group + "=" + quoted(Value);
-    return Saved + " and " + Group + "=" + quoted(Value);
+        return " where " + test;
+    return Saved + " and " + test;
 }
 
 std::string CubeViewModel::DetailSQL(const std::string& Where)

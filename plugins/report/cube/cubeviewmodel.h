@@ -7,6 +7,7 @@
 #include "plugins/report/cube/datacube.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,21 +48,24 @@ public:
     static std::string MeasureItem(const std::string& FieldName);
     // A column of the main dimension (one of its parts), not a measure.
     bool IsDimensionColumn(const std::string& FieldName) const;
+    // A field of the view holding texts.
+    bool IsTextField(const std::string& FieldName) const;
     // The measure a summary column sums.
     std::string MeasureOf(const std::string& FieldName) const;
 
-    // The current summary row's value of a column, as text.
-    using TRowValue = std::function<std::string(const std::string& Column)>;
+    // The current summary row's value of a column, as text; none where it is empty (NULL).
+    using TRowValue = std::function<std::optional<std::string>(const std::string& Column)>;
     // The condition selecting the rows behind a cell; empty for a dimension column or a cell of
-    // the total row and total column.
+    // the total row and total column. An empty dimension value selects the rows without one.
     std::string CellCondition(const std::string& FieldName, const TRowValue& Row) const;
 
     // The statement of a decomposition frame over Group for the measure of the cell; Where is the
     // frame's saved where clause.
     std::string PercentageSQL(
         const std::string& Group, const std::string& Measure, double CellValue, const std::string& Where);
-    // The where clause of a decomposition row whose first column reads Value.
-    static std::string DecompositionWhere(const std::string& Saved, const std::string& Group, const std::string& Value);
+    // The where clause of a decomposition row whose first column reads Value (none: empty).
+    std::string DecompositionWhere(
+        const std::string& Saved, const std::string& Group, const std::optional<std::string>& Value) const;
     // The detail rows under a where clause.
     std::string DetailSQL(const std::string& Where);
     // The condition of a summary cell's drill-down, and its statement through the owner's clause.

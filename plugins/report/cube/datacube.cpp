@@ -36,6 +36,16 @@ std::vector<std::string> SplitAt(std::string_view Text, char Delimiter)
     return parts;
 }
 
+std::string RollupGroup(const std::string& Column, bool Text)
+{
+    return Text ? "nullif(" + Column + ",'')" : Column;
+}
+
+std::string RollupLabel(const std::string& Group)
+{
+    return "case when grouping(" + Group + ")=1 then '合计' else " + Group + " end";
+}
+
 std::string BracketedText(std::string_view Text)
 {
     std::string out;
@@ -138,7 +148,7 @@ std::string TDataCube::BuildSummarySQL()
     std::string sql;
     switch (kind) {
     case Case::A:
-        sql = "Select isnull(" + d + ",'合计') as " + d + ",";
+        sql = "Select " + RollupLabel(RollupGroup(d, true)) + " as " + d + ",";
         break;
     case Case::B:
         sql = "Select " + Replaced(d, '.', ',') + ",";
@@ -174,8 +184,8 @@ std::string TDataCube::BuildSummarySQL()
     switch (kind) {
     case Case::A:
         // The total row first whatever the sums: a lone value ties with it.
-        sql += " from " + view + where + " group by " + d + " with rollup order by case when isnull(" + d
-            + ",'合计')='合计' then 0 else 1 end, " + order + " desc";
+        sql += " from " + view + where + " group by " + RollupGroup(d, true) + " with rollup order by grouping("
+            + RollupGroup(d, true) + ") desc, " + order + " desc";
         break;
     case Case::B:
         sql += " from " + view + where + " group by " + Replaced(d, '.', ',') + "  order by " + order + " desc";

@@ -105,6 +105,12 @@ public:
     static std::string DisplayName(std::string_view Name);
 };
 
+// What a column is rolled up by: for a text column the empty text counts as no value, so all the
+// rows without one make one group, as the client's data sets read both as empty.
+std::string RollupGroup(const std::string& Column, bool Text);
+// The label of a rolled-up group: "合计" on the total row, the group's value on every other row,
+// so the empty group (NULL) stays a row of its own and never reads "合计".
+std::string RollupLabel(const std::string& Group);
 // A value put into a bracketed name: every "]" doubled.
 std::string BracketedText(std::string_view Text);
 // The parts of a text between the delimiters ("a.b" at '.': "a", "b"; "" gives one empty part).

@@ -5,13 +5,21 @@
 
 using tarvix::text::quoted;
 
-std::string FilterFragment(const std::string& Field, const std::vector<std::string>& Ticked, bool AllTicked)
+std::string ValueTest(const std::string& Field, const std::optional<std::string>& Value, bool Text)
+{
+    if (Value)
+        return Field + "=" + quoted(*Value);
+    return Text ? "(" + Field + " is null or " + Field + "='')" : Field + " is null";
+}
+
+std::string FilterFragment(
+    const std::string& Field, bool Text, const std::vector<std::optional<std::string>>& Ticked, bool AllTicked)
 {
     if (AllTicked)
         return {};
     std::string text = " 1=0 ";
-    for (const std::string& value : Ticked)
-        text += " or  " + Field + "=" + quoted(value) + " ";
+    for (const std::optional<std::string>& value : Ticked)
+        text += " or  " + ValueTest(Field, value, Text) + " ";
     return " (" + text + ")  and ";
 }
 

@@ -8,6 +8,7 @@
 #include "plugins/report/sizepanel.h"
 #include "plugins/report/sqlcubefm.h"
 #include "plugins/report/tests/reportwindowtest.h"
+#include "tests/support/windowinput.h"
 #include "zaru/controls/dbgrid/kvbdbgrid.h"
 #include "zaru/controls/recordview/kvbdatawebbrowser.h"
 
@@ -15,7 +16,11 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -143,6 +148,48 @@ TEST_F(SqlCubeFmTest, FilterTicksAndThePeriodButtonsNarrowTheSummary)
     // Nothing ticked: nothing to sum but the total row.
     cities->SetTicked("(合计)", false);
     EXPECT_EQ(Totals(*form).count("张三"), 0u);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SqlCubeFmTest, RowsWithoutAValueStayInTheFiltersAndDecompositions)
+{
+    // This month's visits without a city, and one whose city is the empty text.
+    server_.exec("INSERT INTO Rpt_Visit VALUES (7, '张三', '电话', NULL, '2026-11-03 10:00:00', 5, 0),"
+                 "(8, '李四', '拜访', '', '2026-11-04 10:00:00', 6, 0)");
+    auto form = Open("拜访统计");
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "5"}, {"张三", "3"}, {"李四", "2"}}));
+
+    // Both share one blank entry; every entry ticked, "(合计)" not, keeps every row.
+    TListFrame* cities = form->FilterFrames()[0];
+    std::vector<QString> entries;
+    for (int i = 0; i < cities->ListBox->count(); ++i)
+        entries.push_back(cities->ListBox->item(i)->text());
+    EXPECT_EQ(entries, (std::vector<QString> {"(合计)", "", "a]b", "北'京", "北京", "上海"}));
+    cities->SetTicked("(合计)", false);
+    for (const QString& entry : entries)
+        if (entry != "(合计)")
+            cities->SetTicked(entry, true);
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "5"}, {"张三", "3"}, {"李四", "2"}}));
+    cities->SetTicked("", false);
+    EXPECT_EQ(Totals(*form), (std::map<std::string, std::string> {{"合计", "3"}, {"张三", "2"}, {"李四", "1"}}));
+    cities->SetTicked("(合计)", true);
+
+    // The cityless visit is a share of its own, not a second "合计", and opens its row.
+    ChooseCell(*form, "张三", "次数.合计#次数");
+    form->SummaryCellClick();
+    TDBGridFrame* frame = form->GroupFrames()[0];
+    TClientDataSet* shares = frame->DataSet();
+    std::map<std::string, std::string> percent;
+    for (shares->first(); !shares->eof(); shares->next())
+        percent[shares->field(0).isNull() ? "(empty)" : shares->field(0).asString()] = shares->field(2).asString();
+    EXPECT_EQ(percent,
+        (std::map<std::string, std::string> {
+            {"合计", "100"}, {"(empty)", "33.33"}, {"上海", "33.33"}, {"北'京", "33.33"}}));
+    for (shares->first(); !shares->eof() && !shares->field(0).isNull(); shares->next()) { }
+    ASSERT_FALSE(shares->eof());
+    form->GroupFrameDblClick(frame);
+    ASSERT_EQ(form->DetailDataSet()->recordCount(), 1);
+    EXPECT_EQ(form->DetailDataSet()->fieldByName("日期").asString().substr(0, 10), "2026-11-03");
     EXPECT_TRUE(messages_.empty());
 }
 
@@ -328,6 +375,41 @@ TEST_F(SqlCubeFmTest, ChartsFollowTheChosenMeasure)
     EXPECT_EQ(form->DBChart->DataSeries().size(), 1);
 }
 
+// "显示数据" shows every value, the highest too, whatever the kind of chart and its depth: the
+// chart drawn offscreen has a value's dark text just above each bar or point.
+TEST_F(SqlCubeFmTest, ShownValuesStandAboveEveryBarAndPoint)
+{
+    auto form = Open("拜访统计");
+    form->findChildren<TControlFrame*>()[0]->ChoosePeriod("按年"); // 张三 3, 李四 2
+    ChooseCell(*form, "张三", "次数.合计#次数");
+    form->SummaryCellClick();
+    form->PageControl->setCurrentWidget(form->TabSheet3);
+    form->CheckBoxMarks->setChecked(true);
+    TCubeChart* view = form->DBChart;
+    for (QRadioButton* kind : {form->RadioButtonBar, form->RadioButtonLine})
+        for (bool depth : {true, false}) {
+            SCOPED_TRACE(kind->text().toStdString() + (depth ? " 3D" : ""));
+            kind->setChecked(true);
+            form->CheckBox3D->setChecked(depth);
+            QCoreApplication::processEvents();
+            const QImage image = view->grab().toImage();
+            ASSERT_EQ(view->DataSeries().size(), 1);
+            QAbstractSeries* series = view->DataSeries()[0];
+            const std::pair<int, double> points[] = {{0, 3}, {1, 2}};
+            for (const auto& [index, value] : points) {
+                const QPoint at = view->mapFromScene(
+                    view->chart()->mapToScene(view->chart()->mapToPosition(QPointF(index, value), series)));
+                int dark = 0;
+                for (int x = at.x() - 15; x <= at.x() + 15; ++x)
+                    for (int y = at.y() - 22; y <= at.y() - 3; ++y) {
+                        const QColor pixel = image.pixelColor(x, y);
+                        dark += pixel.red() < 110 && pixel.green() < 110 && pixel.blue() < 110;
+                    }
+                EXPECT_GT(dark, 5) << "no value above point " << index;
+            }
+        }
+}
+
 TEST_F(SqlCubeFmTest, WhoMayChangeAReport)
 {
     // Without the edit right there is no "操作", and reports still open.
@@ -368,6 +450,30 @@ TEST_F(SqlCubeFmTest, WhoMayChangeAReport)
     EXPECT_EQ(messages_, std::vector<std::string> {"您确认要删除该报表吗？"});
     EXPECT_EQ(Rows("select count(*) from Sys_FileBase where vFileName='分析\\按方式'")[0][0], "0");
     EXPECT_FALSE(admin->SelectReport("分析\\按方式"));
+}
+
+// "修改" and "删除" act on the selected report and leave the open one as it was loaded; the
+// selection outlives the refilled tree while its report does.
+TEST_F(SqlCubeFmTest, TheMenuActsOnTheSelectedReportAfterTheTreeIsRefilled)
+{
+    auto form = Open("拜访统计");
+    form->EditReport();
+    EXPECT_EQ(links, std::vector<std::string> {"EditCube?Action=Edit&CubeName=拜访统计.rpt"});
+    ASSERT_NE(form->TreeViewReports->currentItem(), nullptr);
+    EXPECT_EQ(form->TreeViewReports->currentItem()->text(0), "拜访统计");
+
+    form->DeleteReport();
+    EXPECT_EQ(Rows("select count(*) from Sys_FileBase where vFileName='拜访统计'")[0][0], "0");
+    EXPECT_EQ(form->CurrentReport(), "");
+    EXPECT_EQ(form->TreeViewReports->currentItem(), nullptr);
+    links.clear();
+    messages_.clear();
+    form->EditReport();
+    form->DeleteReport();
+    EXPECT_TRUE(links.empty());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(form->LblNodename->text(), "拜访统计");
+    EXPECT_TRUE(form->SummaryDataSet()->active());
 }
 
 TEST_F(SqlCubeFmTest, RenameRefusesATakenNameAndKeepsTheExtension)
@@ -451,4 +557,37 @@ TEST_F(SqlCubeFmTest, PanelSizesAreRememberedWhenTheCentreCloses)
     auto again = Open("拜访统计");
     EXPECT_EQ(again->RzSizePanelLeft->Extent(), 200);
     EXPECT_EQ(again->RzSizePanelFilter->Extent(), 120);
+}
+
+// Ctrl+Tab goes back to the window active before from a centre just opened too: the centre
+// starts on its tree, so the keys are not left to the main window, which the MDI area ignores.
+TEST_F(SqlCubeFmTest, CtrlTabLeavesACentreJustOpened)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(1000, 700);
+    const TMdiChildHook before = SetMdiChildHook(MdiAreaHook(area));
+    auto* other = new QLineEdit;
+    other->setWindowTitle("导航");
+    ShowMdiChild(other);
+    main.show();
+    tarvix::test::activateThroughPlatform(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto* centre = new TSQLCubeFm;
+    ShowMdiChild(centre);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(area->activeSubWindow()->widget(), centre);
+    EXPECT_EQ(QApplication::focusWidget(), centre->TreeViewReports);
+
+    const auto ctrlTab = [&] {
+        QTest::keyClick(main.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyRelease(main.windowHandle(), Qt::Key_Control);
+        QCoreApplication::processEvents();
+    };
+    ctrlTab();
+    EXPECT_EQ(area->activeSubWindow()->widget(), other);
+    ctrlTab();
+    EXPECT_EQ(area->activeSubWindow()->widget(), centre);
+    SetMdiChildHook(before);
 }

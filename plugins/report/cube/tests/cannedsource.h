@@ -27,6 +27,11 @@ public:
                 return values;
         return {};
     }
+    std::vector<std::optional<std::string>> AllColumnValues(const std::string& SQL) override
+    {
+        const std::vector<std::string> values = ColumnValues(SQL);
+        return {values.begin(), values.end()};
+    }
     std::string ViewText(const std::string& ViewName) override
     {
         Asked.push_back("text " + ViewName);

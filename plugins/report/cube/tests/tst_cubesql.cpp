@@ -141,6 +141,58 @@ TEST_F(CubeSqlTest, TheTotalRowComesFirstEvenWhenOneValueEqualsIt)
     EXPECT_EQ(FirstColumn(Rows(cube.BuildSummarySQL())), (std::vector<std::string> {"合计", "王五"}));
 }
 
+TEST_F(CubeSqlTest, AnEmptyValueIsAGroupOfItsOwnBesideTheTotal)
+{
+    // Four visits without a salesperson, two of them without a city either: more than anyone's.
+    // An empty text is no value as well.
+    server_.exec("INSERT INTO Rpt_Visit VALUES (7, NULL, '电话', NULL, '2026-11-03 10:00:00', 5, 40),"
+                 "(8, NULL, '电话', '', '2026-11-04 10:00:00', 5, 0), (9, NULL, '邮件', '上海', '2026-11-05 "
+                 "10:00:00', 6, 0), (10, '', '拜访', '北京', '2026-11-06 10:00:00', 6, 0)");
+    cube.MainDimension = "业务员";
+    for (const auto& crosses : {std::vector<std::string> {}, std::vector<std::string> {"次数.城市"}}) {
+        cube.CrossColumns = crosses;
+        const std::string sql = cube.BuildSummarySQL();
+        const auto summary = connection_->OpenQuery(sql);
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (summary->first(); !summary->eof(); summary->next())
+            rows.emplace_back(
+                summary->field(0).isNull() ? "(empty)" : summary->field(0).asString(), summary->field(1).asString());
+        EXPECT_EQ(rows,
+            (std::vector<std::pair<std::string, std::string>> {
+                {"合计", "10"}, {"(empty)", "4"}, {"张三", "3"}, {"李四", "2"}, {"王五", "1"}}))
+            << sql;
+    }
+    EXPECT_EQ(Columns(cube.BuildSummarySQL()).front(), "业务员");
+
+    // The rows behind the empty group's cell, and their share by city, the cityless ones a
+    // share of their own.
+    CubeViewModel model(cube);
+    const std::string condition
+        = model.CellCondition("次数.合计#次数", [](const std::string&) { return std::optional<std::string>(); });
+    EXPECT_EQ(Rows("select count(*) from " + cube.GetViewSQL() + AssembleWhereClause({}, condition)).at(0).at(0), "4");
+    const auto shares
+        = connection_->OpenQuery(model.PercentageSQL("城市", "次数", 4, AssembleWhereClause({}, condition)));
+    std::vector<std::vector<std::string>> percent;
+    for (shares->first(); !shares->eof(); shares->next())
+        percent.push_back({shares->field(0).isNull() ? "(empty)" : shares->field(0).asString(),
+            shares->field(1).asString(), shares->field(2).asString()});
+    std::sort(percent.begin() + 2, percent.end()); // the two cities tie
+    EXPECT_EQ(
+        percent, (Table {{"合计", "4", "100"}, {"(empty)", "2", "50"}, {"上海", "1", "25"}, {"北京", "1", "25"}}));
+    const std::string empty = model.DecompositionWhere(AssembleWhereClause({}, condition), "城市", std::nullopt);
+    EXPECT_EQ(Rows("select count(*) from " + cube.GetViewSQL() + empty).at(0).at(0), "2");
+
+    // A filter ticking every value, the empty one too, keeps every row.
+    std::vector<std::optional<std::string>> cities
+        = source.AllColumnValues("select distinct 城市 from " + cube.GetViewSQL());
+    EXPECT_EQ(std::count(cities.begin(), cities.end(), std::nullopt), 2); // no city, and the empty text
+    EXPECT_EQ(Rows("select count(*) from " + cube.GetViewSQL()
+                  + AssembleWhereClause({FilterFragment("城市", true, cities, false)}, ""))
+                  .at(0)
+                  .at(0),
+        "10");
+}
+
 TEST_F(CubeSqlTest, GroupDateWorksInEveryPlaceForEveryPeriod)
 {
     const std::map<std::string, std::vector<std::string>> periods = {
@@ -201,10 +253,10 @@ TEST_F(CubeSqlTest, PercentagesOfADecompositionRollUpToTheCell)
     EXPECT_EQ(three[0], (std::vector<std::string> {"合计", "3", "100"}));
     EXPECT_EQ(three[1][2], "33.33");
 
-    // A cell of value 0 divides by 0.001; rows whose measure is 0 stay out.
-    Table zero = Rows(model.PercentageSQL("城市", "R_金额", 0, AssembleWhereClause({}, "业务员='李四'")));
-    std::sort(zero.begin(), zero.end()); // the two rows tie
-    EXPECT_EQ(zero, (Table {{"北京", "20", "2000000"}, {"合计", "20", "2000000"}}));
+    // A cell of value 0 divides by 0.001; rows whose measure is 0 stay out. The total comes first
+    // though the one value left ties with it.
+    const Table zero = Rows(model.PercentageSQL("城市", "R_金额", 0, AssembleWhereClause({}, "业务员='李四'")));
+    EXPECT_EQ(zero, (Table {{"合计", "20", "2000000"}, {"北京", "20", "2000000"}}));
     EXPECT_EQ(
         Columns(model.PercentageSQL("城市", "R_金额", 20, "")), (std::vector<std::string> {"城市", "金额", "百分比"}));
 }
@@ -222,7 +274,7 @@ TEST_F(CubeSqlTest, TheDateFragmentTakesTheWholeLastDay)
     EXPECT_EQ(count(QDate(2026, 11, 20), QDate(2026, 11, 20)), "1");
     EXPECT_EQ(count(QDate(2026, 12, 1), QDate(2026, 12, 31)), "1");
 
-    const std::string filter = FilterFragment("城市", {"北'京", "a]b"}, false) + ValueFragment("业务员", "张三");
+    const std::string filter = FilterFragment("城市", true, {"北'京", "a]b"}, false) + ValueFragment("业务员", "张三");
     EXPECT_EQ(Rows("select count(*) from " + cube.GetViewSQL() + AssembleWhereClause({filter}, "")).at(0).at(0), "1");
 }
 

@@ -27,11 +27,12 @@ protected:
         cube.MainDimension = "业务员";
         cube.OwnerWhereClause = [](const std::string& extra) { return AssembleWhereClause({" x=1 and "}, extra); };
     }
-    CubeViewModel::TRowValue Row(std::map<std::string, std::string> values)
+    // A summary row; a value of none is empty (NULL).
+    CubeViewModel::TRowValue Row(std::map<std::string, std::optional<std::string>> values)
     {
         return [values](const std::string& column) {
             const auto it = values.find(column);
-            return it == values.end() ? std::string("?") : it->second;
+            return it == values.end() ? std::optional<std::string>("?") : it->second;
         };
     }
     CannedCubeSource source;
@@ -46,7 +47,7 @@ TEST_F(CubeViewModelTest, CellConditionSelectsTheRowsBehindACell)
     struct Case {
         const char* Main;
         const char* Column;
-        std::map<std::string, std::string> Values;
+        std::map<std::string, std::optional<std::string>> Values;
         const char* Condition;
     };
     const Case cases[] = {
@@ -60,6 +61,13 @@ TEST_F(CubeViewModelTest, CellConditionSelectsTheRowsBehindACell)
         {"业务员.城市", "城市", {{"业务员", "O'Neil"}, {"城市", "北京"}}, ""},
         {"跟进日期(按月)", "R_金额.北京#R_金额.城市", {{"跟进日期", "11"}},
             "dbo.GroupDate(跟进日期,'按月')='11' and 城市='北京'"},
+        // The group of an empty value holds the rows without one.
+        {"业务员", "次数.合计#次数", {{"业务员", std::nullopt}}, "(业务员 is null or 业务员='')"},
+        {"业务员", "次数.11#次数.跟进日期(按月)", {{"业务员", std::nullopt}},
+            "(业务员 is null or 业务员='') and dbo.GroupDate(跟进日期,'按月')='11'"},
+        {"业务员.城市", "次数", {{"业务员", "张三"}, {"城市", std::nullopt}},
+            "业务员='张三' and (城市 is null or 城市='')"},
+        {"跟进日期(按月)", "次数", {{"跟进日期", std::nullopt}}, "dbo.GroupDate(跟进日期,'按月') is null"},
         // A value may hold "#": the entry after the last one names the cross column.
         {"业务员", "R_金额.a#b#R_金额.城市", {{"业务员", "张三"}}, "业务员='张三' and 城市='a#b'"},
     };
@@ -86,13 +94,16 @@ TEST_F(CubeViewModelTest, ColumnTitlesAndChartItems)
 TEST_F(CubeViewModelTest, PercentageQueryDividesByTheCellAndBracketsItsTitles)
 {
     EXPECT_EQ(model.PercentageSQL("城市", "次数", 0, " Where  x=1 and  业务员='张三' "),
-        "select isnull(城市,'合计') as [城市],sum(次数)  as  [次数],round(cast(sum(次数)*100 as float)/0.001,2) as "
-        "百分比 from  (SELECT * FROM T) v  Where  x=1 and  业务员='张三'  and   abs(次数)>0 group by 城市 with "
-        "rollup order by 百分比 desc");
+        "select case when grouping(nullif(城市,''))=1 then '合计' else nullif(城市,'') end as [城市],sum(次数)  as  "
+        "[次数],round(cast(sum(次数)*100 as float)/0.001,2) as 百分比 from  (SELECT * FROM T) v  Where  x=1 and  "
+        "业务员='张三'  and   abs(次数)>0 group by nullif(城市,'') with rollup order by grouping(nullif(城市,'')) "
+        "desc, 百分比 desc");
     EXPECT_EQ(model.PercentageSQL("C_城市", "R_金额", 12.5, ""),
-        "select isnull(C_城市,'合计') as [城市],sum(R_金额)  as  [金额],round(cast(sum(R_金额)*100 as "
-        "float)/12.5,2) as 百分比 from  (SELECT * FROM T) v  where  abs(R_金额)>0 group by C_城市 with rollup "
-        "order by 百分比 desc");
+        "select case when grouping(C_城市)=1 then '合计' else C_城市 end as [城市],sum(R_金额)  as  "
+        "[金额],round(cast(sum(R_金额)*100 as float)/12.5,2) as 百分比 from  (SELECT * FROM T) v  where  "
+        "abs(R_金额)>0 group by C_城市 with rollup order by grouping(C_城市) desc, 百分比 desc");
+    // A number has no empty text.
+    EXPECT_NE(model.PercentageSQL("客户编号", "次数", 1, "").find(" group by 客户编号 with rollup"), std::string::npos);
     const std::pair<double, const char*> divisors[]
         = {{-3, "/-3,"}, {0.0004, "/0.001,"}, {-0.0004, "/0.001,"}, {1234567, "/1234567,"}, {0.25, "/0.25,"}};
     for (const auto& [value, text] : divisors)
@@ -101,9 +112,13 @@ TEST_F(CubeViewModelTest, PercentageQueryDividesByTheCellAndBracketsItsTitles)
 
 TEST_F(CubeViewModelTest, DrillDownsComposeTheirConditionsAndStatements)
 {
-    EXPECT_EQ(CubeViewModel::DecompositionWhere("", "城市", "北京"), " where 城市='北京'");
-    EXPECT_EQ(CubeViewModel::DecompositionWhere(" Where x=1 ", "城市", "O'K"), " Where x=1  and 城市='O''K'");
-    EXPECT_EQ(CubeViewModel::DecompositionWhere(" Where x=1 ", "城市", "合计"), " Where x=1 ");
+    EXPECT_EQ(model.DecompositionWhere("", "城市", "北京"), " where 城市='北京'");
+    EXPECT_EQ(model.DecompositionWhere(" Where x=1 ", "城市", "O'K"), " Where x=1  and 城市='O''K'");
+    EXPECT_EQ(model.DecompositionWhere(" Where x=1 ", "城市", "合计"), " Where x=1 ");
+    // An empty value: no value, or for a text the empty text as well.
+    EXPECT_EQ(
+        model.DecompositionWhere(" Where x=1 ", "城市", std::nullopt), " Where x=1  and (城市 is null or 城市='')");
+    EXPECT_EQ(model.DecompositionWhere("", "客户编号", std::nullopt), " where 客户编号 is null");
     EXPECT_EQ(model.DetailSQL(" where 城市='北京'"),
         "select 业务员,城市,跟进日期,客户编号,次数,R_金额 from  (SELECT * FROM T) v  where 城市='北京'");
 
@@ -126,9 +141,13 @@ TEST_F(CubeViewModelTest, DrillDownsComposeTheirConditionsAndStatements)
 
 TEST(WhereFragments, FramesGiveFragmentsTheWindowJoins)
 {
-    EXPECT_EQ(FilterFragment("城市", {"北京", "O'K"}, false), " ( 1=0  or  城市='北京'  or  城市='O''K' )  and ");
-    EXPECT_EQ(FilterFragment("城市", {}, false), " ( 1=0 )  and ");
-    EXPECT_EQ(FilterFragment("城市", {"北京"}, true), "");
+    EXPECT_EQ(FilterFragment("城市", true, {"北京", "O'K"}, false), " ( 1=0  or  城市='北京'  or  城市='O''K' )  and ");
+    EXPECT_EQ(FilterFragment("城市", true, {}, false), " ( 1=0 )  and ");
+    EXPECT_EQ(FilterFragment("城市", true, {std::nullopt, "北京"}, false),
+        " ( 1=0  or  (城市 is null or 城市='')  or  城市='北京' )  and ");
+    EXPECT_EQ(FilterFragment("客户编号", false, {std::nullopt, "1"}, false),
+        " ( 1=0  or  客户编号 is null  or  客户编号='1' )  and ");
+    EXPECT_EQ(FilterFragment("城市", true, {"北京"}, true), "");
     EXPECT_EQ(DateFragment("跟进日期", QDate(2026, 11, 1), QDate(2026, 11, 30)),
         " 跟进日期>='2026-11-01' and 跟进日期<'2026-12-01' and ");
     EXPECT_EQ(DateFragment("d", QDate(2026, 12, 31), QDate(2026, 12, 31)), " d>='2026-12-31' and d<'2027-01-01' and ");

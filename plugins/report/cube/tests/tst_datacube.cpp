@@ -165,15 +165,15 @@ TEST_F(DataCubeTest, SummaryOfATextDimensionRollsUpAndCrossesMeasures)
     source.Values = {{"dbo.GroupDate(跟进日期", {"11", "12"}}, {"distinct 城市", {"北'京", "a]b"}}};
 
     EXPECT_EQ(cube.BuildSummarySQL(),
-        "Select isnull(业务员,'合计') as 业务员,"
+        "Select case when grouping(nullif(业务员,''))=1 then '合计' else nullif(业务员,'') end as 业务员,"
         "sum(次数) as [次数.合计#次数],"
         "sum( case when dbo.GroupDate(跟进日期,'按月')='11' then 次数 else 0 end ) as [次数.11#次数.跟进日期(按月)],"
         "sum( case when dbo.GroupDate(跟进日期,'按月')='12' then 次数 else 0 end ) as [次数.12#次数.跟进日期(按月)],"
         "sum(R_金额) as [R_金额.合计#R_金额],"
         "sum( case when 城市='北''京' then R_金额 else 0 end ) as [R_金额.北'京#R_金额.城市],"
         "sum( case when 城市='a]b' then R_金额 else 0 end ) as [R_金额.a]]b#R_金额.城市]"
-        " from  (SELECT * FROM T) v  Where x=1  group by 业务员 with rollup order by case when isnull(业务员,'合计')='合计' "
-        "then 0 else 1 end, [次数.合计#次数]  desc");
+        " from  (SELECT * FROM T) v  Where x=1  group by nullif(业务员,'') with rollup order by "
+        "grouping(nullif(业务员,'')) desc, [次数.合计#次数]  desc");
     EXPECT_EQ(source.Asked,
         (std::vector<std::string> {
             "select distinct dbo.GroupDate(跟进日期,'按月') as f1 from  (SELECT * FROM T) v  Where x=1  "
@@ -210,13 +210,13 @@ TEST_F(DataCubeTest, AMeasureTakesOnlyTheFirstCrossColumnThatBeginsWithItsName)
     source.Values = {{"城市", {"北京"}}};
     EXPECT_EQ(cube.CrossColumnOf("次数"), "次数.城市");
     EXPECT_EQ(cube.BuildSummarySQL(),
-        "Select isnull(城市,'合计') as 城市,"
+        "Select case when grouping(nullif(城市,''))=1 then '合计' else nullif(城市,'') end as 城市,"
         "sum(总次数) as [总次数.合计#总次数],"
         "sum( case when 城市='北京' then 总次数 else 0 end ) as [总次数.北京#总次数.城市],"
         "sum(次数) as [次数.合计#次数],"
         "sum( case when 城市='北京' then 次数 else 0 end ) as [次数.北京#次数.城市]"
-        " from  (SELECT * FROM T) v  Where x=1  group by 城市 with rollup order by case when isnull(城市,'合计')='合计' "
-        "then 0 else 1 end, [总次数.合计#总次数]  desc");
+        " from  (SELECT * FROM T) v  Where x=1  group by nullif(城市,'') with rollup order by "
+        "grouping(nullif(城市,'')) desc, [总次数.合计#总次数]  desc");
 }
 
 TEST_F(DataCubeTest, ViewTextIsResolvedOnceWithTheUsersPlaceholders)
