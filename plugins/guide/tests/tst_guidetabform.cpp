@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -297,6 +298,36 @@ TEST_F(GuideWindowTest, WhileTheBoxOfAFailureIsOpenTheTicksAskNothing)
     form->TimerNoticeTimer();
     EXPECT_EQ(boxes, 2);
     EXPECT_EQ(LoggedLines("Guide_Notice"), before + 2);
+}
+
+// A box that fails itself (it throws) closes the failure's turn all the same: the next tick asks
+// the server again and shows its box, rather than the notices stopping for good.
+TEST_F(GuideWindowTest, ABoxThatThrowsDoesNotStopTheNotices)
+{
+    server_.addIniFile("Guide.ini", TestGuide);
+    QMdiArea area;
+    TGuideTabFm* form = openInArea(area);
+    exec("drop table Guide_Notice");
+    const std::size_t before = LoggedLines("Guide_Notice");
+    int boxes = 0;
+    SetMessageDialogHook([&](const TMessageDialogRequest&) -> int {
+        if (++boxes == 1)
+            throw std::runtime_error("没有显示");
+        return mrOk;
+    });
+    EXPECT_THROW(form->TimerNoticeTimer(), std::runtime_error);
+    EXPECT_EQ(LoggedLines("Guide_Notice"), before + 1);
+
+    form->TimerNoticeTimer();
+    EXPECT_EQ(LoggedLines("Guide_Notice"), before + 2);
+    EXPECT_EQ(boxes, 2);
+
+    // The server back: the next tick fills the list again.
+    exec("create table Guide_Notice (iNo int primary key, vUserName varchar(50), vTopic varchar(100))");
+    exec("insert into Guide_Notice values (1, 'sales', '回访北京华天')");
+    form->TimerNoticeTimer();
+    EXPECT_EQ(Texts(form->PolyList1), std::vector<std::string>({"我的提醒", "回访北京华天"}));
+    EXPECT_EQ(boxes, 2);
 }
 
 TEST_F(GuideWindowTest, WithoutGuideIniTheWindowOpensEmptyAndTicksRaiseNothing)
