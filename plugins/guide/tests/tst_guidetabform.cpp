@@ -175,6 +175,23 @@ TEST_F(GuideWindowTest, EachRoleSeesItsPagesAndStartsOnItsDepartmentsPage)
     EXPECT_TRUE(messages_.empty());
 }
 
+// A user none of whose roles is shown a page still gets a start page, chosen among all pages as
+// for everybody: the page of the user's department, not whichever page happens to come first.
+TEST_F(GuideWindowTest, AUserShownNoPageStartsOnTheirDepartmentsPage)
+{
+    std::string guide = TestGuide;
+    for (const auto& [from, to] : {std::pair<std::string, std::string> {"Group=B0B1", "Group=A0"},
+             {"Department=销售一部;销售二部", "Department=销售二部"},
+             {"Department=总经办;销售部", "Department=财务部;销售一部"}})
+        guide.replace(guide.find(from), from.size(), to);
+    server_.addIniFile("Guide.ini", guide);
+    TGuideTabFm* form = open();
+    EXPECT_TRUE(VisiblePages(form).empty());
+    EXPECT_EQ(CurrentPage(form), "管理");
+    EXPECT_EQ(form->LabelPageDes->text().toStdString(), "管理工作");
+    EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(GuideWindowTest, TilesWithoutTheRightAreDisabledAndEnabledTilesOpenTheirAppLinks)
 {
     server_.addIniFile("Guide.ini", TestGuide);
