@@ -550,6 +550,7 @@ void TfmMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   FClosing = true;
+  // The exit box keeps the title it has always had ("Tavrix提示"), unlike the other boxes.
   const bool closing = (FRelogin || MessageBoxDlg("确定要退出Tarvix系统？", "Tavrix提示", TMsgDlgType::mtConfirmation,
                                                   mbOK | mbCancel) == mrOk) &&
                        CloseModalWindows();
