@@ -19,12 +19,22 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The application object as the program makes it, for the length of one test; the arguments
+// outlive it.
+struct ProgramApplication {
+    int argc = 1;
+    char name[7] = "Moxbel";
+    char* argv[2] = {name, nullptr};
+    TClientApplication application {argc, argv};
+};
+
+} // namespace
+
 TEST(ClientApplication, WindowsCarryTheSystemsIconAndStockDialogsSpeakChinese)
 {
-    static int argc = 1;
-    static char name[] = "Moxbel";
-    static char* argv[] = {name, nullptr};
-    TClientApplication application(argc, argv);
+    const ProgramApplication program;
 
     QWidget window;
     const QImage icon = window.windowIcon().pixmap(32, 32).toImage();
@@ -56,10 +66,7 @@ protected:
 // click, not a double click that would open the row under the mouse.
 TEST(ClientApplication, ADoubleClickOnATileIsNoDoubleClickOnWhatTookItsPlace)
 {
-    static int argc = 1;
-    static char name[] = "Moxbel";
-    static char* argv[] = {name, nullptr};
-    TClientApplication application(argc, argv);
+    const ProgramApplication program;
 
     QWidget window;
     window.resize(200, 100);
@@ -88,10 +95,7 @@ TEST(ClientApplication, ADoubleClickOnATileIsNoDoubleClickOnWhatTookItsPlace)
 // toolkit, back from the click, took the clicked button for the one under the pointer.
 TEST(ClientApplication, AButtonThePointerLeftAfterAModalRunLosesItsFrame)
 {
-    static int argc = 1;
-    static char name[] = "Moxbel";
-    static char* argv[] = {name, nullptr};
-    TClientApplication application(argc, argv);
+    const ProgramApplication program;
 
     QWidget window;
     window.resize(400, 100);

@@ -108,6 +108,16 @@ protected:
         return open();
     }
 
+    // The window open in the area over a server whose notice table is gone: every query of the
+    // notices fails (and is logged).
+    TGuideTabFm* openWithNoticesFailing(QMdiArea& area)
+    {
+        server_.addIniFile("Guide.ini", TestGuide);
+        TGuideTabFm* form = openInArea(area);
+        exec("drop table Guide_Notice");
+        return form;
+    }
+
     static std::vector<std::string> Texts(QListWidget* list)
     {
         std::vector<std::string> texts;
@@ -287,10 +297,8 @@ TEST_F(GuideWindowTest, TheMinutesTickQueriesOnlyWhileTheWindowIsTheActiveChildA
 // is open the ticks let their turn pass: one failure shows one box; the next tick asks again.
 TEST_F(GuideWindowTest, WhileTheBoxOfAFailureIsOpenTheTicksAskNothing)
 {
-    server_.addIniFile("Guide.ini", TestGuide);
     QMdiArea area;
-    TGuideTabFm* form = openInArea(area);
-    exec("drop table Guide_Notice");
+    TGuideTabFm* form = openWithNoticesFailing(area);
     const std::size_t before = LoggedLines("Guide_Notice");
     int boxes = 0;
     int ticksUnderTheBox = 0;
@@ -321,10 +329,8 @@ TEST_F(GuideWindowTest, WhileTheBoxOfAFailureIsOpenTheTicksAskNothing)
 // the server again and shows its box, rather than the notices stopping for good.
 TEST_F(GuideWindowTest, ABoxThatThrowsDoesNotStopTheNotices)
 {
-    server_.addIniFile("Guide.ini", TestGuide);
     QMdiArea area;
-    TGuideTabFm* form = openInArea(area);
-    exec("drop table Guide_Notice");
+    TGuideTabFm* form = openWithNoticesFailing(area);
     const std::size_t before = LoggedLines("Guide_Notice");
     int boxes = 0;
     SetMessageDialogHook([&](const TMessageDialogRequest&) -> int {
