@@ -543,7 +543,7 @@ bool textFits(const FieldDef& f, std::string_view text)
 
 bool keepsTextAsIs(const FieldDef& f, std::string_view text)
 {
-    return isTextType(f.type) && !text.empty() && fitsUncounted(f, text);
+    return isTextType(f.type) && !text.empty() && textFits(f, text);
 }
 
 bool keepsIntegerAsIs(const FieldDef& f, std::int64_t i)
