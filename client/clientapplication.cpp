@@ -56,7 +56,12 @@ TClientApplication::TClientApplication(int& argc, char** argv) : QApplication(ar
 
 bool TClientApplication::notify(QObject* receiver, QEvent* event) {
   try {
-    return QApplication::notify(receiver, event);
+    if (!THoverRepair::Watches(event->type())) return QApplication::notify(receiver, event);
+    // The receiver may go while it handles the event.
+    const QPointer<QObject> alive(receiver);
+    const bool handled = QApplication::notify(receiver, event);
+    if (alive) FHoverRepair.Handled(alive, event);
+    return handled;
   } catch (const std::exception& e) {
     HandleException(e.what());
   } catch (...) {

@@ -544,13 +544,34 @@ void TfmMainForm::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposed
 void TfmMainForm::dropEvent(QDropEvent* event) { event->acceptProposedAction(); }
 
 void TfmMainForm::closeEvent(QCloseEvent* event) {
-  if (!FRelogin &&
-      MessageBoxDlg("确定要退出Tarvix系统？", "Tavrix提示", TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk) {
+  // A close that comes while this one asks (its box, a card's question) is refused; this one goes on.
+  if (FClosing) {
+    event->ignore();
+    return;
+  }
+  FClosing = true;
+  // The exit box keeps the title it has always had ("Tavrix提示"), unlike the other boxes.
+  const bool closing = (FRelogin || MessageBoxDlg("确定要退出Tarvix系统？", "Tavrix提示", TMsgDlgType::mtConfirmation,
+                                                  mbOK | mbCancel) == mrOk) &&
+                       CloseModalWindows();
+  FClosing = false;
+  if (!closing) {
     event->ignore();
     return;
   }
   FormClose();
   event->accept();
+}
+
+// The cards open over the main window close first, the top one first, each asking about its own
+// unsaved data; one kept open keeps the main window open too.
+bool TfmMainForm::CloseModalWindows() {
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (modal == this || !modal->close()) return false;
+    // A window that says it closed but is still there would be asked for ever.
+    if (QApplication::activeModalWidget() == modal) return false;
+  }
+  return true;
 }
 
 void TfmMainForm::FormClose() {

@@ -79,6 +79,7 @@ class TfmMainForm : public QMainWindow {
   void FormShow();
   void ReceiveMessage();
   void FormClose();
+  bool CloseModalWindows();
   void CreateMenus();
 
   void RegisterBuiltIns();
@@ -117,4 +118,5 @@ class TfmMainForm : public QMainWindow {
   bool FTerminated = false;
   bool FShown = false;
   bool FRelogin = false;
+  bool FClosing = false;
 };

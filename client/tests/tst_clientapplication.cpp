@@ -1,25 +1,40 @@
 // The client's application object as the program makes it: every window carries the system's
-// icon instead of the toolkit's logo, the toolkit's own dialogs speak Chinese, and a double click
-// is one only on the widget both clicks landed on. Its own program, as a process holds one
+// icon instead of the toolkit's logo, the toolkit's own dialogs speak Chinese, a double click
+// is one only on the widget both clicks landed on, and a widget the pointer left is told so. Its own program, as a process holds one
 // application object.
 
 #include "client/clientapplication.h"
+#include "zaru/core/formhost.h"
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The application object as the program makes it, for the length of one test; the arguments
+// outlive it.
+struct ProgramApplication {
+    int argc = 1;
+    char name[7] = "Moxbel";
+    char* argv[2] = {name, nullptr};
+    TClientApplication application {argc, argv};
+};
+
+} // namespace
+
 TEST(ClientApplication, WindowsCarryTheSystemsIconAndStockDialogsSpeakChinese)
 {
-    static int argc = 1;
-    static char name[] = "Moxbel";
-    static char* argv[] = {name, nullptr};
-    TClientApplication application(argc, argv);
+    const ProgramApplication program;
 
     QWidget window;
     const QImage icon = window.windowIcon().pixmap(32, 32).toImage();
@@ -51,10 +66,7 @@ protected:
 // click, not a double click that would open the row under the mouse.
 TEST(ClientApplication, ADoubleClickOnATileIsNoDoubleClickOnWhatTookItsPlace)
 {
-    static int argc = 1;
-    static char name[] = "Moxbel";
-    static char* argv[] = {name, nullptr};
-    TClientApplication application(argc, argv);
+    const ProgramApplication program;
 
     QWidget window;
     window.resize(200, 100);
@@ -75,4 +87,50 @@ TEST(ClientApplication, ADoubleClickOnATileIsNoDoubleClickOnWhatTookItsPlace)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(list->Opened, 0);
     EXPECT_EQ(list->Chosen, 1) << "the second click is a click of the list";
+}
+
+// A tool button clicked opens a modal form (a card); while it is open the pointer goes over a
+// second button, and when the form goes the window system tells the window the pointer came in
+// over that button. Once the pointer leaves the second button it loses its raised frame: the
+// toolkit, back from the click, took the clicked button for the one under the pointer.
+TEST(ClientApplication, AButtonThePointerLeftAfterAModalRunLosesItsFrame)
+{
+    const ProgramApplication program;
+
+    QWidget window;
+    window.resize(400, 100);
+    auto* opens = new QToolButton(&window);
+    opens->setAutoRaise(true);
+    opens->setGeometry(10, 10, 80, 40);
+    auto* other = new QToolButton(&window);
+    other->setAutoRaise(true);
+    other->setGeometry(110, 10, 80, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+    const QPoint overOther(150, 30);
+
+    QWidget card;
+    card.resize(100, 100);
+    QObject::connect(opens, &QToolButton::clicked, [&] {
+        QTimer::singleShot(0, &card, [&] {
+            QTest::mouseMove(handle, overOther); // the window is blocked: nothing comes of it
+            card.close();
+            QEnterEvent enter(overOther, overOther, handle->mapToGlobal(overOther));
+            QCoreApplication::sendEvent(handle, &enter);
+        });
+        ShowModal(&card);
+    });
+    QTest::mouseMove(handle, opens->geometry().center());
+    QTest::mouseClick(handle, Qt::LeftButton, {}, opens->geometry().center());
+    ASSERT_FALSE(card.isVisible());
+    EXPECT_TRUE(other->underMouse());
+
+    QTest::mouseMove(handle, QPoint(300, 80));
+    EXPECT_FALSE(other->underMouse());
+    EXPECT_FALSE(opens->underMouse());
+    QTest::mouseMove(handle, overOther);
+    EXPECT_TRUE(other->underMouse());
+    QTest::mouseMove(handle, QPoint(300, 80));
+    EXPECT_FALSE(other->underMouse());
 }

@@ -22,16 +22,20 @@
 #include "tests/support/testpaths.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -221,6 +225,66 @@ TEST_F(MainFormTest, CancellingTheExitQuestionKeepsEveryChild) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(children().isEmpty());
   EXPECT_FALSE(TGlobal::GetInstance()->HasConnection());  // the user's context released
+}
+
+// A card with unsaved changes open over the main window when it closes, as the toolkit closes its
+// windows: after the exit question the card asks about its data; confirmed, the card and the main
+// window close together, once asked each; Cancel at either question keeps everything open.
+TEST_F(MainFormTest, ClosingTheMainWindowOverAnUnsavedCardAsksOnceAndClosesBoth) {
+  fs::copy_file(TARVIX_QUENDRA, root() / "Package" / "libQuendra.so");
+  TfmMainForm& form = open();
+  ASSERT_EQ(children().size(), 1);
+  SetModalHook({});
+  const ShownMessage exitQuestion{"Tavrix提示", "确定要退出Tarvix系统？"};
+  const ShownMessage unsavedQuestion{"Tarvix提示", "数据尚未保存，确定要关闭？"};
+  std::map<std::string, int> answers;
+  SetMessageDialogHook([&](const TMessageDialogRequest& r) {
+    messages_.push_back({r.Caption, r.Msg});
+    return answers.count(r.Msg) ? answers[r.Msg] : mrOk;
+  });
+  struct Step {
+    int exitAnswer;
+    int unsavedAnswer;
+    std::vector<ShownMessage> asked;
+    bool closes;
+  };
+  const std::vector<Step> steps = {
+      {mrCancel, mrOk, {exitQuestion}, false},
+      {mrOk, mrCancel, {exitQuestion, unsavedQuestion}, false},
+      {mrOk, mrOk, {exitQuestion, unsavedQuestion}, true},
+  };
+  QPointer<QWidget> card;
+  std::size_t step = 0;
+  const auto closeMainWindow = [&] {
+    card = QApplication::activeModalWidget();
+    ASSERT_TRUE(card);
+    for (; step < steps.size(); ++step) {
+      SCOPED_TRACE(step);
+      messages_.clear();
+      answers = {{exitQuestion.Msg, steps[step].exitAnswer}, {unsavedQuestion.Msg, steps[step].unsavedAnswer}};
+      EXPECT_EQ(form.windowHandle()->close(), steps[step].closes);
+      EXPECT_EQ(messages_, steps[step].asked);
+      EXPECT_EQ(form.isVisible(), !steps[step].closes);
+      EXPECT_EQ(card && card->isVisible(), !steps[step].closes);
+      EXPECT_EQ(children().size(), steps[step].closes ? 0 : 1);
+    }
+    // A card still open would hold the test in its run.
+    if (card && card->isVisible()) card->hide();
+  };
+  QTimer::singleShot(0, &form, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_TRUE(modal);
+    QLineEdit* name = modal->findChild<QLineEdit*>("EditCustomerName");
+    ASSERT_TRUE(name);
+    name->setText("未保存的客户");
+    closeMainWindow();
+  });
+  TCRMFunctions::GetInstance()->WGC_Navigate(nullptr, "app://Customer?Action=INSERT");
+  EXPECT_EQ(step, steps.size());
+  EXPECT_FALSE(card);
+  EXPECT_FALSE(TGlobal::GetInstance()->HasConnection());
+  EXPECT_EQ(rows("select count(*) from Cust_Customer where vCustomerName = '未保存的客户'").rows.at(0).at(0).asInteger(),
+            0);
 }
 
 TEST_F(MainFormTest, ReloginDoesNotAskAndSaysWhenItFindsNoProgram) {

@@ -1,13 +1,16 @@
 #include "platform/dataset/fieldvalue.h"
 
 #include "platform/dataset/dataseterror.h"
+#include "platform/text/encoding.h"
 #include "platform/text/numbertext.h"
 #include "platform/text/textcompare.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace tarvix::dataset {
 
@@ -220,43 +223,81 @@ std::optional<bool> parseBoolean(std::string_view t)
     return std::nullopt;
 }
 
-// Length of a UTF-8 sequence from its lead byte; a stray byte counts alone.
-std::size_t sequenceLength(unsigned char lead)
+// Length of the character at text[at]: a valid UTF-8 sequence, or a stray byte alone.
+std::size_t characterLength(std::string_view text, std::size_t at)
 {
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC2)
-        return 2;
-    return 1;
+    return std::max<std::size_t>(text::utf8SequenceLength(text, at), 1);
 }
 
-// Neither measure of a field's size exceeds the UTF-8 length, so a text that short always fits.
-bool fitsUncounted(const FieldDef& f, std::size_t utf8Bytes)
+// Whether a text fits without counting: every field holds as many ASCII characters as its size;
+// a wide field holds at least a character per UTF-8 byte.
+bool fitsUncounted(const FieldDef& f, std::string_view text)
 {
-    return f.size <= 0 || f.type == FieldType::Memo || utf8Bytes <= static_cast<std::size_t>(f.size);
+    if (f.size <= 0 || f.type == FieldType::Memo)
+        return true;
+    const auto size = static_cast<std::size_t>(f.size);
+    if (text.size() > size)
+        return false;
+    return f.type == FieldType::WideString
+        || std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// What one UTF-8 sequence of Len bytes costs of the field's size. GBK: ASCII one byte, anything
-// else two (four for the few GB18030 adds beyond the BMP); UTF-16: one unit, two beyond the BMP.
-std::size_t characterCost(const FieldDef& f, std::size_t len)
+// The characters of the BMP that GB18030 writes in four bytes rather than two, asked of the
+// system's own encoding once.
+const std::vector<bool>& fourByteCharacters()
+{
+    static const std::vector<bool> fourBytes = [] {
+        std::vector<bool> table(0x10000, false);
+        std::string character;
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            character.clear();
+            if (c < 0x800) {
+                character += static_cast<char>(0xC0 | (c >> 6));
+            } else {
+                character += static_cast<char>(0xE0 | (c >> 12));
+                character += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            }
+            character += static_cast<char>(0x80 | (c & 0x3F));
+            table[c] = text::toGb18030(character).size() == 4;
+        }
+        return table;
+    }();
+    return fourBytes;
+}
+
+// What one character (a valid UTF-8 sequence, or a stray byte) takes of the field's size: UTF-16
+// units for a wide field (two beyond the BMP); otherwise its bytes in GB18030, as the column
+// counts them: ASCII one, GBK two, the rest four (Hangul, most accented Latin, all beyond the
+// BMP, and the replacement character a stray byte is written as).
+std::size_t characterCost(const FieldDef& f, std::string_view character)
 {
     if (f.type == FieldType::WideString)
-        return len == 4 ? 2 : 1;
-    return len == 1 ? 1 : (len == 4 ? 4 : 2);
+        return character.size() == 4 ? 2 : 1;
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(character[i])); };
+    switch (character.size()) {
+    case 1:
+        return byte(0) < 0x80 ? 1 : 4;
+    case 2:
+        return fourByteCharacters()[((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)] ? 4 : 2;
+    case 3:
+        return fourByteCharacters()[((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)] ? 4 : 2;
+    default:
+        return 4;
+    }
 }
 
 // Cuts a text to the field's size without splitting a character.
 std::string fitted(const FieldDef& f, std::string text)
 {
-    if (fitsUncounted(f, text.size()))
+    if (fitsUncounted(f, text))
         return text;
     std::size_t used = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t len = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-        const std::size_t cost = characterCost(f, len);
+        const std::size_t len = characterLength(text, i);
+        const std::size_t cost = characterCost(f, std::string_view(text).substr(i, len));
         if (used + cost > static_cast<std::size_t>(f.size))
             break;
         used += cost;
@@ -488,8 +529,8 @@ std::size_t textSize(const FieldDef& f, std::string_view text)
 {
     std::size_t used = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t len = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-        used += characterCost(f, len);
+        const std::size_t len = characterLength(text, i);
+        used += characterCost(f, text.substr(i, len));
         i += len;
     }
     return used;
@@ -497,12 +538,12 @@ std::size_t textSize(const FieldDef& f, std::string_view text)
 
 bool textFits(const FieldDef& f, std::string_view text)
 {
-    return fitsUncounted(f, text.size()) || textSize(f, text) <= static_cast<std::size_t>(f.size);
+    return fitsUncounted(f, text) || textSize(f, text) <= static_cast<std::size_t>(f.size);
 }
 
 bool keepsTextAsIs(const FieldDef& f, std::string_view text)
 {
-    return isTextType(f.type) && !text.empty() && fitsUncounted(f, text.size());
+    return isTextType(f.type) && !text.empty() && textFits(f, text);
 }
 
 bool keepsIntegerAsIs(const FieldDef& f, std::int64_t i)

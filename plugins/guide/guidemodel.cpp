@@ -75,16 +75,20 @@ std::string GuideModel::Caption() const
 
 int GuideModel::StartPage() const
 {
-    int last = -1;
-    for (int i = 0; i < static_cast<int>(FPages.size()); ++i) {
-        const TGuidePage& page = FPages[static_cast<std::size_t>(i)];
-        if (!page.Visible)
-            continue;
-        if (!FUser.Department.empty() && page.Department.find(FUser.Department) != std::string::npos)
-            return i;
-        last = i;
-    }
-    return last;
+    const auto start = [this](bool VisibleOnly) {
+        int last = -1;
+        for (int i = 0; i < static_cast<int>(FPages.size()); ++i) {
+            const TGuidePage& page = FPages[static_cast<std::size_t>(i)];
+            if (VisibleOnly && !page.Visible)
+                continue;
+            if (!FUser.Department.empty() && page.Department.find(FUser.Department) != std::string::npos)
+                return i;
+            last = i;
+        }
+        return last;
+    };
+    const int visible = start(true);
+    return visible >= 0 ? visible : start(false);
 }
 
 std::string GuideModel::NoticeCaption(int List) const

@@ -59,7 +59,8 @@ public:
     // In the order of [Pages].
     const std::vector<TGuidePage>& Pages() const { return FPages; }
     // The first visible page whose Department text holds the user's department, else the last
-    // visible page; -1 when no page is visible.
+    // visible page. A user shown no page starts the same way among all pages, hidden ones too (its
+    // tiles still within the user's rights); -1 only without pages.
     int StartPage() const;
 
     // [Notice] Caption1 / Caption2 of list 1 or 2.

@@ -88,6 +88,29 @@ void ShowError(const std::exception& Error)
     MessageBoxDlg(Error.what(), "错误提示", TMsgDlgType::mtError, mbOK);
 }
 
+// Raises a flag of a window for a scope and lowers it however the scope is left, by a throw too,
+// so a failure cannot keep it up for good; a window gone meanwhile is left alone.
+class RaisedFlag {
+public:
+    RaisedFlag(QObject* Owner, bool& Flag)
+        : FOwner(Owner)
+        , FFlag(Flag)
+    {
+        FFlag = true;
+    }
+    ~RaisedFlag()
+    {
+        if (FOwner)
+            FFlag = false;
+    }
+    RaisedFlag(const RaisedFlag&) = delete;
+    RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+private:
+    QPointer<QObject> FOwner;
+    bool& FFlag;
+};
+
 } // namespace
 
 TGuideTabFm::TGuideTabFm(QWidget* Parent)
@@ -303,15 +326,9 @@ void TGuideTabFm::RefreshNotices()
     // A tick may come while a remote call of the last refresh waits.
     if (!FModel || FRefreshing)
         return;
-    FRefreshing = true;
-    try {
-        FillNoticeList(PolyList1, FModel->NoticeCaption(1), FModel->GetNoticeSQL(1));
-        FillNoticeList(PolyList2, FModel->NoticeCaption(2), FModel->GetNoticeSQL(2));
-    } catch (...) {
-        FRefreshing = false;
-        throw;
-    }
-    FRefreshing = false;
+    const RaisedFlag refreshing(this, FRefreshing);
+    FillNoticeList(PolyList1, FModel->NoticeCaption(1), FModel->GetNoticeSQL(1));
+    FillNoticeList(PolyList2, FModel->NoticeCaption(2), FModel->GetNoticeSQL(2));
 }
 
 void TGuideTabFm::FillNoticeList(QListWidget* List, const std::string& Heading, const std::string& SQL)
@@ -365,11 +382,8 @@ void TGuideTabFm::TimerNoticeTimer()
     try {
         RefreshNotices();
     } catch (const std::exception& error) {
-        const QPointer<TGuideTabFm> self(this);
-        FNoticeErrorShown = true;
+        const RaisedFlag boxOpen(this, FNoticeErrorShown);
         ShowError(error);
-        if (self)
-            FNoticeErrorShown = false;
     }
 }
 

@@ -49,8 +49,9 @@ class ModalWatch : public QObject {
     connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
   }
 
+  // A form hidden by the program has closed; one the window system hides (minimised) is still open.
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Hide) loop_.quit();
+    if (event->type() == QEvent::Hide && !event->spontaneous()) loop_.quit();
     return false;
   }
 

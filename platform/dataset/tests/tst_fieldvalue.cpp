@@ -130,6 +130,56 @@ TEST(FieldValue, ATextsSizeIsMeasuredAsTheFieldCountsIt)
     }
 }
 
+// An 8-bit text field counts the GB18030 bytes the column stores: GBK two a character, but the
+// rest of Unicode four (Hangul, most accented Latin, symbols), beyond the BMP four. The cut and
+// the measure agree, so what a card refuses is exactly what the field would cut.
+TEST(FieldValue, AnEightBitFieldCountsTheBytesOfGb18030)
+{
+    const struct {
+        const char* text;
+        std::size_t bytes;
+    } texts[] = {
+        {"abc", 3},
+        {"张三", 4},
+        {"é€·—", 8}, // accented Latin and symbols inside GBK
+        {"한", 4},
+        {"ñßä", 12},
+        {"™", 4},
+        {"\U0001F600\U00020000", 8},
+        {"a张한😀ñ", 15},
+        {"\xC3", 4}, // a stray byte goes out as the four-byte replacement character
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        EXPECT_EQ(textSize({"v", FieldType::String, 50}, t.text), t.bytes);
+        EXPECT_EQ(textSize({"v", FieldType::FixedChar, 50}, t.text), t.bytes);
+        for (const int size : {static_cast<int>(t.bytes), static_cast<int>(t.bytes) - 1}) {
+            const FieldDef field {"v", FieldType::String, size};
+            EXPECT_EQ(textFits(field, t.text), size == static_cast<int>(t.bytes)) << size;
+            const std::string kept = toFieldValue(field, t.text).asText();
+            EXPECT_LE(textSize(field, kept), static_cast<std::size_t>(size)) << kept;
+            EXPECT_EQ(kept == t.text, size == static_cast<int>(t.bytes)) << kept;
+        }
+    }
+
+    // Cut at the last whole character that fits.
+    const struct {
+        int size;
+        const char* text;
+        const char* kept;
+    } cuts[] = {
+        {4, "한한", "한"},
+        {7, "한한", "한"},
+        {5, "a张ñ", "a张"},
+        {6, "ab한cd", "ab한"},
+        {9, "张😀张😀", "张😀张"},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(toFieldValue({"v", FieldType::String, c.size}, c.text).asText(), c.kept);
+    }
+}
+
 TEST(FieldValue, NullReadsAsEmptyZeroFalseAndTheZeroDate)
 {
     for (int t = 0; t < static_cast<int>(FieldType::Variant); ++t) {

@@ -7,7 +7,9 @@
 #include "zaru/controls/inputs/controlhints.h"
 #include "zaru/controls/inputs/textinputs.h"
 #include "zaru/controls/inputs/treeinputs.h"
+#include "zaru/controls/grid/kvbstringgrid.h"
 #include "zaru/forms/centre/centredialogs.h"
+#include "zaru/forms/centre/dockabledbgridframe.h"
 #include "zaru/forms/centre/wcentrefm.h"
 #include "zaru/forms/common/pagingbar.h"
 #include "zaru/forms/dialogs/editorsignfm.h"
@@ -587,6 +589,50 @@ TEST_F(ManagersCentreTest, TheCentreCountsANewOrDeletedCustomerAtOnce)
     EXPECT_EQ(centre->PagingBar->LabelCount->text().toStdString(), countText(before + 1));
     EXPECT_EQ(centre->ListDataset->recordCount(), before + 1);
     client->UnregisterFromHost(registry);
+}
+
+// The contact card keeps a contact's mobile number as a 手机 line of the phone book; the centre's
+// contact list shows it in its 手机 column, for a new contact as for the demo's.
+TEST_F(ManagersCentreTest, TheContactListShowsTheMobileLineOfTheCard)
+{
+    TWCentreFm* centre = openCentre();
+    ASSERT_NE(centre, nullptr);
+    ASSERT_TRUE(centre->ListDataset->locate("vCustomerName", tarvix::dataset::Variant(std::string("北京华天科技有限公司"))));
+    QWidget* tab = centre->findChild<QWidget*>("联系人");
+    ASSERT_NE(tab, nullptr);
+    centre->PageControl->setCurrentWidget(tab);
+    auto* frame = tab->findChild<TDockableDBGridFrame*>();
+    ASSERT_NE(frame, nullptr);
+    const auto mobileOf = [&](const std::string& contact) {
+        TClientDataSet& contacts = *frame->MainDataset();
+        return contacts.locate("vContact", tarvix::dataset::Variant(contact))
+            ? contacts.fieldByName("vMobile").asString()
+            : std::string("(没有这个联系人)");
+    };
+    EXPECT_EQ(mobileOf("王明"), "13700000001");
+
+    onModal = [&](QWidget* form) {
+        auto* card = qobject_cast<TWEditorFm*>(form);
+        ASSERT_NE(card, nullptr);
+        ASSERT_EQ(card->EditState, TWEditorFm::esInsert);
+        card->findChild<QLineEdit*>("EditContact")->setText("李新");
+        auto* phones = card->findChild<TKVBStringGrid*>("KVBStringGridDetail");
+        ASSERT_NE(phones, nullptr);
+        for (int row = 1; row < phones->RowCount(); ++row) {
+            QString kind;
+            phones->GetCellValS(row, "vPhoneKind", kind);
+            if (kind == "手机")
+                phones->SetCellValS(row, "vPhoneNumber", "13712345678");
+        }
+        card->BtnSave->click();
+        EXPECT_EQ(card->EditState, TWEditorFm::esBrowse);
+        card->close();
+    };
+    tab->findChild<QToolButton*>("BUTTON_INSERT")->click();
+    onModal = nullptr;
+    EXPECT_EQ(scalar("select count(*) from Cust_PhoneBook where vContact = '李新' and vPhoneKind = '手机'").asInteger(), 1);
+    EXPECT_EQ(mobileOf("李新"), "13712345678");
+    client->UnregisterFromHost(TCRMFunctions::GetInstance());
 }
 
 // The transfer's answer as a test sets it; the other questions are not asked here.

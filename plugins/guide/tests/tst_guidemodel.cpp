@@ -56,7 +56,9 @@ TEST(GuideModelTest, TheUserStartsOnTheFirstVisiblePageOfTheirDepartmentElseOnTh
     } cases[] = {
         {"03", "B1", 1}, {"02", "B1", 0}, {"", "B1", 1}, // no department: the last page the user sees
         {"09", "B1", 1}, {"04", "B1", 1}, // the department's page is hidden from the user's roles
-        {"04", "A0B1", 2}, {"01", "C2", -1}, // no page to show
+        {"04", "A0B1", 2},
+        // shown no page: the department's page or the last among all pages
+        {"01", "C2", 0}, {"04", "C2", 2}, {"09", "C2", 2}, {"", "C2", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.department) + " / " + c.roles);

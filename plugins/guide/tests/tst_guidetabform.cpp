@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -107,6 +108,16 @@ protected:
         return open();
     }
 
+    // The window open in the area over a server whose notice table is gone: every query of the
+    // notices fails (and is logged).
+    TGuideTabFm* openWithNoticesFailing(QMdiArea& area)
+    {
+        server_.addIniFile("Guide.ini", TestGuide);
+        TGuideTabFm* form = openInArea(area);
+        exec("drop table Guide_Notice");
+        return form;
+    }
+
     static std::vector<std::string> Texts(QListWidget* list)
     {
         std::vector<std::string> texts;
@@ -171,6 +182,23 @@ TEST_F(GuideWindowTest, EachRoleSeesItsPagesAndStartsOnItsDepartmentsPage)
         EXPECT_EQ(Texts(form->PolyList1), c.notices);
         EXPECT_EQ(Texts(form->PolyList2)[0], "本部门");
     }
+    EXPECT_TRUE(messages_.empty());
+}
+
+// A user none of whose roles is shown a page still gets a start page, chosen among all pages as
+// for everybody: the page of the user's department, not whichever page happens to come first.
+TEST_F(GuideWindowTest, AUserShownNoPageStartsOnTheirDepartmentsPage)
+{
+    std::string guide = TestGuide;
+    for (const auto& [from, to] : {std::pair<std::string, std::string> {"Group=B0B1", "Group=A0"},
+             {"Department=销售一部;销售二部", "Department=销售二部"},
+             {"Department=总经办;销售部", "Department=财务部;销售一部"}})
+        guide.replace(guide.find(from), from.size(), to);
+    server_.addIniFile("Guide.ini", guide);
+    TGuideTabFm* form = open();
+    EXPECT_TRUE(VisiblePages(form).empty());
+    EXPECT_EQ(CurrentPage(form), "管理");
+    EXPECT_EQ(form->LabelPageDes->text().toStdString(), "管理工作");
     EXPECT_TRUE(messages_.empty());
 }
 
@@ -269,10 +297,8 @@ TEST_F(GuideWindowTest, TheMinutesTickQueriesOnlyWhileTheWindowIsTheActiveChildA
 // is open the ticks let their turn pass: one failure shows one box; the next tick asks again.
 TEST_F(GuideWindowTest, WhileTheBoxOfAFailureIsOpenTheTicksAskNothing)
 {
-    server_.addIniFile("Guide.ini", TestGuide);
     QMdiArea area;
-    TGuideTabFm* form = openInArea(area);
-    exec("drop table Guide_Notice");
+    TGuideTabFm* form = openWithNoticesFailing(area);
     const std::size_t before = LoggedLines("Guide_Notice");
     int boxes = 0;
     int ticksUnderTheBox = 0;
@@ -297,6 +323,34 @@ TEST_F(GuideWindowTest, WhileTheBoxOfAFailureIsOpenTheTicksAskNothing)
     form->TimerNoticeTimer();
     EXPECT_EQ(boxes, 2);
     EXPECT_EQ(LoggedLines("Guide_Notice"), before + 2);
+}
+
+// A box that fails itself (it throws) closes the failure's turn all the same: the next tick asks
+// the server again and shows its box, rather than the notices stopping for good.
+TEST_F(GuideWindowTest, ABoxThatThrowsDoesNotStopTheNotices)
+{
+    QMdiArea area;
+    TGuideTabFm* form = openWithNoticesFailing(area);
+    const std::size_t before = LoggedLines("Guide_Notice");
+    int boxes = 0;
+    SetMessageDialogHook([&](const TMessageDialogRequest&) -> int {
+        if (++boxes == 1)
+            throw std::runtime_error("没有显示");
+        return mrOk;
+    });
+    EXPECT_THROW(form->TimerNoticeTimer(), std::runtime_error);
+    EXPECT_EQ(LoggedLines("Guide_Notice"), before + 1);
+
+    form->TimerNoticeTimer();
+    EXPECT_EQ(LoggedLines("Guide_Notice"), before + 2);
+    EXPECT_EQ(boxes, 2);
+
+    // The server back: the next tick fills the list again.
+    exec("create table Guide_Notice (iNo int primary key, vUserName varchar(50), vTopic varchar(100))");
+    exec("insert into Guide_Notice values (1, 'sales', '回访北京华天')");
+    form->TimerNoticeTimer();
+    EXPECT_EQ(Texts(form->PolyList1), std::vector<std::string>({"我的提醒", "回访北京华天"}));
+    EXPECT_EQ(boxes, 2);
 }
 
 TEST_F(GuideWindowTest, WithoutGuideIniTheWindowOpensEmptyAndTicksRaiseNothing)

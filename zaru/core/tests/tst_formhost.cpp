@@ -202,3 +202,21 @@ TEST_F(FormHostTest, InterfacesAreFoundWhateverTheFormDerivesFrom) {
 }  // namespace
 
 #include "tst_formhost.moc"
+
+// A modal form the user minimises is still open: its run goes on until the form itself closes, so
+// what it holds is not thrown away with it.
+TEST_F(FormHostTest, AMinimisedModalFormStaysOpen) {
+  NamedForm form;
+  form.resize(200, 100);
+  bool stillRunning = false;
+  QTimer::singleShot(0, &form, [&] {
+    form.showMinimized();
+    QTimer::singleShot(0, &form, [&] {
+      stillRunning = true;
+      form.close();
+    });
+  });
+  ShowModal(&form);
+  EXPECT_TRUE(stillRunning);
+  EXPECT_FALSE(form.isVisible());
+}

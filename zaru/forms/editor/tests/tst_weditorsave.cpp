@@ -213,8 +213,9 @@ TEST_F(EditorSaveTest, WhatWasCancelledIsNeverStored)
     EXPECT_EQ(count("select count(*) from T_Card where vName = '作废'"), 0);
 }
 
-// A text longer than its column holds (counted as the column counts: a Chinese character two) is
-// refused with its caption, nothing is stored, and the card keeps the text to be shortened.
+// A text longer than its column holds (counted as the column counts its GB18030 bytes: a Chinese
+// character two, Hangul or "ñ" four) is refused with its caption, nothing is stored, and the card
+// keeps the text to be shortened.
 TEST_F(EditorSaveTest, TextLongerThanItsColumnIsRefusedNotCut)
 {
     auto e = editor();
@@ -227,6 +228,8 @@ TEST_F(EditorSaveTest, TextLongerThanItsColumnIsRefusedNotCut)
     } refused[] = {
         {e->EditShort, QString(51, 'x'), "简称共51字符，已超过最大长度限制！"},
         {e->EditShort, wide, "简称共52字符，已超过最大长度限制！"},
+        {e->EditShort, QString("한").repeated(13), "简称共52字符，已超过最大长度限制！"},
+        {e->EditShort, QString(24, QChar(0x4E2D)) + "ñ", "简称共52字符，已超过最大长度限制！"},
         {e->EditName, QString(60, 'y'), "名称共60字符，已超过最大长度限制！"},
     };
     for (const auto& c : refused) {
