@@ -44,6 +44,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -544,21 +545,21 @@ void TfmMainForm::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposed
 void TfmMainForm::dropEvent(QDropEvent* event) { event->acceptProposedAction(); }
 
 void TfmMainForm::closeEvent(QCloseEvent* event) {
+  // Refused until the questions let it go: a question that fails (its throw reaches the error box)
+  // keeps the window open too, where an event accepted as it comes would close it unasked.
+  event->ignore();
   // A close that comes while this one asks (its box, a card's question) is refused; this one goes on.
-  if (FClosing) {
-    event->ignore();
-    return;
+  if (FClosing) return;
+  bool closing = false;
+  {
+    // Lowered however the questions end, a throw included: a flag left up would refuse every close.
+    const QScopedValueRollback asking(FClosing, true);
+    // The exit box keeps the title it has always had ("Tavrix提示"), unlike the other boxes.
+    closing = (FRelogin || MessageBoxDlg("确定要退出Tarvix系统？", "Tavrix提示", TMsgDlgType::mtConfirmation,
+                                         mbOK | mbCancel) == mrOk) &&
+              CloseModalWindows();
   }
-  FClosing = true;
-  // The exit box keeps the title it has always had ("Tavrix提示"), unlike the other boxes.
-  const bool closing = (FRelogin || MessageBoxDlg("确定要退出Tarvix系统？", "Tavrix提示", TMsgDlgType::mtConfirmation,
-                                                  mbOK | mbCancel) == mrOk) &&
-                       CloseModalWindows();
-  FClosing = false;
-  if (!closing) {
-    event->ignore();
-    return;
-  }
+  if (!closing) return;
   FormClose();
   event->accept();
 }

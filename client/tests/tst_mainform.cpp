@@ -8,6 +8,7 @@
 #include "client/alertwindow.h"
 #include "client/mainform.h"
 #include "client/navigationform.h"
+#include "client/tests/clientapp.h"
 #include "client/tests/clientroot.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/text/encoding.h"
@@ -285,6 +286,27 @@ TEST_F(MainFormTest, ClosingTheMainWindowOverAnUnsavedCardAsksOnceAndClosesBoth)
   EXPECT_FALSE(TGlobal::GetInstance()->HasConnection());
   EXPECT_EQ(rows("select count(*) from Cust_Customer where vCustomerName = '未保存的客户'").rows.at(0).at(0).asInteger(),
             0);
+}
+
+// Under the client's own application object, which shows what a handler throws in its error box.
+class MainFormInClientTest : public TClientAppFirst, public MainFormTest {};
+
+TEST_F(MainFormInClientTest, AnExitQuestionThatFailsKeepsTheWindowOpenAndClosableLater) {
+  TfmMainForm& form = open();
+  std::vector<std::string> errors;
+  TClientApplication::SetExceptionHandler([&](const std::string& message) { errors.push_back(message); });
+  int asked = 0;
+  SetMessageDialogHook([&](const TMessageDialogRequest&) -> int {
+    if (++asked == 1) throw std::runtime_error("对话框无法显示");
+    return mrOk;
+  });
+  EXPECT_FALSE(form.windowHandle()->close());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(errors, std::vector<std::string>{"对话框无法显示"});
+  EXPECT_TRUE(form.windowHandle()->close());
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(form.isVisible());
+  TClientApplication::SetExceptionHandler({});
 }
 
 TEST_F(MainFormTest, ReloginDoesNotAskAndSaysWhenItFindsNoProgram) {

@@ -16,6 +16,7 @@
 #include "zaru/core/global.h"
 
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -182,9 +183,8 @@ void TFmSys_UserManage::BuildForm()
     connect(ActRefreshUser, &QAction::triggered, this, &TFmSys_UserManage::RefreshUser);
     connect(ActExit, &QAction::triggered, this, &TFmSys_UserManage::CloseConsole);
     connect(SpeedButtonCancel, &QPushButton::clicked, this, [this] {
-        FDiscarding = true;
+        const QScopedValueRollback discarding(FDiscarding, true);
         CloseConsole();
-        FDiscarding = false;
     });
     connect(SpeedButtonOK, &QPushButton::clicked, this, &TFmSys_UserManage::SpeedButtonOKClick);
     connect(BitBtnSelAll, &QPushButton::clicked, this, [this] { SelectAll(true); });
