@@ -25,22 +25,23 @@ Token word(std::string text, std::string lead = " ")
     return t;
 }
 
-Token symbol(std::string text, std::string lead = " ")
+Token plainToken(Kind kind, std::string text, std::string lead)
 {
     Token t;
-    t.kind = Kind::Symbol;
+    t.kind = kind;
     t.text = std::move(text);
     t.lead = std::move(lead);
     return t;
 }
 
+Token symbol(std::string text, std::string lead = " ")
+{
+    return plainToken(Kind::Symbol, std::move(text), std::move(lead));
+}
+
 Token numberToken(std::string text, std::string lead = " ")
 {
-    Token t;
-    t.kind = Kind::Number;
-    t.text = std::move(text);
-    t.lead = std::move(lead);
-    return t;
+    return plainToken(Kind::Number, std::move(text), std::move(lead));
 }
 
 Token quotedName(std::string name, std::string lead = " ")

@@ -75,6 +75,12 @@ struct Window {
     QString connections() { return child<QLabel>("StatusConnections")->text(); }
     QStringList memo() { return child<QPlainTextEdit>("MemoInfo")->toPlainText().split('\n', Qt::SkipEmptyParts); }
     bool memoHas(const QString& line) { return memo().contains(line); }
+    bool listenOnAFreePort()
+    {
+        edit("EditPort")->setText(QString::number(freePort()));
+        click("btnListen");
+        return window.isListening();
+    }
 
     // Waits for the focus itself: a dialog counts as active while its parent is.
     void activate(QWidget& w)
@@ -376,9 +382,7 @@ TEST(ServerWindow, ConnectionPanelFollowsClients)
 {
     Window w;
     w.activate();
-    w.edit("EditPort")->setText(QString::number(freePort()));
-    w.click("btnListen");
-    ASSERT_TRUE(w.window.isListening());
+    ASSERT_TRUE(w.listenOnAFreePort());
     auto client = std::make_unique<remote::RemoteClient>("127.0.0.1", w.core.port());
     client->call("GetServerDate", {}, remote::Kind::DateTime);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.connections() == "活动连接数：1"; }));
@@ -473,9 +477,7 @@ TEST(ServerWindow, CloseHidesIntoTheTray)
 {
     Window w;
     w.activate();
-    w.edit("EditPort")->setText(QString::number(freePort()));
-    w.click("btnListen");
-    ASSERT_TRUE(w.window.isListening());
+    ASSERT_TRUE(w.listenOnAFreePort());
     w.window.findChild<QSystemTrayIcon*>()->show(); // as where the desktop has a tray
     w.window.windowHandle()->close();
     EXPECT_FALSE(w.window.isVisible());
@@ -490,9 +492,7 @@ TEST(ServerWindow, CloseWithoutATrayAsksWhetherToEndTheService)
     Window w;
     w.activate();
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-    w.edit("EditPort")->setText(QString::number(freePort()));
-    w.click("btnListen");
-    ASSERT_TRUE(w.window.isListening());
+    ASSERT_TRUE(w.listenOnAFreePort());
     const QString question = "桌面没有系统托盘，窗口关闭后无法再打开。是否退出服务？";
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
         w.window.windowHandle()->close();
@@ -518,9 +518,7 @@ TEST(ServerWindow, TrayMenuShowsHidesAndExits)
 {
     Window w;
     w.activate();
-    w.edit("EditPort")->setText(QString::number(freePort()));
-    w.click("btnListen");
-    ASSERT_TRUE(w.window.isListening());
+    ASSERT_TRUE(w.listenOnAFreePort());
     auto* hide = w.window.findChild<QAction*>("actHide");
     auto* show = w.window.findChild<QAction*>("actShow");
     auto* exit = w.window.findChild<QAction*>("actExit");
